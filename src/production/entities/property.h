@@ -1,0 +1,18 @@
+#pragma once
+
+#include "production/entities/enumerations.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// A rental property with figures worked out from its embedded units and tenancies.
+struct Property {
+    QString id;
+    QString name;
+    PropertyType type = PropertyType::residential;
+    QString location; // empty when none
+    int totalUnits = 0;
+    int occupiedUnits = 0;
+    int vacantUnits = 0;
+    qint64 monthlyRent = 0; // whole rupees
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "production/entities/enumerations.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// A monthly rent charge of a tenancy.
+struct RentCharge {
+    QString id;
+    QString tenancyId;
+    std::optional<QString> chargeId; // row in the ledger of charges
+    QDate dueDate;
+    qint64 amountMinorUnits = 0;
+    RentChargeStatus status = RentChargeStatus::pending; // as stored
+    QDateTime createdAt;
+
+    // A stored status other than pending stands; pending becomes overdue once the due day
+    // is before the local calendar day of `now` (a charge due today is still pending).
+    RentChargeStatus effectiveStatusAt(const QDateTime& now) const;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// A person renting; the optional fields after the phone come from the active tenancy.
+struct Tenant {
+    QString id;
+    QString fullName;
+    std::optional<QString> phone;
+    std::optional<QString> activeTenancyId;
+    std::optional<QString> unitId;
+    std::optional<QString> unitLabel;
+    std::optional<QString> propertyId;
+    std::optional<QString> propertyName;
+    std::optional<qint64> agreedRent; // whole rupees
+};

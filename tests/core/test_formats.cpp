@@ -1,0 +1,138 @@
+#include "core/utils/currency_format.h"
+#include "features/reports/generation/report_document.h"
+#include "features/rent/domain/receipt_formatting.h"
+#include "production/supabase/backend_date.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+class TestFormats : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void formatInr_data()
+    {
+        QTest::addColumn<double>("rupees");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("₹0");
+        QTest::newRow("three digits") << 999.0 << QStringLiteral("₹999");
+        QTest::newRow("four digits") << 1000.0 << QStringLiteral("₹1,000");
+        QTest::newRow("half rounds up into a group") << 999.5 << QStringLiteral("₹1,000");
+        QTest::newRow("half away from zero") << 2.5 << QStringLiteral("₹3");
+        QTest::newRow("negative half away from zero") << -2.5 << QStringLiteral("-₹3");
+        QTest::newRow("below half") << 2.4999 << QStringLiteral("₹2");
+        QTest::newRow("small negative rounds to zero, no sign") << -0.4 << QStringLiteral("₹0");
+        QTest::newRow("lakh") << 123456.0 << QStringLiteral("₹1,23,456");
+        QTest::newRow("ten lakh") << 1234567.0 << QStringLiteral("₹12,34,567");
+        QTest::newRow("crore") << 12345678.0 << QStringLiteral("₹1,23,45,678");
+        QTest::newRow("negative grouped") << -1234567.0 << QStringLiteral("-₹12,34,567");
+        QTest::newRow("paise dropped") << 1234.49 << QStringLiteral("₹1,234");
+        // The largest paise amount in rupees, as the nearest double, formats digit for digit.
+        QTest::newRow("largest paise") << double(std::numeric_limits<qint64>::max()) / 100.0
+                                       << QStringLiteral("₹92,23,37,20,36,85,47,760");
+        QTest::newRow("beyond 64 bits") << 1e20 << QStringLiteral("₹10,00,00,00,00,00,00,00,00,000");
+        QTest::newRow("nan") << std::nan("") << QStringLiteral("₹0");
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QStringLiteral("₹0");
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << QStringLiteral("₹0");
+    }
+    void formatInr()
+    {
+        QFETCH(double, rupees);
+        QFETCH(QString, expected);
+        QCOMPARE(::formatInr(rupees), expected);
+    }
+
+    void groupIndian_data()
+    {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("one") << QStringLiteral("7") << QStringLiteral("7");
+        QTest::newRow("three") << QStringLiteral("123") << QStringLiteral("123");
+        QTest::newRow("four") << QStringLiteral("1234") << QStringLiteral("1,234");
+        QTest::newRow("five") << QStringLiteral("12345") << QStringLiteral("12,345");
+        QTest::newRow("six") << QStringLiteral("123456") << QStringLiteral("1,23,456");
+        QTest::newRow("seven") << QStringLiteral("1234567") << QStringLiteral("12,34,567");
+        QTest::newRow("eight") << QStringLiteral("12345678") << QStringLiteral("1,23,45,678");
+    }
+    void groupIndian()
+    {
+        QFETCH(QString, digits);
+        QFETCH(QString, expected);
+        QCOMPARE(::groupIndian(digits), expected);
+    }
+
+    void rupeeSymbolAndDecimal_data()
+    {
+        QTest::addColumn<qint64>("paise");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("decimal");
+        QTest::newRow("zero") << qint64(0) << QStringLiteral("₹0.00") << QStringLiteral("0.00");
+        QTest::newRow("five paise") << qint64(5) << QStringLiteral("₹0.05") << QStringLiteral("0.05");
+        QTest::newRow("minus one paisa") << qint64(-1) << QStringLiteral("-₹0.01") << QStringLiteral("-0.01");
+        QTest::newRow("minus five paise") << qint64(-5) << QStringLiteral("-₹0.05") << QStringLiteral("-0.05");
+        QTest::newRow("minus 12345") << qint64(-12345) << QStringLiteral("-₹123.45") << QStringLiteral("-123.45");
+        QTest::newRow("123456789") << qint64(123456789) << QStringLiteral("₹12,34,567.89")
+                                   << QStringLiteral("1234567.89");
+        QTest::newRow("one thousand rupees") << qint64(100000) << QStringLiteral("₹1,000.00")
+                                             << QStringLiteral("1000.00");
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max()
+                                 << QStringLiteral("₹92,23,37,20,36,85,47,758.07")
+                                 << QStringLiteral("92233720368547758.07");
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min()
+                                  << QStringLiteral("-₹92,23,37,20,36,85,47,758.08")
+                                  << QStringLiteral("-92233720368547758.08");
+    }
+    void rupeeSymbolAndDecimal()
+    {
+        QFETCH(qint64, paise);
+        QFETCH(QString, symbol);
+        QFETCH(QString, decimal);
+        QCOMPARE(ReportDocument::formatRupeeSymbol(paise), symbol);
+        QCOMPARE(ReportDocument::formatRupeeDecimal(paise), decimal);
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<QString>("receipt");
+        QTest::addColumn<QString>("monthYear");
+        QTest::newRow("5 March 2026") << QDate(2026, 3, 5) << QStringLiteral("2026-03-05")
+                                      << QStringLiteral("05/03/2026") << QStringLiteral("March 2026");
+        QTest::newRow("31 December 1999") << QDate(1999, 12, 31) << QStringLiteral("1999-12-31")
+                                          << QStringLiteral("31/12/1999") << QStringLiteral("December 1999");
+        QTest::newRow("1 January") << QDate(2025, 1, 1) << QStringLiteral("2025-01-01")
+                                   << QStringLiteral("01/01/2025") << QStringLiteral("January 2025");
+        QTest::newRow("short year padded") << QDate(987, 7, 9) << QStringLiteral("0987-07-09")
+                                           << QStringLiteral("09/07/0987") << QStringLiteral("July 987");
+    }
+    void dates()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, iso);
+        QFETCH(QString, receipt);
+        QFETCH(QString, monthYear);
+        QCOMPARE(ReportDocument::formatIsoDate(date), iso);
+        QCOMPARE(formatReceiptDate(date), receipt);
+        QCOMPARE(formatMonthYear(date), monthYear);
+        QCOMPARE(dateOnly(date), iso);
+        // A date-time gives its own calendar fields, whatever its time of day.
+        const QDateTime late(date, QTime(23, 59, 59));
+        QCOMPARE(ReportDocument::formatIsoDate(late), iso);
+        QCOMPARE(formatReceiptDate(late), receipt);
+        QCOMPARE(formatMonthYear(late), monthYear);
+        QCOMPARE(dateOnly(late), iso);
+    }
+
+    void dateOnlyKeepsZoneFields()
+    {
+        // A value held in UTC keeps its UTC calendar day; callers pass local dates.
+        const QDateTime utc(QDate(2026, 3, 5), QTime(22, 0), Qt::UTC);
+        QCOMPARE(dateOnly(utc), QStringLiteral("2026-03-05"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFormats)
+#include "test_formats.moc"

@@ -56,12 +56,18 @@ QHash<QString, qsizetype> firstIndexBy(const QList<T>& list, Key key)
     return index;
 }
 
-PaymentDetailsLine rentLine(const PaymentAllocation& allocation, const RentCharge& charge)
+PaymentDetailsLine baseLine(PayableChargeType type, const PaymentAllocation& allocation, qint64 chargeAmount)
 {
     PaymentDetailsLine line;
-    line.chargeType = PayableChargeType::rent;
+    line.chargeType = type;
     line.allocatedMinorUnits = allocation.amountMinorUnits;
-    line.chargeAmountMinorUnits = charge.amountMinorUnits;
+    line.chargeAmountMinorUnits = chargeAmount;
+    return line;
+}
+
+PaymentDetailsLine rentLine(const PaymentAllocation& allocation, const RentCharge& charge)
+{
+    PaymentDetailsLine line = baseLine(PayableChargeType::rent, allocation, charge.amountMinorUnits);
     line.period = rentBillingPeriod(charge.dueDate);
     line.dueDate = charge.dueDate;
     return line;
@@ -69,10 +75,7 @@ PaymentDetailsLine rentLine(const PaymentAllocation& allocation, const RentCharg
 
 PaymentDetailsLine utilityLine(const PaymentAllocation& allocation, const UtilityCharge& bill)
 {
-    PaymentDetailsLine line;
-    line.chargeType = PayableChargeType::utility;
-    line.allocatedMinorUnits = allocation.amountMinorUnits;
-    line.chargeAmountMinorUnits = bill.totalAmountMinorUnits;
+    PaymentDetailsLine line = baseLine(PayableChargeType::utility, allocation, bill.totalAmountMinorUnits);
     line.period = BillingPeriod{bill.periodStart, bill.periodEnd};
     line.utilityLabel = utilityTypeLabel(bill.utilityType);
     line.billingModeLabel =
@@ -84,21 +87,9 @@ PaymentDetailsLine utilityLine(const PaymentAllocation& allocation, const Utilit
     return line;
 }
 
-PaymentDetailsLine lateFeeLine(const PaymentAllocation& allocation, const LateFeeCharge& fee)
-{
-    PaymentDetailsLine line;
-    line.chargeType = PayableChargeType::lateFee;
-    line.allocatedMinorUnits = allocation.amountMinorUnits;
-    line.chargeAmountMinorUnits = fee.amountMinorUnits;
-    return line;
-}
-
 PaymentDetailsLine otherLine(const PaymentAllocation& allocation, const OtherCharge& charge)
 {
-    PaymentDetailsLine line;
-    line.chargeType = PayableChargeType::other;
-    line.allocatedMinorUnits = allocation.amountMinorUnits;
-    line.chargeAmountMinorUnits = charge.amountMinorUnits;
+    PaymentDetailsLine line = baseLine(PayableChargeType::other, allocation, charge.amountMinorUnits);
     line.description = charge.description;
     return line;
 }
@@ -134,7 +125,8 @@ QList<PendingPaymentDetailsLine> matchPaymentAllocations(const Payment& payment,
         if (const auto bill = billByChargeId.constFind(chargeId); bill != billByChargeId.constEnd())
             lines.append({utilityLine(allocation, charges.utilityCharges.at(*bill)), {}, chargeId});
         else if (const auto fee = feeByChargeId.constFind(chargeId); fee != feeByChargeId.constEnd())
-            lines.append({lateFeeLine(allocation, charges.lateFees.at(*fee)), {}, chargeId});
+            lines.append({baseLine(PayableChargeType::lateFee, allocation, charges.lateFees.at(*fee).amountMinorUnits),
+                          {}, chargeId});
         else if (const auto other = otherByChargeId.constFind(chargeId); other != otherByChargeId.constEnd())
             lines.append({otherLine(allocation, charges.otherCharges.at(*other)), {}, chargeId});
     }

@@ -1,5 +1,7 @@
 #include "production/rent_accounting/rent_accounting_calculator.h"
 
+#include "support/ledger_fixtures.h"
+
 #include <QTest>
 
 namespace {
@@ -26,34 +28,13 @@ Tenant tenant(const QString& id, const QString& tenancyId, const QString& proper
     return t;
 }
 
+using fixtures::rentAllocation;
+using fixtures::ledgerAllocation;
+
 RentCharge charge(const QString& id, const QString& tenancyId, const QDate& due, qint64 amount,
                   RentChargeStatus status)
 {
-    RentCharge c;
-    c.id = id;
-    c.tenancyId = tenancyId;
-    c.dueDate = due;
-    c.amountMinorUnits = amount;
-    c.status = status;
-    return c;
-}
-
-PaymentAllocation rentAllocation(const QString& rentChargeId, qint64 amount)
-{
-    PaymentAllocation a;
-    a.paymentId = QStringLiteral("pay");
-    a.rentChargeId = rentChargeId;
-    a.amountMinorUnits = amount;
-    return a;
-}
-
-PaymentAllocation ledgerAllocation(const QString& chargeId, qint64 amount)
-{
-    PaymentAllocation a;
-    a.paymentId = QStringLiteral("pay");
-    a.chargeId = chargeId;
-    a.amountMinorUnits = amount;
-    return a;
+    return fixtures::rentCharge(id, tenancyId, due, amount, status);
 }
 
 using S = RentChargeStatus;

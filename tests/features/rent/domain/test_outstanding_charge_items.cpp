@@ -1,5 +1,7 @@
 #include "features/rent/domain/outstanding_charge_item.h"
 
+#include "support/ledger_fixtures.h"
+
 #include <QTest>
 
 #include <algorithm>
@@ -23,10 +25,7 @@ OutstandingChargeItem item(const QString& id, const QDateTime& date, const QDate
 
 RentCharge rent(const QString& id, const QDate& due, qint64 amount)
 {
-    RentCharge c;
-    c.id = id;
-    c.dueDate = due;
-    c.amountMinorUnits = amount;
+    RentCharge c = fixtures::rentCharge(id, QStringLiteral("tenancy"), due, amount);
     c.createdAt = at(2026, 1, 1, 9);
     return c;
 }
@@ -70,11 +69,7 @@ OtherCharge other(const QString& id, const QString& chargeId, const QString& des
 
 PaymentAllocation allocation(std::optional<QString> rentChargeId, std::optional<QString> chargeId, qint64 amount)
 {
-    PaymentAllocation a;
-    a.rentChargeId = rentChargeId;
-    a.chargeId = chargeId;
-    a.amountMinorUnits = amount;
-    return a;
+    return fixtures::allocation(QStringLiteral("payment"), rentChargeId, chargeId, amount);
 }
 
 QStringList describe(const QList<OutstandingChargeItem>& items)

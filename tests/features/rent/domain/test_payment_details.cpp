@@ -1,6 +1,8 @@
 #include "features/rent/domain/no_receipt_for_payment_exception.h"
 #include "features/rent/domain/payment_details.h"
 
+#include "support/ledger_fixtures.h"
+
 #include <QTest>
 
 namespace {
@@ -13,24 +15,11 @@ Payment payment(qint64 amount)
     return p;
 }
 
-PaymentAllocation allocation(const QString& paymentId, std::optional<QString> rentChargeId,
-                             std::optional<QString> chargeId, qint64 amount)
-{
-    PaymentAllocation a;
-    a.paymentId = paymentId;
-    a.rentChargeId = rentChargeId;
-    a.chargeId = chargeId;
-    a.amountMinorUnits = amount;
-    return a;
-}
+using fixtures::allocation;
 
 RentCharge rent(const QString& id, const QDate& due, qint64 amount)
 {
-    RentCharge c;
-    c.id = id;
-    c.dueDate = due;
-    c.amountMinorUnits = amount;
-    return c;
+    return fixtures::rentCharge(id, QStringLiteral("tenancy"), due, amount);
 }
 
 UtilityCharge bill(const QString& chargeId, UtilityType type, UtilityBillingMode mode, const QDate& start,

@@ -1,6 +1,8 @@
 #include "features/rent/domain/due_share_message.h"
 #include "features/rent/domain/tenancy_due_statement.h"
 
+#include "support/ledger_fixtures.h"
+
 #include <QTest>
 
 namespace {
@@ -9,21 +11,12 @@ const QDateTime kAsOf(QDate(2026, 3, 15), QTime(18, 45));
 
 RentCharge rent(const QString& id, const QDate& due, qint64 amount, RentChargeStatus status)
 {
-    RentCharge c;
-    c.id = id;
-    c.dueDate = due;
-    c.amountMinorUnits = amount;
-    c.status = status;
-    return c;
+    return fixtures::rentCharge(id, QStringLiteral("tenancy"), due, amount, status);
 }
 
 PaymentAllocation allocation(std::optional<QString> rentChargeId, std::optional<QString> chargeId, qint64 amount)
 {
-    PaymentAllocation a;
-    a.rentChargeId = rentChargeId;
-    a.chargeId = chargeId;
-    a.amountMinorUnits = amount;
-    return a;
+    return fixtures::allocation(QStringLiteral("payment"), rentChargeId, chargeId, amount);
 }
 
 LateFeeCharge fee(const QString& chargeId, qint64 amount, bool adjusted = false)

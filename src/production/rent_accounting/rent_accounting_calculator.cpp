@@ -83,7 +83,6 @@ QList<TenancyRentBreakdown> RentAccountingCalculator::computeTenancyBreakdowns(
 
     const AllocationTotals allocated(allocations, AllocationTotals::Keys::rentOnly);
     const QDate today = localDay(now);
-    const QDateTime todayMoment = today.startOfDay();
 
     QList<TenancyRentBreakdown> breakdowns;
     breakdowns.reserve(chargesByTenancy.size());
@@ -96,7 +95,7 @@ QList<TenancyRentBreakdown> RentAccountingCalculator::computeTenancyBreakdowns(
             const RentCharge& charge = rentCharges.at(index);
             const qint64 amount = charge.amountMinorUnits;
             const qint64 paid = allocated.forRentCharge(charge.id);
-            const RentChargeStatus status = charge.effectiveStatusAt(todayMoment);
+            const RentChargeStatus status = charge.effectiveStatusOn(today);
 
             if (!breakdown.worstStatus || statusRank(status) > statusRank(*breakdown.worstStatus)) {
                 breakdown.worstStatus = status;

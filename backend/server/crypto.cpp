@@ -102,7 +102,8 @@ bool base64UrlDecode(std::string_view text, std::string& out)
             out.push_back(static_cast<char>((buffer >> bits) & 0xff));
         }
     }
-    return true;
+    // Only the canonical spelling is accepted: the bits left over must be zero.
+    return (buffer & ((1u << bits) - 1)) == 0;
 }
 
 std::string hmacSha256(std::string_view key, std::string_view data)

@@ -1,5 +1,6 @@
 #include "backend_http_server.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -55,6 +56,11 @@ int main(int argc, char** argv)
             int received = 0;
             sigwait(&signals, &received);
             g_server->stop();
+            // Idle keep-alive connections would hold the worker threads for seconds: give the
+            // requests in flight a moment, then leave (the database undoes unfinished work).
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::fflush(stdout);
+            std::_Exit(0);
         });
         server.serve();
         if (waiter.joinable()) {

@@ -54,7 +54,8 @@ ulmora_cluster_running() {
 ulmora_cluster_psql() {
     local data=$1 port=$2
     shift 2
-    ulmora_as_postgres psql -X -q -v ON_ERROR_STOP=1 -h "$data" -p "$port" -U postgres -d postgres "$@"
+    PGOPTIONS="-c client_min_messages=warning" ulmora_as_postgres psql -X -q -v ON_ERROR_STOP=1 \
+        -h "$data" -p "$port" -U postgres -d postgres "$@"
 }
 
 # Applies backend/local/*.sql, then backend/schema/*.sql, each in file-name order and each in

@@ -2,8 +2,12 @@
 
 RentChargeStatus RentCharge::effectiveStatusAt(const QDateTime& now) const
 {
+    return effectiveStatusOn(now.toLocalTime().date());
+}
+
+RentChargeStatus RentCharge::effectiveStatusOn(const QDate& today) const
+{
     if (status != RentChargeStatus::pending)
         return status;
-    const QDate today = now.toLocalTime().date();
     return dueDate < today ? RentChargeStatus::overdue : RentChargeStatus::pending;
 }

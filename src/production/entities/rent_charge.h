@@ -22,4 +22,6 @@ struct RentCharge {
     // A stored status other than pending stands; pending becomes overdue once the due day
     // is before the local calendar day of `now` (a charge due today is still pending).
     RentChargeStatus effectiveStatusAt(const QDateTime& now) const;
+    // The same for a caller that already holds today's local calendar day.
+    RentChargeStatus effectiveStatusOn(const QDate& today) const;
 };

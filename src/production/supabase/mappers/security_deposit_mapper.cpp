@@ -1,0 +1,27 @@
+#include "production/supabase/mappers/security_deposit_mapper.h"
+
+#include "production/supabase/mappers/row_reading.h"
+
+SecurityDeposit securityDepositFromRow(const nlohmann::ordered_json& row)
+{
+    SecurityDeposit deposit;
+    deposit.id = requiredText(row, "id");
+    requiredText(row, "workspace_id");
+    requiredText(row, "unit_id");
+    requiredText(row, "tenancy_id");
+    deposit.agreedAmountMinorUnits = requiredTruncatedNumber(row, "agreed_amount_minor_units");
+    deposit.state = enumFromName<SecurityDepositState>(requiredText(row, "state"));
+    return deposit;
+}
+
+SecurityDepositTransaction securityDepositTransactionFromRow(const nlohmann::ordered_json& row)
+{
+    requiredText(row, "id");
+    requiredText(row, "security_deposit_id");
+    SecurityDepositTransaction transaction;
+    transaction.type = enumFromName<SecurityDepositTransactionType>(requiredText(row, "transaction_type"));
+    transaction.amountMinorUnits = requiredTruncatedNumber(row, "amount_minor_units");
+    transaction.transactionDate = requiredDate(row, "transaction_date");
+    transaction.reason = optionalText(row, "reason");
+    return transaction;
+}

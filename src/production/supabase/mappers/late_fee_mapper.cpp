@@ -2,8 +2,7 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-LateFeeRule lateFeeRuleFromRow(const nlohmann::ordered_json& row)
-{
+LateFeeRule lateFeeRuleFromRow(const nlohmann::ordered_json& row) {
     LateFeeRule rule;
     rule.id = requiredText(row, "id");
     requiredText(row, "workspace_id");
@@ -17,8 +16,8 @@ LateFeeRule lateFeeRuleFromRow(const nlohmann::ordered_json& row)
     return rule;
 }
 
-LateFeeCharge lateFeeChargeFromRow(const nlohmann::ordered_json& row, const nlohmann::ordered_json* adjustmentRow)
-{
+LateFeeCharge lateFeeChargeFromRow(const nlohmann::ordered_json& row,
+                                   const nlohmann::ordered_json* adjustmentRow) {
     LateFeeCharge charge;
     charge.id = requiredText(row, "id");
     requiredText(row, "workspace_id");
@@ -34,8 +33,7 @@ LateFeeCharge lateFeeChargeFromRow(const nlohmann::ordered_json& row, const nloh
     return charge;
 }
 
-LateFeeAdjustment lateFeeAdjustmentFromRow(const nlohmann::ordered_json& row)
-{
+LateFeeAdjustment lateFeeAdjustmentFromRow(const nlohmann::ordered_json& row) {
     requiredText(row, "id");
     requiredText(row, "late_fee_charge_id");
     enumFromList<LateFeeAdjustmentReason>(requiredText(row, "reason_code"));
@@ -45,8 +43,7 @@ LateFeeAdjustment lateFeeAdjustmentFromRow(const nlohmann::ordered_json& row)
 }
 
 nlohmann::ordered_json lateFeeRuleToRow(LateFeeType feeType, qint64 feeValue, int gracePeriodDays,
-                                        std::optional<qint64> capMinorUnits)
-{
+                                        std::optional<qint64> capMinorUnits) {
     nlohmann::ordered_json row;
     row["fee_type"] = textValue(wireWord(feeType));
     row["fee_value"] = feeValue;

@@ -2,8 +2,7 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-Payment paymentFromRow(const nlohmann::ordered_json& row)
-{
+Payment paymentFromRow(const nlohmann::ordered_json& row) {
     Payment payment;
     payment.id = requiredText(row, "id");
     payment.workspaceId = requiredText(row, "workspace_id");
@@ -17,8 +16,7 @@ Payment paymentFromRow(const nlohmann::ordered_json& row)
     return payment;
 }
 
-PaymentAllocation paymentAllocationFromRow(const nlohmann::ordered_json& row)
-{
+PaymentAllocation paymentAllocationFromRow(const nlohmann::ordered_json& row) {
     requiredText(row, "id");
     requiredText(row, "workspace_id");
     PaymentAllocation allocation;
@@ -30,8 +28,7 @@ PaymentAllocation paymentAllocationFromRow(const nlohmann::ordered_json& row)
     return allocation;
 }
 
-PaymentReceiptSnapshot paymentReceiptSnapshotFromRow(const nlohmann::ordered_json& row)
-{
+PaymentReceiptSnapshot paymentReceiptSnapshotFromRow(const nlohmann::ordered_json& row) {
     requiredText(row, "payment_id");
     requiredText(row, "workspace_id");
     PaymentReceiptSnapshot snapshot;

@@ -10,27 +10,24 @@ namespace {
 
 using nlohmann::ordered_json;
 
-std::string quoted(std::string_view column)
-{
+std::string quoted(std::string_view column) {
     return "\"" + std::string(column) + "\"";
 }
 
-[[noreturn]] void typeError(std::string_view column, std::string_view expected, const ordered_json* value)
-{
+[[noreturn]] void typeError(std::string_view column, std::string_view expected, const ordered_json* value) {
     const std::string got = value ? std::string(value->type_name()) : std::string("nothing");
     throw RowTypeError("Column " + quoted(column) + ": expected " + std::string(expected) + ", got " + got);
 }
 
-const ordered_json& requiredValue(const ordered_json& row, std::string_view column, std::string_view expected)
-{
+const ordered_json& requiredValue(const ordered_json& row, std::string_view column,
+                                  std::string_view expected) {
     const ordered_json* value = columnValue(row, column);
     if (!value)
         typeError(column, expected, value);
     return *value;
 }
 
-qint64 integerValue(const ordered_json& value, std::string_view column)
-{
+qint64 integerValue(const ordered_json& value, std::string_view column) {
     if (value.is_number_unsigned()) {
         const auto unsignedValue = value.get<std::uint64_t>();
         if (unsignedValue > std::uint64_t(std::numeric_limits<qint64>::max()))
@@ -48,8 +45,7 @@ struct ParsedMoment {
     std::optional<int> offsetSeconds; // set when the text names a zone
 };
 
-ParsedMoment parseMoment(const QString& text, std::string_view column)
-{
+ParsedMoment parseMoment(const QString& text, std::string_view column) {
     // Year, month, day; then optionally a time with fractional seconds and a zone offset.
     static const QRegularExpression pattern(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
@@ -73,7 +69,8 @@ ParsedMoment parseMoment(const QString& text, std::string_view column)
     const int minute = match.capturedLength(5) ? match.captured(5).toInt() : 0;
     const int second = match.capturedLength(6) ? match.captured(6).toInt() : 0;
     // Fractional seconds beyond milliseconds are dropped (never rounded into the next second).
-    const int millisecond = match.capturedLength(7) ? match.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt() : 0;
+    const int millisecond =
+        match.capturedLength(7) ? match.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt() : 0;
     const QTime time(hour, minute, second, millisecond);
     if (!time.isValid())
         throw bad();
@@ -94,14 +91,13 @@ ParsedMoment parseMoment(const QString& text, std::string_view column)
 
 } // namespace
 
-void requireObject(const ordered_json& row, std::string_view what)
-{
+void requireObject(const ordered_json& row, std::string_view what) {
     if (!row.is_object())
-        throw RowTypeError("Expected " + std::string(what) + " to be an object, got " + std::string(row.type_name()));
+        throw RowTypeError("Expected " + std::string(what) + " to be an object, got " +
+                           std::string(row.type_name()));
 }
 
-const ordered_json* columnValue(const ordered_json& row, std::string_view column)
-{
+const ordered_json* columnValue(const ordered_json& row, std::string_view column) {
     requireObject(row);
     const auto found = row.find(column);
     if (found == row.end() || found->is_null())
@@ -109,36 +105,30 @@ const ordered_json* columnValue(const ordered_json& row, std::string_view column
     return &*found;
 }
 
-QString jsonText(const ordered_json& value)
-{
+QString jsonText(const ordered_json& value) {
     return QString::fromStdString(value.get_ref<const std::string&>());
 }
 
-ordered_json textValue(const QString& text)
-{
+ordered_json textValue(const QString& text) {
     return text.toStdString();
 }
 
-ordered_json optionalTextValue(const std::optional<QString>& text)
-{
+ordered_json optionalTextValue(const std::optional<QString>& text) {
     return text ? textValue(*text) : ordered_json(nullptr);
 }
 
-ordered_json optionalIntegerValue(const std::optional<qint64>& value)
-{
+ordered_json optionalIntegerValue(const std::optional<qint64>& value) {
     return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
-QString requiredText(const ordered_json& row, std::string_view column)
-{
+QString requiredText(const ordered_json& row, std::string_view column) {
     const ordered_json& value = requiredValue(row, column, "text");
     if (!value.is_string())
         typeError(column, "text", &value);
     return jsonText(value);
 }
 
-std::optional<QString> optionalText(const ordered_json& row, std::string_view column)
-{
+std::optional<QString> optionalText(const ordered_json& row, std::string_view column) {
     const ordered_json* value = columnValue(row, column);
     if (!value)
         return std::nullopt;
@@ -147,37 +137,32 @@ std::optional<QString> optionalText(const ordered_json& row, std::string_view co
     return jsonText(*value);
 }
 
-bool requiredBool(const ordered_json& row, std::string_view column)
-{
+bool requiredBool(const ordered_json& row, std::string_view column) {
     const ordered_json& value = requiredValue(row, column, "true or false");
     if (!value.is_boolean())
         typeError(column, "true or false", &value);
     return value.get<bool>();
 }
 
-qint64 requiredInteger(const ordered_json& row, std::string_view column)
-{
+qint64 requiredInteger(const ordered_json& row, std::string_view column) {
     return integerValue(requiredValue(row, column, "an integer"), column);
 }
 
-std::optional<qint64> optionalInteger(const ordered_json& row, std::string_view column)
-{
+std::optional<qint64> optionalInteger(const ordered_json& row, std::string_view column) {
     const ordered_json* value = columnValue(row, column);
     if (!value)
         return std::nullopt;
     return integerValue(*value, column);
 }
 
-int requiredInt(const ordered_json& row, std::string_view column)
-{
+int requiredInt(const ordered_json& row, std::string_view column) {
     const qint64 value = requiredInteger(row, column);
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         throw RowTypeError("Column " + quoted(column) + ": integer out of range");
     return int(value);
 }
 
-qint64 truncatedNumber(const ordered_json& value, std::string_view column)
-{
+qint64 truncatedNumber(const ordered_json& value, std::string_view column) {
     if (value.is_number_integer())
         return integerValue(value, column);
     if (!value.is_number_float())
@@ -190,21 +175,18 @@ qint64 truncatedNumber(const ordered_json& value, std::string_view column)
     return qint64(truncated);
 }
 
-qint64 requiredTruncatedNumber(const ordered_json& row, std::string_view column)
-{
+qint64 requiredTruncatedNumber(const ordered_json& row, std::string_view column) {
     return truncatedNumber(requiredValue(row, column, "a number"), column);
 }
 
-std::optional<qint64> optionalTruncatedNumber(const ordered_json& row, std::string_view column)
-{
+std::optional<qint64> optionalTruncatedNumber(const ordered_json& row, std::string_view column) {
     const ordered_json* value = columnValue(row, column);
     if (!value)
         return std::nullopt;
     return truncatedNumber(*value, column);
 }
 
-QDateTime parseBackendDateTime(const QString& text, std::string_view column)
-{
+QDateTime parseBackendDateTime(const QString& text, std::string_view column) {
     const ParsedMoment moment = parseMoment(text, column);
     if (!moment.time)
         return QDateTime(moment.date, QTime(0, 0), Qt::LocalTime);
@@ -213,50 +195,43 @@ QDateTime parseBackendDateTime(const QString& text, std::string_view column)
     return QDateTime(moment.date, *moment.time, Qt::OffsetFromUTC, *moment.offsetSeconds).toLocalTime();
 }
 
-QDateTime requiredDateTime(const ordered_json& row, std::string_view column)
-{
+QDateTime requiredDateTime(const ordered_json& row, std::string_view column) {
     return parseBackendDateTime(requiredText(row, column), column);
 }
 
-std::optional<QDateTime> optionalDateTime(const ordered_json& row, std::string_view column)
-{
+std::optional<QDateTime> optionalDateTime(const ordered_json& row, std::string_view column) {
     const auto text = optionalText(row, column);
     if (!text)
         return std::nullopt;
     return parseBackendDateTime(*text, column);
 }
 
-QDate requiredDate(const ordered_json& row, std::string_view column)
-{
+QDate requiredDate(const ordered_json& row, std::string_view column) {
     return parseMoment(requiredText(row, column), column).date;
 }
 
-std::optional<QDate> optionalDate(const ordered_json& row, std::string_view column)
-{
+std::optional<QDate> optionalDate(const ordered_json& row, std::string_view column) {
     const auto text = optionalText(row, column);
     if (!text)
         return std::nullopt;
     return parseMoment(*text, column).date;
 }
 
-const ordered_json& requiredObject(const ordered_json& row, std::string_view column)
-{
+const ordered_json& requiredObject(const ordered_json& row, std::string_view column) {
     const ordered_json& value = requiredValue(row, column, "an object");
     if (!value.is_object())
         typeError(column, "an object", &value);
     return value;
 }
 
-const ordered_json* optionalObject(const ordered_json& row, std::string_view column)
-{
+const ordered_json* optionalObject(const ordered_json& row, std::string_view column) {
     const ordered_json* value = columnValue(row, column);
     if (value && !value->is_object())
         typeError(column, "an object or null", value);
     return value;
 }
 
-std::vector<const ordered_json*> embeddedList(const ordered_json& row, std::string_view column)
-{
+std::vector<const ordered_json*> embeddedList(const ordered_json& row, std::string_view column) {
     std::vector<const ordered_json*> elements;
     const ordered_json* value = columnValue(row, column);
     if (!value)
@@ -272,8 +247,7 @@ std::vector<const ordered_json*> embeddedList(const ordered_json& row, std::stri
     return elements;
 }
 
-const ordered_json* activeTenancy(const std::vector<const ordered_json*>& tenancies)
-{
+const ordered_json* activeTenancy(const std::vector<const ordered_json*>& tenancies) {
     for (const ordered_json* tenancy : tenancies) {
         const auto state = tenancy->find("state");
         if (state != tenancy->end() && state->is_string() && state->get_ref<const std::string&>() == "active")

@@ -2,8 +2,7 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-SecurityDeposit securityDepositFromRow(const nlohmann::ordered_json& row)
-{
+SecurityDeposit securityDepositFromRow(const nlohmann::ordered_json& row) {
     SecurityDeposit deposit;
     deposit.id = requiredText(row, "id");
     requiredText(row, "workspace_id");
@@ -14,8 +13,7 @@ SecurityDeposit securityDepositFromRow(const nlohmann::ordered_json& row)
     return deposit;
 }
 
-SecurityDepositTransaction securityDepositTransactionFromRow(const nlohmann::ordered_json& row)
-{
+SecurityDepositTransaction securityDepositTransactionFromRow(const nlohmann::ordered_json& row) {
     requiredText(row, "id");
     requiredText(row, "security_deposit_id");
     SecurityDepositTransaction transaction;

@@ -2,8 +2,7 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-SettlementPreview settlementPreviewFromRow(const nlohmann::ordered_json& row)
-{
+SettlementPreview settlementPreviewFromRow(const nlohmann::ordered_json& row) {
     SettlementPreview preview;
     preview.proratedCurrentCycleLiability = requiredInteger(row, "prorated_current_cycle_liability");
     preview.currentCycleDueDate = requiredDate(row, "current_cycle_due_date");
@@ -18,8 +17,7 @@ SettlementPreview settlementPreviewFromRow(const nlohmann::ordered_json& row)
     return preview;
 }
 
-TenancySettlement tenancySettlementFromRow(const nlohmann::ordered_json& row)
-{
+TenancySettlement tenancySettlementFromRow(const nlohmann::ordered_json& row) {
     TenancySettlement settlement;
     settlement.id = requiredText(row, "id");
     requiredText(row, "workspace_id");
@@ -38,8 +36,7 @@ TenancySettlement tenancySettlementFromRow(const nlohmann::ordered_json& row)
     return settlement;
 }
 
-SettlementStatementLine settlementStatementLineFromRow(const nlohmann::ordered_json& row)
-{
+SettlementStatementLine settlementStatementLineFromRow(const nlohmann::ordered_json& row) {
     SettlementStatementLine line;
     line.category = requiredText(row, "category");
     line.description = requiredText(row, "description");

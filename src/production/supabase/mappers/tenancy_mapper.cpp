@@ -3,8 +3,7 @@
 #include "production/supabase/backend_date.h"
 #include "production/supabase/mappers/row_reading.h"
 
-Tenancy tenancyFromRow(const nlohmann::ordered_json& row)
-{
+Tenancy tenancyFromRow(const nlohmann::ordered_json& row) {
     Tenancy tenancy;
     tenancy.id = requiredText(row, "id");
     requiredText(row, "workspace_id");
@@ -22,9 +21,9 @@ Tenancy tenancyFromRow(const nlohmann::ordered_json& row)
     return tenancy;
 }
 
-nlohmann::ordered_json tenancyToStartRow(const QString& unitId, const QString& tenantId, const QDate& startDate,
-                                         qint64 agreedRentMinorUnits, std::optional<int> dueDay)
-{
+nlohmann::ordered_json tenancyToStartRow(const QString& unitId, const QString& tenantId,
+                                         const QDate& startDate, qint64 agreedRentMinorUnits,
+                                         std::optional<int> dueDay) {
     nlohmann::ordered_json row;
     row["unit_id"] = textValue(unitId);
     row["tenant_id"] = textValue(tenantId);
@@ -36,8 +35,7 @@ nlohmann::ordered_json tenancyToStartRow(const QString& unitId, const QString& t
     return row;
 }
 
-nlohmann::ordered_json tenancyToEndRow(const QDate& endDate)
-{
+nlohmann::ordered_json tenancyToEndRow(const QDate& endDate) {
     nlohmann::ordered_json row;
     row["end_date"] = textValue(dateOnly(endDate));
     row["state"] = "ended";

@@ -2,8 +2,7 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-TenantCredit tenantCreditFromRow(const nlohmann::ordered_json& row)
-{
+TenantCredit tenantCreditFromRow(const nlohmann::ordered_json& row) {
     TenantCredit credit;
     credit.id = requiredText(row, "id");
     requiredText(row, "workspace_id");
@@ -14,8 +13,7 @@ TenantCredit tenantCreditFromRow(const nlohmann::ordered_json& row)
     return credit;
 }
 
-TenantCreditTransaction tenantCreditTransactionFromRow(const nlohmann::ordered_json& row)
-{
+TenantCreditTransaction tenantCreditTransactionFromRow(const nlohmann::ordered_json& row) {
     requiredText(row, "id");
     requiredText(row, "tenant_credit_id");
     TenantCreditTransaction transaction;

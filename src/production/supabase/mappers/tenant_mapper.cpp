@@ -2,8 +2,7 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-Tenant tenantFromRow(const nlohmann::ordered_json& row)
-{
+Tenant tenantFromRow(const nlohmann::ordered_json& row) {
     const auto* active = activeTenancy(embeddedList(row, "tenancies"));
 
     Tenant tenant;
@@ -26,8 +25,7 @@ Tenant tenantFromRow(const nlohmann::ordered_json& row)
     return tenant;
 }
 
-nlohmann::ordered_json tenantToRow(const QString& fullName, const std::optional<QString>& phone)
-{
+nlohmann::ordered_json tenantToRow(const QString& fullName, const std::optional<QString>& phone) {
     nlohmann::ordered_json row;
     row["full_name"] = textValue(fullName);
     row["phone"] = optionalTextValue(phone);

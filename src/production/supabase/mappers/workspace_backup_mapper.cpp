@@ -6,13 +6,11 @@ namespace {
 
 using nlohmann::ordered_json;
 
-std::string entryName(std::string_view column, const std::string& key)
-{
+std::string entryName(std::string_view column, const std::string& key) {
     return std::string(column) + "." + key;
 }
 
-const ordered_json& listEntry(const ordered_json& value, const std::string& name)
-{
+const ordered_json& listEntry(const ordered_json& value, const std::string& name) {
     if (!value.is_array())
         throw RowTypeError("Column \"" + name + "\": expected a list, got " + std::string(value.type_name()));
     return value;
@@ -20,19 +18,20 @@ const ordered_json& listEntry(const ordered_json& value, const std::string& name
 
 } // namespace
 
-WorkspaceBackupEnvelope workspaceBackupFromRow(const ordered_json& row)
-{
+WorkspaceBackupEnvelope workspaceBackupFromRow(const ordered_json& row) {
     WorkspaceBackupEnvelope envelope;
 
     for (const auto& [key, value] : requiredObject(row, "row_counts").items())
-        envelope.rowCounts.emplace_back(QString::fromStdString(key), truncatedNumber(value, entryName("row_counts", key)));
+        envelope.rowCounts.emplace_back(QString::fromStdString(key),
+                                        truncatedNumber(value, entryName("row_counts", key)));
 
     for (const auto& [key, value] : requiredObject(row, "columns").items()) {
         const std::string name = entryName("columns", key);
         QStringList names;
         for (const ordered_json& column : listEntry(value, name)) {
             if (!column.is_string())
-                throw RowTypeError("Column \"" + name + "\": expected texts, got " + std::string(column.type_name()));
+                throw RowTypeError("Column \"" + name + "\": expected texts, got " +
+                                   std::string(column.type_name()));
             names.append(jsonText(column));
         }
         envelope.columns.emplace_back(QString::fromStdString(key), std::move(names));

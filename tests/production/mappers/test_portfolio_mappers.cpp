@@ -279,7 +279,8 @@ private Q_SLOTS:
         ordered_json rows = ordered_json::array({json(kTenancyRow), json(kTenancyRow)});
         QCOMPARE(mapRows(rows, tenancyFromRow).size(), 2);
         rows[1]["state"] = "terminated";
-        QCOMPARE(outcomeKind([&] { mapRows(rows, tenancyFromRow); }), QStringLiteral("argument"));
+        QCOMPARE(outcomeOf([&] { mapRows(rows, tenancyFromRow); }),
+                 QStringLiteral("argument: Column \"state\": Invalid TenancyState value: terminated"));
     }
 };
 

@@ -10,7 +10,7 @@ RentCharge rentChargeFromRow(const nlohmann::ordered_json& row) {
     charge.tenancyId = requiredText(row, "tenancy_id");
     charge.dueDate = requiredDate(row, "due_date");
     charge.amountMinorUnits = requiredTruncatedNumber(row, "amount_minor_units");
-    charge.status = enumFromName<RentChargeStatus>(requiredText(row, "status"));
+    charge.status = enumByName<RentChargeStatus>(requiredText(row, "status"), "status");
     charge.createdAt = requiredDateTime(row, "created_at");
     requiredDateTime(row, "updated_at");
     charge.chargeId = optionalText(row, "charge_id");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/models/wire_enum.h"
 #include "production/supabase/mappers/row_errors.h"
 
 #include <QDate>
@@ -11,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -62,6 +65,16 @@ std::vector<const nlohmann::ordered_json*> embeddedList(const nlohmann::ordered_
 
 // The first of the embedded tenancies, in the order received, whose `state` is "active".
 const nlohmann::ordered_json* activeTenancy(const std::vector<const nlohmann::ordered_json*>& tenancies);
+
+// A by-name enumeration column: any other word is the platform's invalid-argument error,
+// its message prefixed with the column.
+template <typename E> E enumByName(const QString& word, std::string_view column) {
+    try {
+        return enumFromName<E>(word);
+    } catch (const std::invalid_argument& error) {
+        throw std::invalid_argument("Column \"" + std::string(column) + "\": " + error.what());
+    }
+}
 
 // Maps every element of a JSON list with `fromRow`; the first error fails the whole read.
 template <typename FromRow>

@@ -9,7 +9,7 @@ SecurityDeposit securityDepositFromRow(const nlohmann::ordered_json& row) {
     requiredText(row, "unit_id");
     requiredText(row, "tenancy_id");
     deposit.agreedAmountMinorUnits = requiredTruncatedNumber(row, "agreed_amount_minor_units");
-    deposit.state = enumFromName<SecurityDepositState>(requiredText(row, "state"));
+    deposit.state = enumByName<SecurityDepositState>(requiredText(row, "state"), "state");
     return deposit;
 }
 
@@ -17,7 +17,8 @@ SecurityDepositTransaction securityDepositTransactionFromRow(const nlohmann::ord
     requiredText(row, "id");
     requiredText(row, "security_deposit_id");
     SecurityDepositTransaction transaction;
-    transaction.type = enumFromName<SecurityDepositTransactionType>(requiredText(row, "transaction_type"));
+    transaction.type =
+        enumByName<SecurityDepositTransactionType>(requiredText(row, "transaction_type"), "transaction_type");
     transaction.amountMinorUnits = requiredTruncatedNumber(row, "amount_minor_units");
     transaction.transactionDate = requiredDate(row, "transaction_date");
     transaction.reason = optionalText(row, "reason");

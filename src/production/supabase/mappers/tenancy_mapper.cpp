@@ -14,7 +14,7 @@ Tenancy tenancyFromRow(const nlohmann::ordered_json& row) {
     tenancy.agreedRentMinorUnits = requiredInteger(row, "agreed_rent_minor_units");
     optionalInteger(row, "deposit_minor_units");
     optionalInteger(row, "due_day");
-    tenancy.state = enumFromName<TenancyState>(requiredText(row, "state"));
+    tenancy.state = enumByName<TenancyState>(requiredText(row, "state"), "state");
     requiredDateTime(row, "created_at");
     requiredDateTime(row, "updated_at");
     optionalDate(row, "planned_move_out_date");

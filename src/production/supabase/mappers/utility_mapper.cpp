@@ -44,8 +44,8 @@ UtilityConfig utilityConfigFromRow(const ordered_json& row) {
     config.id = requiredText(row, "id");
     requiredText(row, "workspace_id");
     requiredText(row, "unit_id");
-    config.utilityType = enumFromName<UtilityType>(requiredText(row, "utility_type"));
-    config.billingMode = enumFromName<UtilityBillingMode>(requiredText(row, "billing_mode"));
+    config.utilityType = enumByName<UtilityType>(requiredText(row, "utility_type"), "utility_type");
+    config.billingMode = enumByName<UtilityBillingMode>(requiredText(row, "billing_mode"), "billing_mode");
     config.meterNumber = optionalText(row, "meter_number");
     config.defaultRateMinorUnits = optionalTruncatedNumber(row, "default_rate_minor_units");
     config.defaultFixedChargeMinorUnits = optionalTruncatedNumber(row, "default_fixed_charge_minor_units");
@@ -59,8 +59,8 @@ UtilityCharge utilityChargeFromRow(const ordered_json& row) {
     requiredText(row, "workspace_id");
     requiredText(row, "unit_id");
     charge.tenancyId = optionalText(row, "tenancy_id");
-    charge.utilityType = enumFromName<UtilityType>(requiredText(row, "utility_type"));
-    charge.billingMode = enumFromName<UtilityBillingMode>(requiredText(row, "billing_mode"));
+    charge.utilityType = enumByName<UtilityType>(requiredText(row, "utility_type"), "utility_type");
+    charge.billingMode = enumByName<UtilityBillingMode>(requiredText(row, "billing_mode"), "billing_mode");
     charge.periodStart = requiredDate(row, "period_start");
     charge.periodEnd = requiredDate(row, "period_end");
     charge.previousReadingMilliUnits = milliUnitsFromJson(row, "previous_reading");
@@ -69,7 +69,7 @@ UtilityCharge utilityChargeFromRow(const ordered_json& row) {
     charge.fixedChargeMinorUnits = optionalTruncatedNumber(row, "fixed_charge_minor_units");
     charge.totalAmountMinorUnits = requiredTruncatedNumber(row, "total_amount_minor_units");
     if (const auto status = optionalText(row, "status"))
-        charge.status = enumFromName<UtilityChargeStatus>(*status);
+        charge.status = enumByName<UtilityChargeStatus>(*status, "status");
     charge.chargeId = optionalText(row, "charge_id");
     charge.createdAt = requiredDateTime(row, "created_at");
     charge.meterNumberSnapshot = optionalText(row, "meter_number_snapshot");

@@ -1,7 +1,7 @@
 -- Row-level security and grants: two users in two workspaces reach only their own rows; the
 -- anonymous role reaches nothing; ledger tables are not writable directly.
 begin;
-select plan(30);
+select plan(31);
 
 create schema tst;
 grant usage on schema tst to public;
@@ -182,6 +182,8 @@ select is(tst.tables_with_rows_of(current_setting('tst.ws_b')::uuid), '{}'::text
 select tst.sign_in('00000000-0000-0000-0000-00000000000b');
 select is(tst.tables_with_rows_of(current_setting('tst.ws_a')::uuid), '{}'::text[],
   'the second user reads nothing of the first user''s workspace through any table');
+select is(public.property_in_workspace('21000000-0000-0000-0000-000000000001', current_setting('tst.ws_a')::uuid), false,
+  'the policy helpers tell a non-member nothing about another workspace''s rows');
 select is((select count(*)::int from public.workspaces), 1, 'the second user sees only their own workspace');
 select is((select count(*)::int from public.profiles), 1, 'the second user sees only their own profile');
 select matches(tst.err(format($$insert into public.properties (workspace_id, name) values (%L, 'Intruder')$$,

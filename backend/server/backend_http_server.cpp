@@ -1,0 +1,176 @@
+#include "backend_http_server.h"
+
+#include "api_error.h"
+
+#include <chrono>
+#include <cstdio>
+#include <sys/socket.h>
+
+namespace ulmora::backend {
+
+namespace {
+
+bool isAuthPath(const std::string& path)
+{
+    return path.rfind("/auth/", 0) == 0;
+}
+
+void sendError(const httplib::Request& req, httplib::Response& res, const ApiError& error)
+{
+    res.status = error.status();
+    if (isAuthPath(req.path))
+        res.set_header("X-Supabase-Api-Version", "2024-01-01");
+    if (error.status() == 401 && !isAuthPath(req.path))
+        res.set_header("WWW-Authenticate", "Bearer");
+    res.set_content(error.body().dump(), "application/json; charset=utf-8");
+}
+
+ApiError errorFor(const httplib::Request& req, int status, const std::string& code, const std::string& message)
+{
+    return isAuthPath(req.path) ? ApiError::auth(status, code, message) : ApiError::rest(status, code, message);
+}
+
+// The answer to a handler that threw: its own error, 503 when the database is away, else 500.
+void answerFailure(const httplib::Request& req, httplib::Response& res, std::exception_ptr ep)
+{
+    try {
+        std::rethrow_exception(ep);
+    } catch (const ApiError& error) {
+        sendError(req, res, error);
+    } catch (const PgUnavailable&) {
+        sendError(req, res, errorFor(req, 503, "PGRST000", "Could not connect to the database"));
+    } catch (const PgError& error) {
+        // Only the primary message: details of database errors can quote the values of a row.
+        std::fprintf(stderr, "%s %s failed: %s %s\n", req.method.c_str(), req.path.c_str(),
+                     error.sqlstate().c_str(), error.what());
+        sendError(req, res, errorFor(req, 500, "PGRST000", "The request could not be completed"));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s %s failed: %s\n", req.method.c_str(), req.path.c_str(), error.what());
+        sendError(req, res, errorFor(req, 500, "PGRST000", "The request could not be completed"));
+    }
+}
+
+} // namespace
+
+// cpp-httplib's server with a deeper listen queue than its built-in one, so a burst of
+// concurrent clients is not refused.
+class BackendHttpServer::Server : public httplib::Server {
+public:
+    void deepenListenQueue() { ::listen(svr_sock_, SOMAXCONN); }
+};
+
+BackendHttpServer::BackendHttpServer(ServiceOptions options, std::string jwtSecret)
+    : m_options(std::move(options))
+    , m_codec(std::move(jwtSecret))
+    , m_pool(m_options.databaseConnection, m_options.poolSize)
+    , m_catalog(m_pool)
+    , m_authenticator(m_codec, m_options.publishableKey)
+    , m_mailbox(m_options.mailDirectory)
+    , m_rest(m_pool, m_catalog, m_authenticator, m_options.maxRows)
+    , m_auth(m_pool, m_codec, m_authenticator, m_mailbox, m_options)
+    , m_server(std::make_unique<Server>())
+{
+    Server& server = *m_server;
+    const int threads = m_options.httpThreads;
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(1000);
+    server.set_keep_alive_timeout(5);
+    server.set_read_timeout(10);
+    server.set_payload_max_length(m_options.maxBodyBytes);
+
+    m_rest.registerRoutes(server);
+    m_auth.registerRoutes(server);
+    server.Get("/local/v1/mail", [this](const auto& req, auto& res) { readMail(req, res); });
+    server.Get("/local/v1/confirmed", [](const auto& req, auto& res) { confirmedPage(req, res); });
+
+    server.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+        answerFailure(req, res, ep);
+    });
+    // Answers cpp-httplib gives on its own (no route, too large, bad request line) get our shape.
+    server.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (res.status == 416) {
+            try {
+                if (m_rest.answerRangeRead(req, res))
+                    return;
+            } catch (...) {
+                answerFailure(req, res, std::current_exception());
+                return;
+            }
+        }
+        if (!res.body.empty())
+            return;
+        const int status = res.status;
+        std::string message = "The request could not be understood";
+        if (status == 404)
+            message = "No such endpoint";
+        else if (status == 413)
+            message = "The request body is too large";
+        else if (status == 414)
+            message = "The request address is too long";
+        else if (status == 405)
+            message = "Method not allowed";
+        sendError(req, res, errorFor(req, status, "PGRST000", message));
+        res.status = status;
+    });
+    // Path and status only: query strings and headers can carry tokens, codes and addresses.
+    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+    });
+}
+
+BackendHttpServer::~BackendHttpServer() = default;
+
+int BackendHttpServer::bind()
+{
+    int port = m_options.port;
+    if (port == 0) {
+        port = m_server->bind_to_any_port("127.0.0.1");
+    } else if (!m_server->bind_to_port("127.0.0.1", port)) {
+        port = -1;
+    }
+    if (port <= 0)
+        throw std::runtime_error("could not listen on 127.0.0.1");
+    m_server->deepenListenQueue();
+    m_auth.setBaseUrl("http://127.0.0.1:" + std::to_string(port));
+    return port;
+}
+
+void BackendHttpServer::serve()
+{
+    m_server->listen_after_bind();
+}
+
+void BackendHttpServer::stop()
+{
+    m_server->stop();
+}
+
+void BackendHttpServer::readMail(const httplib::Request& req, httplib::Response& res)
+{
+    m_authenticator.checkApiKey(req.get_header_value("apikey"), false);
+    const std::string to = req.get_param_value("to");
+    if (to.empty())
+        throw ApiError::rest(400, "PGRST100", "The parameter `to` names the address to read");
+    res.set_content(m_mailbox.messagesTo(to).dump(), "application/json; charset=utf-8");
+}
+
+void BackendHttpServer::confirmedPage(const httplib::Request&, httplib::Response& res)
+{
+    res.set_content(R"(<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>Ulmora</title></head>
+<body style="font-family: sans-serif; margin: 3em;">
+<h1 id="title">Your email address is confirmed</h1>
+<p id="text">Return to Ulmora and sign in.</p>
+<script>
+if (location.hash.indexOf("error=") >= 0) {
+  document.getElementById("title").textContent = "This confirmation link is invalid or has expired";
+  document.getElementById("text").textContent = "Create your account again in Ulmora to get a new link.";
+}
+</script>
+</body></html>
+)",
+                    "text/html; charset=utf-8");
+}
+
+} // namespace ulmora::backend

@@ -1,0 +1,61 @@
+#include "jwt_codec.h"
+
+#include "crypto.h"
+
+namespace ulmora::backend {
+
+JwtCodec::JwtCodec(std::string secret)
+    : m_secret(std::move(secret))
+{
+    if (m_secret.size() < 32)
+        throw std::invalid_argument("the JWT secret must have at least 32 characters");
+}
+
+std::string JwtCodec::sign(const nlohmann::ordered_json& claims) const
+{
+    const std::string header = crypto::base64UrlEncode(R"({"alg":"HS256","typ":"JWT"})");
+    const std::string payload = crypto::base64UrlEncode(claims.dump());
+    const std::string input = header + "." + payload;
+    return input + "." + crypto::base64UrlEncode(crypto::hmacSha256(m_secret, input));
+}
+
+bool JwtCodec::looksLikeJwt(std::string_view token)
+{
+    const auto first = token.find('.');
+    return first != std::string_view::npos && token.find('.', first + 1) != std::string_view::npos;
+}
+
+JwtCodec::Verified JwtCodec::verify(std::string_view token, std::int64_t nowSeconds) const
+{
+    const auto first = token.find('.');
+    const auto second = first == std::string_view::npos ? first : token.find('.', first + 1);
+    if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos)
+        throw JwtRejected(JwtRejected::Reason::Malformed, "Expected 3 parts in JWT");
+    const std::string_view headerPart = token.substr(0, first);
+    const std::string_view payloadPart = token.substr(first + 1, second - first - 1);
+    const std::string_view signaturePart = token.substr(second + 1);
+
+    std::string headerText, payloadText, signature;
+    if (!crypto::base64UrlDecode(headerPart, headerText) || !crypto::base64UrlDecode(payloadPart, payloadText)
+        || !crypto::base64UrlDecode(signaturePart, signature))
+        throw JwtRejected(JwtRejected::Reason::Malformed, "JWT could not be decoded");
+    const auto header = nlohmann::json::parse(headerText, nullptr, false);
+    if (!header.is_object() || header.value("alg", std::string()) != "HS256")
+        throw JwtRejected(JwtRejected::Reason::BadSignature, "JWT algorithm is not accepted");
+
+    const std::string input(token.substr(0, second));
+    if (!crypto::constantTimeEquals(signature, crypto::hmacSha256(m_secret, input)))
+        throw JwtRejected(JwtRejected::Reason::BadSignature, "JWT signature is invalid");
+
+    Verified verified;
+    verified.claims = nlohmann::json::parse(payloadText, nullptr, false);
+    if (!verified.claims.is_object() || !verified.claims.contains("exp")
+        || !verified.claims["exp"].is_number())
+        throw JwtRejected(JwtRejected::Reason::Malformed, "JWT claims are invalid");
+    if (verified.claims["exp"].get<double>() <= static_cast<double>(nowSeconds))
+        throw JwtRejected(JwtRejected::Reason::Expired, "JWT expired");
+    verified.claimsText = std::move(payloadText);
+    return verified;
+}
+
+} // namespace ulmora::backend

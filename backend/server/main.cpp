@@ -1,0 +1,75 @@
+#include "backend_http_server.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+using ulmora::backend::BackendHttpServer;
+using ulmora::backend::ServiceOptions;
+
+namespace {
+
+BackendHttpServer* g_server = nullptr;
+
+std::string readSecret(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("cannot read the JWT secret file");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string secret = text.str();
+    while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r' || secret.back() == ' '))
+        secret.pop_back();
+    return secret;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ServiceOptions options;
+    try {
+        options = ServiceOptions::parse(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "ulmora-backend: " << error.what() << "\n" << ServiceOptions::usage();
+        return 2;
+    }
+    try {
+        BackendHttpServer server(options, readSecret(options.jwtSecretFile));
+        const int port = server.bind();
+        std::printf("ulmora-backend listening on http://127.0.0.1:%d\n", port);
+        std::fflush(stdout);
+
+        // Stop cleanly on SIGTERM / SIGINT: a waiting thread turns the signal into stop().
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGTERM);
+        sigaddset(&signals, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+        g_server = &server;
+        std::thread waiter([&signals] {
+            int received = 0;
+            sigwait(&signals, &received);
+            g_server->stop();
+            // Idle keep-alive connections would hold the worker threads for seconds: give the
+            // requests in flight a moment, then leave (the database undoes unfinished work).
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+        server.serve();
+        if (waiter.joinable()) {
+            pthread_kill(waiter.native_handle(), SIGTERM);
+            waiter.join();
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "ulmora-backend: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,276 @@
+#include "rest_query.h"
+
+#include "api_error.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ulmora::backend {
+
+namespace {
+
+ApiError parseError(const std::string& what, const std::string& text)
+{
+    return ApiError::rest(400, "PGRST100", "failed to parse " + what + " (" + text + ")",
+                          "unexpected input", nullptr);
+}
+
+std::string trim(const std::string& s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return s.substr(b, e - b);
+}
+
+// Splits at commas that are not inside parentheses or double quotes.
+std::vector<std::string> splitTopLevel(const std::string& text, const std::string& what)
+{
+    std::vector<std::string> parts;
+    std::string current;
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            current.push_back(c);
+            if (c == '\\' && i + 1 < text.size())
+                current.push_back(text[++i]);
+            else if (c == '"')
+                quoted = false;
+            continue;
+        }
+        if (c == '"')
+            quoted = true;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth < 0)
+            throw parseError(what, text);
+        if (c == ',' && depth == 0) {
+            parts.push_back(current);
+            current.clear();
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (depth != 0 || quoted)
+        throw parseError(what, text);
+    parts.push_back(current);
+    return parts;
+}
+
+SelectItem parseSelectItem(const std::string& raw, const std::string& whole)
+{
+    const std::string text = trim(raw);
+    if (text == "*")
+        return SelectItem{SelectItem::Kind::Star, "*", "", {}};
+    SelectItem item;
+    std::string head = text;
+    const auto open = text.find('(');
+    if (open != std::string::npos) {
+        if (text.back() != ')')
+            throw parseError("select parameter", whole);
+        head = trim(text.substr(0, open));
+        item.kind = SelectItem::Kind::Embed;
+        const std::string inner = text.substr(open + 1, text.size() - open - 2);
+        if (trim(inner).empty())
+            throw parseError("select parameter", whole);
+        for (const auto& part : splitTopLevel(inner, "select parameter"))
+            item.children.push_back(parseSelectItem(part, whole));
+    }
+    const auto colon = head.find(':');
+    if (colon != std::string::npos) {
+        item.alias = trim(head.substr(0, colon));
+        head = trim(head.substr(colon + 1));
+        if (!isIdentifier(item.alias))
+            throw parseError("select parameter", whole);
+    }
+    if (!isIdentifier(head))
+        throw parseError("select parameter", whole);
+    item.name = head;
+    return item;
+}
+
+std::vector<std::string> parseInList(const std::string& text, const std::string& whole)
+{
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')')
+        throw parseError("filter", whole);
+    const std::string inner = text.substr(1, text.size() - 2);
+    std::vector<std::string> items;
+    if (inner.empty())
+        return items;
+    std::string current;
+    bool quoted = false, wasQuoted = false;
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        const char c = inner[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < inner.size())
+                current.push_back(inner[++i]);
+            else if (c == '"')
+                quoted = false;
+            else
+                current.push_back(c);
+            continue;
+        }
+        if (c == '"' && current.empty() && !wasQuoted) {
+            quoted = wasQuoted = true;
+        } else if (c == ',') {
+            items.push_back(current);
+            current.clear();
+            wasQuoted = false;
+        } else if (wasQuoted) {
+            throw parseError("filter", whole);
+        } else {
+            current.push_back(c);
+        }
+    }
+    if (quoted)
+        throw parseError("filter", whole);
+    items.push_back(current);
+    return items;
+}
+
+long long parseCount(const std::string& what, const std::string& text)
+{
+    if (text.empty() || text.size() > 15
+        || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+        throw parseError(what, text);
+    return std::stoll(text);
+}
+
+} // namespace
+
+bool isIdentifier(const std::string& text)
+{
+    if (text.empty() || text.size() > 63 || std::isdigit(static_cast<unsigned char>(text[0])))
+        return false;
+    return std::all_of(text.begin(), text.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+}
+
+std::vector<SelectItem> parseSelect(const std::string& text)
+{
+    std::vector<SelectItem> items;
+    if (trim(text).empty())
+        return items;
+    for (const auto& part : splitTopLevel(text, "select parameter"))
+        items.push_back(parseSelectItem(part, text));
+    return items;
+}
+
+Filter parseFilter(const std::string& column, const std::string& expression)
+{
+    const std::string whole = column + "=" + expression;
+    if (!isIdentifier(column))
+        throw parseError("filter", whole);
+    Filter filter;
+    filter.column = column;
+    const auto dot = expression.find('.');
+    if (dot == std::string::npos)
+        throw parseError("filter", whole);
+    const std::string op = expression.substr(0, dot);
+    const std::string operand = expression.substr(dot + 1);
+    if (op == "eq") {
+        filter.op = Filter::Op::Eq;
+        filter.value = operand;
+    } else if (op == "is") {
+        if (operand == "null")
+            filter.op = Filter::Op::IsNull;
+        else if (operand == "true")
+            filter.op = Filter::Op::IsTrue;
+        else if (operand == "false")
+            filter.op = Filter::Op::IsFalse;
+        else
+            throw parseError("filter", whole);
+    } else if (op == "in") {
+        filter.op = Filter::Op::In;
+        filter.items = parseInList(operand, whole);
+    } else {
+        throw parseError("filter", whole);
+    }
+    return filter;
+}
+
+std::vector<OrderTerm> parseOrder(const std::string& text)
+{
+    std::vector<OrderTerm> terms;
+    for (const auto& part : splitTopLevel(text, "order parameter")) {
+        std::vector<std::string> pieces;
+        std::string piece;
+        for (char c : trim(part)) {
+            if (c == '.') {
+                pieces.push_back(piece);
+                piece.clear();
+            } else {
+                piece.push_back(c);
+            }
+        }
+        pieces.push_back(piece);
+        if (pieces.empty() || !isIdentifier(pieces[0]) || pieces.size() > 3)
+            throw parseError("order parameter", text);
+        OrderTerm term;
+        term.column = pieces[0];
+        bool sawDirection = false, sawNulls = false;
+        for (std::size_t i = 1; i < pieces.size(); ++i) {
+            if (!sawDirection && !sawNulls && (pieces[i] == "asc" || pieces[i] == "desc")) {
+                term.descending = pieces[i] == "desc";
+                sawDirection = true;
+            } else if (!sawNulls && (pieces[i] == "nullslast" || pieces[i] == "nullsfirst")) {
+                term.nullsLast = pieces[i] == "nullslast";
+                sawNulls = true;
+            } else {
+                throw parseError("order parameter", text);
+            }
+        }
+        terms.push_back(term);
+    }
+    return terms;
+}
+
+RestQuery parseRestQuery(const std::vector<std::pair<std::string, std::string>>& parameters)
+{
+    RestQuery query;
+    bool sawSelect = false;
+    for (const auto& [key, value] : parameters) {
+        if (key == "select") {
+            if (sawSelect)
+                throw parseError("select parameter", value);
+            sawSelect = true;
+            query.select = parseSelect(value);
+        } else if (key == "order") {
+            query.order = parseOrder(value);
+        } else if (key == "limit") {
+            query.limit = parseCount("limit parameter", value);
+        } else if (key == "offset") {
+            query.offset = parseCount("offset parameter", value);
+        } else if (key == "columns" || key == "on_conflict") {
+            continue;
+        } else {
+            query.filters.push_back(parseFilter(key, value));
+        }
+    }
+    return query;
+}
+
+void applyRangeHeader(const std::string& range, RestQuery& query)
+{
+    const std::string text = trim(range);
+    const auto dash = text.find('-');
+    if (dash == std::string::npos)
+        throw parseError("Range header", text);
+    const long long first = parseCount("Range header", text.substr(0, dash));
+    const std::string lastText = text.substr(dash + 1);
+    query.offset = first;
+    if (!lastText.empty()) {
+        const long long last = parseCount("Range header", lastText);
+        if (last < first)
+            throw ApiError::rest(416, "PGRST103", "Requested range not satisfiable",
+                                 "The lower boundary must be lower than or equal to the upper boundary");
+        const long long size = last - first + 1;
+        query.limit = query.limit ? std::min(*query.limit, size) : size;
+    }
+}
+
+} // namespace ulmora::backend

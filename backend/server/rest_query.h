@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ulmora::backend {
+
+// The query language of the data interface, parsed but not yet checked against the catalog.
+// Every parse function throws ApiError (400, PGRST100) on malformed text.
+
+struct SelectItem {
+    enum class Kind { Star, Column, Embed };
+    Kind kind = Kind::Column;
+    std::string name;  // column or embedded table
+    std::string alias; // output key; empty: the name
+    std::vector<SelectItem> children;
+    const std::string& key() const { return alias.empty() ? name : alias; }
+};
+
+struct Filter {
+    enum class Op { Eq, IsNull, IsTrue, IsFalse, In };
+    std::string column;
+    Op op = Op::Eq;
+    std::string value;              // Eq
+    std::vector<std::string> items; // In
+};
+
+struct OrderTerm {
+    std::string column;
+    bool descending = false;
+    std::optional<bool> nullsLast; // unset: PostgreSQL's default for the direction
+};
+
+struct RestQuery {
+    std::vector<SelectItem> select; // empty text: `*`
+    std::vector<Filter> filters;
+    std::vector<OrderTerm> order;
+    std::optional<long long> limit;
+    long long offset = 0;
+};
+
+std::vector<SelectItem> parseSelect(const std::string& text);
+Filter parseFilter(const std::string& column, const std::string& expression);
+std::vector<OrderTerm> parseOrder(const std::string& text);
+
+// Query-string parameters (decoded) → query; `select`, `order`, `limit`, `offset` are
+// reserved, `columns` and `on_conflict` are ignored, every other parameter is a filter.
+RestQuery parseRestQuery(const std::vector<std::pair<std::string, std::string>>& parameters);
+
+// `Range: 0-24` (items); applies on top of limit/offset.
+void applyRangeHeader(const std::string& range, RestQuery& query);
+
+bool isIdentifier(const std::string& text);
+
+} // namespace ulmora::backend

@@ -1,0 +1,235 @@
+#include "rest_service.h"
+
+#include "pg_error_mapping.h"
+
+#include <chrono>
+#include <regex>
+#include <nlohmann/json.hpp>
+
+namespace ulmora::backend {
+
+namespace {
+
+constexpr const char* kObjectType = "application/vnd.pgrst.object+json";
+
+bool wantsObject(const httplib::Request& req)
+{
+    return req.get_header_value("Accept").find(kObjectType) != std::string::npos;
+}
+
+bool wantsRepresentation(const httplib::Request& req)
+{
+    return req.get_header_value("Prefer").find("return=representation") != std::string::npos;
+}
+
+std::int64_t nowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::vector<std::pair<std::string, std::string>> parameters(const httplib::Request& req)
+{
+    return {req.params.begin(), req.params.end()};
+}
+
+ApiError invalidBody(const std::string& why)
+{
+    return ApiError::rest(400, "PGRST102", "Empty or invalid json", why);
+}
+
+nlohmann::json parseBody(const std::string& body)
+{
+    auto json = nlohmann::json::parse(body, nullptr, false);
+    if (json.is_discarded())
+        throw invalidBody("The request body is not JSON.");
+    return json;
+}
+
+std::vector<std::string> objectKeys(const nlohmann::json& object)
+{
+    std::vector<std::string> keys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys.push_back(it.key());
+    return keys;
+}
+
+void sendJson(httplib::Response& res, int status, const std::string& body, bool object)
+{
+    res.status = status;
+    res.set_content(body, object ? "application/vnd.pgrst.object+json; charset=utf-8"
+                                 : "application/json; charset=utf-8");
+}
+
+} // namespace
+
+RestService::RestService(PgConnectionPool& pool, SchemaCatalog& catalog, const RequestAuthenticator& authenticator,
+                         int maxRows)
+    : m_pool(pool)
+    , m_catalog(catalog)
+    , m_authenticator(authenticator)
+    , m_maxRows(maxRows)
+{
+}
+
+void RestService::registerRoutes(httplib::Server& server)
+{
+    server.Post(R"(/rest/v1/rpc/([A-Za-z0-9_]+))", [this](const auto& req, auto& res) { call(req, res); });
+    server.Get(R"(/rest/v1/([A-Za-z0-9_]+))", [this](const auto& req, auto& res) { read(req, res, req.matches[1]); });
+    server.Post(R"(/rest/v1/([A-Za-z0-9_]+))", [this](const auto& req, auto& res) { insert(req, res); });
+    server.Patch(R"(/rest/v1/([A-Za-z0-9_]+))", [this](const auto& req, auto& res) { update(req, res); });
+}
+
+RequestIdentity RestService::identify(const httplib::Request& req) const
+{
+    // cpp-httplib reads form-encoded bodies into the query parameters: refuse them.
+    if (req.get_header_value("Content-Type").find("application/x-www-form-urlencoded") != std::string::npos)
+        throw ApiError::rest(415, "PGRST107", "The request body must be JSON (Content-Type: application/json)");
+    m_authenticator.checkApiKey(req.get_header_value("apikey"), false);
+    return m_authenticator.identify(req.get_header_value("Authorization"), nowSeconds());
+}
+
+template <class Build>
+BuiltStatement RestService::build(Build&& buildWith)
+{
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        const auto snapshot = m_catalog.current();
+        return buildWith(RestSqlBuilder(*snapshot));
+    } catch (const CatalogMiss&) {
+        // The schema may have changed since the catalog was read: read it again, once.
+        const auto snapshot = m_catalog.refreshedSince(started);
+        return buildWith(RestSqlBuilder(*snapshot));
+    }
+}
+
+RestService::Outcome RestService::run(const RequestIdentity& identity, const BuiltStatement& statement,
+                                      bool singleObject)
+{
+    try {
+        return inRequestTransaction(m_pool, identity, [&](PgConnection& connection) {
+            const PgResult result = connection.exec(statement.sql, statement.params);
+            Outcome outcome;
+            if (!statement.returnsBody) {
+                outcome.rows = result.affectedRows();
+                return outcome;
+            }
+            outcome.body = result.optionalText(0, 0);
+            outcome.rows = std::stol(result.text(0, 1));
+            if (singleObject && outcome.rows != 1)
+                // Thrown inside the transaction, so a write that touched the wrong number of rows is undone.
+                throw ApiError::rest(406, "PGRST116", "JSON object requested, multiple (or no) rows returned",
+                                     "The result contains " + std::to_string(outcome.rows) + " rows");
+            return outcome;
+        });
+    } catch (const PgError& error) {
+        throw toApiError(error, identity.anonymous());
+    }
+}
+
+bool RestService::answerRangeRead(const httplib::Request& req, httplib::Response& res)
+{
+    static const std::regex path(R"(/rest/v1/([A-Za-z0-9_]+))");
+    std::smatch match;
+    if (req.method != "GET" || !req.has_header("Range") || !std::regex_match(req.path, match, path))
+        return false;
+    read(req, res, match[1]);
+    return true;
+}
+
+void RestService::read(const httplib::Request& req, httplib::Response& res, const std::string& table)
+{
+    const auto identity = identify(req);
+    RestQuery query = parseRestQuery(parameters(req));
+    if (req.has_header("Range"))
+        applyRangeHeader(req.get_header_value("Range"), query);
+    query.limit = query.limit ? std::min<long long>(*query.limit, m_maxRows) : m_maxRows;
+    const bool object = wantsObject(req);
+    const auto statement = build([&](const RestSqlBuilder& b) { return b.read(table, query, object); });
+    const auto outcome = run(identity, statement, object);
+    res.set_header("Content-Range", outcome.rows > 0 ? std::to_string(query.offset) + "-"
+                                                          + std::to_string(query.offset + outcome.rows - 1) + "/*"
+                                                    : std::string("*/*"));
+    sendJson(res, 200, outcome.body.value_or("[]"), object);
+}
+
+void RestService::insert(const httplib::Request& req, httplib::Response& res)
+{
+    const auto identity = identify(req);
+    const std::string table = req.matches[1];
+    const RestQuery query = parseRestQuery(parameters(req));
+    const auto body = parseBody(req.body);
+    std::vector<std::string> columns;
+    std::string rows;
+    if (body.is_object()) {
+        columns = objectKeys(body);
+        rows = "[" + req.body + "]";
+    } else if (body.is_array() && !body.empty()) {
+        for (const auto& row : body) {
+            if (!row.is_object())
+                throw invalidBody("Every element of the array must be an object.");
+            for (const auto& key : objectKeys(row))
+                if (std::find(columns.begin(), columns.end(), key) == columns.end())
+                    columns.push_back(key);
+        }
+        rows = req.body;
+    } else {
+        throw invalidBody("The body must be an object or a non-empty array of objects.");
+    }
+    if (columns.empty())
+        throw invalidBody("The body names no column.");
+    const bool object = wantsObject(req);
+    const bool representation = wantsRepresentation(req);
+    const auto statement = build([&](const RestSqlBuilder& b) {
+        return b.insert(table, columns, rows, query.select, representation, object);
+    });
+    const auto outcome = run(identity, statement, object && representation);
+    if (!representation) {
+        res.status = 201;
+        return;
+    }
+    sendJson(res, 201, outcome.body.value_or("[]"), object);
+}
+
+void RestService::update(const httplib::Request& req, httplib::Response& res)
+{
+    const auto identity = identify(req);
+    const std::string table = req.matches[1];
+    const RestQuery query = parseRestQuery(parameters(req));
+    const auto body = parseBody(req.body);
+    if (!body.is_object() || body.empty())
+        throw invalidBody("The body must be an object naming the columns to change.");
+    const auto columns = objectKeys(body);
+    const bool object = wantsObject(req);
+    const bool representation = wantsRepresentation(req);
+    const auto statement = build([&](const RestSqlBuilder& b) {
+        return b.update(table, columns, req.body, query.filters, query.select, representation, object);
+    });
+    const auto outcome = run(identity, statement, object && representation);
+    if (!representation) {
+        res.status = 204;
+        return;
+    }
+    sendJson(res, 200, outcome.body.value_or("[]"), object);
+}
+
+void RestService::call(const httplib::Request& req, httplib::Response& res)
+{
+    const auto identity = identify(req);
+    const std::string function = req.matches[1];
+    const std::string text = req.body.empty() ? std::string("{}") : req.body;
+    const auto body = parseBody(text);
+    if (!body.is_object())
+        throw invalidBody("The arguments must be one JSON object.");
+    const auto keys = objectKeys(body);
+    const bool object = wantsObject(req);
+    const auto statement = build([&](const RestSqlBuilder& b) { return b.call(function, keys, text, object); });
+    const auto outcome = run(identity, statement, object);
+    if (!statement.returnsBody) {
+        res.status = 204;
+        return;
+    }
+    sendJson(res, 200, outcome.body.value_or("null"), object);
+}
+
+} // namespace ulmora::backend

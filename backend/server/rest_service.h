@@ -1,0 +1,44 @@
+#pragma once
+
+#include "http.h"
+#include "request_identity.h"
+#include "rest_sql_builder.h"
+#include "schema_catalog.h"
+
+namespace ulmora::backend {
+
+// The data interface: /rest/v1/<table> (GET, POST, PATCH) and /rest/v1/rpc/<function> (POST).
+class RestService {
+public:
+    RestService(PgConnectionPool& pool, SchemaCatalog& catalog, const RequestAuthenticator& authenticator,
+                int maxRows);
+
+    void registerRoutes(httplib::Server& server);
+
+    // GET of a table whose request carries a PostgREST `Range` header: cpp-httplib refuses
+    // every Range that is not a byte range (416) before routing, so its error handler brings
+    // such requests here. True when it answered.
+    bool answerRangeRead(const httplib::Request& req, httplib::Response& res);
+
+private:
+    void read(const httplib::Request& req, httplib::Response& res, const std::string& table);
+    void insert(const httplib::Request& req, httplib::Response& res);
+    void update(const httplib::Request& req, httplib::Response& res);
+    void call(const httplib::Request& req, httplib::Response& res);
+
+    RequestIdentity identify(const httplib::Request& req) const;
+    template <class Build>
+    BuiltStatement build(Build&& buildWith);
+    struct Outcome {
+        std::optional<std::string> body;
+        long rows = 0;
+    };
+    Outcome run(const RequestIdentity& identity, const BuiltStatement& statement, bool singleObject);
+
+    PgConnectionPool& m_pool;
+    SchemaCatalog& m_catalog;
+    const RequestAuthenticator& m_authenticator;
+    int m_maxRows;
+};
+
+} // namespace ulmora::backend

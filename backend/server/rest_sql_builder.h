@@ -1,0 +1,69 @@
+#pragma once
+
+#include "api_error.h"
+#include "pg_connection_pool.h"
+#include "rest_query.h"
+#include "schema_catalog.h"
+
+#include <string>
+#include <vector>
+
+namespace ulmora::backend {
+
+// A request named a table, column, relationship or function that the catalog does not hold.
+// The caller may refresh the catalog and build once more before answering with the error.
+class CatalogMiss : public ApiError {
+public:
+    using ApiError::ApiError;
+    explicit CatalogMiss(const ApiError& error) : ApiError(error) {}
+};
+
+// A statement to run; the values travel as parameters, identifiers come from the catalog.
+// A statement with `returnsBody` yields one row: the JSON text of the answer and the row count.
+struct BuiltStatement {
+    std::string sql;
+    std::vector<PgParam> params;
+    bool returnsBody = true;
+};
+
+std::string quoteIdentifier(const std::string& name);
+
+// Turns checked requests of the data interface into SQL. The JSON of every answer is built by
+// PostgreSQL itself, so key order and value types are PostgreSQL's.
+class RestSqlBuilder {
+public:
+    explicit RestSqlBuilder(const CatalogSnapshot& catalog) : m_catalog(catalog) {}
+
+    BuiltStatement read(const std::string& table, const RestQuery& query, bool singleObject) const;
+
+    // `rows` is the request body as a JSON array of objects; `columns` the union of their keys.
+    BuiltStatement insert(const std::string& table, const std::vector<std::string>& columns,
+                          const std::string& rows, const std::vector<SelectItem>& select,
+                          bool representation, bool singleObject) const;
+
+    // `values` is the request body, one JSON object.
+    BuiltStatement update(const std::string& table, const std::vector<std::string>& columns,
+                          const std::string& values, const std::vector<Filter>& filters,
+                          const std::vector<SelectItem>& select, bool representation,
+                          bool singleObject) const;
+
+    // `arguments` is the request body, one JSON object with the given keys.
+    BuiltStatement call(const std::string& function, const std::vector<std::string>& keys,
+                        const std::string& arguments, bool singleObject) const;
+
+    const FunctionInfo& function(const std::string& name, const std::vector<std::string>& keys) const;
+
+private:
+    const TableInfo& table(const std::string& name) const;
+    std::string projection(const TableInfo& table, const std::string& alias,
+                           const std::vector<SelectItem>& items, int& counter) const;
+    std::string embed(const TableInfo& parent, const std::string& parentAlias, const SelectItem& item,
+                      int& counter) const;
+    std::string where(const TableInfo& table, const std::string& alias, const std::vector<Filter>& filters,
+                      std::vector<PgParam>& params) const;
+    static std::string aggregate(const std::string& rowsAlias, bool singleObject);
+
+    const CatalogSnapshot& m_catalog;
+};
+
+} // namespace ulmora::backend

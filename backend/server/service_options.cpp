@@ -1,0 +1,82 @@
+#include "service_options.h"
+
+#include <stdexcept>
+
+namespace ulmora::backend {
+
+namespace {
+
+int toInt(const std::string& flag, const std::string& value, int minimum)
+{
+    std::size_t used = 0;
+    int result = 0;
+    try {
+        result = std::stoi(value, &used);
+    } catch (const std::exception&) {
+        throw std::invalid_argument(flag + " needs a number");
+    }
+    if (used != value.size() || result < minimum)
+        throw std::invalid_argument(flag + " needs a number of at least " + std::to_string(minimum));
+    return result;
+}
+
+} // namespace
+
+std::string ServiceOptions::usage()
+{
+    return "usage: ulmora-backend --db CONNINFO --jwt-secret-file FILE --publishable-key KEY\n"
+           "         [--port N (0: any free port)] [--mail-dir DIR] [--auto-confirm]\n"
+           "         [--allow-redirect URL-PREFIX]... [--access-token-lifetime SECONDS]\n"
+           "         [--email-rate-limit SECONDS] [--max-rows N] [--pool-size N]\n"
+           "         [--http-threads N] [--max-body-bytes N]\n";
+}
+
+ServiceOptions ServiceOptions::parse(int argc, char** argv)
+{
+    ServiceOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                throw std::invalid_argument(flag + " needs a value");
+            return argv[++i];
+        };
+        if (flag == "--port")
+            options.port = toInt(flag, value(), 0);
+        else if (flag == "--db")
+            options.databaseConnection = value();
+        else if (flag == "--jwt-secret-file")
+            options.jwtSecretFile = value();
+        else if (flag == "--publishable-key")
+            options.publishableKey = value();
+        else if (flag == "--mail-dir")
+            options.mailDirectory = value();
+        else if (flag == "--allow-redirect")
+            options.redirectAllowList.push_back(value());
+        else if (flag == "--auto-confirm")
+            options.autoConfirm = true;
+        else if (flag == "--access-token-lifetime")
+            options.accessTokenLifetimeSeconds = toInt(flag, value(), 1);
+        else if (flag == "--email-rate-limit")
+            options.emailRateLimitSeconds = toInt(flag, value(), 0);
+        else if (flag == "--max-rows")
+            options.maxRows = toInt(flag, value(), 1);
+        else if (flag == "--pool-size")
+            options.poolSize = toInt(flag, value(), 1);
+        else if (flag == "--http-threads")
+            options.httpThreads = toInt(flag, value(), 2);
+        else if (flag == "--max-body-bytes")
+            options.maxBodyBytes = static_cast<std::size_t>(toInt(flag, value(), 1024));
+        else
+            throw std::invalid_argument("unknown flag " + flag);
+    }
+    if (options.databaseConnection.empty())
+        throw std::invalid_argument("--db is required");
+    if (options.jwtSecretFile.empty())
+        throw std::invalid_argument("--jwt-secret-file is required");
+    if (options.publishableKey.empty())
+        throw std::invalid_argument("--publishable-key is required");
+    return options;
+}
+
+} // namespace ulmora::backend

@@ -1,0 +1,405 @@
+// The data interface over HTTP against tables of its own (created in `public` under a random
+// prefix, with row-level security that lets everyone in): reads with embeds, filters, order,
+// paging, the object form, writes with representations, error shapes and bad input.
+#include "service_fixture.h"
+
+#include <QTest>
+
+using namespace servicetest;
+using nlohmann::json;
+
+namespace {
+
+const Headers kObject{{"Accept", "application/vnd.pgrst.object+json"}};
+const Headers kRepresentation{{"Prefer", "return=representation"}};
+
+const std::string& prefix()
+{
+    static const std::string value = uniqueName("svc_");
+    return value;
+}
+std::string owners() { return prefix() + "_owners"; }
+std::string items() { return prefix() + "_items"; }
+std::string parts() { return prefix() + "_parts"; }
+std::string bulk() { return prefix() + "_bulk"; }
+std::string path(const std::string& table, const std::string& query = std::string())
+{
+    if (query.empty())
+        return "/rest/v1/" + table;
+    return "/rest/v1/" + table + "?" + query;
+}
+
+} // namespace
+
+class LiveTestRestService : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Database db;
+        const std::string o = owners(), i = items(), p = parts(), b = bulk();
+        db.exec("create table public." + o + " (id bigint primary key, name text unique, rank int, "
+                "born date, amount numeric(12,2), seen timestamp, at timestamptz, doc jsonb, "
+                "constraint " + o + "_rank_chk check (rank is null or rank >= 0));"
+                "create table public." + i + " (id bigint primary key, owner_id bigint references public." + o
+                + ", label text not null);"
+                "create table public." + p + " (id bigint primary key, item_id bigint not null references public." + i
+                + ", note text);"
+                "create table public." + b + " (n int primary key);"
+                "insert into public." + o + " values "
+                "(1, 'ann', 2, '2025-03-05', 1234.50, '2025-03-05 14:30:07.123', '2025-03-05 10:20:30.5+00', "
+                "'{\"z\": 1, \"a\": [true, null]}'),"
+                "(2, 'bob', null, null, null, null, null, null),"
+                "(3, 'cy,d', 5, null, 7, null, null, null);"
+                "insert into public." + i + " values (10, 1, 'first'), (11, 1, 'second'), (12, null, 'orphan');"
+                "insert into public." + p + " values (100, 10, 'bolt');"
+                "insert into public." + b + " select generate_series(1, 1005);");
+        for (const auto& t : {o, i, p, b})
+            db.exec("alter table public." + t + " enable row level security;"
+                    "create policy everyone on public." + t + " using (true) with check (true);"
+                    "grant select, insert, update on public." + t + " to anon, authenticated;");
+    }
+
+    void cleanupTestCase()
+    {
+        Database db;
+        db.exec("drop table if exists public." + parts() + ", public." + items() + ", public." + owners()
+                + ", public." + bulk());
+    }
+
+    void embedsNestBothWays()
+    {
+        ServiceClient client;
+        const auto down = client.get(path(owners(), "select=id,items:" + items() + "(label," + parts()
+                                                        + "(note))&id=eq.1"));
+        QCOMPARE(down.status, 200);
+        const auto rows = down.json();
+        QCOMPARE(rows.size(), std::size_t(1));
+        const auto& embedded = rows[0]["items"];
+        QVERIFY(embedded.is_array());
+        QCOMPARE(embedded.size(), std::size_t(2));
+        for (const auto& item : embedded) {
+            QVERIFY(item[parts()].is_array());
+            if (item["label"] == "first")
+                QVERIFY(item[parts()][0]["note"] == "bolt");
+            else
+                QVERIFY(item[parts()].empty());
+        }
+
+        const auto up = client.get(path(items(), "select=label," + owners() + "(name)&order=id.asc"));
+        QCOMPARE(up.status, 200);
+        QVERIFY(up.json()[0][owners()]["name"] == "ann");
+        QVERIFY(up.json()[2][owners()].is_null()); // no owner: null, not an error
+
+        const auto deep = client.get(path(parts(), "select=note," + items() + "(label," + owners() + "(name))"));
+        QVERIFY(deep.json()[0][items()][owners()]["name"] == "ann");
+    }
+
+    void valuesKeepTheirDatabaseTypes()
+    {
+        ServiceClient client;
+        const auto reply = client.get(path(owners(), "select=id,rank,born,amount,seen,at,doc&id=eq.1"), kObject);
+        QCOMPARE(reply.status, 200);
+        QVERIFY(reply.header("Content-Type").find("application/vnd.pgrst.object+json") != std::string::npos);
+        // Compared as text: integers without a decimal point, numeric as PostgreSQL prints it.
+        QVERIFY2(reply.body.find(R"("id":1,"rank":2,"born":"2025-03-05","amount":1234.50,)") != std::string::npos,
+                 reply.body.c_str());
+        QVERIFY2(reply.body.find(R"("seen":"2025-03-05T14:30:07.123")") != std::string::npos, reply.body.c_str());
+        QVERIFY2(reply.body.find(R"("at":"2025-03-05T10:20:30.5+00:00")") != std::string::npos, reply.body.c_str());
+        QVERIFY(reply.json()["doc"]["a"] == json::parse("[true, null]"));
+    }
+
+    void objectFormNeedsExactlyOneRow_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("none") << "id=eq.999" << 0;
+        QTest::newRow("two") << "id=in.(1,2)" << 2;
+    }
+    void objectFormNeedsExactlyOneRow()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, rows);
+        ServiceClient client;
+        const auto reply = client.get(path(owners(), filter.toStdString()), kObject);
+        QCOMPARE(reply.status, 406);
+        QCOMPARE(reply.json()["code"].get<std::string>(), std::string("PGRST116"));
+        QCOMPARE(reply.json()["details"].get<std::string>(), "The result contains " + std::to_string(rows) + " rows");
+        QVERIFY(reply.json().contains("hint"));
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("ids");
+        QTest::newRow("eq") << "name=eq.bob" << "2";
+        QTest::newRow("is null") << "rank=is.null" << "2";
+        QTest::newRow("in with a quoted comma") << "name=in.(ann,\"cy,d\")" << "1,3";
+        QTest::newRow("empty in") << "name=in.()" << "";
+        QTest::newRow("two filters") << "rank=eq.5&name=eq.cy,d" << "3";
+    }
+    void filters()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, ids);
+        ServiceClient client;
+        std::string encoded;
+        for (const auto& part : QString(query).split('&')) {
+            const auto eq = part.indexOf('=');
+            encoded += (encoded.empty() ? "" : "&") + part.left(eq).toStdString() + "="
+                     + urlEncode(part.mid(eq + 1).toStdString());
+        }
+        const auto reply = client.get(path(owners(), "select=id&order=id.asc&" + encoded));
+        QCOMPARE(reply.status, 200);
+        std::string got;
+        for (const auto& row : reply.json())
+            got += (got.empty() ? "" : ",") + std::to_string(row["id"].get<int>());
+        QCOMPARE(QString::fromStdString(got), ids);
+    }
+
+    void orderDescendingWithNullsLast()
+    {
+        ServiceClient client;
+        const auto reply = client.get(path(owners(), "select=id&order=rank.desc.nullslast,id.desc"));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, std::string(R"([{"id":3}, )" "\n" R"( {"id":1}, )" "\n" R"( {"id":2}])"));
+    }
+
+    void rowsAreCappedAndPageable()
+    {
+        ServiceClient client;
+        const auto all = client.get(path(bulk(), "select=n&order=n.asc"));
+        QCOMPARE(all.json().size(), std::size_t(1000));
+        QCOMPARE(all.header("Content-Range"), std::string("0-999/*"));
+
+        const auto page = client.get(path(bulk(), "select=n&order=n.asc&limit=10&offset=1000"));
+        QCOMPARE(page.json().size(), std::size_t(5));
+        QCOMPARE(page.json()[0]["n"].get<int>(), 1001);
+
+        const auto ranged = client.get(path(bulk(), "select=n&order=n.asc"), {{"Range", "995-1004"}, {"Range-Unit", "items"}});
+        QCOMPARE(ranged.status, 200);
+        QCOMPARE(ranged.json().size(), std::size_t(10));
+        QCOMPARE(ranged.json()[9]["n"].get<int>(), 1005);
+        QCOMPARE(ranged.header("Content-Range"), std::string("995-1004/*"));
+
+        QCOMPARE(client.get(path(bulk(), "select=n&limit=5000")).json().size(), std::size_t(1000));
+    }
+
+    void insertReturnsTheStoredRowWithEmbeds()
+    {
+        ServiceClient client;
+        const auto created = client.post(path(items(), "select=id,label," + owners() + "(name)"),
+                                         R"({"id": 20, "owner_id": 2, "label": "new"})", kRepresentation);
+        QCOMPARE(created.status, 201);
+        QCOMPARE(created.body, std::string(R"([{"id":20,"label":"new",")" + owners() + R"(":{"name":"bob"}}])"));
+
+        Headers single = kRepresentation;
+        single.emplace("Accept", "application/vnd.pgrst.object+json");
+        const auto object = client.post(path(items()), R"({"id": 21, "label": "one"})", single);
+        QCOMPARE(object.status, 201);
+        QVERIFY(object.json()["owner_id"].is_null());
+
+        const auto minimal = client.post(path(items()), R"([{"id": 22, "label": "a"}, {"id": 23, "label": "b"}])");
+        QCOMPARE(minimal.status, 201);
+        QVERIFY(minimal.body.empty());
+        QCOMPARE(client.get(path(items(), "id=in.(22,23)")).json().size(), std::size_t(2));
+    }
+
+    void updateFollowsItsFilters()
+    {
+        ServiceClient client;
+        client.post(path(items()), R"([{"id": 30, "label": "p"}, {"id": 31, "label": "q"}])");
+        const auto updated = client.patch(path(items(), "select=id,label&id=eq.30"), R"({"label": "p2"})",
+                                          kRepresentation);
+        QCOMPARE(updated.status, 200);
+        QCOMPARE(updated.body, std::string(R"([{"id":30,"label":"p2"}])"));
+
+        QCOMPARE(client.patch(path(items(), "id=eq.31"), R"({"label": "q2"})").status, 204);
+        QCOMPARE(client.get(path(items(), "select=label&id=eq.31"), kObject).json()["label"].get<std::string>(),
+                 std::string("q2"));
+
+        // A single-object update that matches two rows changes nothing.
+        Headers single = kRepresentation;
+        single.emplace("Accept", "application/vnd.pgrst.object+json");
+        const auto refused = client.patch(path(items(), "id=in.(30,31)"), R"({"label": "both"})", single);
+        QCOMPARE(refused.status, 406);
+        QCOMPARE(client.get(path(items(), "label=eq.both")).json().size(), std::size_t(0));
+
+        const auto everything = client.patch(path(items()), R"({"label": "all"})");
+        QCOMPARE(everything.status, 400);
+        QCOMPARE(client.get(path(items(), "label=eq.all")).json().size(), std::size_t(0));
+    }
+
+    void databaseErrorsKeepTheirCodes_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("fragment");
+        QTest::newRow("unique") << R"({"id": 40, "name": "ann"})" << 409 << "23505" << "_name_key";
+        QTest::newRow("check") << R"({"id": 41, "rank": -1})" << 400 << "23514" << "_rank_chk";
+        QTest::newRow("type") << R"({"id": "forty"})" << 400 << "22P02" << "bigint";
+    }
+    void databaseErrorsKeepTheirCodes()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QString, fragment);
+        ServiceClient client;
+        const auto reply = client.post(path(owners()), body.toStdString());
+        QCOMPARE(reply.status, status);
+        const auto error = reply.json();
+        QCOMPARE(QString::fromStdString(error["code"].get<std::string>()), code);
+        QVERIFY2(error["message"].get<std::string>().find(fragment.toStdString()) != std::string::npos,
+                 reply.body.c_str());
+        QVERIFY(error.contains("details") && error.contains("hint"));
+    }
+
+    void foreignKeyViolationIsAConflict()
+    {
+        ServiceClient client;
+        const auto reply = client.post(path(parts()), R"({"id": 500, "item_id": 99999})");
+        QCOMPARE(reply.status, 409);
+        QCOMPARE(reply.json()["code"].get<std::string>(), std::string("23503"));
+    }
+
+    void badInputIsRefusedBeforeAnythingRuns_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("unknown table") << "/rest/v1/no_such_table" << 404 << "PGRST205";
+        QTest::newRow("unknown column") << "?select=id,secret" << 400 << "42703";
+        QTest::newRow("unknown filter column") << "?nope=eq.1" << 400 << "42703";
+        QTest::newRow("unknown operator") << "?id=like.1" << 400 << "PGRST100";
+        QTest::newRow("filter without operator") << "?id=1" << 400 << "PGRST100";
+        QTest::newRow("sql in select") << "?select=id,(select%201)" << 400 << "PGRST100";
+        QTest::newRow("sql in select name") << "?select=id;drop%20table%20x" << 400 << "PGRST100";
+        QTest::newRow("sql in column name") << "?id;delete=eq.1" << 400 << "PGRST100";
+        QTest::newRow("sql in order") << "?order=id;delete" << 400 << "PGRST100";
+        QTest::newRow("bad order modifier") << "?order=id.sideways" << 400 << "PGRST100";
+        QTest::newRow("sql in filter value") << "?id=eq.1%3Bdrop%20table%20x" << 400 << "22P02";
+        QTest::newRow("negative limit") << "?limit=-1" << 400 << "PGRST100";
+        QTest::newRow("unknown embed") << "?select=*,pg_authid(*)" << 404 << "PGRST205";
+        QTest::newRow("unrelated embed") << "?select=*,no_link(*)" << 404 << "PGRST205";
+    }
+    void badInputIsRefusedBeforeAnythingRuns()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        ServiceClient client;
+        const std::string q = query.toStdString();
+        const auto reply = client.get(q[0] == '/' ? q : "/rest/v1/" + owners() + q);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(QString::fromStdString(reply.json()["code"].get<std::string>()), code);
+        QVERIFY(reply.json().contains("message"));
+        // The tables are untouched and the service still answers.
+        QCOMPARE(client.get(path(owners(), "select=id")).json().size(), std::size_t(3));
+    }
+
+    void textFilterValuesAreData()
+    {
+        ServiceClient client;
+        const auto reply = client.get(path(owners(), "name=eq." + urlEncode("ann' or '1'='1")));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().size(), std::size_t(0));
+        const auto listed = client.get(path(owners(), "name=in." + urlEncode("(\"x\\\") or true --\",ann)")));
+        QCOMPARE(listed.json().size(), std::size_t(1));
+    }
+
+    void embedWithoutRelationship()
+    {
+        ServiceClient client;
+        const auto reply = client.get(path(owners(), "select=*," + bulk() + "(n)"));
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.json()["code"].get<std::string>(), std::string("PGRST200"));
+    }
+
+    void bodiesMustBeJsonAndSmall()
+    {
+        ServiceClient client;
+        const auto notJson = client.post(path(items()), "{label: nope");
+        QCOMPARE(notJson.status, 400);
+        QCOMPARE(notJson.json()["code"].get<std::string>(), std::string("PGRST102"));
+        QCOMPARE(client.post(path(items()), R"({"id": 50, "colour": "red"})").json()["code"].get<std::string>(),
+                 std::string("PGRST204"));
+        const std::string huge = json{{"id", 51}, {"label", std::string(2 * 1024 * 1024, 'x')}}.dump();
+        const auto tooLarge = client.post(path(items()), huge);
+        QCOMPARE(tooLarge.status, 413);
+        QVERIFY(tooLarge.json().contains("code"));
+        QCOMPARE(client.get(path(items(), "id=eq.51")).json().size(), std::size_t(0));
+    }
+
+    void requestsNeedTheKeyAndAValidToken()
+    {
+        ServiceClient client;
+        client.setApiKey("sb_publishable_wrong");
+        QCOMPARE(client.get(path(owners())).status, 401);
+
+        ServiceClient forged;
+        forged.setBearer(signToken({{"sub", "00000000-0000-0000-0000-000000000000"}, {"role", "authenticated"},
+                                    {"exp", 4102444800}})
+                         + "x");
+        const auto forgedReply = forged.get(path(owners()));
+        QCOMPARE(forgedReply.status, 401);
+        QCOMPARE(forgedReply.json()["code"].get<std::string>(), std::string("PGRST301"));
+
+        ServiceClient expired;
+        expired.setBearer(signToken({{"sub", "00000000-0000-0000-0000-000000000000"}, {"role", "authenticated"},
+                                     {"exp", 1000000000}}));
+        const auto expiredReply = expired.get(path(owners()));
+        QCOMPARE(expiredReply.status, 401);
+        QCOMPARE(expiredReply.json()["code"].get<std::string>(), std::string("PGRST303"));
+
+        ServiceClient otherRole;
+        otherRole.setBearer(signToken({{"role", "postgres"}, {"exp", 4102444800}}));
+        QCOMPARE(otherRole.get(path(owners())).status, 401);
+
+        ServiceClient anonymous; // the key as bearer: the anon role
+        anonymous.setBearer(setting("SUPABASE_PUBLISHABLE_KEY"));
+        QCOMPARE(anonymous.get(path(owners())).status, 200);
+    }
+
+    void permissionRulesDecide()
+    {
+        // The schema's tables are closed to the anonymous role: 42501 as 401.
+        ServiceClient anonymous;
+        const auto refused = anonymous.get("/rest/v1/properties?select=id");
+        QCOMPARE(refused.status, 401);
+        QCOMPARE(refused.json()["code"].get<std::string>(), std::string("42501"));
+
+        // A signed-in user without a workspace sees no rows.
+        const auto user = signUpAndSignIn();
+        ServiceClient signedIn;
+        signedIn.setBearer(user.accessToken);
+        const auto none = signedIn.get("/rest/v1/workspace_members?select=workspaces(*)&profile_id=eq." + user.id
+                                       + "&limit=1");
+        QCOMPARE(none.status, 200);
+        QCOMPARE(none.body, std::string("[]"));
+    }
+
+    void expiredSessionTokenIsRefused()
+    {
+        ServiceClient shortLived("SUPABASE_URL_SHORT_TOKEN");
+        const std::string email = uniqueEmail();
+        Database db;
+        ServiceClient autoConfirm("SUPABASE_URL_AUTO_CONFIRM");
+        autoConfirm.post("/auth/v1/signup", json{{"email", email}, {"password", "secret1"}}.dump());
+        const auto session = shortLived.post("/auth/v1/token?grant_type=password",
+                                             json{{"email", email}, {"password", "secret1"}}.dump());
+        QCOMPARE(session.json()["expires_in"].get<int>(), 2);
+        ServiceClient client;
+        client.setBearer(session.json()["access_token"].get<std::string>());
+        QCOMPARE(client.get(path(owners(), "select=id")).status, 200);
+        QTest::qWait(3100);
+        const auto reply = client.get(path(owners(), "select=id"));
+        QCOMPARE(reply.status, 401);
+        QCOMPARE(reply.json()["message"].get<std::string>(), std::string("JWT expired"));
+    }
+};
+
+QTEST_GUILESS_MAIN(LiveTestRestService)
+#include "live_test_rest_service.moc"

@@ -1,0 +1,126 @@
+# PostgreSQL clusters of the local back end (sourced by scripts/backend and the test fixture).
+# PostgreSQL refuses to run as root, so the cluster runs as the `postgres` system user of the
+# Debian package; its data folder (owned by that user) also holds the socket.
+
+ULMORA_PG_BIN=${ULMORA_PG_BIN:-$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)}
+
+# Runs a command as the cluster's user (directly when we are that user already).
+ulmora_as_postgres() {
+    if [[ $(id -un) == postgres ]]; then
+        "$@"
+    else
+        runuser -u postgres -- "$@"
+    fi
+}
+
+# ulmora_cluster_init DATA_DIR LOCAL_AUTH [initdb options...]
+ulmora_cluster_init() {
+    local data=$1 auth=$2
+    shift 2
+    mkdir -p "$data"
+    chown postgres: "$data"
+    chmod 700 "$data"
+    ulmora_as_postgres "$ULMORA_PG_BIN/initdb" -D "$data" -U postgres -E UTF8 --locale=C.UTF-8 \
+        --auth-local="$auth" --auth-host=scram-sha-256 "$@" >/dev/null
+}
+
+# ulmora_cluster_start DATA_DIR PORT LISTEN_ADDRESSES LOG_FILE [extra -c settings...]
+ulmora_cluster_start() {
+    local data=$1 port=$2 listen=$3 log=$4
+    shift 4
+    local options="-p $port -c listen_addresses='$listen' -c unix_socket_directories='$data' -c TimeZone=UTC"
+    local setting
+    for setting in "$@"; do
+        options+=" -c $setting"
+    done
+    touch "$log"
+    chown postgres: "$log"
+    ulmora_as_postgres "$ULMORA_PG_BIN/pg_ctl" -D "$data" -l "$log" -w -t 30 -o "$options" start >/dev/null
+}
+
+ulmora_cluster_stop() {
+    local data=$1 mode=${2:-fast}
+    if [[ -f "$data/postmaster.pid" ]]; then
+        ulmora_as_postgres "$ULMORA_PG_BIN/pg_ctl" -D "$data" -m "$mode" -w -t 30 stop >/dev/null 2>&1 || true
+    fi
+}
+
+ulmora_cluster_running() {
+    local data=$1
+    [[ -f "$data/postmaster.pid" ]] && ulmora_as_postgres "$ULMORA_PG_BIN/pg_ctl" -D "$data" status >/dev/null 2>&1
+}
+
+# ulmora_cluster_psql DATA_DIR PORT [psql options...]: a superuser session over the socket.
+ulmora_cluster_psql() {
+    local data=$1 port=$2
+    shift 2
+    PGOPTIONS="-c client_min_messages=warning" ulmora_as_postgres psql -X -q -v ON_ERROR_STOP=1 \
+        -h "$data" -p "$port" -U postgres -d postgres "$@"
+}
+
+# Applies backend/local/*.sql, then backend/schema/*.sql, each in file-name order and each in
+# one transaction, skipping files already applied. ulmora_local.applied_files records every file
+# with its checksum, so a schema file added later reaches an existing cluster without touching
+# its data; a file changed after it was applied is reported, not applied again.
+ulmora_apply_sql_files() {
+    local data=$1 port=$2 root=$3
+    ulmora_cluster_psql "$data" "$port" <<'SQL'
+create schema if not exists ulmora_local;
+revoke all on schema ulmora_local from public;
+create table if not exists ulmora_local.applied_files (
+  name text primary key,
+  checksum text not null,
+  applied_at timestamptz not null default now()
+);
+SQL
+    local applied
+    applied=$(ulmora_cluster_psql "$data" "$port" -At -c \
+        "select name || ' ' || checksum from ulmora_local.applied_files")
+    local folder file name sum recorded
+    for folder in local schema; do
+        [[ -d "$root/backend/$folder" ]] || continue
+        while IFS= read -r file; do
+            name="$folder/$(basename "$file")"
+            sum=$(sha256sum "$file" | cut -d' ' -f1)
+            recorded=$(awk -v n="$name" '$1 == n { print $2 }' <<<"$applied")
+            if [[ -n "$recorded" ]]; then
+                [[ "$recorded" == "$sum" ]] ||
+                    echo "warning: $name changed after it was applied; it is not applied again" >&2
+                continue
+            fi
+            {
+                cat "$file"
+                printf '\n;\ninsert into ulmora_local.applied_files (name, checksum) values (%s, %s);\n' \
+                    "'$name'" "'$sum'"
+            } | ulmora_cluster_psql "$data" "$port" -1 -f - >/dev/null ||
+                { echo "error: applying $name failed" >&2; return 1; }
+        done < <(find "$root/backend/$folder" -maxdepth 1 -name '*.sql' | LC_ALL=C sort)
+    done
+}
+
+# Waits for the service to print its address; echoes the port.
+ulmora_wait_for_server() {
+    local out=$1 pid=$2 waited=0 line
+    while ((waited < 300)); do
+        line=$(grep -o 'listening on http://127.0.0.1:[0-9]*' "$out" 2>/dev/null | head -n 1 || true)
+        if [[ -n "$line" ]]; then
+            echo "${line##*:}"
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    return 1
+}
+
+ulmora_stop_pid() {
+    local pid=$1 i
+    [[ -n "$pid" ]] || return 0
+    kill -TERM "$pid" 2>/dev/null || return 0
+    for i in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+}

@@ -1,4 +1,6 @@
 #include "platform/files/system_file_dialogs.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/window_layers.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -68,6 +70,21 @@ private Q_SLOTS:
         dialog->reject();
         QTRY_VERIFY(done);
         QCOMPARE(chosen, std::nullopt);
+    }
+
+    void popAllRejectsAnOpenFileDialog()
+    {
+        WindowLayers layers;
+        layers.show();
+        SystemFileDialogs dialogs;
+        std::optional<QString> chosen = QStringLiteral("unset");
+        bool done = false;
+        ask(dialogs.chooseSaveFile(&layers, QStringLiteral("Ulmora_Backup.zip")), chosen, done);
+        QTRY_VERIFY(openFileDialog());
+        layers.navigator()->popUntilFirst();
+        QTRY_VERIFY(done);
+        QCOMPARE(chosen, std::nullopt);
+        QTRY_VERIFY(!openFileDialog());
     }
 
     void dialogDestroyedUnansweredGivesNothing()

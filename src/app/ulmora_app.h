@@ -2,7 +2,11 @@
 
 #include <QWidget>
 
-// The application's main window. The gate and the pages are placed in it as they are built.
+class Navigator;
+class WindowLayers;
+
+// The application's main window: the light theme, the en-US locale, and the window's layers
+// (pages of the navigator, snack bar, overlays). The first page is given with setHome.
 class UlmoraApp : public QWidget {
     Q_OBJECT
 public:
@@ -12,4 +16,13 @@ public:
 
     // Loads the bundled fonts into the application's font database; true when both loaded.
     static bool loadBundledFonts();
+
+    // The first route of the navigator; the window owns it.
+    void setHome(QWidget* home);
+
+    Navigator* navigator() const;
+    WindowLayers* layers() const { return m_layers; }
+
+private:
+    WindowLayers* m_layers;
 };

@@ -1,0 +1,88 @@
+#include "platform/ui/app_bar.h"
+
+#include "app/theme/app_colors.h"
+#include "core/widgets/icons.h"
+#include "platform/ui/route.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+namespace {
+
+QToolButton* iconButton(const QString& symbol, const QString& toolTip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setProperty("variant", "icon");
+    button->setIcon(Icons::icon(symbol, color(AppColors::ink)));
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(toolTip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+AppBar::AppBar(const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , m_back(iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), this))
+    , m_title(new QLabel(title, this))
+    , m_row(new QHBoxLayout(this))
+{
+    setObjectName(QStringLiteral("appBar"));
+    m_back->setObjectName(QStringLiteral("appBarBack"));
+    m_title->setObjectName(QStringLiteral("appBarTitle"));
+    QFont f = m_title->font();
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    f.setWeight(QFont::DemiBold);
+    m_title->setFont(f);
+    m_title->setTextInteractionFlags(Qt::NoTextInteraction);
+    setFixedHeight(64);
+    m_row->setContentsMargins(12, 8, 16, 8);
+    m_row->setSpacing(4);
+    m_row->addWidget(m_back);
+    m_row->addSpacing(8);
+    m_row->addWidget(m_title, 1);
+    connect(m_back, &QToolButton::clicked, this, &AppBar::goBack);
+}
+
+void AppBar::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+
+QString AppBar::title() const
+{
+    return m_title->text();
+}
+
+QToolButton* AppBar::addAction(const QString& symbol, const QString& toolTip, std::function<void()> action)
+{
+    QToolButton* button = iconButton(symbol, toolTip, this);
+    connect(button, &QToolButton::clicked, this, [action = std::move(action)] {
+        if (action) {
+            action();
+        }
+    });
+    m_row->addWidget(button);
+    return button;
+}
+
+void AppBar::goBack()
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* route = qobject_cast<Route*>(w)) {
+            route->dismiss();
+            return;
+        }
+    }
+}
+
+void AppBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.fillRect(QRect(0, height() - 1, width(), 1), color(AppColors::border));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/ui/route.h"
+
+#include <functional>
+
+// Base of full-window pages: the gate's pages, the shell's destination pages and every page pushed
+// on the navigator. Shows the page background.
+class Page : public Route {
+    Q_OBJECT
+public:
+    explicit Page(QWidget* parent = nullptr);
+
+    // A notice in the window's snack bar (4 seconds).
+    void showSnackBar(const QString& text);
+    // A lasting notice with an action; the action does nothing once this page is no longer shown.
+    void showSnackBar(const QString& text, const QString& actionLabel, std::function<void()> action);
+};

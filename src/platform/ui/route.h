@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QWidget>
+
+#include <any>
+#include <optional>
+
+class Navigator;
+
+// Base of everything the navigator shows: pages and overlays (dialogs, sheets, pickers).
+//
+// A route is shown from its creation until it is retired: popped by the navigator, or discarded by
+// whoever shows it (the shell replacing a destination page). Retiring marks the widget — and every
+// route inside it — as no longer shown at once, before its deferred deletion, so a coroutine
+// resuming afterwards sees it gone:
+//
+//     QPointer<MyPage> self(this);
+//     auto result = co_await ...;
+//     if (!self || !self->isShown()) co_return;
+class Route : public QWidget {
+    Q_OBJECT
+public:
+    explicit Route(QWidget* parent = nullptr);
+
+    bool isShown() const { return m_shown; }
+
+    // The navigator of the window this route is in; nullptr while it is in none.
+    Navigator* navigator() const;
+
+    // Closes this route with a result for its opener (the navigator checks the type).
+    template <class T>
+    void closeWith(T result)
+    {
+        finish(std::any(std::move(result)));
+    }
+
+    // Closes this route without a result.
+    void dismiss() { finish(std::nullopt); }
+
+    // Marks `root` and every route inside it as no longer shown, hides it and deletes it later.
+    static void retire(QWidget* root);
+
+    // Marks `root` and every route inside it as no longer shown (without deleting anything).
+    static void markNotShown(QWidget* root);
+
+Q_SIGNALS:
+    // Emitted once, when the route stops being shown.
+    void shownEnded();
+
+private:
+    void finish(std::optional<std::any> result);
+    void endShown();
+
+    bool m_shown = true;
+};

@@ -1,0 +1,42 @@
+#include "production/supabase/mappers/payment_mapper.h"
+
+#include "production/supabase/mappers/row_reading.h"
+
+Payment paymentFromRow(const nlohmann::ordered_json& row) {
+    Payment payment;
+    payment.id = requiredText(row, "id");
+    payment.workspaceId = requiredText(row, "workspace_id");
+    payment.tenancyId = requiredText(row, "tenancy_id");
+    payment.amountMinorUnits = requiredInteger(row, "amount_minor_units");
+    payment.method = paymentMethodFromDbValue(requiredText(row, "method"));
+    payment.paidAt = requiredDateTime(row, "paid_at");
+    payment.referenceNote = optionalText(row, "reference_note");
+    requiredDateTime(row, "created_at");
+    requiredDateTime(row, "updated_at");
+    return payment;
+}
+
+PaymentAllocation paymentAllocationFromRow(const nlohmann::ordered_json& row) {
+    requiredText(row, "id");
+    requiredText(row, "workspace_id");
+    PaymentAllocation allocation;
+    allocation.paymentId = requiredText(row, "payment_id");
+    allocation.rentChargeId = optionalText(row, "rent_charge_id");
+    allocation.chargeId = optionalText(row, "charge_id");
+    allocation.amountMinorUnits = requiredInteger(row, "amount_minor_units");
+    requiredDateTime(row, "created_at");
+    return allocation;
+}
+
+PaymentReceiptSnapshot paymentReceiptSnapshotFromRow(const nlohmann::ordered_json& row) {
+    requiredText(row, "payment_id");
+    requiredText(row, "workspace_id");
+    PaymentReceiptSnapshot snapshot;
+    snapshot.receiptNumber = requiredText(row, "receipt_number");
+    snapshot.tenantName = requiredText(row, "tenant_name");
+    snapshot.propertyName = requiredText(row, "property_name");
+    snapshot.unitLabel = requiredText(row, "unit_label");
+    requiredText(row, "workspace_name");
+    requiredDateTime(row, "created_at");
+    return snapshot;
+}

@@ -1,0 +1,257 @@
+#include "production/supabase/mappers/row_reading.h"
+
+#include <QRegularExpression>
+#include <QTime>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using nlohmann::ordered_json;
+
+std::string quoted(std::string_view column) {
+    return "\"" + std::string(column) + "\"";
+}
+
+[[noreturn]] void typeError(std::string_view column, std::string_view expected, const ordered_json* value) {
+    const std::string got = value ? std::string(value->type_name()) : std::string("nothing");
+    throw RowTypeError("Column " + quoted(column) + ": expected " + std::string(expected) + ", got " + got);
+}
+
+const ordered_json& requiredValue(const ordered_json& row, std::string_view column,
+                                  std::string_view expected) {
+    const ordered_json* value = columnValue(row, column);
+    if (!value)
+        typeError(column, expected, value);
+    return *value;
+}
+
+qint64 integerValue(const ordered_json& value, std::string_view column) {
+    if (value.is_number_unsigned()) {
+        const auto unsignedValue = value.get<std::uint64_t>();
+        if (unsignedValue > std::uint64_t(std::numeric_limits<qint64>::max()))
+            throw RowTypeError("Column " + quoted(column) + ": integer out of range");
+        return qint64(unsignedValue);
+    }
+    if (value.is_number_integer())
+        return value.get<std::int64_t>();
+    typeError(column, "an integer written without a decimal point", &value);
+}
+
+struct ParsedMoment {
+    QDate date;
+    std::optional<QTime> time;
+    std::optional<int> offsetSeconds; // set when the text names a zone
+};
+
+ParsedMoment parseMoment(const QString& text, std::string_view column) {
+    // Year, month, day; then optionally a time with fractional seconds and a zone offset.
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
+        R"((?: ?([zZ])| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    const auto bad = [&]() -> RowFormatError {
+        return RowFormatError("Column " + quoted(column) + ": not an ISO-8601 date or date-time: \"" +
+                              text.toStdString() + "\"");
+    };
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        throw bad();
+
+    ParsedMoment moment;
+    moment.date = QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!moment.date.isValid())
+        throw bad();
+    if (match.capturedLength(4) == 0)
+        return moment;
+
+    const int hour = match.captured(4).toInt();
+    const int minute = match.capturedLength(5) ? match.captured(5).toInt() : 0;
+    const int second = match.capturedLength(6) ? match.captured(6).toInt() : 0;
+    // Fractional seconds beyond milliseconds are dropped (never rounded into the next second).
+    const int millisecond =
+        match.capturedLength(7) ? match.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt() : 0;
+    const QTime time(hour, minute, second, millisecond);
+    if (!time.isValid())
+        throw bad();
+    moment.time = time;
+
+    if (match.capturedLength(8)) {
+        moment.offsetSeconds = 0;
+    } else if (match.capturedLength(9)) {
+        const int offsetHours = match.captured(10).toInt();
+        const int offsetMinutes = match.capturedLength(11) ? match.captured(11).toInt() : 0;
+        if (offsetHours > 23 || offsetMinutes > 59)
+            throw bad();
+        const int offset = offsetHours * 3600 + offsetMinutes * 60;
+        moment.offsetSeconds = match.captured(9) == QLatin1String("-") ? -offset : offset;
+    }
+    return moment;
+}
+
+} // namespace
+
+void requireObject(const ordered_json& row, std::string_view what) {
+    if (!row.is_object())
+        throw RowTypeError("Expected " + std::string(what) + " to be an object, got " +
+                           std::string(row.type_name()));
+}
+
+const ordered_json* columnValue(const ordered_json& row, std::string_view column) {
+    requireObject(row);
+    const auto found = row.find(column);
+    if (found == row.end() || found->is_null())
+        return nullptr;
+    return &*found;
+}
+
+QString jsonText(const ordered_json& value) {
+    return QString::fromStdString(value.get_ref<const std::string&>());
+}
+
+ordered_json textValue(const QString& text) {
+    return text.toStdString();
+}
+
+ordered_json optionalTextValue(const std::optional<QString>& text) {
+    return text ? textValue(*text) : ordered_json(nullptr);
+}
+
+ordered_json optionalIntegerValue(const std::optional<qint64>& value) {
+    return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
+QString requiredText(const ordered_json& row, std::string_view column) {
+    const ordered_json& value = requiredValue(row, column, "text");
+    if (!value.is_string())
+        typeError(column, "text", &value);
+    return jsonText(value);
+}
+
+std::optional<QString> optionalText(const ordered_json& row, std::string_view column) {
+    const ordered_json* value = columnValue(row, column);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        typeError(column, "text or null", value);
+    return jsonText(*value);
+}
+
+bool requiredBool(const ordered_json& row, std::string_view column) {
+    const ordered_json& value = requiredValue(row, column, "true or false");
+    if (!value.is_boolean())
+        typeError(column, "true or false", &value);
+    return value.get<bool>();
+}
+
+qint64 requiredInteger(const ordered_json& row, std::string_view column) {
+    return integerValue(requiredValue(row, column, "an integer"), column);
+}
+
+std::optional<qint64> optionalInteger(const ordered_json& row, std::string_view column) {
+    const ordered_json* value = columnValue(row, column);
+    if (!value)
+        return std::nullopt;
+    return integerValue(*value, column);
+}
+
+int requiredInt(const ordered_json& row, std::string_view column) {
+    const qint64 value = requiredInteger(row, column);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw RowTypeError("Column " + quoted(column) + ": integer out of range");
+    return int(value);
+}
+
+qint64 truncatedNumber(const ordered_json& value, std::string_view column) {
+    if (value.is_number_integer())
+        return integerValue(value, column);
+    if (!value.is_number_float())
+        typeError(column, "a number", &value);
+    const double truncated = std::trunc(value.get<double>());
+    // 2^63 is exactly representable; every double below it and at or above -2^63 fits.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!(truncated >= -kLimit && truncated < kLimit))
+        throw RowTypeError("Column " + quoted(column) + ": number out of range");
+    return qint64(truncated);
+}
+
+qint64 requiredTruncatedNumber(const ordered_json& row, std::string_view column) {
+    return truncatedNumber(requiredValue(row, column, "a number"), column);
+}
+
+std::optional<qint64> optionalTruncatedNumber(const ordered_json& row, std::string_view column) {
+    const ordered_json* value = columnValue(row, column);
+    if (!value)
+        return std::nullopt;
+    return truncatedNumber(*value, column);
+}
+
+QDateTime parseBackendDateTime(const QString& text, std::string_view column) {
+    const ParsedMoment moment = parseMoment(text, column);
+    if (!moment.time)
+        return QDateTime(moment.date, QTime(0, 0), Qt::LocalTime);
+    if (!moment.offsetSeconds)
+        return QDateTime(moment.date, *moment.time, Qt::LocalTime);
+    return QDateTime(moment.date, *moment.time, Qt::OffsetFromUTC, *moment.offsetSeconds).toLocalTime();
+}
+
+QDateTime requiredDateTime(const ordered_json& row, std::string_view column) {
+    return parseBackendDateTime(requiredText(row, column), column);
+}
+
+std::optional<QDateTime> optionalDateTime(const ordered_json& row, std::string_view column) {
+    const auto text = optionalText(row, column);
+    if (!text)
+        return std::nullopt;
+    return parseBackendDateTime(*text, column);
+}
+
+QDate requiredDate(const ordered_json& row, std::string_view column) {
+    return parseMoment(requiredText(row, column), column).date;
+}
+
+std::optional<QDate> optionalDate(const ordered_json& row, std::string_view column) {
+    const auto text = optionalText(row, column);
+    if (!text)
+        return std::nullopt;
+    return parseMoment(*text, column).date;
+}
+
+const ordered_json& requiredObject(const ordered_json& row, std::string_view column) {
+    const ordered_json& value = requiredValue(row, column, "an object");
+    if (!value.is_object())
+        typeError(column, "an object", &value);
+    return value;
+}
+
+const ordered_json* optionalObject(const ordered_json& row, std::string_view column) {
+    const ordered_json* value = columnValue(row, column);
+    if (value && !value->is_object())
+        typeError(column, "an object or null", value);
+    return value;
+}
+
+std::vector<const ordered_json*> embeddedList(const ordered_json& row, std::string_view column) {
+    std::vector<const ordered_json*> elements;
+    const ordered_json* value = columnValue(row, column);
+    if (!value)
+        return elements;
+    if (!value->is_array())
+        typeError(column, "a list or null", value);
+    elements.reserve(value->size());
+    for (const ordered_json& element : *value) {
+        if (!element.is_object())
+            typeError(std::string(column) + "[]", "an object", &element);
+        elements.push_back(&element);
+    }
+    return elements;
+}
+
+const ordered_json* activeTenancy(const std::vector<const ordered_json*>& tenancies) {
+    for (const ordered_json* tenancy : tenancies) {
+        const auto state = tenancy->find("state");
+        if (state != tenancy->end() && state->is_string() && state->get_ref<const std::string&>() == "active")
+            return tenancy;
+    }
+    return nullptr;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "production/entities/workspace_backup_envelope.h"
+
+#include <nlohmann/json.hpp>
+
+// The object returned by `generate_workspace_backup`. The row counts, column lists and
+// datasets keep the key order of the object received; each dataset row stays the JSON
+// object the back end sent.
+WorkspaceBackupEnvelope workspaceBackupFromRow(const nlohmann::ordered_json& row);

@@ -1,0 +1,103 @@
+#include "production/rent_accounting/rent_accounting_loader.h"
+
+#include "production/rent_accounting/rent_accounting_calculator.h"
+#include "production/repositories/payment_allocation_repository.h"
+#include "production/repositories/payment_repository.h"
+#include "production/repositories/property_repository.h"
+#include "production/repositories/rent_charge_repository.h"
+#include "production/repositories/tenancy_repository.h"
+#include "production/repositories/tenant_repository.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <utility>
+
+namespace {
+
+QSet<QString> activeTenancyIds(const QList<Tenant>& tenants)
+{
+    QSet<QString> ids;
+    ids.reserve(tenants.size());
+    for (const Tenant& tenant : tenants) {
+        if (tenant.activeTenancyId)
+            ids.insert(*tenant.activeTenancyId);
+    }
+    return ids;
+}
+
+} // namespace
+
+RentAccountingLoader::RentAccountingLoader(PropertyRepository& properties, TenantRepository& tenants,
+                                           TenancyRepository& tenancies, RentChargeRepository& rentCharges,
+                                           PaymentAllocationRepository& allocations, PaymentRepository& payments,
+                                           Clock clock)
+    : m_properties(properties)
+    , m_tenants(tenants)
+    , m_tenancies(tenancies)
+    , m_rentCharges(rentCharges)
+    , m_allocations(allocations)
+    , m_payments(payments)
+    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+{
+}
+
+QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString workspaceId)
+{
+    const QDateTime now = m_clock();
+
+    const QList<Property> properties = co_await m_properties.getProperties(workspaceId);
+    const QList<Tenant> tenants = co_await m_tenants.getTenants(workspaceId);
+    const QList<RentCharge> charges = co_await m_rentCharges.getRentCharges(workspaceId);
+
+    const QSet<QString> active = activeTenancyIds(tenants);
+    QStringList chargeIds;
+    for (const RentCharge& charge : charges) {
+        if (active.contains(charge.tenancyId))
+            chargeIds.append(charge.id);
+    }
+    const QList<PaymentAllocation> allocations = co_await m_allocations.getAllocationsForRentCharges(chargeIds);
+
+    int totalUnits = 0;
+    int occupiedUnits = 0;
+    int vacantUnits = 0;
+    for (const Property& property : properties) {
+        totalUnits += property.totalUnits;
+        occupiedUnits += property.occupiedUnits;
+        vacantUnits += property.vacantUnits;
+    }
+
+    // Summary and attention list come from one set of breakdowns: the same lists at the same now.
+    const QList<TenancyRentBreakdown> breakdowns =
+        RentAccountingCalculator::computeTenancyBreakdowns(allocations, now, charges, tenants);
+
+    DashboardData data;
+    data.summary = RentAccountingCalculator::workspaceSummaryFrom(breakdowns, totalUnits, occupiedUnits, vacantUnits);
+    data.attention = RentAccountingCalculator::needsAttentionFrom(breakdowns, now);
+
+    const QList<Tenancy> tenancies = co_await m_tenancies.getTenancies(workspaceId);
+    const QList<Payment> payments = co_await m_payments.getPayments(workspaceId);
+    data.recentPayments = RentAccountingCalculator::computeRecentPayments(payments, tenancies, tenants, now);
+    co_return data;
+}
+
+QCoro::Task<PropertyRentSummaries> RentAccountingLoader::loadPropertySummaries(QList<QString> propertyIds,
+                                                                               QString workspaceId)
+{
+    const QDateTime now = m_clock();
+
+    const QList<Tenant> tenants = co_await m_tenants.getTenants(workspaceId);
+    const QList<RentCharge> charges = co_await m_rentCharges.getRentCharges(workspaceId);
+
+    // Only this month's charges of active tenancies enter the property sums, so only their
+    // allocations are read; the sums over them are complete.
+    const QSet<QString> active = activeTenancyIds(tenants);
+    QStringList chargeIds;
+    for (const RentCharge& charge : charges) {
+        if (active.contains(charge.tenancyId) && RentAccountingCalculator::isDueThisMonth(charge.dueDate, now))
+            chargeIds.append(charge.id);
+    }
+    const QList<PaymentAllocation> allocations = co_await m_allocations.getAllocationsForRentCharges(chargeIds);
+
+    co_return RentAccountingCalculator::computePropertySummaries(allocations, now, charges, propertyIds, tenants);
+}

@@ -1,0 +1,159 @@
+// The dashboard and property-card figures of a small known portfolio, read from the local back
+// end and judged at a fixed moment.
+
+#include "production/rent_accounting/rent_accounting_loader.h"
+#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
+#include "production/supabase/repositories/supabase_payment_repository.h"
+#include "production/supabase/repositories/supabase_property_repository.h"
+#include "production/supabase/repositories/supabase_rent_charge_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_repository.h"
+#include "production/supabase/repositories/supabase_tenant_repository.h"
+
+#include "support/await_task.h"
+#include "support/ledger_seed.h"
+#include "support/live_client.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Rows of the portfolio, judged on 15 March 2025 at noon.
+const QDateTime kNow(QDate(2025, 3, 15), QTime(12, 0));
+
+} // namespace
+
+class LiveTestRentAccountingLoader : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("rent-accounting"));
+        SupabaseClient& client = *m_owner.client;
+        m_properties = std::make_unique<SupabasePropertyRepository>(client);
+        m_tenants = std::make_unique<SupabaseTenantRepository>(client);
+        m_tenancies = std::make_unique<SupabaseTenancyRepository>(client);
+        m_rentCharges = std::make_unique<SupabaseRentChargeRepository>(client);
+        m_allocations = std::make_unique<SupabasePaymentAllocationRepository>(client);
+        m_payments = std::make_unique<SupabasePaymentRepository>(client);
+
+        const QString ws = m_owner.workspaceId;
+        // Asha: February unpaid (overdue), March partly paid.
+        m_asha = LedgerSeed::addTenancy(ws, QDate(2025, 1, 1), 1500000);
+        // Ravi: March paid, April still to come.
+        m_ravi = LedgerSeed::addTenancy(ws, QDate(2025, 1, 1), 800000);
+        LiveClient::runSql(QStringLiteral("update public.tenants set full_name = 'Ravi Kumar' where id = :'t';\n"
+                                          "update public.properties set name = 'Green Court' where id = :'p';\n"
+                                          "insert into public.tenants (workspace_id, full_name) "
+                                          "values (:'ws', 'Meera Shah');\n"),
+                           {{QStringLiteral("t"), m_ravi.tenantId},
+                            {QStringLiteral("p"), m_ravi.propertyId},
+                            {QStringLiteral("ws"), ws}});
+        m_vacantPropertyId = LedgerSeed::sqlValue(
+            QStringLiteral("select property_id from public.units where id = '%1'").arg(LedgerSeed::addVacantUnit(ws)));
+
+        awaitTask(m_rentCharges->createRentCharge(ws, m_asha.tenancyId, 1500000, QDate(2025, 2, 10)));
+        const RentCharge ashaMarch =
+            awaitTask(m_rentCharges->createRentCharge(ws, m_asha.tenancyId, 1500000, QDate(2025, 3, 5)));
+        const RentCharge raviMarch =
+            awaitTask(m_rentCharges->createRentCharge(ws, m_ravi.tenancyId, 800000, QDate(2025, 3, 1)));
+        awaitTask(m_rentCharges->createRentCharge(ws, m_ravi.tenancyId, 800000, QDate(2025, 4, 1)));
+
+        awaitTask(m_payments->recordPaymentWithAllocations(
+            ws, m_asha.tenancyId, 1000050, PaymentMethod::bank, QDateTime(QDate(2025, 3, 15), QTime(9, 30)), {},
+            {PaymentAllocationLine{PayableChargeType::rent, ashaMarch.id, 1000050}}));
+        awaitTask(m_payments->recordPaymentWithAllocations(
+            ws, m_ravi.tenancyId, 800000, PaymentMethod::cash, QDateTime(QDate(2025, 3, 14), QTime(23, 30)), {},
+            {PaymentAllocationLine{PayableChargeType::rent, raviMarch.id, 800000}}));
+    }
+
+    void dashboardFiguresOfThePortfolio()
+    {
+        const DashboardData data = awaitTask(loader().loadDashboardData(m_owner.workspaceId));
+
+        const DashboardSummary& s = data.summary;
+        QCOMPARE(s.totalUnits, 3);
+        QCOMPARE(s.occupiedUnits, 2);
+        QCOMPARE(s.vacantUnits, 1);
+        QCOMPARE(s.dueThisMonth, 23000);       // 15,000 + 8,000
+        QCOMPARE(s.collectedThisMonth, 18000); // 10,000.50 + 8,000, paise dropped after summing
+        QCOMPARE(s.pendingOutstanding, 12999); // 4,999.50 partial + 8,000 pending in April
+        QCOMPARE(s.overdueOutstanding, 15000); // February
+        QCOMPARE(s.pendingTenancyCount, 1);
+        QCOMPARE(s.overdueTenancyCount, 1);
+
+        QCOMPARE(data.attention.size(), 1);
+        const AttentionItem& item = data.attention.first();
+        QCOMPARE(item.tenantName, QStringLiteral("Asha Rao"));
+        QCOMPARE(item.subtitle, QStringLiteral("Lake View • A-101"));
+        QCOMPARE(item.amountRupees, 19999); // 15,000 + 4,999.50
+        QCOMPARE(item.urgency, AttentionUrgency::overdue);
+        QCOMPARE(item.label, QStringLiteral("33 days overdue"));
+
+        QCOMPARE(data.recentPayments.size(), 2);
+        QCOMPARE(data.recentPayments[0].tenantName, QStringLiteral("Asha Rao"));
+        QCOMPARE(data.recentPayments[0].amountRupees, 10000);
+        QCOMPARE(data.recentPayments[0].method, PaymentMethod::bank);
+        QCOMPARE(data.recentPayments[0].whenLabel, QStringLiteral("Today"));
+        QCOMPARE(data.recentPayments[1].tenantName, QStringLiteral("Ravi Kumar"));
+        QCOMPARE(data.recentPayments[1].method, PaymentMethod::cash);
+        QCOMPARE(data.recentPayments[1].whenLabel, QStringLiteral("Yesterday"));
+    }
+
+    void propertySummariesOfThisMonth()
+    {
+        const QString unknown = LedgerSeed::unknownId();
+        const PropertyRentSummaries summaries = awaitTask(loader().loadPropertySummaries(
+            {m_ravi.propertyId, m_asha.propertyId, m_vacantPropertyId, unknown}, m_owner.workspaceId));
+
+        QCOMPARE(summaries.ids(),
+                 (QList<QString>{m_ravi.propertyId, m_asha.propertyId, m_vacantPropertyId, unknown}));
+        const PropertyRentSummary asha = summaries.value(m_asha.propertyId);
+        QCOMPARE(asha.expectedMinorUnits, 1500000);
+        QCOMPARE(asha.collectedMinorUnits, 1000050);
+        QCOMPARE(asha.outstandingMinorUnits, 499950);
+        const PropertyRentSummary ravi = summaries.value(m_ravi.propertyId);
+        QCOMPARE(ravi.expectedMinorUnits, 800000);
+        QCOMPARE(ravi.collectedMinorUnits, 800000);
+        QCOMPARE(ravi.outstandingMinorUnits, 0);
+        for (const QString& id : {m_vacantPropertyId, unknown}) {
+            const PropertyRentSummary none = summaries.value(id);
+            QCOMPARE(none.expectedMinorUnits, 0);
+            QCOMPARE(none.collectedMinorUnits, 0);
+            QCOMPARE(none.outstandingMinorUnits, 0);
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        m_properties.reset();
+        m_tenants.reset();
+        m_tenancies.reset();
+        m_rentCharges.reset();
+        m_allocations.reset();
+        m_payments.reset();
+        m_owner.client.reset();
+    }
+
+private:
+    RentAccountingLoader loader()
+    {
+        return RentAccountingLoader(*m_properties, *m_tenants, *m_tenancies, *m_rentCharges, *m_allocations,
+                                    *m_payments, [] { return kNow; });
+    }
+
+    LedgerSeed::Owner m_owner;
+    LedgerSeed::Tenancy m_asha;
+    LedgerSeed::Tenancy m_ravi;
+    QString m_vacantPropertyId;
+    std::unique_ptr<SupabasePropertyRepository> m_properties;
+    std::unique_ptr<SupabaseTenantRepository> m_tenants;
+    std::unique_ptr<SupabaseTenancyRepository> m_tenancies;
+    std::unique_ptr<SupabaseRentChargeRepository> m_rentCharges;
+    std::unique_ptr<SupabasePaymentAllocationRepository> m_allocations;
+    std::unique_ptr<SupabasePaymentRepository> m_payments;
+};
+
+QTEST_GUILESS_MAIN(LiveTestRentAccountingLoader)
+#include "live_test_rent_accounting_loader.moc"

@@ -215,7 +215,8 @@ QCoro::Task<AuthSession> SupabaseAuth::refreshSession()
     co_await refreshShared();
     if (!m_session)
         throw AuthError(QStringLiteral("session_missing"), QStringLiteral("Auth session missing!"), 400);
-    co_return *m_session;
+    // A copy: QCoro moves from a non-const lvalue given to co_return.
+    co_return AuthSession(*m_session);
 }
 
 // One refresh at a time: the service rotates refresh tokens, so a second refresh with the same

@@ -7,24 +7,13 @@
 #include "production/supabase/supabase_initializer.h"
 
 #include "support/await_task.h"
+#include "support/sample_failure.h"
 
 #include <QTest>
 
 #include <stdexcept>
 
 namespace {
-
-class SampleFailure : public RepositoryFailure {
-public:
-    using RepositoryFailure::RepositoryFailure;
-};
-
-QString sampleMessage(const BackendError& error)
-{
-    if (error.code() == QLatin1String("42501"))
-        return QString::fromLatin1(RepositoryFailure::kPermissionMessage);
-    return QStringLiteral("Could not save. Please try again.");
-}
 
 enum class Thrown { backend, connection, state, mapper, ownFailure, nothing };
 
@@ -51,7 +40,7 @@ QCoro::Task<int> operation(Thrown what)
 QString outcomeOf(Thrown what)
 {
     try {
-        return QString::number(awaitTask(guarded<SampleFailure>(&sampleMessage, operation(what))));
+        return QString::number(awaitTask(guarded<SampleFailure>(&sampleFailureMessage, operation(what))));
     } catch (const SampleFailure& failure) {
         return QStringLiteral("failure: ") + failure.message();
     } catch (const StateError& error) {

@@ -114,7 +114,8 @@ QCoro::Task<LateFeeRule> SupabaseLateFeeRepository::createRule(QString workspace
     Json row = Json::object();
     row["workspace_id"] = textValue(workspaceId);
     row["tenancy_id"] = textValue(tenancyId);
-    for (const auto& [key, value] : lateFeeRuleToRow(feeType, feeValue, gracePeriodDays, capMinorUnits).items())
+    const Json terms = lateFeeRuleToRow(feeType, feeValue, gracePeriodDays, capMinorUnits);
+    for (const auto& [key, value] : terms.items())
         row[key] = value;
     PostgrestQuery query = m_client.from(QStringLiteral("late_fee_rules"));
     query.insert(std::move(row)).select();

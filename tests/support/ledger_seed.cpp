@@ -12,13 +12,11 @@
 
 namespace LedgerSeed {
 
-QString unknownId()
-{
+QString unknownId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-Owner ownerWithWorkspace(const QString& tag)
-{
+Owner ownerWithWorkspace(const QString& tag) {
     Owner owner;
     owner.client = LiveClient::signedInClient(tag, &owner.email);
     Json parameters = Json::object();
@@ -31,8 +29,7 @@ Owner ownerWithWorkspace(const QString& tag)
     return owner;
 }
 
-std::unique_ptr<SupabaseClient> secondClientOf(const Owner& owner)
-{
+std::unique_ptr<SupabaseClient> secondClientOf(const Owner& owner) {
     auto client = std::make_unique<SupabaseClient>(LiveClient::options());
     awaitTask(client->start());
     awaitTask(client->auth().signInWithPassword(owner.email, QString::fromLatin1(LiveClient::kPassword)));
@@ -40,17 +37,19 @@ std::unique_ptr<SupabaseClient> secondClientOf(const Owner& owner)
 }
 
 Tenancy addTenancy(const QString& workspaceId, const QDate& startDate, qint64 agreedRentMinorUnits,
-                   std::optional<int> dueDay)
-{
+                   std::optional<int> dueDay) {
     Tenancy tenancy{unknownId(), unknownId(), unknownId(), unknownId()};
     LiveClient::runSql(
         QStringLiteral(
             "insert into public.properties (id, workspace_id, name) values (:'p', :'ws', 'Lake View');\n"
             "insert into public.units (id, workspace_id, property_id, label, monthly_rent_minor_units)\n"
             "  values (:'u', :'ws', :'p', 'A-101', :'rent');\n"
-            "insert into public.tenants (id, workspace_id, full_name, phone) values (:'t', :'ws', 'Asha Rao', '98450');\n"
-            "insert into public.tenancies (id, workspace_id, unit_id, tenant_id, start_date, agreed_rent_minor_units,\n"
-            "  due_day, state) values (:'tn', :'ws', :'u', :'t', :'start', :'rent', nullif(:'due', '')::int, 'active');\n"),
+            "insert into public.tenants (id, workspace_id, full_name, phone) values (:'t', :'ws', 'Asha "
+            "Rao', '98450');\n"
+            "insert into public.tenancies (id, workspace_id, unit_id, tenant_id, start_date, "
+            "agreed_rent_minor_units,\n"
+            "  due_day, state) values (:'tn', :'ws', :'u', :'t', :'start', :'rent', nullif(:'due', '')::int, "
+            "'active');\n"),
         {{QStringLiteral("ws"), workspaceId},
          {QStringLiteral("p"), tenancy.propertyId},
          {QStringLiteral("u"), tenancy.unitId},
@@ -62,31 +61,34 @@ Tenancy addTenancy(const QString& workspaceId, const QDate& startDate, qint64 ag
     return tenancy;
 }
 
-QString addVacantUnit(const QString& workspaceId)
-{
+QString addVacantUnit(const QString& workspaceId) {
     const QString propertyId = unknownId();
     const QString unitId = unknownId();
     LiveClient::runSql(
-        QStringLiteral("insert into public.properties (id, workspace_id, name) values (:'p', :'ws', 'Hill Side');\n"
-                       "insert into public.units (id, workspace_id, property_id, label) values (:'u', :'ws', :'p', 'B-2');\n"),
-        {{QStringLiteral("ws"), workspaceId}, {QStringLiteral("p"), propertyId}, {QStringLiteral("u"), unitId}});
+        QStringLiteral(
+            "insert into public.properties (id, workspace_id, name) values (:'p', :'ws', 'Hill Side');\n"
+            "insert into public.units (id, workspace_id, property_id, label) values (:'u', :'ws', :'p', "
+            "'B-2');\n"),
+        {{QStringLiteral("ws"), workspaceId},
+         {QStringLiteral("p"), propertyId},
+         {QStringLiteral("u"), unitId}});
     return unitId;
 }
 
-QString sqlValue(const QString& sql)
-{
+QString sqlValue(const QString& sql) {
     QProcess psql;
-    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"),
-                                        QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                                        QStringLiteral("-d"), LocalBackend::databaseUrl(), QStringLiteral("-c"), sql});
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-v"),
+                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), LocalBackend::databaseUrl(),
+                QStringLiteral("-c"), sql});
     if (!psql.waitForFinished(60000) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
         throw std::runtime_error("psql failed: " + psql.readAllStandardError().toStdString());
     return QString::fromUtf8(psql.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
-QDate businessToday()
-{
-    const QDate today = QDate::fromString(sqlValue(QStringLiteral("select public.business_today()")), Qt::ISODate);
+QDate businessToday() {
+    const QDate today =
+        QDate::fromString(sqlValue(QStringLiteral("select public.business_today()")), Qt::ISODate);
     if (!today.isValid())
         throw std::runtime_error("The back end gave no business day.");
     return today;

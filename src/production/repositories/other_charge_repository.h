@@ -16,6 +16,7 @@ public:
 
     // The tenancy's charges, the latest charge date first.
     virtual QCoro::Task<QList<OtherCharge>> getCharges(QString workspaceId, QString tenancyId) = 0;
-    virtual QCoro::Task<OtherCharge> createOtherCharge(QString workspaceId, QString tenancyId, QString description,
-                                                       qint64 amountMinorUnits, QDate chargeDate) = 0;
+    virtual QCoro::Task<OtherCharge> createOtherCharge(QString workspaceId, QString tenancyId,
+                                                       QString description, qint64 amountMinorUnits,
+                                                       QDate chargeDate) = 0;
 };

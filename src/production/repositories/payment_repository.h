@@ -24,6 +24,7 @@ public:
     // `paidAt` travels as the wall-clock time it holds (no zone for a local time).
     virtual QCoro::Task<Payment> recordPaymentWithAllocations(QString workspaceId, QString tenancyId,
                                                               qint64 amountMinorUnits, PaymentMethod method,
-                                                              QDateTime paidAt, std::optional<QString> referenceNote,
+                                                              QDateTime paidAt,
+                                                              std::optional<QString> referenceNote,
                                                               QList<PaymentAllocationLine> allocations) = 0;
 };

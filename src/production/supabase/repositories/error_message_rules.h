@@ -18,4 +18,5 @@ struct ErrorMessageRule {
 };
 
 // The sentence of the first rule that matches `error`, else `fallback`.
-QString chooseErrorMessage(const BackendError& error, std::span<const ErrorMessageRule> rules, const char* fallback);
+QString chooseErrorMessage(const BackendError& error, std::span<const ErrorMessageRule> rules,
+                           const char* fallback);

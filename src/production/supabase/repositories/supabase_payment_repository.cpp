@@ -11,7 +11,8 @@
 namespace {
 
 constexpr const char* kTenancyNotFound = "That tenancy could not be found. Please try again.";
-constexpr const char* kAboveOutstanding = "That amount is more than this charge's remaining outstanding balance.";
+constexpr const char* kAboveOutstanding =
+    "That amount is more than this charge's remaining outstanding balance.";
 
 constexpr ErrorMessageRule kRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
@@ -24,21 +25,23 @@ constexpr ErrorMessageRule kRules[] = {
     {"P0001", {"rent charge", "not found"}, "That rent charge could not be found. Please try again."},
     {"P0001", {"utility charge", "not found"}, "That utility charge could not be found. Please try again."},
     {"P0001", {"not payable"}, "That utility charge cannot be paid yet. Please try again."},
-    {"P0001", {"exceed payment amount"}, "That amount is more than this payment's remaining unallocated balance."},
+    {"P0001",
+     {"exceed payment amount"},
+     "That amount is more than this payment's remaining unallocated balance."},
     {"P0001", {"exceed rent charge amount"}, kAboveOutstanding},
     {"P0001", {"exceed utility charge amount"}, kAboveOutstanding},
     // Refusals of allocations to late fees and other charges, which would otherwise read as an
     // unexplained failure although retrying cannot help.
     {"P0001", {"exceed late fee charge amount"}, kAboveOutstanding},
     {"P0001", {"exceed other charge amount"}, kAboveOutstanding},
-    {"P0001", {"waived, reversed, or corrected and can no longer be paid"},
+    {"P0001",
+     {"waived, reversed, or corrected and can no longer be paid"},
      "This late fee has been waived and can no longer be paid."},
 };
 constexpr const char* kFallback = "Something went wrong recording this payment. Please try again.";
 
 QCoro::Task<QList<Payment>> fetchPayments(SupabaseClient& client, QString workspaceId,
-                                          std::optional<QString> tenancyId)
-{
+                                          std::optional<QString> tenancyId) {
     PostgrestQuery query = client.from(QStringLiteral("payments"));
     query.select().eq(QStringLiteral("workspace_id"), workspaceId);
     if (tenancyId)
@@ -47,8 +50,7 @@ QCoro::Task<QList<Payment>> fetchPayments(SupabaseClient& client, QString worksp
     co_return mapRows(co_await query.execute(), paymentFromRow);
 }
 
-QCoro::Task<Payment> callRecordPayment(SupabaseClient& client, Json parameters)
-{
+QCoro::Task<Payment> callRecordPayment(SupabaseClient& client, Json parameters) {
     co_return paymentFromRow(
         co_await client.rpc(QStringLiteral("record_payment_with_allocations"), std::move(parameters)));
 }
@@ -56,12 +58,9 @@ QCoro::Task<Payment> callRecordPayment(SupabaseClient& client, Json parameters)
 } // namespace
 
 SupabasePaymentRepository::SupabasePaymentRepository(SupabaseClient& client)
-    : m_client(client)
-{
-}
+    : m_client(client) {}
 
-QString SupabasePaymentRepository::messageFor(const BackendError& error)
-{
+QString SupabasePaymentRepository::messageFor(const BackendError& error) {
     return chooseErrorMessage(error, kRules, kFallback);
 }
 
@@ -69,8 +68,7 @@ Json SupabasePaymentRepository::recordPaymentParameters(const QString& workspace
                                                         qint64 amountMinorUnits, PaymentMethod method,
                                                         const QDateTime& paidAt,
                                                         const std::optional<QString>& referenceNote,
-                                                        const QList<PaymentAllocationLine>& allocations)
-{
+                                                        const QList<PaymentAllocationLine>& allocations) {
     Json lines = Json::array();
     for (const PaymentAllocationLine& allocation : allocations) {
         Json line = Json::object();
@@ -91,18 +89,16 @@ Json SupabasePaymentRepository::recordPaymentParameters(const QString& workspace
 }
 
 QCoro::Task<QList<Payment>> SupabasePaymentRepository::getPayments(QString workspaceId,
-                                                                   std::optional<QString> tenancyId)
-{
-    co_return co_await guarded<PaymentFailure>(&messageFor,
-                                               fetchPayments(m_client, std::move(workspaceId), std::move(tenancyId)));
+                                                                   std::optional<QString> tenancyId) {
+    co_return co_await guarded<PaymentFailure>(
+        &messageFor, fetchPayments(m_client, std::move(workspaceId), std::move(tenancyId)));
 }
 
 QCoro::Task<Payment> SupabasePaymentRepository::recordPaymentWithAllocations(
     QString workspaceId, QString tenancyId, qint64 amountMinorUnits, PaymentMethod method, QDateTime paidAt,
-    std::optional<QString> referenceNote, QList<PaymentAllocationLine> allocations)
-{
+    std::optional<QString> referenceNote, QList<PaymentAllocationLine> allocations) {
     co_return co_await guarded<PaymentFailure>(
-        &messageFor, callRecordPayment(m_client, recordPaymentParameters(workspaceId, tenancyId, amountMinorUnits,
-                                                                         method, paidAt, referenceNote,
-                                                                         allocations)));
+        &messageFor,
+        callRecordPayment(m_client, recordPaymentParameters(workspaceId, tenancyId, amountMinorUnits, method,
+                                                            paidAt, referenceNote, allocations)));
 }

@@ -14,15 +14,15 @@ public:
 
     QCoro::Task<QList<Payment>> getPayments(QString workspaceId,
                                             std::optional<QString> tenancyId = std::nullopt) override;
-    QCoro::Task<Payment> recordPaymentWithAllocations(QString workspaceId, QString tenancyId, qint64 amountMinorUnits,
-                                                      PaymentMethod method, QDateTime paidAt,
-                                                      std::optional<QString> referenceNote,
+    QCoro::Task<Payment> recordPaymentWithAllocations(QString workspaceId, QString tenancyId,
+                                                      qint64 amountMinorUnits, PaymentMethod method,
+                                                      QDateTime paidAt, std::optional<QString> referenceNote,
                                                       QList<PaymentAllocationLine> allocations) override;
 
     // The parameters of record_payment_with_allocations, in the order they are sent.
     static Json recordPaymentParameters(const QString& workspaceId, const QString& tenancyId,
-                                        qint64 amountMinorUnits, PaymentMethod method, const QDateTime& paidAt,
-                                        const std::optional<QString>& referenceNote,
+                                        qint64 amountMinorUnits, PaymentMethod method,
+                                        const QDateTime& paidAt, const std::optional<QString>& referenceNote,
                                         const QList<PaymentAllocationLine>& allocations);
 
     // The sentence of a PaymentFailure for a back-end error.

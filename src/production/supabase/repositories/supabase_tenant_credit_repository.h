@@ -14,8 +14,9 @@ public:
     QCoro::Task<QList<TenantCredit>> getCreditsForWorkspace(QString workspaceId) override;
     QCoro::Task<std::optional<TenantCredit>> getCredit(QString workspaceId, QString tenancyId) override;
     QCoro::Task<QList<TenantCreditTransaction>> getTransactions(QString creditId) override;
-    QCoro::Task<TenantCreditTransaction> refundCredit(QString workspaceId, QString creditId, qint64 amountMinorUnits,
-                                                      QDate transactionDate, std::optional<QString> reason) override;
+    QCoro::Task<TenantCreditTransaction> refundCredit(QString workspaceId, QString creditId,
+                                                      qint64 amountMinorUnits, QDate transactionDate,
+                                                      std::optional<QString> reason) override;
 
     // The sentence of a TenantCreditFailure for a back-end error.
     static QString messageFor(const BackendError& error);

@@ -12,14 +12,14 @@ namespace {
 constexpr ErrorMessageRule kRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
     {"23505", {}, "This unit already has an active configuration for that utility."},
-    {"23514", {"utility_configs_billing_mode_chk"},
+    {"23514",
+     {"utility_configs_billing_mode_chk"},
      "Enter the fields this billing mode needs: a rate for metered, or a fixed charge for fixed."},
     {"23514", {"non_negative"}, "Rate and fixed charge cannot be negative."},
 };
 constexpr const char* kFallback = "Something went wrong saving this configuration. Please try again.";
 
-QCoro::Task<QList<UtilityConfig>> fetchConfigs(SupabaseClient& client, QString workspaceId, QString unitId)
-{
+QCoro::Task<QList<UtilityConfig>> fetchConfigs(SupabaseClient& client, QString workspaceId, QString unitId) {
     PostgrestQuery query = client.from(QStringLiteral("utility_configs"));
     query.select()
         .eq(QStringLiteral("workspace_id"), workspaceId)
@@ -29,16 +29,14 @@ QCoro::Task<QList<UtilityConfig>> fetchConfigs(SupabaseClient& client, QString w
     co_return mapRows(co_await query.execute(), utilityConfigFromRow);
 }
 
-QCoro::Task<UtilityConfig> writeConfig(PostgrestQuery query)
-{
+QCoro::Task<UtilityConfig> writeConfig(PostgrestQuery query) {
     co_return utilityConfigFromRow(co_await query.single());
 }
 
 UtilityConfigValues configValues(UtilityBillingMode billingMode, std::optional<QString> meterNumber,
                                  std::optional<qint64> defaultRateMinorUnits,
                                  std::optional<qint64> defaultFixedChargeMinorUnits,
-                                 std::optional<QDate> autoBillStartDate)
-{
+                                 std::optional<QDate> autoBillStartDate) {
     return UtilityConfigValues{billingMode, std::move(meterNumber), defaultRateMinorUnits,
                                defaultFixedChargeMinorUnits, autoBillStartDate};
 }
@@ -46,26 +44,22 @@ UtilityConfigValues configValues(UtilityBillingMode billingMode, std::optional<Q
 } // namespace
 
 SupabaseUtilityConfigRepository::SupabaseUtilityConfigRepository(SupabaseClient& client)
-    : m_client(client)
-{
-}
+    : m_client(client) {}
 
-QString SupabaseUtilityConfigRepository::messageFor(const BackendError& error)
-{
+QString SupabaseUtilityConfigRepository::messageFor(const BackendError& error) {
     return chooseErrorMessage(error, kRules, kFallback);
 }
 
-QCoro::Task<QList<UtilityConfig>> SupabaseUtilityConfigRepository::getConfigs(QString workspaceId, QString unitId)
-{
-    co_return co_await guarded<UtilityConfigFailure>(&messageFor,
-                                                     fetchConfigs(m_client, std::move(workspaceId), std::move(unitId)));
+QCoro::Task<QList<UtilityConfig>> SupabaseUtilityConfigRepository::getConfigs(QString workspaceId,
+                                                                              QString unitId) {
+    co_return co_await guarded<UtilityConfigFailure>(
+        &messageFor, fetchConfigs(m_client, std::move(workspaceId), std::move(unitId)));
 }
 
 QCoro::Task<UtilityConfig> SupabaseUtilityConfigRepository::createConfig(
     QString workspaceId, QString unitId, UtilityType utilityType, UtilityBillingMode billingMode,
     std::optional<QString> meterNumber, std::optional<qint64> defaultRateMinorUnits,
-    std::optional<qint64> defaultFixedChargeMinorUnits, std::optional<QDate> autoBillStartDate)
-{
+    std::optional<qint64> defaultFixedChargeMinorUnits, std::optional<QDate> autoBillStartDate) {
     Json row = Json::object();
     row["workspace_id"] = textValue(workspaceId);
     row["unit_id"] = textValue(unitId);
@@ -82,12 +76,12 @@ QCoro::Task<UtilityConfig> SupabaseUtilityConfigRepository::createConfig(
 QCoro::Task<UtilityConfig> SupabaseUtilityConfigRepository::updateConfig(
     QString configId, UtilityBillingMode billingMode, std::optional<QString> meterNumber,
     std::optional<qint64> defaultRateMinorUnits, std::optional<qint64> defaultFixedChargeMinorUnits,
-    std::optional<QDate> autoBillStartDate)
-{
+    std::optional<QDate> autoBillStartDate) {
     PostgrestQuery query = m_client.from(QStringLiteral("utility_configs"));
     query
-        .update(utilityConfigToUpdateRow(configValues(billingMode, std::move(meterNumber), defaultRateMinorUnits,
-                                                      defaultFixedChargeMinorUnits, autoBillStartDate)))
+        .update(
+            utilityConfigToUpdateRow(configValues(billingMode, std::move(meterNumber), defaultRateMinorUnits,
+                                                  defaultFixedChargeMinorUnits, autoBillStartDate)))
         .eq(QStringLiteral("id"), configId)
         .select();
     co_return co_await guarded<UtilityConfigFailure>(&messageFor, writeConfig(std::move(query)));

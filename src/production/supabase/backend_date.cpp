@@ -11,3 +11,8 @@ QString dateOnly(const QDateTime& dateTime)
     const qsizetype t = iso.indexOf(QLatin1Char('T'));
     return t < 0 ? iso : iso.left(t);
 }
+
+QString utcTimestamp(const QDateTime& moment)
+{
+    return moment.toUTC().toString(Qt::ISODateWithMs);
+}

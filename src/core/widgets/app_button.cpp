@@ -6,6 +6,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include "core/widgets/elided_label.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -84,6 +86,7 @@ void AppButton::updateSizePolicy()
 
 QSize AppButton::sizeHint() const
 {
+    ensurePolished();
     int width = fontMetrics().horizontalAdvance(text()) + 2 * kPaddingX;
     if (!m_symbol.isEmpty()) {
         width += kSymbolSize + kSymbolGap;
@@ -93,6 +96,7 @@ QSize AppButton::sizeHint() const
 
 QSize AppButton::minimumSizeHint() const
 {
+    ensurePolished();
     int width = 2 * kPaddingX + fontMetrics().horizontalAdvance(QStringLiteral("…"));
     if (!m_symbol.isEmpty()) {
         width += kSymbolSize + kSymbolGap;
@@ -216,7 +220,7 @@ void AppButton::paintEvent(QPaintEvent*)
 
     const int available = width() - 2 * kPaddingX;
     const int symbolSpace = m_symbol.isEmpty() ? 0 : kSymbolSize + kSymbolGap;
-    const QString label = fontMetrics().elidedText(text(), Qt::ElideRight, qMax(0, available - symbolSpace));
+    const QString label = elideToWidth(fontMetrics(), text(), available - symbolSpace);
     const int contentWidth = symbolSpace + fontMetrics().horizontalAdvance(label);
     int x = (width() - contentWidth) / 2;
     if (!m_symbol.isEmpty()) {

@@ -1,6 +1,10 @@
 #include "platform/ui/date_picker_dialog.h"
 
+#include "app/theme/app_colors.h"
+#include "core/widgets/icons.h"
+
 #include <QCalendarWidget>
+#include <QToolButton>
 #include <QLocale>
 #include <QTextCharFormat>
 #include <QVBoxLayout>
@@ -29,7 +33,16 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidg
     m_calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
     m_calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
     m_calendar->setMinimumHeight(260);
+    const std::pair<const char*, const char*> arrows[] = {{"qt_calendar_prevmonth", "chevron_left"},
+                                                          {"qt_calendar_nextmonth", "chevron_right"}};
+    for (const auto& [name, symbol] : arrows) {
+        if (auto* arrow = m_calendar->findChild<QToolButton*>(QLatin1String(name))) {
+            arrow->setIcon(Icons::icon(QLatin1String(symbol), color(AppColors::ink)));
+            arrow->setIconSize(QSize(22, 22));
+        }
+    }
     contentLayout()->addWidget(m_calendar);
+    setInitialFocus(m_calendar); // arrow keys and Enter work at once
 
     addCancelAction()->setObjectName(QStringLiteral("datePickerCancel"));
     addAction(QStringLiteral("OK"), [this] { closeWith(selectedDate()); }, AppButtonVariant::primary)

@@ -140,7 +140,14 @@ void SnackBarHost::place(const QRect& area)
         return;
     }
     const int available = qMax(0, area.width() - 2 * kMargin);
-    const int w = qMin(available, qBound(kMinWidth, sizeHint().width(), kMaxWidth));
+    // as wide as the text on one line needs, within the bar's limits; longer texts wrap
+    int wanted = m_text->fontMetrics().horizontalAdvance(m_text->text()) + 16 + 8 + 2;
+    if (m_current && m_current->action) {
+        wanted += m_action->sizeHint().width() + m_close->sizeHint().width() + 16;
+    } else {
+        wanted += 8;
+    }
+    const int w = qMin(available, qBound(kMinWidth, wanted, kMaxWidth));
     const int h = layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height();
     setGeometry(area.x() + (area.width() - w) / 2, area.bottom() - kMargin - h + 1, w, h);
 }

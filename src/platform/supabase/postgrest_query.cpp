@@ -1,0 +1,377 @@
+#include "platform/supabase/postgrest_query.h"
+
+#include "platform/supabase/backend_error.h"
+#include "platform/supabase/supabase_client.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// Room left in the URL for the paging parameters added to each part of a split read.
+constexpr int kPagingReserve = 96;
+
+QString withoutBlanks(const QString& columns)
+{
+    QString result;
+    bool quoted = false;
+    for (const QChar c : columns) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (!quoted && c.isSpace())
+            continue;
+        result += c;
+    }
+    return result;
+}
+
+bool needsQuotes(const QString& item)
+{
+    if (item.isEmpty())
+        return true;
+    for (const QChar c : item) {
+        if (c.isSpace() || QStringLiteral(",.:()\"\\").contains(c))
+            return true;
+    }
+    return false;
+}
+
+QString inItem(const QString& item)
+{
+    if (!needsQuotes(item))
+        return item;
+    QString escaped = item;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+// Encoded length of a query value, as encodedQuery() writes it.
+int encodedLength(const QString& value)
+{
+    return static_cast<int>(percentEncoded(value, "*(),").size());
+}
+
+QString orderValue(const std::vector<PostgrestQuery::Order>& orders)
+{
+    QStringList keys;
+    for (const auto& order : orders) {
+        keys << order.column + (order.direction == SortDirection::descending ? QStringLiteral(".desc")
+                                                                             : QStringLiteral(".asc")) +
+                    QStringLiteral(".nullslast");
+    }
+    return keys.join(QLatin1Char(','));
+}
+
+// Order of two non-null JSON values of a column: numbers by value, texts by their bytes.
+int compareValues(const Json& a, const Json& b)
+{
+    if (a.is_number() && b.is_number()) {
+        if (a.is_number_integer() && b.is_number_integer() && !a.is_number_unsigned() && !b.is_number_unsigned()) {
+            const auto x = a.get<std::int64_t>();
+            const auto y = b.get<std::int64_t>();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const double x = a.get<double>();
+        const double y = b.get<double>();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.type() != b.type())
+        return a.type() < b.type() ? -1 : 1;
+    if (a.is_string())
+        return a.get_ref<const std::string&>().compare(b.get_ref<const std::string&>());
+    if (a.is_boolean())
+        return static_cast<int>(a.get<bool>()) - static_cast<int>(b.get<bool>());
+    return 0;
+}
+
+// Sorts joined rows as the back end sorts one read: by each key in turn, nulls last.
+void sortRows(Json& rows, const std::vector<PostgrestQuery::Order>& orders)
+{
+    std::stable_sort(rows.begin(), rows.end(), [&orders](const Json& left, const Json& right) {
+        for (const auto& order : orders) {
+            const std::string column = order.column.toStdString();
+            const auto l = left.is_object() ? left.find(column) : left.end();
+            const auto r = right.is_object() ? right.find(column) : right.end();
+            const bool leftNull = l == left.end() || l->is_null();
+            const bool rightNull = r == right.end() || r->is_null();
+            if (leftNull || rightNull) {
+                if (leftNull != rightNull)
+                    return rightNull;
+                continue;
+            }
+            int result = compareValues(*l, *r);
+            if (order.direction == SortDirection::descending)
+                result = -result;
+            if (result != 0)
+                return result < 0;
+        }
+        return false;
+    });
+}
+
+bool isNoRowsError(const BackendError& error)
+{
+    return error.code() == QLatin1String("PGRST116") &&
+           (error.details().contains(QLatin1String(" 0 rows")) || error.details().startsWith(QLatin1String("0 rows")));
+}
+
+} // namespace
+
+PostgrestQuery::PostgrestQuery(SupabaseClient& client, QString table)
+    : m_client(&client)
+    , m_table(std::move(table))
+{
+}
+
+PostgrestQuery& PostgrestQuery::select(const QString& columns)
+{
+    m_select = withoutBlanks(columns);
+    return *this;
+}
+
+PostgrestQuery& PostgrestQuery::insert(Json values)
+{
+    m_method = Method::post;
+    m_body = std::move(values);
+    return *this;
+}
+
+PostgrestQuery& PostgrestQuery::update(Json values)
+{
+    m_method = Method::patch;
+    m_body = std::move(values);
+    return *this;
+}
+
+PostgrestQuery& PostgrestQuery::eq(const QString& column, const QString& value)
+{
+    m_filters.push_back({column, QStringLiteral("eq"), value, {}});
+    return *this;
+}
+
+PostgrestQuery& PostgrestQuery::isNull(const QString& column)
+{
+    m_filters.push_back({column, QStringLiteral("is"), QStringLiteral("null"), {}});
+    return *this;
+}
+
+PostgrestQuery& PostgrestQuery::in(const QString& column, const QStringList& values)
+{
+    m_filters.push_back({column, QStringLiteral("in"), {}, values});
+    return *this;
+}
+
+PostgrestQuery& PostgrestQuery::order(const QString& column, SortDirection direction)
+{
+    m_orders.push_back({column, direction});
+    return *this;
+}
+
+PostgrestQuery& PostgrestQuery::limit(int count)
+{
+    m_limit = count;
+    return *this;
+}
+
+PostgrestQuery& PostgrestQuery::pageKey(const QString& column)
+{
+    m_pageKey = column;
+    return *this;
+}
+
+QString PostgrestQuery::inFilterValue(const QStringList& values)
+{
+    QStringList items;
+    items.reserve(values.size());
+    for (const QString& value : values)
+        items << inItem(value);
+    return QStringLiteral("in.(") + items.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+std::vector<QStringList> PostgrestQuery::splitInValues(const QStringList& values, int maxEncodedLength)
+{
+    const int frame = encodedLength(QStringLiteral("in.()"));
+    std::vector<QStringList> parts;
+    QStringList part;
+    int length = frame;
+    for (const QString& value : values) {
+        const int item = encodedLength(inItem(value));
+        const int added = part.isEmpty() ? item : item + 1; // and its comma
+        if (!part.isEmpty() && length + added > maxEncodedLength) {
+            parts.push_back(part);
+            part.clear();
+            length = frame;
+            length += item;
+        } else {
+            length += added;
+        }
+        part << value;
+    }
+    if (!part.isEmpty() || parts.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+QueryParameters PostgrestQuery::parameters() const
+{
+    QueryParameters parameters;
+    if (m_select)
+        parameters.emplace_back(QStringLiteral("select"), *m_select);
+    for (const Filter& filter : m_filters) {
+        parameters.emplace_back(filter.column, filter.op == QLatin1String("in")
+                                                   ? inFilterValue(filter.values)
+                                                   : filter.op + QLatin1Char('.') + filter.value);
+    }
+    if (!m_orders.empty())
+        parameters.emplace_back(QStringLiteral("order"), orderValue(m_orders));
+    if (m_limit)
+        parameters.emplace_back(QStringLiteral("limit"), QString::number(*m_limit));
+    if (m_offset)
+        parameters.emplace_back(QStringLiteral("offset"), QString::number(*m_offset));
+    return parameters;
+}
+
+std::vector<PostgrestQuery> PostgrestQuery::splitForQueryLength(int maxQueryLength) const
+{
+    const int queryLength = static_cast<int>(encodedQuery(parameters()).size());
+    if (m_method != Method::get || queryLength <= maxQueryLength)
+        return {*this};
+
+    std::optional<std::size_t> longest;
+    int longestLength = 0;
+    for (std::size_t i = 0; i < m_filters.size(); ++i) {
+        if (m_filters[i].op != QLatin1String("in"))
+            continue;
+        const int length = encodedLength(inFilterValue(m_filters[i].values));
+        if (length > longestLength) {
+            longest = i;
+            longestLength = length;
+        }
+    }
+    if (!longest || m_filters[*longest].values.size() < 2)
+        return {*this};
+
+    const int budget = std::max(maxQueryLength - (queryLength - longestLength), 1);
+    std::vector<PostgrestQuery> parts;
+    for (const QStringList& values : splitInValues(m_filters[*longest].values, budget)) {
+        PostgrestQuery part = *this;
+        part.m_filters[*longest].values = values;
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+QCoro::Task<Json> PostgrestQuery::execute() const
+{
+    return run(*this, Shape::list);
+}
+
+QCoro::Task<std::optional<Json>> PostgrestQuery::maybeSingle() const
+{
+    const PostgrestQuery query = *this;
+    Json row = co_await run(query, Shape::maybeSingle);
+    if (row.is_null())
+        co_return std::nullopt;
+    co_return std::optional<Json>(std::move(row));
+}
+
+QCoro::Task<Json> PostgrestQuery::single() const
+{
+    return run(*this, Shape::single);
+}
+
+QCoro::Task<Json> PostgrestQuery::run(PostgrestQuery query, Shape shape)
+{
+    if (shape != Shape::list || query.m_method != Method::get)
+        co_return co_await send(std::move(query), shape);
+
+    const SupabaseClientOptions& options = query.m_client->options();
+    const int pathLength = static_cast<int>(
+        urlWithQuery(options.url, QStringLiteral("/rest/v1/") + query.m_table, {}).toEncoded().size());
+    const std::vector<PostgrestQuery> parts =
+        query.splitForQueryLength(options.maxUrlLength - pathLength - 1 - kPagingReserve);
+    if (parts.size() == 1)
+        co_return co_await readAllPages(parts.front());
+
+    Json joined = Json::array();
+    for (const PostgrestQuery& part : parts) {
+        Json rows = co_await readAllPages(part);
+        for (Json& row : rows)
+            joined.push_back(std::move(row));
+    }
+    if (!query.m_orders.empty())
+        sortRows(joined, query.m_orders);
+    co_return joined;
+}
+
+QCoro::Task<Json> PostgrestQuery::readAllPages(PostgrestQuery query)
+{
+    if (query.m_limit)
+        co_return co_await send(std::move(query), Shape::list);
+
+    const int pageSize = std::max(query.m_client->options().maxRowsPerResponse, 1);
+    PostgrestQuery page = query;
+    const bool sortedByKey = std::any_of(page.m_orders.begin(), page.m_orders.end(),
+                                         [&page](const Order& order) { return order.column == page.m_pageKey; });
+    if (!sortedByKey)
+        page.m_orders.push_back({page.m_pageKey, SortDirection::descending});
+    page.m_limit = pageSize;
+
+    Json rows = Json::array();
+    for (int offset = 0;; offset += pageSize) {
+        page.m_offset = offset;
+        Json pageRows = co_await send(page, Shape::list);
+        const auto received = pageRows.size();
+        for (Json& row : pageRows)
+            rows.push_back(std::move(row));
+        // A short page is the last; so is a longer one (a back end that ignored the limit).
+        if (received != static_cast<std::size_t>(pageSize))
+            break;
+    }
+    co_return rows;
+}
+
+QCoro::Task<Json> PostgrestQuery::send(PostgrestQuery query, Shape shape)
+{
+    HttpRequest request;
+    switch (query.m_method) {
+    case Method::get:
+        request.method = "GET";
+        break;
+    case Method::post:
+        request.method = "POST";
+        break;
+    case Method::patch:
+        request.method = "PATCH";
+        break;
+    }
+    request.url = urlWithQuery(query.m_client->options().url, QStringLiteral("/rest/v1/") + query.m_table,
+                               encodedQuery(query.parameters()));
+    request.setHeader("Accept", shape == Shape::list ? "application/json" : "application/vnd.pgrst.object+json");
+    if (query.m_body) {
+        request.setHeader("Content-Type", "application/json");
+        request.setHeader("Prefer", query.m_select ? "return=representation" : "return=minimal");
+        request.body = jsonBytes(*query.m_body);
+    }
+
+    const HttpResponse response = co_await query.m_client->sendData(std::move(request));
+    if (!response.isSuccess()) {
+        BackendError error = BackendError::fromResponse(response.status, response.body);
+        if (shape == Shape::maybeSingle && isNoRowsError(error))
+            co_return Json(nullptr);
+        throw error;
+    }
+
+    Json body = parseJsonBytes(response.body);
+    if (shape == Shape::list) {
+        if (body.is_null())
+            co_return Json::array();
+        if (!body.is_array())
+            throw std::runtime_error("The back end answered a list read with something other than a list.");
+        co_return body;
+    }
+    if (!body.is_object())
+        throw std::runtime_error("The back end answered a single-row request with something other than a row.");
+    co_return body;
+}

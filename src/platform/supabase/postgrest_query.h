@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/supabase/json_bytes.h"
+#include "platform/supabase/url_query.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <vector>
+
+class SupabaseClient;
+
+enum class SortDirection { descending, ascending };
+
+// A request of the REST data interface on one table, built step by step:
+//   client.from("tenants").select("*").eq("workspace_id", id).isNull("archived_at")
+//         .order("created_at").execute();
+// Filters are sent in the order they were added; values are URL-encoded, and `in` items are quoted
+// where they hold characters the interface reserves. Running a query copies it, so the builder
+// may go away while the request runs.
+//
+// A list read without a limit of its own returns every row, though the back end answers with at
+// most SupabaseClientOptions::maxRowsPerResponse rows: it is read page by page, sorted after its own
+// sort keys by the unique page key (`id` unless told otherwise) so that pages neither overlap nor
+// skip, until a page comes back short. A list read whose URL would be too long is split on its
+// longest `in` filter into several reads, whose rows are joined in the order of the items (and
+// sorted again by the query's sort keys when it has any).
+class PostgrestQuery {
+public:
+    enum class Method { get, post, patch };
+
+    struct Filter {
+        QString column;
+        QString op; // "eq", "is" or "in"
+        QString value;
+        QStringList values; // the items of an `in` filter
+    };
+
+    struct Order {
+        QString column;
+        SortDirection direction = SortDirection::descending;
+    };
+
+    PostgrestQuery(SupabaseClient& client, QString table);
+
+    // The column selection (embedded resources included); blanks outside quotes are dropped.
+    PostgrestQuery& select(const QString& columns = QStringLiteral("*"));
+    // Writes. With select() the stored rows come back (return=representation); without, nothing.
+    PostgrestQuery& insert(Json values);
+    PostgrestQuery& update(Json values);
+
+    PostgrestQuery& eq(const QString& column, const QString& value);
+    PostgrestQuery& isNull(const QString& column);
+    PostgrestQuery& in(const QString& column, const QStringList& values);
+    // Nulls always last. A second call adds a second sort key after the first.
+    PostgrestQuery& order(const QString& column, SortDirection direction = SortDirection::descending);
+    PostgrestQuery& limit(int count);
+    // The unique column that completes the sort of a paged read.
+    PostgrestQuery& pageKey(const QString& column);
+
+    // The rows (a JSON array); a write without select() gives an empty array.
+    QCoro::Task<Json> execute() const;
+    // At most one row: nothing when there is none; more than one is a BackendError.
+    QCoro::Task<std::optional<Json>> maybeSingle() const;
+    // Exactly one row; none or several is a BackendError.
+    QCoro::Task<Json> single() const;
+
+    // The query parameters of the request as built (before any paging or splitting).
+    QueryParameters parameters() const;
+    // The value of an `in` filter: in.(a,b,"c,d").
+    static QString inFilterValue(const QStringList& values);
+    // Splits the items so that each part's in.(...) value, once encoded, is at most `maxEncodedLength`
+    // bytes long (an item longer than that alone forms a part). The items keep their order.
+    static std::vector<QStringList> splitInValues(const QStringList& values, int maxEncodedLength);
+    // The reads a list read is sent as: itself, or one per part of its longest `in` filter when its
+    // encoded query would exceed `maxQueryLength`.
+    std::vector<PostgrestQuery> splitForQueryLength(int maxQueryLength) const;
+
+private:
+    enum class Shape { list, maybeSingle, single };
+
+    static QCoro::Task<Json> run(PostgrestQuery query, Shape shape);
+    static QCoro::Task<Json> readAllPages(PostgrestQuery query);
+    static QCoro::Task<Json> send(PostgrestQuery query, Shape shape);
+
+    SupabaseClient* m_client;
+    QString m_table;
+    Method m_method = Method::get;
+    std::optional<QString> m_select;
+    std::optional<Json> m_body;
+    std::vector<Filter> m_filters;
+    std::vector<Order> m_orders;
+    std::optional<int> m_limit;
+    std::optional<int> m_offset; // set only by the pager
+    QString m_pageKey = QStringLiteral("id");
+};

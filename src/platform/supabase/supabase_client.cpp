@@ -1,0 +1,87 @@
+#include "platform/supabase/supabase_client.h"
+
+#include "platform/supabase/backend_error.h"
+#include "platform/supabase/session_store.h"
+#include "platform/supabase/supabase_auth.h"
+
+#include <QCryptographicHash>
+
+namespace {
+
+// The default storage name: one entry per back end.
+QString storageKeyFor(const QUrl& url)
+{
+    const QByteArray endpoint = url.adjusted(QUrl::StripTrailingSlash).toEncoded();
+    return QStringLiteral("supabase-session-") +
+           QString::fromLatin1(QCryptographicHash::hash(endpoint, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// The data interface refused the access token because it has expired.
+bool isExpiredToken(const HttpResponse& response)
+{
+    if (response.status != 401)
+        return false;
+    const BackendError error = BackendError::fromResponse(response.status, response.body);
+    return error.code() == QLatin1String("PGRST303") ||
+           error.message().contains(QLatin1String("expired"), Qt::CaseInsensitive);
+}
+
+HttpRequest withCredentials(HttpRequest request, const QString& publishableKey, const QString& accessToken)
+{
+    request.setHeader("apikey", publishableKey.toUtf8());
+    request.setHeader("Authorization",
+                      "Bearer " + (accessToken.isEmpty() ? publishableKey : accessToken).toUtf8());
+    return request;
+}
+
+} // namespace
+
+SupabaseClient::SupabaseClient(SupabaseClientOptions options)
+    : m_options(std::move(options))
+    , m_transport(m_options.transferTimeout)
+{
+    if (m_options.sessionStorageKey.isEmpty())
+        m_options.sessionStorageKey = storageKeyFor(m_options.url);
+    if (m_options.preferencesFile.isEmpty())
+        m_options.preferencesFile = SessionStore::defaultPreferencesFile();
+    m_store = std::make_unique<SessionStore>(m_options.sessionStorageKey, m_options.preferencesFile,
+                                             m_options.credentialStoreTimeout);
+    m_auth = std::make_unique<SupabaseAuth>(m_transport, m_options.url, m_options.publishableKey, *m_store);
+}
+
+SupabaseClient::~SupabaseClient() = default;
+
+QCoro::Task<void> SupabaseClient::start()
+{
+    co_await m_auth->restoreSession();
+}
+
+PostgrestQuery SupabaseClient::from(const QString& table)
+{
+    return PostgrestQuery(*this, table);
+}
+
+QCoro::Task<Json> SupabaseClient::rpc(QString function, Json parameters)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = urlWithQuery(m_options.url, QStringLiteral("/rest/v1/rpc/") + function, {});
+    request.setHeader("Accept", "application/json");
+    request.setHeader("Content-Type", "application/json");
+    request.body = jsonBytes(parameters.is_null() ? Json::object() : parameters);
+    const HttpResponse response = co_await sendData(std::move(request));
+    if (!response.isSuccess())
+        throw BackendError::fromResponse(response.status, response.body);
+    co_return parseJsonBytes(response.body);
+}
+
+QCoro::Task<HttpResponse> SupabaseClient::sendData(HttpRequest request)
+{
+    const QString token = co_await m_auth->validAccessToken();
+    HttpResponse response = co_await m_transport.send(withCredentials(request, m_options.publishableKey, token));
+    if (!token.isEmpty() && isExpiredToken(response)) {
+        const QString fresh = co_await m_auth->tokenAfterExpiry(token);
+        response = co_await m_transport.send(withCredentials(request, m_options.publishableKey, fresh));
+    }
+    co_return response;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/supabase/http_transport.h"
+#include "platform/supabase/json_bytes.h"
+#include "platform/supabase/postgrest_query.h"
+#include "platform/supabase/supabase_client_options.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class SessionStore;
+class SupabaseAuth;
+
+// The client of the back end: its authentication service (auth()), its REST data interface (from())
+// and its server functions (rpc()). Every call runs on the user-interface thread and is awaited.
+// Requests carry the publishable key and the signed-in user's access token; a request refused
+// because the token expired is sent once more after a refresh.
+class SupabaseClient {
+public:
+    explicit SupabaseClient(SupabaseClientOptions options);
+    ~SupabaseClient();
+    SupabaseClient(const SupabaseClient&) = delete;
+    SupabaseClient& operator=(const SupabaseClient&) = delete;
+
+    // Restores the session kept from an earlier run, if any.
+    QCoro::Task<void> start();
+
+    SupabaseAuth& auth() { return *m_auth; }
+    const SupabaseClientOptions& options() const { return m_options; }
+
+    PostgrestQuery from(const QString& table);
+    // Calls a server function with its named parameters; the answer as the function returned it.
+    // An error answer throws BackendError.
+    QCoro::Task<Json> rpc(QString function, Json parameters);
+
+    // Sends a request of the data interface (path below /rest/v1/) with the key and token headers.
+    QCoro::Task<HttpResponse> sendData(HttpRequest request);
+
+private:
+    SupabaseClientOptions m_options;
+    HttpTransport m_transport;
+    std::unique_ptr<SessionStore> m_store;
+    std::unique_ptr<SupabaseAuth> m_auth;
+};

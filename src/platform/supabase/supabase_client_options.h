@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+
+// How a SupabaseClient reaches its back end and keeps its session.
+struct SupabaseClientOptions {
+    QUrl url;               // the project's endpoint
+    QString publishableKey; // sent as `apikey` with every request
+
+    // The name under which the session is kept; empty: derived from the endpoint, so the sessions
+    // of two back ends never mix.
+    QString sessionStorageKey;
+    // The preferences file that keeps the session where no credential store answers; empty: the
+    // user's preferences file of the program.
+    QString preferencesFile;
+    std::chrono::milliseconds credentialStoreTimeout{3000};
+
+    // The most rows the back end returns in one answer; list reads are paged by it.
+    int maxRowsPerResponse = 1000;
+    // A list read whose URL would be longer is split on its longest `in` filter.
+    int maxUrlLength = 6000;
+    // A transfer that stalls this long counts as a lost connection.
+    std::chrono::milliseconds transferTimeout{60000};
+};

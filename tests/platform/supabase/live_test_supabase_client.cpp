@@ -1,0 +1,273 @@
+#include "platform/supabase/backend_error.h"
+#include "platform/supabase/connection_error.h"
+#include "platform/supabase/session_store.h"
+#include "platform/supabase/supabase_auth.h"
+#include "platform/supabase/supabase_client.h"
+#include "production/supabase/repositories/guarded_call.h"
+#include "support/await_task.h"
+#include "support/sample_failure.h"
+#include "support/live_client.h"
+
+#include <QSet>
+#include <QTcpServer>
+#include <QTest>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+template <typename T>
+QString failureOf(QCoro::Task<T>&& task)
+{
+    try {
+        awaitTask(guarded<SampleFailure>(&sampleFailureMessage, std::move(task)));
+    } catch (const SampleFailure& failure) {
+        return failure.message();
+    }
+    return QStringLiteral("no failure");
+}
+
+QString workspaceOf(SupabaseClient& client, const QString& name)
+{
+    Json parameters = Json::object();
+    parameters["workspace_name"] = name.toStdString();
+    const Json row = awaitTask(client.rpc(QStringLiteral("bootstrap_workspace"), std::move(parameters)));
+    return *jsonStringMember(row, "id");
+}
+
+QStringList idsOf(const Json& rows)
+{
+    QStringList ids;
+    for (const Json& row : rows)
+        ids << *jsonStringMember(row, "id");
+    return ids;
+}
+
+int countEvents(const std::vector<AuthChangeEvent>& events, AuthChangeEvent kind)
+{
+    return static_cast<int>(std::count(events.begin(), events.end(), kind));
+}
+
+QCoro::Task<Json> workspaceRows(SupabaseClient& client)
+{
+    PostgrestQuery query = client.from(QStringLiteral("workspaces"));
+    query.select(QStringLiteral("id"));
+    co_return co_await query.execute();
+}
+
+} // namespace
+
+class TestSupabaseClientLive : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<SupabaseClient> m_owner;
+    QString m_workspaceId;
+    QStringList m_propertyIds; // newest first
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_owner = LiveClient::signedInClient(QStringLiteral("client.owner"));
+        m_workspaceId = workspaceOf(*m_owner, QStringLiteral("Paging Estates"));
+        Json rows = Json::array();
+        for (int i = 0; i < 2500; ++i) {
+            rows.push_back({{"workspace_id", m_workspaceId.toStdString()},
+                            {"name", QStringLiteral("Property %1").arg(i, 4, 10, QLatin1Char('0')).toStdString()}});
+        }
+        PostgrestQuery insert = m_owner->from(QStringLiteral("properties"));
+        insert.insert(std::move(rows));
+        QCOMPARE(awaitTask(insert.execute()).size(), std::size_t(0)); // no representation asked for
+    }
+
+    void listReadReturnsEveryRowThroughTheRowCap()
+    {
+        PostgrestQuery query = m_owner->from(QStringLiteral("properties"));
+        query.select(QStringLiteral("id, name, created_at"))
+            .eq(QStringLiteral("workspace_id"), m_workspaceId)
+            .isNull(QStringLiteral("archived_at"))
+            .order(QStringLiteral("created_at"));
+        const Json rows = awaitTask(query.execute());
+        QCOMPARE(rows.size(), std::size_t(2500));
+        m_propertyIds = idsOf(rows);
+        QCOMPARE(QSet<QString>(m_propertyIds.begin(), m_propertyIds.end()).size(), 2500);
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            QVERIFY(rows[i - 1]["created_at"].get<std::string>() >= rows[i]["created_at"].get<std::string>());
+
+        // An unordered list is complete too, and a limit of the request's own is kept.
+        PostgrestQuery unordered = m_owner->from(QStringLiteral("properties"));
+        unordered.select(QStringLiteral("id")).eq(QStringLiteral("workspace_id"), m_workspaceId);
+        QCOMPARE(awaitTask(unordered.execute()).size(), std::size_t(2500));
+        PostgrestQuery limited = m_owner->from(QStringLiteral("properties"));
+        limited.select(QStringLiteral("id")).eq(QStringLiteral("workspace_id"), m_workspaceId).limit(3);
+        QCOMPARE(awaitTask(limited.execute()).size(), std::size_t(3));
+    }
+
+    void inFilterWithTwoThousandIds()
+    {
+        QVERIFY(m_propertyIds.size() == 2500);
+        const QStringList wanted = m_propertyIds.mid(100, 2000);
+        PostgrestQuery query = m_owner->from(QStringLiteral("properties"));
+        query.select(QStringLiteral("id, name")).in(QStringLiteral("id"), wanted);
+        const QStringList found = idsOf(awaitTask(query.execute()));
+        QCOMPARE(found.size(), 2000);
+        QCOMPARE(QSet<QString>(found.begin(), found.end()), QSet<QString>(wanted.begin(), wanted.end()));
+
+        // Sorted across the parts as one read would be.
+        PostgrestQuery ordered = m_owner->from(QStringLiteral("properties"));
+        ordered.select(QStringLiteral("id, name")).in(QStringLiteral("id"), wanted).order(QStringLiteral("name"));
+        const Json rows = awaitTask(ordered.execute());
+        QCOMPARE(rows.size(), std::size_t(2000));
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            QVERIFY(rows[i - 1]["name"].get<std::string>() > rows[i]["name"].get<std::string>());
+    }
+
+    void singleRowReadsAndWrites()
+    {
+        PostgrestQuery absent = m_owner->from(QStringLiteral("properties"));
+        absent.select().eq(QStringLiteral("id"), QStringLiteral("00000000-0000-4000-8000-000000000000"));
+        QVERIFY(!awaitTask(absent.maybeSingle()).has_value());
+        try {
+            awaitTask(absent.single());
+            QFAIL("a missing row read as exactly one");
+        } catch (const BackendError& error) {
+            QCOMPARE(error.code(), QStringLiteral("PGRST116"));
+        }
+
+        Json row = Json::object();
+        row["workspace_id"] = m_workspaceId.toStdString();
+        row["name"] = "Lake View";
+        row["location"] = "Pune";
+        PostgrestQuery insert = m_owner->from(QStringLiteral("properties"));
+        insert.insert(row).select();
+        const Json stored = awaitTask(insert.single());
+        QCOMPARE(*jsonStringMember(stored, "name"), QStringLiteral("Lake View"));
+        const QString id = *jsonStringMember(stored, "id");
+
+        Json change = Json::object();
+        change["name"] = "Lake View & Annexe";
+        PostgrestQuery update = m_owner->from(QStringLiteral("properties"));
+        update.update(change).eq(QStringLiteral("id"), id).select(QStringLiteral("id, name"));
+        QCOMPARE(*jsonStringMember(awaitTask(update.single()), "name"), QStringLiteral("Lake View & Annexe"));
+
+        Json archive = Json::object();
+        archive["archived_at"] = "2025-03-05T10:20:30.123Z";
+        PostgrestQuery archiving = m_owner->from(QStringLiteral("properties"));
+        archiving.update(archive).eq(QStringLiteral("id"), id);
+        QCOMPARE(awaitTask(archiving.execute()).size(), std::size_t(0));
+        PostgrestQuery read = m_owner->from(QStringLiteral("properties"));
+        read.select(QStringLiteral("archived_at")).eq(QStringLiteral("id"), id);
+        QVERIFY(!awaitTask(read.maybeSingle())->at("archived_at").is_null());
+    }
+
+    void permissionErrorGivesThePermissionSentence()
+    {
+        auto stranger = LiveClient::signedInClient(QStringLiteral("client.stranger"));
+        Json row = Json::object();
+        row["workspace_id"] = m_workspaceId.toStdString();
+        row["name"] = "Not yours";
+        PostgrestQuery insert = stranger->from(QStringLiteral("properties"));
+        insert.insert(row).select();
+        QCOMPARE(failureOf(insert.single()), QString::fromLatin1(RepositoryFailure::kPermissionMessage));
+    }
+
+    void socketErrorGivesTheNoConnectionSentence()
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        const QString url = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+        closed.close();
+        SupabaseClient client(LiveClient::options(url));
+        awaitTask(client.start());
+        PostgrestQuery query = client.from(QStringLiteral("properties"));
+        query.select().eq(QStringLiteral("workspace_id"), m_workspaceId);
+        QCOMPARE(failureOf(query.execute()), QString::fromLatin1(RepositoryFailure::kNoConnectionMessage));
+        QVERIFY_THROWS_EXCEPTION(ConnectionError, awaitTask(client.rpc(QStringLiteral("f"), Json::object())));
+    }
+
+    // Access tokens of this back end live 2 seconds.
+    void tokenRefreshedBeforeItExpires()
+    {
+        auto client = LiveClient::signedInClient(QStringLiteral("client.short"), nullptr, LiveClient::shortTokenUrl());
+        QObject context;
+        std::vector<AuthChangeEvent> events;
+        const AuthStateSubscription subscription = client->auth().stateChanges().subscribe(
+            &context, [&events](const AuthStateEvent& event) { events.push_back(event.event); });
+        QTest::qWait(20);
+        events.clear();
+        const QString firstToken = client->auth().currentSession()->accessToken;
+
+        for (int round = 0; round < 2; ++round) {
+            QTest::qWait(1300); // inside the last second of the token's life
+            // Reads started together share one refresh: the refresh token works once.
+            std::vector<QCoro::Task<Json>> reads;
+            for (int i = 0; i < 4; ++i)
+                reads.push_back(workspaceRows(*client));
+            for (auto& read : reads)
+                awaitTask(std::move(read));
+            QCOMPARE(countEvents(events, AuthChangeEvent::tokenRefreshed), round + 1);
+        }
+        QVERIFY(client->auth().currentSession().has_value());
+        QVERIFY(client->auth().currentSession()->accessToken != firstToken);
+        QCOMPARE(countEvents(events, AuthChangeEvent::signedOut), 0);
+    }
+
+    void expiredTokenIsRefreshedAndTheRequestSentAgain()
+    {
+        // A stored session whose access token the back end has let expire while the client
+        // believes it good for an hour.
+        auto creator = LiveClient::signedInClient(QStringLiteral("client.expired"), nullptr, LiveClient::shortTokenUrl());
+        AuthSession session = *creator->auth().currentSession();
+        creator.reset();
+        QTest::qWait(2500);
+        session.expiresIn = 3600;
+        session.expiresAt = QDateTime::currentSecsSinceEpoch() + 3600;
+
+        SupabaseClientOptions options = LiveClient::options(LiveClient::shortTokenUrl());
+        SessionStore store(options.sessionStorageKey, options.preferencesFile, options.credentialStoreTimeout);
+        awaitTask(store.save(jsonBytes(session.toJson())));
+
+        SupabaseClient client(options);
+        awaitTask(client.start());
+        QCOMPARE(client.auth().currentSession()->accessToken, session.accessToken);
+        awaitTask(workspaceRows(client));
+        QVERIFY(client.auth().currentSession()->accessToken != session.accessToken);
+        QVERIFY(client.auth().currentSession()->refreshToken != session.refreshToken);
+    }
+
+    void restoreRefreshesAnExpiredSessionOrDropsARefusedOne()
+    {
+        auto creator = LiveClient::signedInClient(QStringLiteral("client.restore"));
+        const AuthSession before = *creator->auth().currentSession();
+        awaitTask(creator->auth().refreshSession()); // `before` holds a refresh token now used up
+        const AuthSession current = *creator->auth().currentSession();
+        creator.reset();
+
+        auto storeAsExpired = [](const SupabaseClientOptions& options, AuthSession session) {
+            session.expiresAt = QDateTime::currentSecsSinceEpoch() - 10;
+            SessionStore store(options.sessionStorageKey, options.preferencesFile, options.credentialStoreTimeout);
+            awaitTask(store.save(jsonBytes(session.toJson())));
+        };
+
+        const SupabaseClientOptions refreshable = LiveClient::options();
+        storeAsExpired(refreshable, current);
+        SupabaseClient restored(refreshable);
+        awaitTask(restored.start());
+        QVERIFY(restored.auth().currentSession().has_value());
+        QVERIFY(restored.auth().currentSession()->refreshToken != current.refreshToken);
+        QCOMPARE(restored.auth().stateChanges().current()->event, AuthChangeEvent::initialSession);
+        awaitTask(workspaceRows(restored));
+
+        const SupabaseClientOptions refused = LiveClient::options();
+        storeAsExpired(refused, before);
+        SupabaseClient dropped(refused);
+        awaitTask(dropped.start());
+        QVERIFY(!dropped.auth().currentSession().has_value());
+        QVERIFY(!dropped.auth().stateChanges().current()->session.has_value());
+        SessionStore store(refused.sessionStorageKey, refused.preferencesFile, refused.credentialStoreTimeout);
+        QVERIFY(!awaitTask(store.load()).has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSupabaseClientLive)
+#include "live_test_supabase_client.moc"

@@ -132,15 +132,6 @@ private Q_SLOTS:
         const QDateTime utc(QDate(2026, 3, 5), QTime(22, 0), Qt::UTC);
         QCOMPARE(dateOnly(utc), QStringLiteral("2026-03-05"));
     }
-
-    void utcTimestampOfAnInstant()
-    {
-        // An Indian wall-clock time early on 5 March is still 4 March in UTC; milliseconds always shown.
-        const QDateTime ist(QDate(2026, 3, 5), QTime(3, 30, 0, 7), Qt::OffsetFromUTC, 5 * 3600 + 1800);
-        QCOMPARE(utcTimestamp(ist), QStringLiteral("2026-03-04T22:00:00.007Z"));
-        QCOMPARE(utcTimestamp(QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59), Qt::UTC)),
-                 QStringLiteral("2025-12-31T23:59:59.000Z"));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestFormats)

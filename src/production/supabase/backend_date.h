@@ -9,6 +9,6 @@
 QString dateOnly(const QDate& date);
 QString dateOnly(const QDateTime& dateTime);
 
-// An instant as the back end's timestamp text: UTC, ISO-8601 with milliseconds and the letter Z
-// (2025-03-05T10:20:30.123Z). Archiving writes the moment it happened this way.
-QString utcTimestamp(const QDateTime& moment);
+// The ISO-8601 date-and-time text of a timestamp as the value stands: date, "T", time with three
+// digits of milliseconds; no zone for a local time, "Z" for UTC, the offset for a fixed offset.
+QString dateTimeText(const QDateTime& dateTime);

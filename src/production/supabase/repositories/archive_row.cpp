@@ -8,7 +8,7 @@
 QCoro::Task<void> archiveRow(SupabaseClient& client, QString table, QString id)
 {
     Json values = Json::object();
-    values["archived_at"] = utcTimestamp(QDateTime::currentDateTimeUtc()).toStdString();
+    values["archived_at"] = dateTimeText(QDateTime::currentDateTimeUtc()).toStdString();
     PostgrestQuery query = client.from(table);
     query.update(std::move(values)).eq(QStringLiteral("id"), id);
     co_await query.execute();

@@ -42,6 +42,7 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidg
         }
     }
     contentLayout()->addWidget(m_calendar);
+    setInitialFocus(m_calendar); // arrow keys and Enter work at once
 
     addCancelAction()->setObjectName(QStringLiteral("datePickerCancel"));
     addAction(QStringLiteral("OK"), [this] { closeWith(selectedDate()); }, AppButtonVariant::primary)

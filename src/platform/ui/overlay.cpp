@@ -32,11 +32,8 @@ void Overlay::requestDismiss()
 
 QWidget* Overlay::initialFocusWidget() const
 {
-    const QList<QWidget*> children = findChildren<QWidget*>();
-    for (QWidget* child : children) {
-        if (child->isVisibleTo(this) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
-            return child;
-        }
+    if (m_initialFocus && m_initialFocus->isEnabled() && isAncestorOf(m_initialFocus)) {
+        return m_initialFocus;
     }
     return const_cast<Overlay*>(this);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/ui/route.h"
 
+#include <QPointer>
+
 // Base of the routes shown above the pages on a scrim: dialogs, the bottom sheet, the date picker.
 //
 // Escape and a click on the scrim dismiss the overlay without a result, except while it submits:
@@ -25,8 +27,10 @@ public:
     // Escape or a click outside: dismisses unless a submit runs.
     void requestDismiss();
 
-    // The widget that takes the focus when the overlay opens; the first focusable child by default.
-    virtual QWidget* initialFocusWidget() const;
+    // The widget that takes the focus when the overlay opens (a field that autofocuses); the overlay
+    // itself unless set, so no field shows as focused until the user picks one.
+    void setInitialFocus(QWidget* widget) { m_initialFocus = widget; }
+    QWidget* initialFocusWidget() const;
 
 Q_SIGNALS:
     void submittingChanged(bool submitting);
@@ -37,4 +41,5 @@ protected:
 private:
     Placement m_placement;
     bool m_submitting = false;
+    QPointer<QWidget> m_initialFocus;
 };

@@ -1,4 +1,6 @@
 #include "platform/files/system_file_dialogs.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/window_layers.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -19,10 +21,16 @@ QFileDialog* openFileDialog()
     return nullptr;
 }
 
-QCoro::Task<> ask(QCoro::Task<std::optional<QString>> task, std::optional<QString>& out, bool& done)
+// The answer of one dialog, once it has come.
+struct Answer {
+    std::optional<QString> chosen = QStringLiteral("unset");
+    bool done = false;
+};
+
+QCoro::Task<> ask(QCoro::Task<std::optional<QString>> task, Answer& answer)
 {
-    out = co_await task;
-    done = true;
+    answer.chosen = co_await task;
+    answer.done = true;
 }
 
 } // namespace
@@ -36,20 +44,19 @@ private Q_SLOTS:
         QWidget window;
         window.show();
         SystemFileDialogs dialogs;
-        std::optional<QString> chosen;
-        bool done = false;
-        ask(dialogs.chooseSaveFile(&window, QStringLiteral("Payments_2026-03-05.csv")), chosen, done);
+        Answer answer;
+        ask(dialogs.chooseSaveFile(&window, QStringLiteral("Payments_2026-03-05.csv")), answer);
         QFileDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openFileDialog()));
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         QVERIFY(dialog->nameFilters().join(QString()).contains(QLatin1String("*")));
-        QVERIFY(!done); // the caller waits; no nested event loop ran
+        QVERIFY(!answer.done); // the caller waits; no nested event loop ran
 
         const QString target = dir.filePath(QStringLiteral("receipt.pdf"));
         dialog->selectFile(target);
         static_cast<QDialog*>(dialog)->accept();
-        QTRY_VERIFY(done);
-        QCOMPARE(chosen, std::optional<QString>(target));
+        QTRY_VERIFY(answer.done);
+        QCOMPARE(answer.chosen, std::optional<QString>(target));
         QTRY_VERIFY(!openFileDialog());
     }
 
@@ -58,16 +65,28 @@ private Q_SLOTS:
         QWidget window;
         window.show();
         SystemFileDialogs dialogs;
-        std::optional<QString> chosen = QStringLiteral("unset");
-        bool done = false;
-        ask(dialogs.chooseOpenFile(&window, QStringLiteral("Ulmora backup"), {QStringLiteral("zip")}), chosen,
-            done);
+        Answer answer;
+        ask(dialogs.chooseOpenFile(&window, QStringLiteral("Ulmora backup"), {QStringLiteral("zip")}), answer);
         QFileDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openFileDialog()));
         QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Ulmora backup (*.zip)")});
         dialog->reject();
-        QTRY_VERIFY(done);
-        QCOMPARE(chosen, std::nullopt);
+        QTRY_VERIFY(answer.done);
+        QCOMPARE(answer.chosen, std::nullopt);
+    }
+
+    void popAllRejectsAnOpenFileDialog()
+    {
+        WindowLayers layers;
+        layers.show();
+        SystemFileDialogs dialogs;
+        Answer answer;
+        ask(dialogs.chooseSaveFile(&layers, QStringLiteral("Ulmora_Backup.zip")), answer);
+        QTRY_VERIFY(openFileDialog());
+        layers.navigator()->popUntilFirst();
+        QTRY_VERIFY(answer.done);
+        QCOMPARE(answer.chosen, std::nullopt);
+        QTRY_VERIFY(!openFileDialog());
     }
 
     void dialogDestroyedUnansweredGivesNothing()
@@ -75,13 +94,12 @@ private Q_SLOTS:
         auto* window = new QWidget;
         window->show();
         SystemFileDialogs dialogs;
-        std::optional<QString> chosen = QStringLiteral("unset");
-        bool done = false;
-        ask(dialogs.chooseSaveFile(window, QStringLiteral("a.csv")), chosen, done);
+        Answer answer;
+        ask(dialogs.chooseSaveFile(window, QStringLiteral("a.csv")), answer);
         QTRY_VERIFY(openFileDialog());
         delete window; // takes the dialog with it
-        QTRY_VERIFY(done);
-        QCOMPARE(chosen, std::nullopt);
+        QTRY_VERIFY(answer.done);
+        QCOMPARE(answer.chosen, std::nullopt);
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QCoro/QCoroTask>
 #include <QMenu>
 #include <QPointer>
@@ -370,12 +371,23 @@ private Q_SLOTS:
         field->show();
         field->setFocus();
         QPointer<SubmittingDialog> dialog = w.openSubmittingDialog(Completer<int>());
-        QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(QApplication::focusWidget(), dialog.data()); // no field of the dialog autofocuses
         field->setFocus();
-        QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(QApplication::focusWidget(), dialog.data());
         dialog->dismiss();
         QTRY_VERIFY(w.trace.resultArrived);
         QCOMPARE(QApplication::focusWidget(), field);
+    }
+
+    void overlayCanAutofocusAField()
+    {
+        Window w;
+        auto dialog = std::make_unique<AppDialog>(QStringLiteral("Waive late fee"));
+        auto* reason = new QLineEdit;
+        dialog->contentLayout()->addWidget(reason);
+        dialog->setInitialFocus(reason);
+        w.nav()->showDialog<bool>(std::move(dialog));
+        QCOMPARE(QApplication::focusWidget(), reason);
     }
 
     void confirmDialogAnswers_data()

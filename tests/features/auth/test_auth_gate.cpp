@@ -3,6 +3,7 @@
 #include "app/navigation/desktop_top_bar.h"
 #include "app/ulmora_app.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_text_field.h"
 #include "features/auth/presentation/auth_gate.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/auth_link_button.h"
@@ -319,6 +320,67 @@ private Q_SLOTS:
         f.auth->publishSignedIn();
         QTRY_COMPARE(f.workspaces->calls.size(), 2);
         QCOMPARE(f.gate->phase(), AuthGate::Phase::checkingWorkspace);
+    }
+
+    void completedResetEndsOnSignInWithItsNotice()
+    {
+        GateFixture f;
+        f.startSignedOut();
+        auto* flow = qobject_cast<SignedOutFlow*>(f.gate->currentPage());
+        flow->currentPage()->findChild<QAbstractButton*>(QStringLiteral("forgotPasswordLink"))->click();
+        flow->currentPage()->findChild<AppTextField*>(QStringLiteral("emailField"))->setText(QStringLiteral("a@b.cd"));
+        flow->currentPage()->submitButton()->click();
+        f.auth->calls.at(0)->succeed();
+        QTRY_COMPARE(flow->mode(), SignedOutFlow::Mode::resetPassword);
+        for (const char* name : {"codeField", "newPasswordField", "confirmPasswordField"}) {
+            flow->currentPage()->findChild<AppTextField*>(QString::fromLatin1(name))->setText(QStringLiteral("123456"));
+        }
+        flow->currentPage()->submitButton()->click();
+        QVERIFY(flow->isCompletingReset());
+        // The service: the new password is set for a transiently signed-in user, then the reset signs out.
+        f.auth->publishSignedIn();
+        QTRY_COMPARE(f.workspaces->calls.size(), 1);
+        QCOMPARE(f.gate->phase(), AuthGate::Phase::checkingWorkspace);
+        // The check may answer before the reset's sign-out: it is held, not shown.
+        f.answerCheck(0, kWorkspace);
+        QTest::qWait(20);
+        QCOMPARE(f.gate->phase(), AuthGate::Phase::checkingWorkspace);
+        f.auth->publishSignedOut();
+        QTRY_COMPARE(f.gate->phase(), AuthGate::Phase::signedOut);
+        f.auth->calls.at(1)->succeed();
+        QTRY_COMPARE(flow->mode(), SignedOutFlow::Mode::signIn);
+        QCOMPARE(f.gate->currentPage(), flow);
+        QVERIFY(flow->isVisible());
+        AuthBanner* banner = flow->currentPage()->frame()->banner();
+        QVERIFY(qobject_cast<AuthInfoBanner*>(banner));
+        QCOMPARE(banner->message(), QString::fromUtf8(SignedOutFlow::kPasswordUpdatedNotice));
+        QTest::qWait(20);
+        QCOMPARE(f.gate->phase(), AuthGate::Phase::signedOut);
+        QVERIFY(!f.phases.contains(AuthGate::Phase::ready));
+    }
+
+    void heldCheckAppliesWhenTheResetEndsSignedIn()
+    {
+        // The reset's own sign-out failed: the user stays signed in and the held answer applies.
+        GateFixture f;
+        f.startSignedOut();
+        auto* flow = qobject_cast<SignedOutFlow*>(f.gate->currentPage());
+        flow->currentPage()->findChild<QAbstractButton*>(QStringLiteral("forgotPasswordLink"))->click();
+        flow->currentPage()->findChild<AppTextField*>(QStringLiteral("emailField"))->setText(QStringLiteral("a@b.cd"));
+        flow->currentPage()->submitButton()->click();
+        f.auth->calls.at(0)->succeed();
+        QTRY_COMPARE(flow->mode(), SignedOutFlow::Mode::resetPassword);
+        for (const char* name : {"codeField", "newPasswordField", "confirmPasswordField"}) {
+            flow->currentPage()->findChild<AppTextField*>(QString::fromLatin1(name))->setText(QStringLiteral("123456"));
+        }
+        flow->currentPage()->submitButton()->click();
+        f.auth->publishSignedIn();
+        QTRY_COMPARE(f.workspaces->calls.size(), 1);
+        f.answerCheck(0, kWorkspace);
+        QTest::qWait(20);
+        QCOMPARE(f.gate->phase(), AuthGate::Phase::checkingWorkspace);
+        f.auth->calls.at(1)->fail(std::make_exception_ptr(std::runtime_error("sign-out failed")));
+        QTRY_COMPARE(f.gate->phase(), AuthGate::Phase::ready);
     }
 
     void signedOutFlowStartsAfreshAtSignIn()

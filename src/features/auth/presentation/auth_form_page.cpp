@@ -117,6 +117,7 @@ void AuthFormPage::setBusy(bool busy)
     if (m_submit) {
         m_submit->setBusy(busy);
     }
+    Q_EMIT busyChanged(busy);
 }
 
 void AuthFormPage::setServerError(const QString& error)

@@ -30,6 +30,9 @@ public:
     // Runs the page's submit unless one is running.
     void startSubmit();
 
+Q_SIGNALS:
+    void busyChanged(bool busy);
+
 protected:
     AuthFormPage(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
 

@@ -14,6 +14,8 @@
 
 #include <QVBoxLayout>
 
+#include <utility>
+
 AuthGateServices AuthGateServices::standard()
 {
     AuthGateServices services;
@@ -150,6 +152,12 @@ QCoro::Task<void> AuthGate::checkWorkspace()
     if (generation != self->m_checkGeneration || self->m_lastStatus != AuthStatus::signedIn) {
         co_return;
     }
+    if (self->m_parkedFlow && self->m_parkedFlow->isCompletingReset()) {
+        // The reset's sign-out is on its way; wait for the reset to settle.
+        self->m_heldCheckResult = next;
+        self->m_heldCheckGeneration = generation;
+        co_return;
+    }
     self->setPhase(next);
 }
 
@@ -160,20 +168,55 @@ void AuthGate::signOut()
     }
 }
 
+namespace {
+
+bool showsLoadingPage(AuthGate::Phase phase)
+{
+    return phase == AuthGate::Phase::loading || phase == AuthGate::Phase::checkingWorkspace;
+}
+
+} // namespace
+
+void AuthGate::onParkedResetSettled()
+{
+    const std::optional<Phase> held = std::exchange(m_heldCheckResult, std::nullopt);
+    if (held && m_heldCheckGeneration == m_checkGeneration && m_lastStatus == AuthStatus::signedIn &&
+        m_phase == Phase::checkingWorkspace) {
+        setPhase(*held);
+    }
+}
+
 void AuthGate::setPhase(Phase phase)
 {
     if (phase == m_phase && m_page) {
         return;
     }
-    const bool bothLoading = (phase == Phase::loading || phase == Phase::checkingWorkspace) &&
-                             (m_phase == Phase::loading || m_phase == Phase::checkingWorkspace);
+    const Phase previous = m_phase;
     m_phase = phase;
-    if (!bothLoading || !m_page) {
+    if (!m_page || !showsLoadingPage(phase) || !showsLoadingPage(previous)) {
+        QWidget* next = nullptr;
+        m_heldCheckResult.reset();
+        if (phase == Phase::signedOut && m_parkedFlow) {
+            disconnect(m_parkedFlow, &SignedOutFlow::resetSettled, this, &AuthGate::onParkedResetSettled);
+            next = m_parkedFlow;
+            m_parkedFlow = nullptr;
+        } else if (m_parkedFlow && phase != Phase::checkingWorkspace) {
+            Route::retire(m_parkedFlow);
+            m_parkedFlow = nullptr;
+        }
         if (m_page) {
             layout()->removeWidget(m_page);
-            Route::retire(m_page);
+            auto* flow = qobject_cast<SignedOutFlow*>(m_page.data());
+            if (flow && phase == Phase::checkingWorkspace && flow->isCompletingReset()) {
+                flow->hide();
+                m_parkedFlow = flow;
+                connect(flow, &SignedOutFlow::resetSettled, this, &AuthGate::onParkedResetSettled,
+                        Qt::QueuedConnection);
+            } else {
+                Route::retire(m_page);
+            }
         }
-        m_page = buildPage(phase);
+        m_page = next ? next : buildPage(phase);
         layout()->addWidget(m_page);
         m_page->show();
     }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class AuthRepository;
+class SignedOutFlow;
 class WorkspaceRepository;
 
 // What the gate starts and the repositories it makes once the back end has started. The standard
@@ -52,6 +53,7 @@ private:
     void startWorkspaceCheck();
     QCoro::Task<void> checkWorkspace();
     void signOut();
+    void onParkedResetSettled();
     void setPhase(Phase phase);
     QWidget* buildPage(Phase phase);
 
@@ -66,4 +68,11 @@ private:
     // longer current when it answers is dropped.
     quint64 m_checkGeneration = 0;
     QPointer<QWidget> m_page;
+    // The signed-out flow kept aside during the transient sign-in of a password reset; shown again
+    // when the reset's sign-out follows, discarded when the gate goes anywhere else.
+    QPointer<SignedOutFlow> m_parkedFlow;
+    // A check's answer that arrived while the parked flow was still completing its reset: applied
+    // when the reset settles unless the sign-in state changed meanwhile.
+    std::optional<Phase> m_heldCheckResult;
+    quint64 m_heldCheckGeneration = 0;
 };

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/signed_out_flow.h"
 
+#include "features/auth/presentation/auth_form_page.h"
 #include "features/auth/presentation/create_account_screen.h"
 #include "features/auth/presentation/forgot_password_screen.h"
 #include "features/auth/presentation/reset_password_screen.h"
@@ -15,6 +16,11 @@ SignedOutFlow::SignedOutFlow(AuthRepository& auth, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     show(Mode::signIn);
+}
+
+bool SignedOutFlow::isCompletingReset() const
+{
+    return m_mode == Mode::resetPassword && m_page && m_page->isBusy();
 }
 
 void SignedOutFlow::show(Mode mode)
@@ -40,6 +46,11 @@ void SignedOutFlow::show(Mode mode)
     case Mode::resetPassword:
         page = new ResetPasswordScreen(
             m_auth, m_email, [this] { onResetDone(); }, [this] { show(Mode::forgotPassword); });
+        connect(page, &AuthFormPage::busyChanged, this, [this](bool busy) {
+            if (!busy) {
+                Q_EMIT resetSettled();
+            }
+        });
         break;
     }
     m_page = page;
@@ -57,4 +68,5 @@ void SignedOutFlow::onResetDone()
 {
     m_notice = QString::fromUtf8(kPasswordUpdatedNotice);
     show(Mode::signIn);
+    Q_EMIT resetSettled();
 }

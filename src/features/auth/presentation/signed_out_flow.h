@@ -21,6 +21,16 @@ public:
     AuthFormPage* currentPage() const { return m_page; }
     QString notice() const { return m_notice; }
 
+    // True while the code page's reset request runs. Completing a reset briefly signs the user in
+    // (the new password is set for them) before it signs out again; the gate keeps the flow aside
+    // meanwhile so that the reset can end on sign in with its notice.
+    bool isCompletingReset() const;
+
+Q_SIGNALS:
+    // The code page's reset request has ended, either way.
+    void resetSettled();
+
+public:
     static constexpr const char* kPasswordUpdatedNotice = "Password updated. Sign in with your new password.";
 
 private:

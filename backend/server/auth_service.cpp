@@ -12,6 +12,7 @@ namespace ulmora::backend {
 namespace {
 
 constexpr int kOneTimeTokenLifetimeSeconds = 3600;
+constexpr int kMaximumCodeAttempts = 5;
 constexpr std::size_t kMinimumPasswordLength = 6;
 constexpr std::size_t kMaximumPasswordLength = 72; // bcrypt reads no further
 
@@ -382,15 +383,22 @@ void AuthService::verify(const httplib::Request& req, httplib::Response& res)
         throw ApiError::auth(400, "validation_failed", "Only recovery codes are verified here");
     const std::string email = normalisedEmail(body);
     const std::string code = stringField(body, "token");
-    const auto session = inTransaction(m_pool, [&](PgConnection& connection) {
+    const auto session = inTransaction(m_pool, [&](PgConnection& connection) -> std::optional<nlohmann::ordered_json> {
         const auto match = connection.exec(
             "select t.id, u.id::text, t.token_hash = crypt($2, t.token_hash) "
             "from auth.users u join auth.one_time_tokens t on t.user_id = u.id "
             "where lower(u.email) = $1 and t.kind = 'recovery' and t.used_at is null and t.expires_at > now() "
             "order by t.id desc limit 1 for update of t",
             {email, code});
-        if (match.rows() == 0 || match.text(0, 2) != "t")
-            throw ApiError::auth(403, "otp_expired", "Token has expired or is invalid");
+        if (match.rows() == 0)
+            return std::nullopt;
+        if (match.text(0, 2) != "t") {
+            // Kept (the transaction commits): the fifth wrong guess uses the code up.
+            connection.exec("update auth.one_time_tokens set failed_attempts = failed_attempts + 1, "
+                            "used_at = case when failed_attempts + 1 >= $2::int then now() end where id = $1",
+                            {match.text(0, 0), std::to_string(kMaximumCodeAttempts)});
+            return std::nullopt;
+        }
         connection.exec("update auth.one_time_tokens set used_at = now() where id = $1", {match.text(0, 0)});
         const std::string userId = match.text(0, 1);
         // Receiving the code proves the address, as a confirmation link would.
@@ -399,7 +407,9 @@ void AuthService::verify(const httplib::Request& req, httplib::Response& res)
                         {userId});
         return newSession(connection, userId, "otp");
     });
-    sendJson(res, 200, session);
+    if (!session)
+        throw ApiError::auth(403, "otp_expired", "Token has expired or is invalid");
+    sendJson(res, 200, *session);
 }
 
 void AuthService::verifyLink(const httplib::Request& req, httplib::Response& res)

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 #include <thread>
 
 using ulmora::backend::BackendHttpServer;
@@ -32,6 +33,11 @@ std::string readSecret(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help") {
+            std::cout << ServiceOptions::usage();
+            return 0;
+        }
     ServiceOptions options;
     try {
         options = ServiceOptions::parse(argc, argv);

@@ -10,7 +10,9 @@ namespace {
 std::string param(std::vector<PgParam>& params, PgParam value)
 {
     params.push_back(std::move(value));
-    return "$" + std::to_string(params.size());
+    std::string placeholder(1, '$');
+    placeholder += std::to_string(params.size());
+    return placeholder;
 }
 
 // A PostgreSQL array literal of texts: every element quoted, quotes and backslashes escaped.

@@ -59,9 +59,10 @@ ulmora_cluster_psql() {
 }
 
 # Applies backend/local/*.sql, then backend/schema/*.sql, each in file-name order and each in
-# one transaction, skipping files already applied. ulmora_local.applied_files records every file
-# with its checksum, so a schema file added later reaches an existing cluster without touching
-# its data; a file changed after it was applied is reported, not applied again.
+# its own transaction, skipping files already applied. ulmora_local.applied_files records every
+# file with its checksum, so a schema file added later reaches an existing cluster without
+# touching its data; a file changed after it was applied is reported, not applied again.
+# All pending files go through one psql session, which stops at the first error.
 ulmora_apply_sql_files() {
     local data=$1 port=$2 root=$3
     ulmora_cluster_psql "$data" "$port" <<'SQL'
@@ -76,7 +77,7 @@ SQL
     local applied
     applied=$(ulmora_cluster_psql "$data" "$port" -At -c \
         "select name || ' ' || checksum from ulmora_local.applied_files")
-    local folder file name sum recorded
+    local folder file name sum recorded pending=()
     for folder in local schema; do
         [[ -d "$root/backend/$folder" ]] || continue
         while IFS= read -r file; do
@@ -88,14 +89,19 @@ SQL
                     echo "warning: $name changed after it was applied; it is not applied again" >&2
                 continue
             fi
-            {
-                cat "$file"
-                printf '\n;\ninsert into ulmora_local.applied_files (name, checksum) values (%s, %s);\n' \
-                    "'$name'" "'$sum'"
-            } | ulmora_cluster_psql "$data" "$port" -1 -f - >/dev/null ||
-                { echo "error: applying $name failed" >&2; return 1; }
+            pending+=("$file|$name|$sum")
         done < <(find "$root/backend/$folder" -maxdepth 1 -name '*.sql' | LC_ALL=C sort)
     done
+    ((${#pending[@]})) || return 0
+    local entry
+    for entry in "${pending[@]}"; do
+        IFS='|' read -r file name sum <<<"$entry"
+        printf '\\echo applying %s\nbegin;\n' "$name"
+        cat "$file"
+        printf '\n;\ninsert into ulmora_local.applied_files (name, checksum) values (%s, %s);\ncommit;\n' \
+            "'$name'" "'$sum'"
+    done | ulmora_cluster_psql "$data" "$port" -f - >/dev/null ||
+        { echo "error: applying the SQL files failed (see the message above)" >&2; return 1; }
 }
 
 # Waits for the service to print its address; echoes the port.
@@ -107,20 +113,35 @@ ulmora_wait_for_server() {
             echo "${line##*:}"
             return 0
         fi
-        kill -0 "$pid" 2>/dev/null || return 1
+        ulmora_alive "$pid" || return 1
         sleep 0.1
         waited=$((waited + 1))
     done
     return 1
 }
 
+# True while the process runs (a zombie waiting for its parent to reap it counts as gone).
+ulmora_alive() {
+    local state
+    state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) || return 1
+    [[ -n "$state" && "$state" != Z ]]
+}
+
+# Stops the given processes: TERM to all, then KILL to any still there after 5 seconds.
 ulmora_stop_pid() {
-    local pid=$1 i
-    [[ -n "$pid" ]] || return 0
-    kill -TERM "$pid" 2>/dev/null || return 0
+    local pid i alive
+    for pid in "$@"; do
+        kill -TERM "$pid" 2>/dev/null || true
+    done
     for i in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || return 0
+        alive=0
+        for pid in "$@"; do
+            ulmora_alive "$pid" && alive=1
+        done
+        ((alive)) || return 0
         sleep 0.1
     done
-    kill -KILL "$pid" 2>/dev/null || true
+    for pid in "$@"; do
+        kill -KILL "$pid" 2>/dev/null || true
+    done
 }

@@ -4,7 +4,9 @@
 #   SUPABASE_URL                   sign-up needs e-mail confirmation
 #   SUPABASE_URL_AUTO_CONFIRM      sign-up confirms at once and returns a session
 #   SUPABASE_URL_SHORT_TOKEN       access tokens live 2 seconds (all three share one database and secret)
-# usage: test_backend.sh start|stop|sql-tests SERVER_BINARY ENV_FILE
+# usage: test_backend.sh start|stop|sql-tests|pause-database|resume-database SERVER_BINARY ENV_FILE
+# (pause-database and resume-database stop and restart PostgreSQL under running services; a test
+# of outages uses them on a back end of its own, with its own ENV_FILE.)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/local_cluster.sh"
@@ -21,10 +23,8 @@ stop_backend() {
     local tmp="" pids=""
     # shellcheck disable=SC1090
     source "$state_file"
-    local pid
-    for pid in $pids; do
-        ulmora_stop_pid "$pid"
-    done
+    # shellcheck disable=SC2086
+    ulmora_stop_pid $pids
     if [[ -n "$tmp" && -d "$tmp" ]]; then
         ulmora_cluster_stop "$tmp/data" immediate
         rm -rf "$tmp"
@@ -32,17 +32,59 @@ stop_backend() {
     rm -f "$state_file" "$env_file"
 }
 
-start_server() { # name extra-flags... ; echoes the port
+launch_server() { # name extra-flags... ; starts one service in the background
     local name=$1
     shift
-    setsid "$server_binary" --port 0 --db "host=$tmp/data port=5432 dbname=postgres user=ulmora_service" \
+    # Leak checks of a sanitizer build would only slow the stop down: the service is killed.
+    ASAN_OPTIONS=detect_leaks=0 setsid "$server_binary" --port 0 --db "host=$tmp/data port=5432 dbname=postgres user=ulmora_service" \
         --jwt-secret-file "$tmp/jwt_secret" --publishable-key "$key" --mail-dir "$tmp/mail" \
         --email-rate-limit "$rate_limit" --allow-redirect "http://127.0.0.1:" --allow-redirect "http://localhost:" \
         --pool-size 12 "$@" </dev/null >"$state_dir/$name.out" 2>"$state_dir/$name.log" &
     local pid=$!
     echo "pids=\"\$pids $pid\"" >>"$state_file"
-    ulmora_wait_for_server "$state_dir/$name.out" "$pid" ||
+    eval "pid_${name//-/_}=$pid"
+}
+
+port_of() { # name ; echoes the port once the service listens
+    local name=$1 var="pid_${1//-/_}"
+    ulmora_wait_for_server "$state_dir/$name.out" "${!var}" ||
         { echo "error: the $name server did not start:" >&2; cat "$state_dir/$name.log" >&2; return 1; }
+}
+
+# A stopped cluster with every SQL file and pgTAP applied, kept in the build folder and copied
+# for each run; it is made again when a SQL file (or PostgreSQL) changes.
+ensure_template() {
+    local key
+    key=$({
+        "$ULMORA_PG_BIN/postgres" --version
+        find "$ULMORA_ROOT/backend/local" "$ULMORA_ROOT/backend/schema" -maxdepth 1 -name '*.sql' 2>/dev/null |
+            LC_ALL=C sort | xargs -r sha256sum
+    } | sha256sum | cut -c1-16)
+    local templates=${ULMORA_TEST_TEMPLATE_DIR:-$state_dir}
+    template="$templates/template-$key"
+    [[ -f "$template/.ready" ]] && return 0
+    rm -rf "$templates"/template-*
+    local work
+    work=$(mktemp -d /tmp/ulmora-test-template.XXXXXX)
+    chmod 755 "$work"
+    ulmora_cluster_init "$work/data" trust --no-sync
+    ulmora_cluster_start "$work/data" 5432 "" "$work/postgres.log" fsync=off synchronous_commit=off \
+        full_page_writes=off
+    if ! ulmora_apply_sql_files "$work/data" 5432 "$ULMORA_ROOT" ||
+        ! ulmora_cluster_psql "$work/data" 5432 -c "create extension if not exists pgtap" >/dev/null; then
+        ulmora_cluster_stop "$work/data" immediate
+        rm -rf "$work"
+        return 1
+    fi
+    ulmora_cluster_stop "$work/data" fast
+    touch "$work/data/.ready"
+    mv "$work/data" "$template"
+    rm -rf "$work"
+}
+
+start_database() {
+    ulmora_cluster_start "$tmp/data" 5432 "" "$tmp/postgres.log" fsync=off synchronous_commit=off \
+        full_page_writes=off max_connections=200
 }
 
 case "$command" in
@@ -53,18 +95,19 @@ start)
     chmod 755 "$tmp"
     echo "tmp=$tmp" >"$state_file"
     echo 'pids=""' >>"$state_file"
-    ulmora_cluster_init "$tmp/data" trust --no-sync
-    ulmora_cluster_start "$tmp/data" 5432 "" "$tmp/postgres.log" fsync=off synchronous_commit=off \
-        full_page_writes=off max_connections=200
-    ulmora_apply_sql_files "$tmp/data" 5432 "$ULMORA_ROOT"
-    ulmora_cluster_psql "$tmp/data" 5432 -c "create extension if not exists pgtap" >/dev/null
+    ensure_template
+    cp -a "$template" "$tmp/data"
+    start_database
     (umask 077 && openssl rand -hex 32 >"$tmp/jwt_secret")
     key="sb_publishable_$(openssl rand -hex 16)"
     mkdir -p "$tmp/mail"
     chmod 700 "$tmp/mail"
-    port=$(start_server confirm)
-    auto_port=$(start_server auto-confirm --auto-confirm)
-    short_port=$(start_server short-token --access-token-lifetime 2)
+    launch_server confirm
+    launch_server auto-confirm --auto-confirm
+    launch_server short-token --access-token-lifetime 2
+    port=$(port_of confirm)
+    auto_port=$(port_of auto-confirm)
+    short_port=$(port_of short-token)
     url="http://127.0.0.1:$port"
     cat >"$env_file" <<ENV
 SUPABASE_URL=$url
@@ -93,8 +136,18 @@ sql-tests)
     fi
     pg_prove --host "$tmp/data" --port 5432 --username postgres --dbname postgres "${files[@]}"
     ;;
+pause-database)
+    # shellcheck disable=SC1090
+    source "$state_file"
+    ulmora_cluster_stop "$tmp/data" fast
+    ;;
+resume-database)
+    # shellcheck disable=SC1090
+    source "$state_file"
+    start_database
+    ;;
 *)
-    echo "usage: $0 start|stop|sql-tests SERVER_BINARY ENV_FILE" >&2
+    echo "usage: $0 start|stop|sql-tests|pause-database|resume-database SERVER_BINARY ENV_FILE" >&2
     exit 2
     ;;
 esac

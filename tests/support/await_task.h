@@ -12,7 +12,8 @@
 #include <type_traits>
 
 // Runs a task to its end in a local event loop (tests only) and returns its result or rethrows
-// what it threw. A task that has not ended after `timeout` fails the call.
+// what it threw. A task that has not ended after `timeout` fails the call. (QCoro 0.8's own
+// QCoro::waitFor never returns when the task throws.)
 namespace detail {
 
 template <typename T>

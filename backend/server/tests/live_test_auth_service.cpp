@@ -235,6 +235,24 @@ private slots:
         QCOMPARE(reply.json()["code"].get<std::string>(), std::string("otp_expired"));
     }
 
+    void fiveWrongGuessesUseTheCodeUp()
+    {
+        ServiceClient client;
+        const auto user = signUpAndSignIn();
+        QCOMPARE(client.post("/auth/v1/recover", json{{"email", user.email}}.dump()).status, 200);
+        const std::string code = latestMail(client, user.email)["code"].get<std::string>();
+        const std::string wrong = code == "123456" ? "654321" : "123456";
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(client.post("/auth/v1/verify",
+                                 json{{"type", "recovery"}, {"email", user.email}, {"token", wrong}}.dump())
+                         .status,
+                     403);
+        const auto reply = client.post("/auth/v1/verify",
+                                       json{{"type", "recovery"}, {"email", user.email}, {"token", code}}.dump());
+        QCOMPARE(reply.status, 403);
+        QCOMPARE(reply.json()["code"].get<std::string>(), std::string("otp_expired"));
+    }
+
     void recoveryAnswersAlikeForUnknownAddresses()
     {
         ServiceClient client;

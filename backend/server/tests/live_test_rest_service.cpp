@@ -3,6 +3,8 @@
 // paging, the object form, writes with representations, error shapes and bad input.
 #include "service_fixture.h"
 
+#include "crypto.h"
+
 #include <QTest>
 
 using namespace servicetest;
@@ -354,6 +356,13 @@ private slots:
         QCOMPARE(expiredReply.status, 401);
         QCOMPARE(expiredReply.json()["code"].get<std::string>(), std::string("PGRST303"));
 
+        ServiceClient unsigned_; // a token that asks for no signature at all
+        unsigned_.setBearer(ulmora::backend::crypto::base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "."
+                            + ulmora::backend::crypto::base64UrlEncode(
+                                R"({"sub":"00000000-0000-0000-0000-000000000000","role":"authenticated","exp":4102444800})")
+                            + ".");
+        QCOMPARE(unsigned_.get(path(owners())).status, 401);
+
         ServiceClient otherRole;
         otherRole.setBearer(signToken({{"role", "postgres"}, {"exp", 4102444800}}));
         QCOMPARE(otherRole.get(path(owners())).status, 401);
@@ -361,6 +370,75 @@ private slots:
         ServiceClient anonymous; // the key as bearer: the anon role
         anonymous.setBearer(setting("SUPABASE_PUBLISHABLE_KEY"));
         QCOMPARE(anonymous.get(path(owners())).status, 200);
+    }
+
+    void clientQueriesOnTheWorkspaceTables()
+    {
+        // The select strings as the repositories write them, blanks included.
+        const auto user = signUpAndSignIn();
+        ServiceClient member;
+        member.setBearer(user.accessToken);
+        const auto workspace = member.post("/rest/v1/rpc/bootstrap_workspace", R"({"workspace_name": "Rentals"})").json();
+        const std::string w = workspace["id"].get<std::string>();
+        Headers single = kRepresentation;
+        single.emplace("Accept", "application/vnd.pgrst.object+json");
+
+        const std::string propertySelect =
+            urlEncode("*, units(id, monthly_rent_minor_units, tenancies(agreed_rent_minor_units, state))");
+        const auto property = member.post("/rest/v1/properties?select=" + propertySelect,
+                                          json{{"workspace_id", w}, {"name", "Lake View"}, {"type", "residential"},
+                                               {"location", nullptr}}.dump(),
+                                          single);
+        QCOMPARE(property.status, 201);
+        QVERIFY(property.json()["units"].is_array());
+        const std::string p = property.json()["id"].get<std::string>();
+
+        const std::string unitSelect = urlEncode("*, properties(name, type), tenancies(id, state, tenants(full_name))");
+        const auto unit = member.post("/rest/v1/units?select=" + unitSelect,
+                                      json{{"workspace_id", w}, {"property_id", p}, {"label", "A-101"},
+                                           {"monthly_rent_minor_units", 1250000}}.dump(),
+                                      single);
+        QCOMPARE(unit.status, 201);
+        QVERIFY(unit.json()["properties"]["name"] == "Lake View");
+        const std::string u = unit.json()["id"].get<std::string>();
+
+        const auto tenant = member.post("/rest/v1/tenants?select=*", json{{"workspace_id", w}, {"full_name", "Asha"},
+                                                                          {"phone", nullptr}}.dump(), single);
+        const auto tenancy = member.post("/rest/v1/tenancies?select=*",
+                                         json{{"workspace_id", w}, {"unit_id", u},
+                                              {"tenant_id", tenant.json()["id"]}, {"start_date", "2025-01-05"},
+                                              {"agreed_rent_minor_units", 1200000}, {"state", "active"}}.dump(),
+                                         single);
+        QCOMPARE(tenancy.status, 201);
+        QVERIFY2(tenancy.body.find(R"("start_date":"2025-01-05")") != std::string::npos, tenancy.body.c_str());
+
+        const auto properties = member.get("/rest/v1/properties?select=" + propertySelect + "&workspace_id=eq." + w
+                                           + "&archived_at=is.null&order=created_at.desc.nullslast");
+        QCOMPARE(properties.status, 200);
+        QVERIFY2(properties.body.find(R"("tenancies":[{"agreed_rent_minor_units":1200000,"state":"active"}])")
+                     != std::string::npos,
+                 properties.body.c_str());
+
+        const auto tenants = member.get(
+            "/rest/v1/tenants?select="
+            + urlEncode("*, tenancies(id, state, agreed_rent_minor_units, unit_id, units(id, label, properties(id, name)))")
+            + "&workspace_id=eq." + w + "&archived_at=is.null&order=created_at.desc.nullslast");
+        QVERIFY(tenants.json()[0]["tenancies"][0]["units"]["properties"]["name"] == "Lake View");
+
+        const auto memberRow = member.get("/rest/v1/workspace_members?select=" + urlEncode("role, profiles(full_name)")
+                                          + "&profile_id=eq." + user.id + "&limit=1");
+        QCOMPARE(memberRow.body, std::string(R"([{"role":"owner","profiles":{"full_name":null}}])"));
+
+        const auto archived = member.patch("/rest/v1/properties?id=eq." + p,
+                                           R"({"archived_at": "2025-03-05T10:20:30.123Z"})");
+        QCOMPARE(archived.status, 204);
+        QCOMPARE(member.get("/rest/v1/properties?select=id&workspace_id=eq." + w + "&archived_at=is.null").body,
+                 std::string("[]"));
+
+        // Another user sees none of it.
+        ServiceClient stranger;
+        stranger.setBearer(signUpAndSignIn().accessToken);
+        QCOMPARE(stranger.get("/rest/v1/properties?select=id&id=eq." + p).body, std::string("[]"));
     }
 
     void permissionRulesDecide()

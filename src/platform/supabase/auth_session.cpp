@@ -25,7 +25,6 @@ AuthUser AuthUser::fromJson(const Json& object)
     const auto identities = object.find("identities");
     if (identities != object.end() && identities->is_array())
         user.identityCount = static_cast<qsizetype>(identities->size());
-    user.raw = object;
     return user;
 }
 
@@ -59,6 +58,11 @@ Json AuthSession::toJson() const
     object["expires_in"] = expiresIn;
     object["expires_at"] = expiresAt;
     object["refresh_token"] = refreshToken.toStdString();
-    object["user"] = user.raw;
+    // Only what the program reads of the user: credential stores limit the size of a secret.
+    Json storedUser = Json::object();
+    storedUser["id"] = user.id.toStdString();
+    if (user.email)
+        storedUser["email"] = user.email->toStdString();
+    object["user"] = std::move(storedUser);
     return object;
 }

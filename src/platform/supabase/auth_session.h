@@ -6,14 +6,12 @@
 
 #include <optional>
 
-// The user an authentication answer describes. The whole user object is kept as it came, so a
-// stored session gives back the same user.
+// The user an authentication answer describes.
 struct AuthUser {
     QString id;
     std::optional<QString> email;
     // The user's sign-in identities; nothing when the answer carried no list.
     std::optional<qsizetype> identityCount;
-    Json raw;
 
     // Throws std::runtime_error when the object has no text `id`.
     static AuthUser fromJson(const Json& object);
@@ -34,6 +32,6 @@ struct AuthSession {
     // user}); `nowSeconds` completes a missing expires_at. Throws std::runtime_error when a token or
     // the user is missing.
     static AuthSession fromJson(const Json& object, qint64 nowSeconds);
-    // The form in which a session is stored between runs.
+    // The form in which a session is stored between runs (of the user only the id and e-mail address).
     Json toJson() const;
 };

@@ -66,6 +66,9 @@ QCoro::Task<SessionStore::Outcome> SessionStore::runJob(QKeychain::Job* job)
 
 QCoro::Task<std::optional<QByteArray>> SessionStore::load()
 {
+    // A copy in the file is the newer one: every save that reaches the credential store removes it.
+    if (std::optional<QByteArray> kept = readFile())
+        co_return kept;
     if (!m_credentialStoreAbsent) {
         auto* job = new QKeychain::ReadPasswordJob(kCredentialService);
         QPointer<QKeychain::ReadPasswordJob> guard(job); // deleted later, not before we read it
@@ -73,8 +76,7 @@ QCoro::Task<std::optional<QByteArray>> SessionStore::load()
         if (outcome == Outcome::done && guard)
             co_return guard->binaryData();
     }
-    // Also when the credential store has no entry: the session may have been kept while it was away.
-    co_return readFile();
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> SessionStore::save(QByteArray session)

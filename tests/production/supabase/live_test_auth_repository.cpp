@@ -205,6 +205,7 @@ private Q_SLOTS:
         SupabaseClient secondRun(LiveClient::options({}, storage));
         awaitTask(secondRun.start());
         QVERIFY(secondRun.auth().currentSession().has_value());
+        QCOMPARE(secondRun.auth().currentUser()->email.value_or(QString()), email);
         SupabaseAuthRepository repository(secondRun);
         QObject context;
         StateLog log(repository, &context);

@@ -63,10 +63,8 @@ DesktopSidebar::DesktopSidebar(std::function<void(AppDestinationId)> onSelect, Q
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget;
-    list->setAutoFillBackground(false);
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(4);
@@ -75,6 +73,7 @@ DesktopSidebar::DesktopSidebar(std::function<void(AppDestinationId)> onSelect, Q
     }
     listLayout->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false); // setWidget turned it on
     column->addWidget(scroll, 1);
 
     column->addWidget(makeItem(AppDestinationId::settings));

@@ -117,6 +117,7 @@ AuthLayout::AuthLayout(const QString& title, const QString& subtitle, QWidget* p
     centring->addLayout(row);
     centring->addStretch(1);
     scroll->setWidget(outer);
+    outer->setAutoFillBackground(false); // setWidget turned it on
 
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(20);

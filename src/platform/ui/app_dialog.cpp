@@ -3,6 +3,7 @@
 #include "app/theme/app_colors.h"
 #include "core/widgets/text_button.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -54,6 +55,17 @@ AppDialog::AppDialog(const QString& title, int contentMaxWidth, QWidget* parent)
     column->addLayout(m_actions);
 
     connect(this, &Overlay::submittingChanged, this, &AppDialog::onSubmittingChanged);
+    // The scroll area keeps its content's layout changes to itself; pass them on so the card
+    // grows or shrinks with its content (a form error appearing).
+    m_content->installEventFilter(this);
+}
+
+bool AppDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+    }
+    return Overlay::eventFilter(watched, event);
 }
 
 QString AppDialog::title() const

@@ -56,6 +56,15 @@ protected:
 
     void resizeEvent(QResizeEvent*) override { placeOverlay(); }
 
+    bool event(QEvent* event) override
+    {
+        // the overlay's size hint changed (QWidget::updateGeometry of a child without a layout)
+        if (event->type() == QEvent::LayoutRequest) {
+            placeOverlay();
+        }
+        return QWidget::event(event);
+    }
+
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();

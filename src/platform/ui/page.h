@@ -15,4 +15,12 @@ public:
     void showSnackBar(const QString& text);
     // A lasting notice with an action; the action does nothing once this page is no longer shown.
     void showSnackBar(const QString& text, const QString& actionLabel, std::function<void()> action);
+
+    // The desktop's stand-in for pulling the page down to refresh: F5 and Ctrl+R while the focus is
+    // on this page (not while a dialog is open over it).
+    void setRefreshAction(std::function<void()> refresh);
+
+private:
+    std::function<void()> m_refresh;
+    bool m_refreshShortcuts = false;
 };

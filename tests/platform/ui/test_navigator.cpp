@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -388,6 +389,41 @@ private Q_SLOTS:
         dialog->setInitialFocus(reason);
         w.nav()->showDialog<bool>(std::move(dialog));
         QCOMPARE(QApplication::focusWidget(), reason);
+    }
+
+    void dialogGrowsWithItsContent()
+    {
+        Window w;
+        auto owner = std::make_unique<AppDialog>(QStringLiteral("Record payment"));
+        QPointer<AppDialog> dialog = owner.get();
+        auto* error = new QLabel(QStringLiteral("Something went wrong recording this payment. Please try again."));
+        error->setWordWrap(true);
+        error->hide();
+        dialog->contentLayout()->addWidget(error);
+        dialog->contentLayout()->addWidget(new QLineEdit);
+        w.nav()->showDialog<bool>(std::move(owner));
+        QTest::qWait(1);
+        const int before = dialog->height();
+        error->show();
+        QTRY_VERIFY(dialog->height() > before);
+        QVERIFY(dialog->geometry().top() > 0);
+        QVERIFY(qAbs(dialog->geometry().center().y() - w.layers.height() / 2) <= 1); // still centred
+    }
+
+    void refreshKeysWorkOnThePageButNotUnderADialog()
+    {
+        Window w;
+        int refreshes = 0;
+        w.home->setRefreshAction([&refreshes] { ++refreshes; });
+        auto* field = new QLineEdit(w.home);
+        field->show();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_F5);
+        QTest::keyClick(field, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(refreshes, 2);
+        QPointer<SubmittingDialog> dialog = w.openSubmittingDialog(Completer<int>());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(refreshes, 2);
     }
 
     void confirmDialogAnswers_data()

@@ -64,13 +64,25 @@ private Q_SLOTS:
     void noticesShowOneAtATimeInOrder()
     {
         Window w;
+        w.host()->setAutoHideMs(60000); // the order, not the timing, is under test here
         w.host()->showMessage(QStringLiteral("first"));
         w.host()->showMessage(QStringLiteral("second"));
         QCOMPARE(w.host()->currentText(), QStringLiteral("first"));
         QCOMPARE(w.host()->queuedCount(), 1);
-        QTRY_COMPARE(w.host()->currentText(), QStringLiteral("second"));
+        w.host()->dismissCurrent();
+        QCOMPARE(w.host()->currentText(), QStringLiteral("second"));
         QCOMPARE(w.host()->queuedCount(), 0);
-        QTRY_VERIFY(!w.host()->isShowingMessage());
+        w.host()->dismissCurrent();
+        QVERIFY(!w.host()->isShowingMessage());
+    }
+
+    void nextNoticeFollowsWhenTheFirstTimesOut()
+    {
+        Window w;
+        w.host()->showMessage(QStringLiteral("first"));
+        w.host()->setAutoHideMs(60000); // applies to the next notice
+        w.host()->showMessage(QStringLiteral("second"));
+        QTRY_COMPARE(w.host()->currentText(), QStringLiteral("second"));
     }
 
     void noticeWithActionStaysUntilClosed()

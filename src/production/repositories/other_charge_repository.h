@@ -1,0 +1,22 @@
+#pragma once
+
+#include "production/entities/other_charge.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <QCoro/QCoroTask>
+
+// One-off charges of a tenancy. Failures are OtherChargeFailure.
+class OtherChargeRepository {
+public:
+    virtual ~OtherChargeRepository() = default;
+
+    // The tenancy's charges, the latest charge date first.
+    virtual QCoro::Task<QList<OtherCharge>> getCharges(QString workspaceId, QString tenancyId) = 0;
+    virtual QCoro::Task<OtherCharge> createOtherCharge(QString workspaceId, QString tenancyId,
+                                                       QString description, qint64 amountMinorUnits,
+                                                       QDate chargeDate) = 0;
+};

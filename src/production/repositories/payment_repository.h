@@ -1,0 +1,30 @@
+#pragma once
+
+#include "production/entities/allocation_lines.h"
+#include "production/entities/payment.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+// Payments of a workspace's tenancies. A payment is recorded together with its allocations in one
+// back-end call. Failures are PaymentFailure.
+class PaymentRepository {
+public:
+    virtual ~PaymentRepository() = default;
+
+    // The workspace's payments (or one tenancy's), the latest paid first.
+    virtual QCoro::Task<QList<Payment>> getPayments(QString workspaceId,
+                                                    std::optional<QString> tenancyId = std::nullopt) = 0;
+    // `paidAt` travels as the wall-clock time it holds (no zone for a local time).
+    virtual QCoro::Task<Payment> recordPaymentWithAllocations(QString workspaceId, QString tenancyId,
+                                                              qint64 amountMinorUnits, PaymentMethod method,
+                                                              QDateTime paidAt,
+                                                              std::optional<QString> referenceNote,
+                                                              QList<PaymentAllocationLine> allocations) = 0;
+};

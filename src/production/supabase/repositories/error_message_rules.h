@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <span>
+
+class BackendError;
+
+// One row of a repository's table from back-end errors to sentences: the error code, compared
+// exactly, and up to two fragments that must all occur in the message (case-sensitive); a row
+// without fragments matches any message of its code. A repository keeps its rows in the order
+// they are tested; the first match wins.
+struct ErrorMessageRule {
+    const char* code;
+    std::array<const char*, 2> fragments;
+    const char* sentence;
+};
+
+// The sentence of the first rule that matches `error`, else `fallback`.
+QString chooseErrorMessage(const BackendError& error, std::span<const ErrorMessageRule> rules,
+                           const char* fallback);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "production/repositories/payment_allocation_repository.h"
+
+class BackendError;
+class SupabaseClient;
+
+// PaymentAllocationRepository over the back end: reads of the table payment_allocations.
+class SupabasePaymentAllocationRepository : public PaymentAllocationRepository {
+public:
+    explicit SupabasePaymentAllocationRepository(SupabaseClient& client);
+
+    QCoro::Task<QList<PaymentAllocation>> getAllocationsForRentCharge(QString rentChargeId) override;
+    QCoro::Task<QList<PaymentAllocation>> getAllocationsForRentCharges(QStringList rentChargeIds) override;
+    QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayment(QString paymentId) override;
+    QCoro::Task<QList<PaymentAllocation>> getAllocationsForCharges(QStringList chargeIds) override;
+
+    // The sentence of a PaymentAllocationFailure for a back-end error.
+    static QString messageFor(const BackendError& error);
+
+private:
+    QCoro::Task<QList<PaymentAllocation>> readEqual(QString column, QString value);
+    QCoro::Task<QList<PaymentAllocation>> readIn(QString column, QStringList values);
+
+    SupabaseClient& m_client;
+};

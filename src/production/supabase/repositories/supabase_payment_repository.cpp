@@ -1,0 +1,104 @@
+#include "production/supabase/repositories/supabase_payment_repository.h"
+
+#include "platform/supabase/supabase_client.h"
+#include "production/repositories/payment_failure.h"
+#include "production/supabase/backend_date.h"
+#include "production/supabase/mappers/payment_mapper.h"
+#include "production/supabase/mappers/row_reading.h"
+#include "production/supabase/repositories/error_message_rules.h"
+#include "production/supabase/repositories/guarded_call.h"
+
+namespace {
+
+constexpr const char* kTenancyNotFound = "That tenancy could not be found. Please try again.";
+constexpr const char* kAboveOutstanding =
+    "That amount is more than this charge's remaining outstanding balance.";
+
+constexpr ErrorMessageRule kRules[] = {
+    {"42501", {}, RepositoryFailure::kPermissionMessage},
+    {"23503", {}, kTenancyNotFound},
+    {"23514", {}, "Enter a valid amount."},
+    {"P0001", {"amount_minor_units must be"}, "Enter a valid amount."},
+    {"P0001", {"not a member of workspace"}, RepositoryFailure::kPermissionMessage},
+    {"P0001", {"different tenancy than this payment"}, RepositoryFailure::kPermissionMessage},
+    {"P0001", {"tenancy", "not found"}, kTenancyNotFound},
+    {"P0001", {"rent charge", "not found"}, "That rent charge could not be found. Please try again."},
+    {"P0001", {"utility charge", "not found"}, "That utility charge could not be found. Please try again."},
+    {"P0001", {"not payable"}, "That utility charge cannot be paid yet. Please try again."},
+    {"P0001",
+     {"exceed payment amount"},
+     "That amount is more than this payment's remaining unallocated balance."},
+    {"P0001", {"exceed rent charge amount"}, kAboveOutstanding},
+    {"P0001", {"exceed utility charge amount"}, kAboveOutstanding},
+    // Refusals of allocations to late fees and other charges, which would otherwise read as an
+    // unexplained failure although retrying cannot help.
+    {"P0001", {"exceed late fee charge amount"}, kAboveOutstanding},
+    {"P0001", {"exceed other charge amount"}, kAboveOutstanding},
+    {"P0001",
+     {"waived, reversed, or corrected and can no longer be paid"},
+     "This late fee has been waived and can no longer be paid."},
+};
+constexpr const char* kFallback = "Something went wrong recording this payment. Please try again.";
+
+QCoro::Task<QList<Payment>> fetchPayments(SupabaseClient& client, QString workspaceId,
+                                          std::optional<QString> tenancyId) {
+    PostgrestQuery query = client.from(QStringLiteral("payments"));
+    query.select().eq(QStringLiteral("workspace_id"), workspaceId);
+    if (tenancyId)
+        query.eq(QStringLiteral("tenancy_id"), *tenancyId);
+    query.order(QStringLiteral("paid_at"));
+    co_return mapRows(co_await query.execute(), paymentFromRow);
+}
+
+QCoro::Task<Payment> callRecordPayment(SupabaseClient& client, Json parameters) {
+    co_return paymentFromRow(
+        co_await client.rpc(QStringLiteral("record_payment_with_allocations"), std::move(parameters)));
+}
+
+} // namespace
+
+SupabasePaymentRepository::SupabasePaymentRepository(SupabaseClient& client)
+    : m_client(client) {}
+
+QString SupabasePaymentRepository::messageFor(const BackendError& error) {
+    return chooseErrorMessage(error, kRules, kFallback);
+}
+
+Json SupabasePaymentRepository::recordPaymentParameters(const QString& workspaceId, const QString& tenancyId,
+                                                        qint64 amountMinorUnits, PaymentMethod method,
+                                                        const QDateTime& paidAt,
+                                                        const std::optional<QString>& referenceNote,
+                                                        const QList<PaymentAllocationLine>& allocations) {
+    Json lines = Json::array();
+    for (const PaymentAllocationLine& allocation : allocations) {
+        Json line = Json::object();
+        line["charge_type"] = textValue(wireWord(allocation.chargeType));
+        line["charge_ref_id"] = textValue(allocation.chargeRefId);
+        line["amount_minor_units"] = allocation.amountMinorUnits;
+        lines.push_back(std::move(line));
+    }
+    Json parameters = Json::object();
+    parameters["p_workspace_id"] = textValue(workspaceId);
+    parameters["p_tenancy_id"] = textValue(tenancyId);
+    parameters["p_amount_minor_units"] = amountMinorUnits;
+    parameters["p_method"] = textValue(wireWord(method));
+    parameters["p_paid_at"] = textValue(dateTimeText(paidAt));
+    parameters["p_reference_note"] = optionalTextValue(referenceNote);
+    parameters["p_allocations"] = std::move(lines);
+    return parameters;
+}
+
+QCoro::Task<QList<Payment>> SupabasePaymentRepository::getPayments(QString workspaceId,
+                                                                   std::optional<QString> tenancyId) {
+    co_return co_await guarded<PaymentFailure>(
+        &messageFor, fetchPayments(m_client, std::move(workspaceId), std::move(tenancyId)));
+}
+
+QCoro::Task<Payment> SupabasePaymentRepository::recordPaymentWithAllocations(
+    QString workspaceId, QString tenancyId, qint64 amountMinorUnits, PaymentMethod method, QDateTime paidAt,
+    std::optional<QString> referenceNote, QList<PaymentAllocationLine> allocations) {
+    co_return co_await guarded<PaymentFailure>(
+        &messageFor,
+        callRecordPayment(m_client, recordPaymentParameters(workspaceId, tenancyId, amountMinorUnits, method,
+                                                            paidAt, referenceNote, allocations)));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/supabase/json_bytes.h"
+#include "production/repositories/payment_repository.h"
+
+class BackendError;
+class SupabaseClient;
+
+// PaymentRepository over the back end: the table payments (read only) and the server function
+// record_payment_with_allocations.
+class SupabasePaymentRepository : public PaymentRepository {
+public:
+    explicit SupabasePaymentRepository(SupabaseClient& client);
+
+    QCoro::Task<QList<Payment>> getPayments(QString workspaceId,
+                                            std::optional<QString> tenancyId = std::nullopt) override;
+    QCoro::Task<Payment> recordPaymentWithAllocations(QString workspaceId, QString tenancyId,
+                                                      qint64 amountMinorUnits, PaymentMethod method,
+                                                      QDateTime paidAt, std::optional<QString> referenceNote,
+                                                      QList<PaymentAllocationLine> allocations) override;
+
+    // The parameters of record_payment_with_allocations, in the order they are sent.
+    static Json recordPaymentParameters(const QString& workspaceId, const QString& tenancyId,
+                                        qint64 amountMinorUnits, PaymentMethod method,
+                                        const QDateTime& paidAt, const std::optional<QString>& referenceNote,
+                                        const QList<PaymentAllocationLine>& allocations);
+
+    // The sentence of a PaymentFailure for a back-end error.
+    static QString messageFor(const BackendError& error);
+
+private:
+    SupabaseClient& m_client;
+};

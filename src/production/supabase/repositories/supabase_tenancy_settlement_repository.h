@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/supabase/json_bytes.h"
+#include "production/repositories/tenancy_settlement_repository.h"
+
+class BackendError;
+class SupabaseClient;
+
+// TenancySettlementRepository over the back end: the server functions preview_tenancy_settlement,
+// settle_tenancy_move_out and get_settlement_statement_lines.
+class SupabaseTenancySettlementRepository : public TenancySettlementRepository {
+public:
+    explicit SupabaseTenancySettlementRepository(SupabaseClient& client);
+
+    QCoro::Task<SettlementPreview> previewSettlement(QString workspaceId, QString tenancyId,
+                                                     QDate moveOutDate) override;
+    QCoro::Task<TenancySettlement> settleMoveOut(QString workspaceId, QString tenancyId, QDate moveOutDate,
+                                                 QList<DepositAllocationLine> depositAllocations) override;
+    QCoro::Task<QList<SettlementStatementLine>> getStatementLines(QString workspaceId,
+                                                                  QString settlementId) override;
+
+    // The parameters of settle_tenancy_move_out, in the order they are sent.
+    static Json settleParameters(const QString& workspaceId, const QString& tenancyId,
+                                 const QDate& moveOutDate,
+                                 const QList<DepositAllocationLine>& depositAllocations);
+
+    // The sentence of a TenancySettlementFailure for a back-end error (all three operations).
+    static QString messageFor(const BackendError& error);
+
+private:
+    SupabaseClient& m_client;
+};

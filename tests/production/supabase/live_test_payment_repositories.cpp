@@ -1,0 +1,205 @@
+// Payments with their allocations and receipts against the local back end, including two clients
+// paying the same charge at the same time.
+
+#include "production/repositories/payment_failure.h"
+#include "production/supabase/repositories/supabase_other_charge_repository.h"
+#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
+#include "production/supabase/repositories/supabase_payment_receipt_snapshot_repository.h"
+#include "production/supabase/repositories/supabase_payment_repository.h"
+#include "production/supabase/repositories/supabase_rent_charge_repository.h"
+
+#include "support/await_task.h"
+#include "support/ledger_seed.h"
+#include "support/live_client.h"
+
+#include <QTest>
+
+namespace {
+
+QString paymentFailureOf(QCoro::Task<Payment>&& task) {
+    try {
+        awaitTask(std::move(task));
+    } catch (const PaymentFailure& failure) {
+        return failure.message();
+    }
+    return QStringLiteral("(no failure)");
+}
+
+qint64 total(const QList<PaymentAllocation>& allocations) {
+    qint64 sum = 0;
+    for (const PaymentAllocation& allocation : allocations)
+        sum += allocation.amountMinorUnits;
+    return sum;
+}
+
+} // namespace
+
+class LiveTestPaymentRepositories : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("payments"));
+        m_today = LedgerSeed::businessToday();
+        m_tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-60), 1500000);
+    }
+
+    void paymentIsRecordedWithItsAllocationsAndReceipt() {
+        SupabaseRentChargeRepository rent(*m_owner.client);
+        SupabaseOtherChargeRepository other(*m_owner.client);
+        SupabasePaymentRepository payments(*m_owner.client);
+        SupabasePaymentAllocationRepository allocations(*m_owner.client);
+        SupabasePaymentReceiptSnapshotRepository receipts(*m_owner.client);
+        const RentCharge charge = awaitTask(
+            rent.createRentCharge(m_owner.workspaceId, m_tenancy.tenancyId, 1500000, m_today.addDays(-30)));
+        const OtherCharge repair = awaitTask(other.createOtherCharge(
+            m_owner.workspaceId, m_tenancy.tenancyId, QStringLiteral("Tap repair"), 45050, m_today));
+
+        const QDateTime paidAt(m_today, QTime(18, 45, 12));
+        const Payment payment = awaitTask(payments.recordPaymentWithAllocations(
+            m_owner.workspaceId, m_tenancy.tenancyId, 2000000, PaymentMethod::bank, paidAt,
+            QStringLiteral("NEFT 42"),
+            {PaymentAllocationLine{PayableChargeType::rent, charge.id, 1500000},
+             PaymentAllocationLine{PayableChargeType::other, repair.id, 45050}}));
+        QCOMPARE(payment.tenancyId, m_tenancy.tenancyId);
+        QCOMPARE(payment.workspaceId, m_owner.workspaceId);
+        QCOMPARE(payment.amountMinorUnits, 2000000);
+        QCOMPARE(payment.method, PaymentMethod::bank);
+        QCOMPARE(payment.paidAt, paidAt); // the wall-clock time as sent
+        QCOMPARE(payment.referenceNote, std::optional<QString>(QStringLiteral("NEFT 42")));
+
+        const QList<PaymentAllocation> ofPayment =
+            awaitTask(allocations.getAllocationsForPayment(payment.id));
+        QCOMPARE(ofPayment.size(), 2);
+        QCOMPARE(total(ofPayment), 1545050);
+        const QList<PaymentAllocation> ofRent = awaitTask(allocations.getAllocationsForRentCharge(charge.id));
+        QCOMPARE(ofRent.size(), 1);
+        QCOMPARE(ofRent[0].paymentId, payment.id);
+        QCOMPARE(ofRent[0].rentChargeId, std::optional<QString>(charge.id));
+        QVERIFY(!ofRent[0].chargeId.has_value());
+        QCOMPARE(
+            awaitTask(allocations.getAllocationsForRentCharges({charge.id, LedgerSeed::unknownId()})).size(),
+            1);
+        const QList<PaymentAllocation> ofRepair =
+            awaitTask(allocations.getAllocationsForCharges({repair.chargeId}));
+        QCOMPARE(ofRepair.size(), 1);
+        QCOMPARE(ofRepair[0].chargeId, std::optional<QString>(repair.chargeId));
+        QCOMPARE(ofRepair[0].amountMinorUnits, 45050);
+        QVERIFY(awaitTask(allocations.getAllocationsForRentCharges({})).isEmpty());
+        QVERIFY(awaitTask(allocations.getAllocationsForCharges({})).isEmpty());
+
+        const std::optional<PaymentReceiptSnapshot> receipt = awaitTask(receipts.getSnapshot(payment.id));
+        QVERIFY(receipt.has_value());
+        QVERIFY(!receipt->receiptNumber.isEmpty());
+        QCOMPARE(receipt->tenantName, QStringLiteral("Asha Rao"));
+        QCOMPARE(receipt->propertyName, QStringLiteral("Lake View"));
+        QCOMPARE(receipt->unitLabel, QStringLiteral("A-101"));
+        QVERIFY(!awaitTask(receipts.getSnapshot(LedgerSeed::unknownId())).has_value());
+
+        QCOMPARE(awaitTask(rent.getRentCharges(m_owner.workspaceId, m_tenancy.tenancyId))[0].status,
+                 RentChargeStatus::paid);
+    }
+
+    void paymentWithoutNoteOrAllocationsAndListOrder() {
+        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-60), 800000);
+        SupabasePaymentRepository payments(*m_owner.client);
+        SupabasePaymentAllocationRepository allocations(*m_owner.client);
+        const Payment earlier = awaitTask(payments.recordPaymentWithAllocations(
+            m_owner.workspaceId, tenancy.tenancyId, 10000, PaymentMethod::cash,
+            QDateTime(m_today.addDays(-3), QTime(9, 0)), std::nullopt, {}));
+        QVERIFY(!earlier.referenceNote.has_value());
+        QVERIFY(awaitTask(allocations.getAllocationsForPayment(earlier.id)).isEmpty());
+        const Payment later = awaitTask(payments.recordPaymentWithAllocations(
+            m_owner.workspaceId, tenancy.tenancyId, 20000, PaymentMethod::upi,
+            QDateTime(m_today, QTime(8, 0, 0, 250)), std::nullopt, {}));
+        QCOMPARE(later.paidAt.time(), QTime(8, 0, 0, 250));
+
+        const QList<Payment> ofTenancy =
+            awaitTask(payments.getPayments(m_owner.workspaceId, tenancy.tenancyId));
+        QCOMPARE(ofTenancy.size(), 2);
+        QCOMPARE(ofTenancy[0].id, later.id);
+        QCOMPARE(ofTenancy[1].id, earlier.id);
+        QVERIFY(awaitTask(payments.getPayments(m_owner.workspaceId)).size() > 2);
+    }
+
+    void refusalsGiveTheirSentences() {
+        SupabaseRentChargeRepository rent(*m_owner.client);
+        SupabasePaymentRepository payments(*m_owner.client);
+        const auto neighbour = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-60), 700000);
+        const RentCharge charge =
+            awaitTask(rent.createRentCharge(m_owner.workspaceId, m_tenancy.tenancyId, 300000, m_today));
+        const RentCharge neighbours =
+            awaitTask(rent.createRentCharge(m_owner.workspaceId, neighbour.tenancyId, 700000, m_today));
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto pay = [&](SupabasePaymentRepository& repository, qint64 amount,
+                             QList<PaymentAllocationLine> lines) {
+            return repository.recordPaymentWithAllocations(m_owner.workspaceId, m_tenancy.tenancyId, amount,
+                                                           PaymentMethod::upi, now, std::nullopt,
+                                                           std::move(lines));
+        };
+
+        QCOMPARE(paymentFailureOf(pay(payments, 100000, {{PayableChargeType::rent, charge.id, 150000}})),
+                 QStringLiteral("That amount is more than this payment's remaining unallocated balance."));
+        QCOMPARE(paymentFailureOf(pay(payments, 400000, {{PayableChargeType::rent, charge.id, 300001}})),
+                 QStringLiteral("That amount is more than this charge's remaining outstanding balance."));
+        QCOMPARE(paymentFailureOf(pay(payments, 1000, {{PayableChargeType::rent, neighbours.id, 1000}})),
+                 QStringLiteral("You don't have permission to do that in this workspace."));
+        QCOMPARE(
+            paymentFailureOf(pay(payments, 1000, {{PayableChargeType::rent, LedgerSeed::unknownId(), 1000}})),
+            QStringLiteral("That rent charge could not be found. Please try again."));
+        QCOMPARE(paymentFailureOf(pay(payments, 0, {})), QStringLiteral("Enter a valid amount."));
+        QCOMPARE(paymentFailureOf(
+                     payments.recordPaymentWithAllocations(m_owner.workspaceId, LedgerSeed::unknownId(), 1000,
+                                                           PaymentMethod::cash, now, std::nullopt, {})),
+                 QStringLiteral("That tenancy could not be found. Please try again."));
+
+        const auto outsider = LiveClient::signedInClient(QStringLiteral("payment-outsider"));
+        SupabasePaymentRepository foreign(*outsider);
+        QCOMPARE(paymentFailureOf(pay(foreign, 1000, {})),
+                 QStringLiteral("You don't have permission to do that in this workspace."));
+
+        // Nothing of the refused payments was booked.
+        SupabasePaymentAllocationRepository allocations(*m_owner.client);
+        QVERIFY(awaitTask(allocations.getAllocationsForRentCharge(charge.id)).isEmpty());
+    }
+
+    // Two clients pay the whole of one charge at the same moment: one payment is booked, the other
+    // is refused, and the charge is never allocated beyond its amount.
+    void concurrentPaymentsNeverOverAllocateACharge() {
+        const auto second = LedgerSeed::secondClientOf(m_owner);
+        SupabaseRentChargeRepository rent(*m_owner.client);
+        SupabasePaymentRepository first(*m_owner.client);
+        SupabasePaymentRepository other(*second);
+        SupabasePaymentAllocationRepository allocations(*m_owner.client);
+
+        for (int round = 0; round < 3; ++round) {
+            const RentCharge charge = awaitTask(rent.createRentCharge(
+                m_owner.workspaceId, m_tenancy.tenancyId, 500000, m_today.addDays(-round)));
+            const QList<PaymentAllocationLine> lines{{PayableChargeType::rent, charge.id, 500000}};
+            const QDateTime now = QDateTime::currentDateTime();
+            QCoro::Task<Payment> a =
+                first.recordPaymentWithAllocations(m_owner.workspaceId, m_tenancy.tenancyId, 500000,
+                                                   PaymentMethod::upi, now, std::nullopt, lines);
+            QCoro::Task<Payment> b =
+                other.recordPaymentWithAllocations(m_owner.workspaceId, m_tenancy.tenancyId, 500000,
+                                                   PaymentMethod::cash, now, std::nullopt, lines);
+            const QString outcomeA = paymentFailureOf(std::move(a));
+            const QString outcomeB = paymentFailureOf(std::move(b));
+
+            const QString refused =
+                QStringLiteral("That amount is more than this charge's remaining outstanding balance.");
+            const QString booked = QStringLiteral("(no failure)");
+            QVERIFY2((outcomeA == booked && outcomeB == refused) ||
+                         (outcomeA == refused && outcomeB == booked),
+                     qPrintable(outcomeA + QStringLiteral(" / ") + outcomeB));
+            QCOMPARE(total(awaitTask(allocations.getAllocationsForRentCharge(charge.id))), 500000);
+        }
+    }
+
+private:
+    LedgerSeed::Owner m_owner;
+    QDate m_today;
+    LedgerSeed::Tenancy m_tenancy;
+};
+
+QTEST_GUILESS_MAIN(LiveTestPaymentRepositories)
+#include "live_test_payment_repositories.moc"

@@ -1,0 +1,97 @@
+#include "support/ledger_seed.h"
+
+#include "platform/supabase/supabase_auth.h"
+#include "support/await_task.h"
+#include "support/live_client.h"
+#include "support/local_backend.h"
+
+#include <QProcess>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace LedgerSeed {
+
+QString unknownId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+Owner ownerWithWorkspace(const QString& tag) {
+    Owner owner;
+    owner.client = LiveClient::signedInClient(tag, &owner.email);
+    Json parameters = Json::object();
+    parameters["workspace_name"] = (tag + QStringLiteral(" rentals")).toStdString();
+    const Json workspace = awaitTask(owner.client->rpc(QStringLiteral("bootstrap_workspace"), parameters));
+    const auto id = jsonStringMember(workspace, "id");
+    if (!id)
+        throw std::runtime_error("bootstrap_workspace returned no workspace id.");
+    owner.workspaceId = *id;
+    return owner;
+}
+
+std::unique_ptr<SupabaseClient> secondClientOf(const Owner& owner) {
+    auto client = std::make_unique<SupabaseClient>(LiveClient::options());
+    awaitTask(client->start());
+    awaitTask(client->auth().signInWithPassword(owner.email, QString::fromLatin1(LiveClient::kPassword)));
+    return client;
+}
+
+Tenancy addTenancy(const QString& workspaceId, const QDate& startDate, qint64 agreedRentMinorUnits,
+                   std::optional<int> dueDay) {
+    Tenancy tenancy{unknownId(), unknownId(), unknownId(), unknownId()};
+    LiveClient::runSql(
+        QStringLiteral(
+            "insert into public.properties (id, workspace_id, name) values (:'p', :'ws', 'Lake View');\n"
+            "insert into public.units (id, workspace_id, property_id, label, monthly_rent_minor_units)\n"
+            "  values (:'u', :'ws', :'p', 'A-101', :'rent');\n"
+            "insert into public.tenants (id, workspace_id, full_name, phone) values (:'t', :'ws', 'Asha "
+            "Rao', '98450');\n"
+            "insert into public.tenancies (id, workspace_id, unit_id, tenant_id, start_date, "
+            "agreed_rent_minor_units,\n"
+            "  due_day, state) values (:'tn', :'ws', :'u', :'t', :'start', :'rent', nullif(:'due', '')::int, "
+            "'active');\n"),
+        {{QStringLiteral("ws"), workspaceId},
+         {QStringLiteral("p"), tenancy.propertyId},
+         {QStringLiteral("u"), tenancy.unitId},
+         {QStringLiteral("t"), tenancy.tenantId},
+         {QStringLiteral("tn"), tenancy.tenancyId},
+         {QStringLiteral("start"), startDate.toString(Qt::ISODate)},
+         {QStringLiteral("rent"), QString::number(agreedRentMinorUnits)},
+         {QStringLiteral("due"), dueDay ? QString::number(*dueDay) : QString()}});
+    return tenancy;
+}
+
+QString addVacantUnit(const QString& workspaceId) {
+    const QString propertyId = unknownId();
+    const QString unitId = unknownId();
+    LiveClient::runSql(
+        QStringLiteral(
+            "insert into public.properties (id, workspace_id, name) values (:'p', :'ws', 'Hill Side');\n"
+            "insert into public.units (id, workspace_id, property_id, label) values (:'u', :'ws', :'p', "
+            "'B-2');\n"),
+        {{QStringLiteral("ws"), workspaceId},
+         {QStringLiteral("p"), propertyId},
+         {QStringLiteral("u"), unitId}});
+    return unitId;
+}
+
+QString sqlValue(const QString& sql) {
+    QProcess psql;
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-v"),
+                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), LocalBackend::databaseUrl(),
+                QStringLiteral("-c"), sql});
+    if (!psql.waitForFinished(60000) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
+        throw std::runtime_error("psql failed: " + psql.readAllStandardError().toStdString());
+    return QString::fromUtf8(psql.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+QDate businessToday() {
+    const QDate today =
+        QDate::fromString(sqlValue(QStringLiteral("select public.business_today()")), Qt::ISODate);
+    if (!today.isValid())
+        throw std::runtime_error("The back end gave no business day.");
+    return today;
+}
+
+} // namespace LedgerSeed

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/supabase/supabase_client.h"
+
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+// Seeding of live tests of the ledger repositories: a signed-in owner with a workspace of their own,
+// and portfolio rows (property, unit, tenant, tenancy) written as the database superuser.
+namespace LedgerSeed {
+
+struct Owner {
+    std::unique_ptr<SupabaseClient> client;
+    QString email;
+    QString workspaceId;
+};
+
+struct Tenancy {
+    QString propertyId;
+    QString unitId;
+    QString tenantId;
+    QString tenancyId;
+};
+
+// A new user, signed in, who owns a new workspace.
+Owner ownerWithWorkspace(const QString& tag);
+
+// Another signed-in client of the same user (a second run of the program).
+std::unique_ptr<SupabaseClient> secondClientOf(const Owner& owner);
+
+// A property with one unit, a tenant and an active tenancy of that unit.
+Tenancy addTenancy(const QString& workspaceId, const QDate& startDate, qint64 agreedRentMinorUnits,
+                   std::optional<int> dueDay = std::nullopt);
+
+// A vacant unit in a new property of the workspace; its id.
+QString addVacantUnit(const QString& workspaceId);
+
+// The back end's business day (the landlord's local date), by which due dates are judged.
+QDate businessToday();
+
+// A fresh identifier that names no row.
+QString unknownId();
+
+// One value of a query run as the superuser (the first column of the first row, as text).
+QString sqlValue(const QString& sql);
+
+} // namespace LedgerSeed

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/supabase/json_bytes.h"
+#include "platform/supabase/postgrest_query.h"
+#include "production/supabase/mappers/row_reading.h"
+
+#include <QList>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <type_traits>
+
+// Runs a built query of the data interface and maps what it returns with a row mapper
+// (`Entity fromRow(const Json&)`). Meant to run inside a repository's guarded block:
+//   co_return co_await guarded<UnitFailure>(&messageFor, mappedRows(std::move(query), &unitFromRow));
+
+// Every row of a list read; one bad row fails the whole read.
+template <typename FromRow, typename Entity = std::invoke_result_t<FromRow, const Json&>>
+QCoro::Task<QList<Entity>> mappedRows(PostgrestQuery query, FromRow fromRow)
+{
+    const Json rows = co_await query.execute();
+    co_return mapRows(rows, fromRow);
+}
+
+// At most one row: nothing when there is none.
+template <typename FromRow, typename Entity = std::invoke_result_t<FromRow, const Json&>>
+QCoro::Task<std::optional<Entity>> mappedOptionalRow(PostgrestQuery query, FromRow fromRow)
+{
+    const std::optional<Json> row = co_await query.maybeSingle();
+    if (!row)
+        co_return std::nullopt;
+    co_return fromRow(*row);
+}
+
+// Exactly one row, as every insert and update returns it.
+template <typename FromRow, typename Entity = std::invoke_result_t<FromRow, const Json&>>
+QCoro::Task<Entity> mappedSingleRow(PostgrestQuery query, FromRow fromRow)
+{
+    const Json row = co_await query.single();
+    co_return fromRow(row);
+}

@@ -1,0 +1,83 @@
+#include "production/supabase/repositories/supabase_tenancy_repository.h"
+
+#include "platform/supabase/backend_error.h"
+#include "platform/supabase/supabase_client.h"
+#include "production/repositories/tenancy_failure.h"
+#include "production/supabase/backend_date.h"
+#include "production/supabase/mappers/tenancy_mapper.h"
+#include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/row_requests.h"
+
+namespace {
+
+const QString kTable = QStringLiteral("tenancies");
+const QString kAllColumns = QStringLiteral("*");
+
+// An update of one tenancy that returns the stored row.
+PostgrestQuery updateOf(SupabaseClient& client, const QString& tenancyId, Json values)
+{
+    return client.from(kTable).update(std::move(values)).select(kAllColumns).eq(QStringLiteral("id"), tenancyId);
+}
+
+} // namespace
+
+SupabaseTenancyRepository::SupabaseTenancyRepository(SupabaseClient& client)
+    : m_client(client)
+{
+}
+
+QString SupabaseTenancyRepository::messageFor(const BackendError& error)
+{
+    const QString& code = error.code();
+    if (code == QLatin1String("42501"))
+        return QString::fromLatin1(RepositoryFailure::kPermissionMessage);
+    if (code == QLatin1String("23505"))
+        return QString::fromLatin1(kActiveTenancyExistsMessage);
+    if (code == QLatin1String("23514")) {
+        if (error.message().contains(QLatin1String("tenancies_due_day_range_chk"), Qt::CaseSensitive))
+            return QString::fromLatin1(kDueDayMessage);
+        return QString::fromLatin1(kEndBeforeStartMessage);
+    }
+    return QString::fromLatin1(kFallbackMessage);
+}
+
+QCoro::Task<QList<Tenancy>> SupabaseTenancyRepository::getTenancies(QString workspaceId,
+                                                                    std::optional<QString> unitId)
+{
+    PostgrestQuery query = m_client.from(kTable).select(kAllColumns).eq(QStringLiteral("workspace_id"), workspaceId);
+    if (unitId)
+        query.eq(QStringLiteral("unit_id"), *unitId);
+    query.order(QStringLiteral("created_at"));
+    co_return co_await guarded<TenancyFailure>(&messageFor, mappedRows(std::move(query), &tenancyFromRow));
+}
+
+QCoro::Task<std::optional<Tenancy>> SupabaseTenancyRepository::getTenancy(QString tenancyId)
+{
+    PostgrestQuery query = m_client.from(kTable).select(kAllColumns).eq(QStringLiteral("id"), tenancyId);
+    co_return co_await guarded<TenancyFailure>(&messageFor, mappedOptionalRow(std::move(query), &tenancyFromRow));
+}
+
+QCoro::Task<Tenancy> SupabaseTenancyRepository::startTenancy(QString unitId, QString tenantId, QDate startDate,
+                                                             qint64 agreedRentMinorUnits, std::optional<int> dueDay,
+                                                             QString workspaceId)
+{
+    Json values = Json::object();
+    values["workspace_id"] = textValue(workspaceId);
+    values.update(tenancyToStartRow(unitId, tenantId, startDate, agreedRentMinorUnits, dueDay));
+    PostgrestQuery query = m_client.from(kTable).insert(std::move(values)).select(kAllColumns);
+    co_return co_await guarded<TenancyFailure>(&messageFor, mappedSingleRow(std::move(query), &tenancyFromRow));
+}
+
+QCoro::Task<Tenancy> SupabaseTenancyRepository::endTenancy(QDate endDate, QString tenancyId)
+{
+    co_return co_await guarded<TenancyFailure>(
+        &messageFor, mappedSingleRow(updateOf(m_client, tenancyId, tenancyToEndRow(endDate)), &tenancyFromRow));
+}
+
+QCoro::Task<Tenancy> SupabaseTenancyRepository::setPlannedMoveOutDate(std::optional<QDate> date, QString tenancyId)
+{
+    Json values = Json::object();
+    values["planned_move_out_date"] = date ? textValue(dateOnly(*date)) : Json(nullptr);
+    co_return co_await guarded<TenancyFailure>(
+        &messageFor, mappedSingleRow(updateOf(m_client, tenancyId, std::move(values)), &tenancyFromRow));
+}

@@ -5,7 +5,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    UlmoraApp ulmora;
-    ulmora.show();
+    const std::unique_ptr<UlmoraApp> ulmora = UlmoraApp::build();
+    ulmora->show();
     return app.exec();
 }

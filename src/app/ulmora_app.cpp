@@ -1,6 +1,7 @@
 #include "app/ulmora_app.h"
 
 #include "app/theme/app_theme.h"
+#include "features/auth/presentation/auth_gate.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/window_layers.h"
 
@@ -23,6 +24,13 @@ UlmoraApp::UlmoraApp(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_layers);
     resize(1280, 800);
+}
+
+std::unique_ptr<UlmoraApp> UlmoraApp::build()
+{
+    auto app = std::make_unique<UlmoraApp>();
+    app->setHome(new AuthGate);
+    return app;
 }
 
 bool UlmoraApp::loadBundledFonts()

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class Navigator;
 class WindowLayers;
 
@@ -13,6 +15,9 @@ public:
     static constexpr const char* kTitle = "Ulmora";
 
     explicit UlmoraApp(QWidget* parent = nullptr);
+
+    // The application as the program runs it: the window with the authentication gate as its home.
+    static std::unique_ptr<UlmoraApp> build();
 
     // Loads the bundled fonts into the application's font database; true when both loaded.
     static bool loadBundledFonts();

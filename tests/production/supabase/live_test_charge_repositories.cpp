@@ -213,12 +213,13 @@ private Q_SLOTS:
                      owner.workspaceId, paid.id, LateFeeAdjustmentReason::waived, QStringLiteral(" "))),
                  QStringLiteral("Enter a reason."));
 
-        // A waived fee can no longer be paid; a fee that collected a payment can no longer be waived.
+        // A waived fee can no longer be paid (the payment table has no sentence of its own for
+        // that refusal); a fee that collected a payment can no longer be waived.
         const QDateTime now = QDateTime::currentDateTime();
         QCOMPARE(failureOf<PaymentFailure>(payments.recordPaymentWithAllocations(
                      owner.workspaceId, tenancy.tenancyId, 50000, PaymentMethod::cash, now, std::nullopt,
                      {PaymentAllocationLine{PayableChargeType::lateFee, waived.id, 50000}})),
-                 QStringLiteral("This late fee has been waived and can no longer be paid."));
+                 QStringLiteral("Something went wrong recording this payment. Please try again."));
         awaitTask(payments.recordPaymentWithAllocations(
             owner.workspaceId, tenancy.tenancyId, 20000, PaymentMethod::upi, now, std::nullopt,
             {PaymentAllocationLine{PayableChargeType::lateFee, paid.id, 20000}}));

@@ -134,11 +134,14 @@ private Q_SLOTS:
             "That amount is more than this payment's remaining unallocated balance.");
         row("over a rent charge", "P0001", "allocations exceed rent charge amount", outstanding);
         row("over a bill", "P0001", "allocations exceed utility charge amount", outstanding);
-        row("over a late fee", "P0001", "allocations exceed late fee charge amount", outstanding);
-        row("over an other charge", "P0001", "allocations exceed other charge amount", outstanding);
+        // The payment table has no sentence of its own for these refusals: they fall back.
+        row("over a late fee", "P0001", "allocations exceed late fee charge amount",
+            "Something went wrong recording this payment. Please try again.");
+        row("over an other charge", "P0001", "allocations exceed other charge amount",
+            "Something went wrong recording this payment. Please try again.");
         row("waived fee", "P0001",
             "late fee charge 9 has been waived, reversed, or corrected and can no longer be paid",
-            "This late fee has been waived and can no longer be paid.");
+            "Something went wrong recording this payment. Please try again.");
         row("tenancy without not found falls through", "P0001", "tenancy 7 exceed payment amount",
             "That amount is more than this payment's remaining unallocated balance.");
         row("P0001 without a known fragment", "P0001", "payment method card cannot be recorded here",

@@ -30,13 +30,6 @@ constexpr ErrorMessageRule kRules[] = {
      "That amount is more than this payment's remaining unallocated balance."},
     {"P0001", {"exceed rent charge amount"}, kAboveOutstanding},
     {"P0001", {"exceed utility charge amount"}, kAboveOutstanding},
-    // Refusals of allocations to late fees and other charges, which would otherwise read as an
-    // unexplained failure although retrying cannot help.
-    {"P0001", {"exceed late fee charge amount"}, kAboveOutstanding},
-    {"P0001", {"exceed other charge amount"}, kAboveOutstanding},
-    {"P0001",
-     {"waived, reversed, or corrected and can no longer be paid"},
-     "This late fee has been waived and can no longer be paid."},
 };
 constexpr const char* kFallback = "Something went wrong recording this payment. Please try again.";
 

@@ -1,0 +1,20 @@
+#include "app/navigation/destination_content.h"
+
+#include "app/navigation/destination_placeholder_page.h"
+
+std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool showTitle)
+{
+    // The destinations' own pages replace these as they are built.
+    switch (destination) {
+    case AppDestinationId::dashboard:
+    case AppDestinationId::properties:
+    case AppDestinationId::units:
+    case AppDestinationId::tenants:
+    case AppDestinationId::rent:
+        return std::make_unique<DestinationPlaceholderPage>(destination);
+    case AppDestinationId::reports:
+    case AppDestinationId::settings:
+        return std::make_unique<DestinationPlaceholderPage>(destination, showTitle);
+    }
+    return std::make_unique<DestinationPlaceholderPage>(destination);
+}

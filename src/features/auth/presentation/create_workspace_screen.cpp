@@ -1,0 +1,58 @@
+#include "features/auth/presentation/create_workspace_screen.h"
+
+#include "features/auth/presentation/sign_out_request.h"
+#include "production/repositories/workspace_repository.h"
+
+CreateWorkspaceScreen::CreateWorkspaceScreen(WorkspaceRepository& workspaces, AuthRepository& auth,
+                                             std::function<void(const Workspace&)> onCreated, QWidget* parent)
+    : AuthFormPage(QStringLiteral("Create your workspace"),
+                   QStringLiteral("You're almost there — name the business you're managing."), parent)
+    , m_workspaces(workspaces)
+    , m_auth(auth)
+    , m_onCreated(std::move(onCreated))
+{
+    setObjectName(QStringLiteral("createWorkspaceScreen"));
+    m_name = addField(QStringLiteral("workspaceNameField"), QStringLiteral("e.g. Velmor Properties"),
+                      QStringLiteral("business"), KeyboardKind::text, InputAction::done);
+    addSubmitButton(QStringLiteral("Create workspace"));
+    addLink(QStringLiteral("signOutLink"), {}, QStringLiteral("Sign out"), [this] { signOut(); });
+}
+
+void CreateWorkspaceScreen::signOut()
+{
+    requestSignOut(m_auth);
+}
+
+QCoro::Task<void> CreateWorkspaceScreen::submit()
+{
+    if (isBusy()) {
+        co_return;
+    }
+    const QString name = m_name->text().trimmed();
+    setServerError({});
+    const QString nameError = name.isEmpty() ? QStringLiteral("Enter a name for your workspace") : QString();
+    m_name->setErrorText(nameError);
+    if (!nameError.isEmpty()) {
+        co_return;
+    }
+    setBusy(true);
+    QPointer<CreateWorkspaceScreen> self(this);
+    try {
+        const Workspace workspace = co_await m_workspaces.createWorkspace(name);
+        if (!self || !self->isShown()) {
+            co_return;
+        }
+        const std::function<void(const Workspace&)> onCreated = self->m_onCreated;
+        if (onCreated) {
+            onCreated(workspace);
+        }
+    } catch (...) {
+        // Whatever went wrong, the back end's own words are not shown.
+        if (self && self->isShown()) {
+            self->setServerError(QString::fromUtf8(kCreateFailedMessage));
+        }
+    }
+    if (self && self->isShown()) {
+        self->setBusy(false);
+    }
+}

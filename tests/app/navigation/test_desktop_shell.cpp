@@ -1,0 +1,199 @@
+#include "app/navigation/desktop_shell.h"
+#include "app/navigation/desktop_sidebar.h"
+#include "app/navigation/desktop_top_bar.h"
+#include "app/navigation/destination_placeholder_page.h"
+#include "app/navigation/member_badge.h"
+#include "app/navigation/member_initials.h"
+#include "app/navigation/shell_navigation_intent.h"
+#include "app/navigation/sidebar_item.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/elided_label.h"
+
+#include <QLabel>
+#include <QTest>
+
+Q_DECLARE_METATYPE(AppDestinationId)
+
+class TestDesktopShell : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup()
+    {
+        ShellNavigationIntent::destination().set(std::nullopt);
+        ShellNavigationIntent::unitsPropertyFilter().set(std::nullopt);
+    }
+
+    void compactBelow980_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("979") << 979 << true;
+        QTest::newRow("980") << 980 << false;
+    }
+    void compactBelow980()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, compact);
+        DesktopShell shell;
+        shell.resize(width, 700);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QCOMPARE(shell.width(), width);
+        DesktopSidebar* sidebar = shell.sidebar();
+        QCOMPARE(sidebar->isCompact(), compact);
+        QCOMPARE(sidebar->width(), compact ? 76 : 232);
+        for (const AppDestinationId id : {AppDestinationId::dashboard, AppDestinationId::rent, AppDestinationId::settings}) {
+            SidebarItem* item = sidebar->item(id);
+            QCOMPARE(item->toolTip(), compact ? appDestination(id).label : QString());
+            QCOMPARE(item->shownLabel(), compact ? QString() : appDestination(id).label);
+        }
+        QCOMPARE(sidebar->productName()->isVisible(), !compact);
+        QCOMPARE(sidebar->memberName()->isVisible(), !compact);
+        QVERIFY(sidebar->memberBadge()->isVisible());
+        // Without a started back end the member is the constant seed.
+        QCOMPARE(sidebar->memberName()->text(), QStringLiteral("Signed in"));
+        QCOMPARE(sidebar->memberBadge()->initials(), QStringLiteral("SI"));
+        QVERIFY(!sidebar->memberRole()->isVisible());
+    }
+
+    void paymentButtonLabel_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("479") << 479 << "Payment";
+        QTest::newRow("480") << 480 << "Record Payment";
+    }
+    void paymentButtonLabel()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, label);
+        DesktopTopBar bar;
+        bar.resize(width, 68);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCOMPARE(bar.recordPaymentButton()->text(), label);
+    }
+
+    void recordPaymentOnRentKeepsThePage()
+    {
+        DesktopShell shell;
+        shell.select(AppDestinationId::rent);
+        QPointer<Page> rent = shell.currentPage();
+        shell.topBar()->recordPaymentButton()->click();
+        QCOMPARE(shell.selected(), AppDestinationId::rent);
+        QCOMPARE(shell.currentPage(), rent.data());
+        QVERIFY(rent->isShown());
+        QCOMPARE(ShellNavigationIntent::destination().value(), std::nullopt);
+    }
+
+    void recordPaymentOpensRent()
+    {
+        DesktopShell shell;
+        QCOMPARE(shell.selected(), AppDestinationId::dashboard);
+        QPointer<Page> dashboard = shell.currentPage();
+        shell.topBar()->recordPaymentButton()->click();
+        QCOMPARE(shell.selected(), AppDestinationId::rent);
+        QVERIFY(shell.sidebar()->item(AppDestinationId::rent)->isSelected());
+        QVERIFY(!shell.sidebar()->item(AppDestinationId::dashboard)->isSelected());
+        QVERIFY(!dashboard || !dashboard->isShown());
+        QCOMPARE(ShellNavigationIntent::destination().value(), std::nullopt);
+    }
+
+    void anotherDestinationGetsAFreshPage()
+    {
+        DesktopShell shell;
+        shell.sidebar()->item(AppDestinationId::units)->click();
+        QPointer<Page> firstUnits = shell.currentPage();
+        shell.sidebar()->item(AppDestinationId::units)->click();
+        QCOMPARE(shell.currentPage(), firstUnits.data());
+        shell.sidebar()->item(AppDestinationId::tenants)->click();
+        shell.sidebar()->item(AppDestinationId::units)->click();
+        QVERIFY(shell.currentPage() != firstUnits.data());
+        QVERIFY(!firstUnits || !firstUnits->isShown());
+        QCOMPARE(shell.selected(), AppDestinationId::units);
+    }
+
+    void placeholderTitles_data()
+    {
+        QTest::addColumn<AppDestinationId>("id");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("dashboard") << AppDestinationId::dashboard << "Dashboard";
+        QTest::newRow("properties") << AppDestinationId::properties << "Properties";
+        QTest::newRow("units") << AppDestinationId::units << "Units";
+        QTest::newRow("tenants") << AppDestinationId::tenants << "Tenants";
+        QTest::newRow("rent") << AppDestinationId::rent << "Rent";
+        QTest::newRow("reports") << AppDestinationId::reports << "Reports";
+        QTest::newRow("settings") << AppDestinationId::settings << "Settings";
+    }
+    void placeholderTitles()
+    {
+        QFETCH(AppDestinationId, id);
+        QFETCH(QString, title);
+        DesktopShell shell;
+        shell.sidebar()->item(id)->click();
+        auto* page = qobject_cast<DestinationPlaceholderPage*>(shell.currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->destination(), id);
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), title);
+    }
+
+    void goToUnitsSetsTheFilterFirst()
+    {
+        DesktopShell shell;
+        std::optional<QString> filterSeen;
+        const int listener = ShellNavigationIntent::destination().addListener(
+            [&filterSeen] { filterSeen = ShellNavigationIntent::unitsPropertyFilter().value(); });
+        ShellNavigationIntent::goToUnits(QStringLiteral("property-7"));
+        ShellNavigationIntent::destination().removeListener(listener);
+        QCOMPARE(filterSeen, std::optional<QString>(QStringLiteral("property-7")));
+        QCOMPARE(shell.selected(), AppDestinationId::units);
+        // The filter stays for the units page to take.
+        QCOMPARE(ShellNavigationIntent::unitsPropertyFilter().value(), std::optional<QString>(QStringLiteral("property-7")));
+    }
+
+    void intentLeftWhileNoShellListens()
+    {
+        ShellNavigationIntent::destination().set(AppDestinationId::reports);
+        DesktopShell shell;
+        QCOMPARE(shell.selected(), AppDestinationId::dashboard);
+        ShellNavigationIntent::destination().set(AppDestinationId::reports); // unchanged: no notice
+        QCOMPARE(shell.selected(), AppDestinationId::dashboard);
+        ShellNavigationIntent::destination().set(AppDestinationId::properties);
+        QCOMPARE(shell.selected(), AppDestinationId::properties);
+        QCOMPARE(ShellNavigationIntent::destination().value(), std::nullopt);
+    }
+
+    void shellStopsListeningWhenGone()
+    {
+        const std::size_t before = ShellNavigationIntent::destination().listenerCount();
+        {
+            DesktopShell shell;
+            QCOMPARE(ShellNavigationIntent::destination().listenerCount(), before + 1);
+        }
+        QCOMPARE(ShellNavigationIntent::destination().listenerCount(), before);
+        ShellNavigationIntent::destination().set(AppDestinationId::rent);
+        QCOMPARE(ShellNavigationIntent::destination().value(), std::optional<AppDestinationId>(AppDestinationId::rent));
+    }
+
+    void initials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::newRow("three words") << "asha rao mehta" << "AR";
+        QTest::newRow("two words, extra spaces") << "  Vikram \t  Singh " << "VS";
+        QTest::newRow("one word") << "asha" << "A";
+        QTest::newRow("blank") << "   " << "?";
+        QTest::newRow("empty") << "" << "?";
+        QTest::newRow("accented") << QString::fromUtf8("élan vital") << QString::fromUtf8("ÉV");
+        QTest::newRow("e-mail seed") << "@example.test" << "@";
+    }
+    void initials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QCOMPARE(initialsFor(name), initials);
+    }
+};
+
+QTEST_MAIN(TestDesktopShell)
+#include "test_desktop_shell.moc"

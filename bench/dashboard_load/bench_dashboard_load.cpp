@@ -1,0 +1,172 @@
+// Starts a throw-away local back end, seeds one workspace of 2,000 tenancies with 50,000 rent
+// charges and their payments (dashboard_seed.sql), then measures
+//   1. RentAccountingLoader::loadDashboardData through a signed-in client: median and max of a
+//      few runs after one warm-up, and the process's peak resident memory;
+//   2. RentAccountingCalculator::computeTenancyBreakdowns on the loaded lists, doubled.
+#include "production/rent_accounting/rent_accounting_calculator.h"
+#include "production/rent_accounting/rent_accounting_loader.h"
+#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
+#include "production/supabase/repositories/supabase_payment_repository.h"
+#include "production/supabase/repositories/supabase_property_repository.h"
+#include "production/supabase/repositories/supabase_rent_charge_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_repository.h"
+#include "production/supabase/repositories/supabase_tenant_repository.h"
+
+#include "support/await_task.h"
+#include "support/ledger_seed.h"
+#include "support/live_client.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRuns = 5;
+// The seeded charges run from December 2024 to December 2026; judged in the middle of the last month.
+const QDateTime kNow(QDate(2026, 12, 15), QTime(12, 0));
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The lists again, with every id suffixed, appended: the same portfolio twice over.
+template <typename T, typename Rename>
+QList<T> doubled(const QList<T>& rows, Rename rename)
+{
+    QList<T> result = rows;
+    for (T row : rows) {
+        rename(row);
+        result.append(std::move(row));
+    }
+    return result;
+}
+
+void runBenchmark()
+{
+    QFile seed(QStringLiteral(ULMORA_BENCH_SEED_SQL));
+    if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error("cannot read the seed script");
+
+    LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("dashboard-bench"));
+    const auto seedStart = Clock::now();
+    LiveClient::runSql(QString::fromUtf8(seed.readAll()), {{QStringLiteral("ws"), owner.workspaceId}});
+    std::printf("seeded in %.1f s: 200 properties, 2000 units, 2000 tenants, 2000 active tenancies,\n"
+                "  50000 rent charges with their ledger charges, 49000 payments with one allocation each\n",
+                millisecondsSince(seedStart) / 1000.0);
+
+    SupabaseClient& client = *owner.client;
+    SupabasePropertyRepository properties(client);
+    SupabaseTenantRepository tenants(client);
+    SupabaseTenancyRepository tenancies(client);
+    SupabaseRentChargeRepository rentCharges(client);
+    SupabasePaymentAllocationRepository allocations(client);
+    SupabasePaymentRepository payments(client);
+    RentAccountingLoader loader(properties, tenants, tenancies, rentCharges, allocations, payments,
+                                [] { return kNow; });
+
+    const long rssBefore = peakResidentKiB();
+    const auto warmStart = Clock::now();
+    DashboardData data = awaitTask(loader.loadDashboardData(owner.workspaceId), std::chrono::minutes(5));
+    std::printf("warm-up %.0f ms: %d units, due this month %lld, overdue %lld, %lld attention items, %lld recent payments\n",
+                millisecondsSince(warmStart), data.summary.totalUnits, static_cast<long long>(data.summary.dueThisMonth),
+                static_cast<long long>(data.summary.overdueOutstanding), static_cast<long long>(data.attention.size()),
+                static_cast<long long>(data.recentPayments.size()));
+
+    std::vector<double> loadMs;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = Clock::now();
+        data = awaitTask(loader.loadDashboardData(owner.workspaceId), std::chrono::minutes(5));
+        loadMs.push_back(millisecondsSince(start));
+    }
+    std::printf("loadDashboardData    : median %.0f ms, max %.0f ms over %d runs (goal: under 1000 ms)\n",
+                median(loadMs), *std::max_element(loadMs.begin(), loadMs.end()), kRuns);
+    std::printf("peak resident memory : %.1f MiB (%.1f MiB before the first load)\n", peakResidentKiB() / 1024.0,
+                rssBefore / 1024.0);
+
+    // The calculator alone, on twice the rows the loader reads.
+    const QList<Tenant> tenantRows = awaitTask(tenants.getTenants(owner.workspaceId));
+    const QList<RentCharge> chargeRows = awaitTask(rentCharges.getRentCharges(owner.workspaceId));
+    QStringList chargeIds;
+    for (const RentCharge& charge : chargeRows)
+        chargeIds.append(charge.id);
+    const QList<PaymentAllocation> allocationRows =
+        awaitTask(allocations.getAllocationsForRentCharges(chargeIds), std::chrono::minutes(5));
+    const QString suffix = QStringLiteral("-2");
+    const QList<Tenant> tenants2 = doubled(tenantRows, [&](Tenant& t) {
+        t.id += suffix;
+        if (t.activeTenancyId)
+            *t.activeTenancyId += suffix;
+    });
+    const QList<RentCharge> charges2 = doubled(chargeRows, [&](RentCharge& c) {
+        c.id += suffix;
+        c.tenancyId += suffix;
+    });
+    const QList<PaymentAllocation> allocations2 = doubled(allocationRows, [&](PaymentAllocation& a) {
+        a.paymentId += suffix;
+        if (a.rentChargeId)
+            *a.rentChargeId += suffix;
+    });
+    std::vector<double> computeMs;
+    qsizetype breakdownCount = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = Clock::now();
+        breakdownCount =
+            RentAccountingCalculator::computeTenancyBreakdowns(allocations2, kNow, charges2, tenants2).size();
+        computeMs.push_back(millisecondsSince(start));
+    }
+    std::printf("computeTenancyBreakdowns on %lld tenants, %lld charges, %lld allocations (%lld breakdowns):\n"
+                "                       median %.0f ms, max %.0f ms over %d runs\n",
+                static_cast<long long>(tenants2.size()), static_cast<long long>(charges2.size()),
+                static_cast<long long>(allocations2.size()), static_cast<long long>(breakdownCount), median(computeMs),
+                *std::max_element(computeMs.begin(), computeMs.end()), kRuns);
+    std::printf("peak resident memory : %.1f MiB at the end\n", peakResidentKiB() / 1024.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    QCoreApplication app(argc, argv);
+    qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
+    const std::string fixture = std::string("bash ") + ULMORA_BACKEND_FIXTURE;
+    const std::string args = std::string(" ") + ULMORA_BACKEND_BINARY + " " + ULMORA_BENCH_ENV_FILE;
+    if (std::system((fixture + " start" + args + " >/dev/null").c_str()) != 0) {
+        std::fprintf(stderr, "could not start the local back end\n");
+        return 1;
+    }
+    int status = 0;
+    try {
+        runBenchmark();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        status = 1;
+    }
+    std::system((fixture + " stop" + args).c_str());
+    return status;
+}

@@ -19,7 +19,9 @@
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
 #include "support/live_client.h"
+#include "support/local_backend.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 
@@ -51,6 +53,7 @@ class TestSignInFlowsLive : public QObject {
     QList<AuthGate::Phase> m_phases;
     QString m_email;
     QString m_password = QStringLiteral("first-pass-1");
+    QElapsedTimer m_sinceSignUpMail; // the back end sends one e-mail per address per window
 
     SignedOutFlow* flow() const { return qobject_cast<SignedOutFlow*>(m_gate->currentPage()); }
     AuthFormPage* page() const { return flow() ? flow()->currentPage() : nullptr; }
@@ -98,6 +101,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<CreateAccountScreen*>(page()));
         field("emailField")->setText(QStringLiteral("  ") + m_email + QStringLiteral(" "));
         field("passwordField")->setText(m_password);
+        m_sinceSignUpMail.start();
         page()->submitButton()->click();
         QVERIFY(page()->isBusy());
         QTRY_VERIFY_WITH_TIMEOUT(!page()->isBusy(), kTimeout);
@@ -161,6 +165,9 @@ private Q_SLOTS:
 
     void passwordResetWithTheMailedCodeEndsOnSignIn()
     {
+        // On a quick machine the sign-up's e-mail can still hold the address's sending window.
+        const qint64 window = LocalBackend::value(QStringLiteral("EMAIL_RATE_LIMIT_SECONDS")).toInt() * 1000 + 200;
+        QTest::qWait(int(qMax<qint64>(0, window - m_sinceSignUpMail.elapsed())));
         clickLink("forgotPasswordLink");
         field("emailField")->setText(m_email);
         page()->submitButton()->click();

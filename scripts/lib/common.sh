@@ -20,6 +20,6 @@ ulmora_ensure_packages() {
     fi
 }
 
-ulmora_jobs() {
-    nproc 2>/dev/null || echo 2
+ulmora_jobs() { # ULMORA_JOBS overrides the core count (several builds sharing one machine)
+    if [[ -n "${ULMORA_JOBS:-}" ]]; then echo "$ULMORA_JOBS"; else nproc 2>/dev/null || echo 2; fi
 }

@@ -5,6 +5,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/load_state_view.h"
@@ -12,6 +13,8 @@
 #include "core/widgets/responsive_grid.h"
 #include "core/widgets/text_button.h"
 #include "features/rent/presentation/generation_banner.h"
+#include "features/rent/presentation/tenancy_rent_screen.h"
+#include "features/rent/sharing/share_due_message.h"
 #include "features/rent/presentation/widgets/rent_kpi_card.h"
 #include "features/rent/presentation/widgets/rent_tenancy_row.h"
 #include "features/rent/presentation/widgets/tenant_credits_button.h"
@@ -114,8 +117,12 @@ struct RentScreen::Loaded {
 
 RentScreen::Pages RentScreen::Pages::standard()
 {
-    // The tenancy rent page, the tenant credits and the closed tenancies are wired in as they come.
-    return Pages{};
+    // The tenant credits and the closed tenancies with balance are wired in as they come.
+    Pages pages;
+    pages.tenancyRent = [](const QString& workspaceId, const Tenant& tenant) -> std::unique_ptr<Page> {
+        return std::make_unique<TenancyRentScreen>(workspaceId, tenant, &shareDueMessage);
+    };
+    return pages;
 }
 
 RentScreen::RentScreen(Pages pages, QWidget* parent)
@@ -440,13 +447,7 @@ void RentScreen::applyLoaded(Loaded loaded)
 
 void RentScreen::showBanners()
 {
-    while (QLayoutItem* item = m_bannerColumn->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_bannerColumn);
     const QStringList texts = bannerTexts();
     for (const QString& text : texts)
         m_bannerColumn->addWidget(bannerCard(text));
@@ -477,13 +478,7 @@ void RentScreen::showList()
         m_body->showEmpty(QStringLiteral("search_off"), rentFilterEmptyMessage(m_filter));
         return;
     }
-    while (QLayoutItem* item = m_listColumn->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(m_listColumn);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (i > 0)
             m_listColumn->addWidget(divider());

@@ -4,13 +4,13 @@
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_text.h"
+#include "features/rent/domain/portfolio_lookups.h"
 #include "features/rent/domain/tenant_credit_totals.h"
 #include "features/rent/presentation/tenant_credit_card.h"
 #include "features/rent/presentation/tenant_credit_detail_screen.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "platform/ui/navigator.h"
 
-#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -49,19 +49,7 @@ QCoro::Task<void> TenantCreditsScreen::load()
         const QList<TenantCredit> allCredits = co_await credits->getCreditsForWorkspace(workspaceId);
         if (!self || !self->isShown())
             co_return;
-        QHash<QString, Tenancy> tenancyById;
-        for (const Tenancy& tenancy : co_await tenancies->getTenancies(workspaceId))
-            tenancyById.insert(tenancy.id, tenancy);
-        if (!self || !self->isShown())
-            co_return;
-        QHash<QString, QString> tenantNameById;
-        for (const Tenant& tenant : co_await tenants->getTenants(workspaceId))
-            tenantNameById.insert(tenant.id, tenant.fullName);
-        if (!self || !self->isShown())
-            co_return;
-        QHash<QString, RentalUnit> unitById;
-        for (const RentalUnit& unit : co_await units->getUnits(workspaceId))
-            unitById.insert(unit.id, unit);
+        const PortfolioLookups lookups = co_await loadPortfolioLookups(*tenancies, *tenants, *units, workspaceId);
         if (!self || !self->isShown())
             co_return;
 
@@ -70,11 +58,11 @@ QCoro::Task<void> TenantCreditsScreen::load()
             TenantCreditListItem item;
             item.credit = credit;
             item.tenantName = QStringLiteral("Unknown tenant");
-            const auto tenancy = tenancyById.constFind(credit.tenancyId);
-            if (tenancy != tenancyById.constEnd()) {
-                item.tenantName = tenantNameById.value(tenancy->tenantId, item.tenantName);
-                const auto unit = unitById.constFind(tenancy->unitId);
-                if (unit != unitById.constEnd()) {
+            const auto tenancy = lookups.tenancyById.constFind(credit.tenancyId);
+            if (tenancy != lookups.tenancyById.constEnd()) {
+                item.tenantName = lookups.tenantNameById.value(tenancy->tenantId, item.tenantName);
+                const auto unit = lookups.unitById.constFind(tenancy->unitId);
+                if (unit != lookups.unitById.constEnd()) {
                     item.propertyName = unit->propertyName;
                     item.unitLabel = unit->label;
                 }

@@ -233,6 +233,8 @@ QueryParameters PostgrestQuery::parameters() const
         parameters.emplace_back(QStringLiteral("limit"), QString::number(*m_limit));
     if (m_keyAfter)
         parameters.emplace_back(m_pageKey, QStringLiteral("gt.") + *m_keyAfter);
+    if (m_offset)
+        parameters.emplace_back(QStringLiteral("offset"), QString::number(*m_offset));
     return parameters;
 }
 
@@ -373,12 +375,32 @@ QCoro::Task<Json> PostgrestQuery::readAllPages(PostgrestQuery query)
 
     // A longer list is read again in pages along the page key, each starting after the last key
     // of the one before (no offsets: every page costs the same however deep it lies), and sorted
-    // here as the back end would have sorted it.
+    // here as the back end would have sorted it. That needs the key among the selected columns;
+    // without it the pages follow the first one by offset, in the back end's order.
+    const std::string key = query.m_pageKey.toStdString();
+    const auto textKeyOf = [&key](const Json& row) -> std::optional<QString> {
+        const auto value = row.is_object() ? row.find(key) : row.end();
+        if (value == row.end() || !value->is_string())
+            return std::nullopt;
+        return QString::fromStdString(value->get<std::string>());
+    };
+    if (!textKeyOf(rows.back())) {
+        PostgrestQuery page = first;
+        for (int offset = pageSize;; offset += pageSize) {
+            page.m_offset = offset;
+            Json pageRows = co_await send(page, Shape::list);
+            const std::size_t received = pageRows.size();
+            for (Json& row : pageRows)
+                rows.push_back(std::move(row));
+            if (received != static_cast<std::size_t>(pageSize))
+                co_return rows;
+        }
+    }
+
     rows = Json::array();
     PostgrestQuery page = query;
     page.m_orders = {{query.m_pageKey, SortDirection::ascending}};
     page.m_limit = pageSize;
-    const std::string key = query.m_pageKey.toStdString();
     for (;;) {
         Json pageRows = co_await send(page, Shape::list);
         const std::size_t received = pageRows.size();
@@ -386,11 +408,10 @@ QCoro::Task<Json> PostgrestQuery::readAllPages(PostgrestQuery query)
             rows.push_back(std::move(row));
         if (received != static_cast<std::size_t>(pageSize))
             break;
-        const Json& last = rows.back();
-        const auto lastKey = last.is_object() ? last.find(key) : last.end();
-        if (lastKey == last.end() || !lastKey->is_string())
-            throw std::runtime_error("A paged read needs a text page key in every row.");
-        page.m_keyAfter = QString::fromStdString(lastKey->get<std::string>());
+        const std::optional<QString> lastKey = textKeyOf(rows.back());
+        if (!lastKey)
+            throw std::runtime_error("A paged read found a row without its page key.");
+        page.m_keyAfter = *lastKey;
     }
     sortRows(rows, orders);
     co_return rows;

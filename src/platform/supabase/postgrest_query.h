@@ -28,10 +28,11 @@ enum class SortDirection { descending, ascending };
 // by the unique text page key (`id` unless told otherwise). When the first answer is full, the
 // list is read again page by page along the page key (`key > last key seen`, so pages neither
 // overlap nor skip and none costs more than another) until a page comes back short, and sorted
-// here. A list read whose URL would be too long is split on its longest `in` filter into several
-// reads, whose rows are joined in the order of the items (and sorted again by the query's sort
-// keys when it has any); when that would take more than a few reads and every column is
-// selected, the list is read without that filter and the rows outside it are dropped here.
+// here; when the page key is not selected, the pages follow by offset in the back end's order.
+// A list read whose URL would be too long is split on its longest `in` filter into several reads,
+// whose rows are joined in the order of the items (and sorted again by the query's sort keys when
+// it has any); when that would take more than a few reads and every column is selected, the list
+// is read without that filter and the rows outside it are dropped here.
 class PostgrestQuery {
 public:
     enum class Method { get, post, patch };
@@ -102,5 +103,6 @@ private:
     std::vector<Order> m_orders;
     std::optional<int> m_limit;
     std::optional<QString> m_keyAfter; // set only by the pager: rows whose page key is greater
+    std::optional<int> m_offset;       // set only by the pager, when the key is not selected
     QString m_pageKey = QStringLiteral("id");
 };

@@ -1,21 +1,24 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 
-// A single choice among a few segments in one outlined row ("Metered" | "Fixed"); exactly one
-// segment is selected. Choosing a segment selects it and runs the on-changed action with its index.
+class QAbstractButton;
+class QButtonGroup;
+
+// A single choice among a few segments in a row, exactly one selected; the selected segment is
+// filled with the primary tint. Choosing a segment selects it and runs the on-changed action.
 class SegmentedControl : public QWidget {
     Q_OBJECT
 public:
     explicit SegmentedControl(const QStringList& labels, int selected = 0, QWidget* parent = nullptr);
 
-    void setSelectedIndex(int index);
     int selectedIndex() const { return m_selected; }
+    // Selects a segment without running the on-changed action.
+    void setSelectedIndex(int index);
 
     void setOnChanged(std::function<void(int)> onChanged) { m_onChanged = std::move(onChanged); }
 
@@ -23,8 +26,9 @@ public:
     QAbstractButton* segment(int index) const { return m_segments.value(index); }
 
 private:
-    void choose(int index);
+    void onClicked(int index);
 
+    QButtonGroup* m_group;
     QList<QAbstractButton*> m_segments;
     int m_selected = 0;
     std::function<void(int)> m_onChanged;

@@ -9,8 +9,7 @@
 #include <utility>
 
 // What a dialog's or page's submit callback gave: the saved record, or the sentence to show.
-template <class T>
-struct SubmitOutcome {
+template <class T> struct SubmitOutcome {
     std::optional<T> saved;
     QString failure;
 };
@@ -22,8 +21,7 @@ struct SubmitOutcome {
 //     if (!self || !self->isShown()) co_return;
 template <class Failure, class T, class Values>
 QCoro::Task<SubmitOutcome<T>> awaitSubmit(std::function<QCoro::Task<T>(Values)> submit, Values values,
-                                          QString genericFailure)
-{
+                                          QString genericFailure) {
     SubmitOutcome<T> outcome;
     try {
         outcome.saved = co_await submit(std::move(values));

@@ -24,7 +24,7 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/shared_client_owner.h"
-#include "support/test_window.h"
+#include "utility_test_kit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -34,19 +34,7 @@
 
 namespace {
 
-QDate monthStart(int monthsBack)
-{
-    const QDate t = QDate::currentDate();
-    return QDate(t.year(), t.month(), 1).addMonths(-monthsBack);
-}
-
-void type(AppTextField* field, const QString& text)
-{
-    field->lineEdit()->clear();
-    QTest::keyClicks(field->lineEdit(), text);
-}
-
-struct Window : TestWindow {
+struct Window : UtilityTestWindow {
     explicit Window(const RentalUnit& unit)
     {
         auto screen = std::make_unique<UnitUtilitiesScreen>(unit);
@@ -114,7 +102,7 @@ private Q_SLOTS:
         QTRY_COMPARE(w.page->loadStatus(), UnitUtilitiesScreen::LoadStatus::loaded);
         QTest::mouseClick(w.inSection<AppButton>(UtilityType::electricity, QStringLiteral("setUpButton")),
                           Qt::LeftButton);
-        auto* setUp = qobject_cast<UtilityConfigFormDialog*>(w.top());
+        auto* setUp = qobject_cast<UtilityConfigFormDialog*>(w.topRoute());
         QVERIFY(setUp);
         QCOMPARE(setUp->title(), QStringLiteral("Set up Electricity"));
         type(setUp->meterNumberField(), QStringLiteral("MTR-5"));
@@ -130,8 +118,8 @@ private Q_SLOTS:
         // The first bill needs the full form: the quick reading opens it.
         QTest::mouseClick(w.inSection<AppButton>(UtilityType::electricity, QStringLiteral("quickReadingButton")),
                           Qt::LeftButton);
-        QTRY_VERIFY(qobject_cast<UtilityChargeFormDialog*>(w.top()));
-        auto* bill = qobject_cast<UtilityChargeFormDialog*>(w.top());
+        QTRY_VERIFY(qobject_cast<UtilityChargeFormDialog*>(w.topRoute()));
+        auto* bill = qobject_cast<UtilityChargeFormDialog*>(w.topRoute());
         QCOMPARE(bill->periodStart(), monthStart(0));
         type(bill->previousReadingField(), QStringLiteral("1000"));
         type(bill->currentReadingField(), QStringLiteral("1100"));
@@ -164,13 +152,13 @@ private Q_SLOTS:
         QCOMPARE(w.rows(UtilityType::electricity).size(), 1);
         QTest::mouseClick(w.inSection<AppButton>(UtilityType::electricity, QStringLiteral("quickReadingButton")),
                           Qt::LeftButton);
-        QTRY_VERIFY(qobject_cast<QuickMeterReadingScreen*>(w.top()));
-        auto* quick = qobject_cast<QuickMeterReadingScreen*>(w.top());
+        QTRY_VERIFY(qobject_cast<QuickMeterReadingScreen*>(w.topRoute()));
+        auto* quick = qobject_cast<QuickMeterReadingScreen*>(w.topRoute());
         QCOMPARE(quick->previousReadingText(), QStringLiteral("1200.5"));
         type(quick->readingField(), QStringLiteral("1350"));
         QCOMPARE(quick->amountText(), QStringLiteral("₹1,320.75"));
         QTest::mouseClick(quick->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(w.top(), static_cast<Route*>(w.page));
+        QTRY_COMPARE(w.topRoute(), static_cast<Route*>(w.page));
         QTRY_COMPARE(w.rows(UtilityType::electricity).size(), 2);
         const UtilityCharge saved = w.rows(UtilityType::electricity).first()->charge();
         QCOMPARE(saved.periodStart, monthStart(0));
@@ -194,7 +182,7 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_COMPARE(w.notice(), QStringLiteral("Set the meter number once to enable Quick Meter Reading."));
         QTest::mouseClick(w.noticeAction(), Qt::LeftButton);
-        auto* edit = qobject_cast<UtilityConfigFormDialog*>(w.top());
+        auto* edit = qobject_cast<UtilityConfigFormDialog*>(w.topRoute());
         QVERIFY(edit);
         QCOMPARE(edit->title(), QStringLiteral("Edit Electricity"));
         type(edit->meterNumberField(), QStringLiteral("NEW-9"));
@@ -213,7 +201,7 @@ private Q_SLOTS:
         awaitTask(configs().createConfig(m_workspaceId, unitId, UtilityType::water, UtilityBillingMode::fixed,
                                          std::nullopt, std::nullopt, qint64(20000), std::nullopt));
         QTest::mouseClick(w.inSection<AppButton>(UtilityType::water, QStringLiteral("setUpButton")), Qt::LeftButton);
-        auto* setUp = qobject_cast<UtilityConfigFormDialog*>(w.top());
+        auto* setUp = qobject_cast<UtilityConfigFormDialog*>(w.topRoute());
         QVERIFY(setUp);
         QTest::mouseClick(setUp->modeControl()->segment(1), Qt::LeftButton);
         type(setUp->fixedChargeField(), QStringLiteral("250"));

@@ -15,8 +15,7 @@
 #include "production/repositories/utility_charge_failure.h"
 #include "production/utility_billing_rules.h"
 
-#include "scripted_submit.h"
-#include "support/test_window.h"
+#include "utility_test_kit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,17 +26,6 @@ using ChargeSubmit = ScriptedSubmit<UtilityChargeSubmission, UtilityCharge>;
 using ConfigSubmit = ScriptedSubmit<UtilityConfigSubmission, UtilityConfig>;
 
 namespace {
-
-QDate today()
-{
-    return QDate::currentDate();
-}
-
-QDate monthStart(int monthsBack)
-{
-    const QDate t = today();
-    return QDate(t.year(), t.month(), 1).addMonths(-monthsBack);
-}
 
 RentalUnit unit(UnitOccupancyStatus occupancy = UnitOccupancyStatus::occupied)
 {
@@ -79,19 +67,19 @@ UtilityCharge billOf(int monthsBack, std::optional<qint64> current = 1200500,
 
 QCoro::Task<> runFlow(Page* page, RentalUnit u, UtilityConfig config, std::optional<UtilityCharge> latest, bool vacant,
                       UtilityChargeSubmit onCharge, UtilityConfigSubmit onConfig,
-                      std::shared_ptr<Outcome<MeterReadingFlowResult>> outcome)
+                      std::shared_ptr<dialogkit::Outcome<MeterReadingFlowResult>> outcome)
 {
     outcome->value = co_await startMeterReadingFlow(page, std::move(u), std::move(config), std::move(latest), vacant,
                                                     std::move(onCharge), std::move(onConfig));
-    outcome->done = true;
+    outcome->arrived = true;
 }
 
-struct Window : TestWindow {
+struct Window : UtilityTestWindow {
 
-    std::shared_ptr<Outcome<MeterReadingFlowResult>> flow(UtilityConfig config, std::optional<UtilityCharge> latest,
+    std::shared_ptr<dialogkit::Outcome<MeterReadingFlowResult>> flow(UtilityConfig config, std::optional<UtilityCharge> latest,
                                                           bool vacant = false)
     {
-        auto outcome = std::make_shared<Outcome<MeterReadingFlowResult>>();
+        auto outcome = std::make_shared<dialogkit::Outcome<MeterReadingFlowResult>>();
         runFlow(home, unit(vacant ? UnitOccupancyStatus::vacant : UnitOccupancyStatus::occupied), std::move(config),
                 std::move(latest), vacant, charges.callback(), configs.callback(), outcome);
         return outcome;
@@ -103,21 +91,15 @@ struct Window : TestWindow {
         auto page = std::make_unique<QuickMeterReadingScreen>(unit(), UtilityType::electricity, std::move(config),
                                                               std::move(last), charges.callback());
         QuickMeterReadingScreen* shown = page.get();
-        pageOutcome = collect(layers.navigator()->push<UtilityCharge>(std::move(page)));
+        pageOutcome = dialogkit::collect(layers.navigator()->push<UtilityCharge>(std::move(page)));
         return shown;
     }
 
 
     ChargeSubmit charges;
     ConfigSubmit configs;
-    std::shared_ptr<Outcome<UtilityCharge>> pageOutcome;
+    std::shared_ptr<dialogkit::Outcome<UtilityCharge>> pageOutcome;
 };
-
-void type(AppTextField* field, const QString& text)
-{
-    field->lineEdit()->clear();
-    QTest::keyClicks(field->lineEdit(), text);
-}
 
 QPushButton* cancelOf(QWidget* dialog)
 {
@@ -139,9 +121,9 @@ private Q_SLOTS:
     {
         Window w;
         auto outcome = w.flow(meteredConfig(std::nullopt), billOf(3), true);
-        QTRY_VERIFY(outcome->done);
+        QTRY_VERIFY(outcome->arrived);
         QVERIFY(!outcome->value->charge);
-        QCOMPARE(w.top(), static_cast<Route*>(w.home));
+        QCOMPARE(w.topRoute(), static_cast<Route*>(w.home));
         QVERIFY(w.notice().isEmpty());
     }
 
@@ -159,24 +141,24 @@ private Q_SLOTS:
         QFETCH(UtilityConfig, config);
         Window w;
         auto outcome = w.flow(config, billOf(0));
-        QTRY_VERIFY(outcome->done);
+        QTRY_VERIFY(outcome->arrived);
         QVERIFY(!outcome->value->charge);
         QCOMPARE(w.notice(), QStringLiteral("This period is already billed."));
-        QCOMPARE(w.top(), static_cast<Route*>(w.home));
+        QCOMPARE(w.topRoute(), static_cast<Route*>(w.home));
     }
 
     void settingUpTheMeterNumberFromTheNotice()
     {
         Window w;
         UtilityConfig saved = meteredConfig(QStringLiteral("NEW"));
-        w.configs.answerWith(saved);
+        w.configs.answer.succeedWith(saved);
         auto outcome = w.flow(meteredConfig(std::nullopt), billOf(1));
-        QTRY_VERIFY(outcome->done); // at once, without waiting for the action
+        QTRY_VERIFY(outcome->arrived); // at once, without waiting for the action
         QVERIFY(!outcome->value->charge);
         QCOMPARE(w.notice(), QStringLiteral("Set the meter number once to enable Quick Meter Reading."));
         QCOMPARE(w.noticeAction()->text(), QStringLiteral("Set up"));
         QTest::mouseClick(w.noticeAction(), Qt::LeftButton);
-        auto* dialog = qobject_cast<UtilityConfigFormDialog*>(w.top());
+        auto* dialog = qobject_cast<UtilityConfigFormDialog*>(w.topRoute());
         QVERIFY(dialog);
         QCOMPARE(dialog->title(), QStringLiteral("Edit Electricity"));
         QCOMPARE(dialog->rateField()->text(), QStringLiteral("8.5"));
@@ -184,7 +166,7 @@ private Q_SLOTS:
         QTRY_COMPARE(w.notice(), QStringLiteral("Meter number saved."));
         QCOMPARE(w.configs.calls().size(), 1);
         QVERIFY(!w.configs.lastCall().meterNumber);
-        QCOMPARE(w.top(), static_cast<Route*>(w.home));
+        QCOMPARE(w.topRoute(), static_cast<Route*>(w.home));
     }
 
     void theFullFormWhenAQuickReadingCannotContinue_data()
@@ -204,16 +186,16 @@ private Q_SLOTS:
         QFETCH(QString, previous);
         Window w;
         auto outcome = w.flow(meteredConfig(), latest);
-        QTRY_VERIFY(qobject_cast<UtilityChargeFormDialog*>(w.top()));
-        auto* dialog = qobject_cast<UtilityChargeFormDialog*>(w.top());
+        QTRY_VERIFY(qobject_cast<UtilityChargeFormDialog*>(w.topRoute()));
+        auto* dialog = qobject_cast<UtilityChargeFormDialog*>(w.topRoute());
         QCOMPARE(dialog->periodStart(), latest.periodEnd.addDays(1));
         QCOMPARE(dialog->previousReadingField()->text(), previous);
         QCOMPARE(w.notice(), missingNotice ? QStringLiteral("An earlier billing period is missing. Use the advanced "
                                                             "form to record it first.")
                                            : QString());
-        QVERIFY(!outcome->done);
+        QVERIFY(!outcome->arrived);
         QTest::mouseClick(cancelOf(dialog), Qt::LeftButton);
-        QTRY_VERIFY(outcome->done);
+        QTRY_VERIFY(outcome->arrived);
         QVERIFY(!outcome->value->charge);
     }
 
@@ -222,15 +204,15 @@ private Q_SLOTS:
         Window w;
         UtilityCharge stored = billOf(0);
         stored.id = QStringLiteral("stored");
-        w.charges.answerWith(stored);
+        w.charges.answer.succeedWith(stored);
         auto outcome = w.flow(meteredConfig(), billOf(1));
-        QTRY_VERIFY(qobject_cast<QuickMeterReadingScreen*>(w.top()));
-        auto* page = qobject_cast<QuickMeterReadingScreen*>(w.top());
+        QTRY_VERIFY(qobject_cast<QuickMeterReadingScreen*>(w.topRoute()));
+        auto* page = qobject_cast<QuickMeterReadingScreen*>(w.topRoute());
         QCOMPARE(page->appBar()->title(), QStringLiteral("Electricity · Quick reading"));
         QCOMPARE(page->periodStart(), monthStart(0));
         type(page->readingField(), QStringLiteral("1250"));
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(outcome->done);
+        QTRY_VERIFY(outcome->arrived);
         QCOMPARE(outcome->value->charge->id, QStringLiteral("stored"));
         QCOMPARE(w.charges.lastCall().periodStart, monthStart(0));
         QCOMPARE(w.charges.lastCall().periodEnd, utilityBillingPeriodEnd(monthStart(0)));
@@ -240,9 +222,9 @@ private Q_SLOTS:
     {
         Window w;
         auto outcome = w.flow(meteredConfig(), billOf(1));
-        QTRY_VERIFY(qobject_cast<QuickMeterReadingScreen*>(w.top()));
-        QTest::mouseClick(qobject_cast<QuickMeterReadingScreen*>(w.top())->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(outcome->done);
+        QTRY_VERIFY(qobject_cast<QuickMeterReadingScreen*>(w.topRoute()));
+        QTest::mouseClick(qobject_cast<QuickMeterReadingScreen*>(w.topRoute())->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(outcome->arrived);
         QVERIFY(!outcome->value->charge);
         QVERIFY(w.charges.calls().isEmpty());
     }
@@ -295,7 +277,7 @@ private Q_SLOTS:
             QVERIFY(w.charges.calls().isEmpty());
             return;
         }
-        QTRY_VERIFY(w.pageOutcome->done);
+        QTRY_VERIFY(w.pageOutcome->arrived);
         const UtilityChargeSubmission& sent = w.charges.lastCall();
         QCOMPARE(sent.previousReadingMilliUnits, std::optional<qint64>(previous));
         QCOMPARE(sent.rateMinorUnits, std::optional<qint64>(850));
@@ -330,8 +312,8 @@ private Q_SLOTS:
     void aFailedSaveKeepsThePage()
     {
         Window w;
-        w.charges.failWith(UtilityChargeFailure(QStringLiteral("A bill for this billing period already exists.")));
-        w.charges.hold();
+        w.charges.answer.failWith(UtilityChargeFailure(QStringLiteral("A bill for this billing period already exists.")));
+        w.charges.answer.hold();
         QuickMeterReadingScreen* page = w.quickPage(meteredConfig(), billOf(1));
         type(page->readingField(), QStringLiteral("1300"));
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
@@ -339,7 +321,7 @@ private Q_SLOTS:
         QVERIFY(!page->cancelButton()->isEnabled());
         QVERIFY(!page->readingField()->isEnabled());
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-        w.charges.release();
+        w.charges.answer.release();
         QTRY_COMPARE(page->saveError(), QStringLiteral("A bill for this billing period already exists."));
         QCOMPARE(w.charges.calls().size(), 1);
         QVERIFY(!page->isSaving());

@@ -1,5 +1,5 @@
 #include "app/theme/app_theme.h"
-#include "core/utils/rupee_input.h"
+#include "core/utils/number_input.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
@@ -10,8 +10,7 @@
 #include "production/meter_reading.h"
 #include "production/repositories/utility_charge_failure.h"
 
-#include "scripted_submit.h"
-#include "support/test_window.h"
+#include "utility_test_kit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -49,26 +48,20 @@ UtilityCharge billEnding(QDate start, QDate end, std::optional<qint64> currentRe
     return b;
 }
 
-struct Window : TestWindow {
+struct Window : UtilityTestWindow {
 
-    UtilityChargeFormDialog* open(UtilityBillingMode mode, std::optional<UtilityCharge> last, const ChargeSubmit& submit,
+    UtilityChargeFormDialog* open(UtilityBillingMode mode, std::optional<UtilityCharge> last, ChargeSubmit& submit,
                                   UtilityType type = UtilityType::electricity)
     {
         auto dialog = std::make_unique<UtilityChargeFormDialog>(type, config(mode), std::move(last),
                                                                  submit.callback(), kToday);
         UtilityChargeFormDialog* shown = dialog.get();
-        outcome = collect(layers.navigator()->showDialog<UtilityCharge>(std::move(dialog)));
+        outcome = dialogkit::collect(layers.navigator()->showDialog<UtilityCharge>(std::move(dialog)));
         return shown;
     }
 
-    std::shared_ptr<Outcome<UtilityCharge>> outcome;
+    std::shared_ptr<dialogkit::Outcome<UtilityCharge>> outcome;
 };
-
-void type(AppTextField* field, const QString& text)
-{
-    field->lineEdit()->clear();
-    QTest::keyClicks(field->lineEdit(), text);
-}
 
 } // namespace
 
@@ -160,7 +153,7 @@ private Q_SLOTS:
         ChargeSubmit submit;
         UtilityCharge stored;
         stored.id = QStringLiteral("stored");
-        submit.answerWith(stored);
+        submit.answer.succeedWith(stored);
         UtilityChargeFormDialog* dialog = w.open(UtilityBillingMode::metered, std::nullopt, submit);
         type(dialog->previousReadingField(), previous);
         type(dialog->currentReadingField(), current);
@@ -168,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->consumptionText(), consumption);
         QCOMPARE(dialog->totalText(), total);
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY(w.outcome->done);
+        QTRY_VERIFY(w.outcome->arrived);
         QCOMPARE(w.outcome->value->id, QStringLiteral("stored"));
         const UtilityChargeSubmission& sent = submit.lastCall();
         QCOMPARE(sent.periodStart, QDate(2026, 4, 1));
@@ -249,11 +242,11 @@ private Q_SLOTS:
             QVERIFY(submit.calls().isEmpty());
             return;
         }
-        QTRY_VERIFY(w.outcome->done);
+        QTRY_VERIFY(w.outcome->arrived);
         const UtilityChargeSubmission& sent = submit.lastCall();
         QVERIFY(!sent.previousReadingMilliUnits && !sent.currentReadingMilliUnits && !sent.rateMinorUnits);
         QCOMPARE(sent.fixedChargeMinorUnits, std::optional<qint64>(sent.totalAmountMinorUnits));
-        QCOMPARE(sent.totalAmountMinorUnits, parseTypedRupees(text)->paise);
+        QCOMPARE(sent.totalAmountMinorUnits, hundredthsOf(*parseDecimalInput(text)));
     }
 
     void failuresKeepTheDialogOpen_data()
@@ -271,23 +264,23 @@ private Q_SLOTS:
         Window w;
         ChargeSubmit submit;
         if (repositoryFailure)
-            submit.failWith(UtilityChargeFailure(shown));
+            submit.answer.failWith(UtilityChargeFailure(shown));
         else
-            submit.failWith(std::runtime_error("boom"));
-        submit.hold();
+            submit.answer.failWith(std::runtime_error("boom"));
+        submit.answer.hold();
         UtilityChargeFormDialog* dialog = w.open(UtilityBillingMode::fixed, std::nullopt, submit);
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(dialog->isSubmitting());
         QVERIFY(!dialog->fixedChargeField()->isEnabled());
         QVERIFY(!dialog->periodStartField()->isEnabled());
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton); // ignored while saving
-        submit.release();
+        submit.answer.release();
         QTRY_COMPARE(dialog->saveError(), shown);
         QCOMPARE(submit.calls().size(), 1);
         QVERIFY(!dialog->isSubmitting());
         QVERIFY(dialog->fixedChargeField()->isEnabled());
         QVERIFY(dialog->isShown());
-        QVERIFY(!w.outcome->done);
+        QVERIFY(!w.outcome->arrived);
     }
 
 };

@@ -9,8 +9,7 @@
 #include "platform/ui/window_layers.h"
 #include "production/repositories/utility_config_failure.h"
 
-#include "scripted_submit.h"
-#include "support/test_window.h"
+#include "utility_test_kit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -47,25 +46,19 @@ UtilityConfig fixedWith(std::optional<QDate> autoBill)
     return c;
 }
 
-struct Window : TestWindow {
+struct Window : UtilityTestWindow {
 
     // Opens the dialog as an opener does and keeps what it closes with.
-    UtilityConfigFormDialog* open(UtilityType type, std::optional<UtilityConfig> existing, const ConfigSubmit& submit)
+    UtilityConfigFormDialog* open(UtilityType type, std::optional<UtilityConfig> existing, ConfigSubmit& submit)
     {
         auto dialog = std::make_unique<UtilityConfigFormDialog>(type, std::move(existing), submit.callback(), kToday);
         UtilityConfigFormDialog* shown = dialog.get();
-        outcome = collect(layers.navigator()->showDialog<UtilityConfig>(std::move(dialog)));
+        outcome = dialogkit::collect(layers.navigator()->showDialog<UtilityConfig>(std::move(dialog)));
         return shown;
     }
 
-    std::shared_ptr<Outcome<UtilityConfig>> outcome;
+    std::shared_ptr<dialogkit::Outcome<UtilityConfig>> outcome;
 };
-
-void type(AppTextField* field, const QString& text)
-{
-    field->lineEdit()->clear();
-    QTest::keyClicks(field->lineEdit(), text);
-}
 
 void chooseFixed(UtilityConfigFormDialog* dialog)
 {
@@ -139,13 +132,13 @@ private Q_SLOTS:
         QFETCH(std::optional<qint64>, sentFixed);
         Window w;
         ConfigSubmit submit;
-        submit.answerWith(metered());
+        submit.answer.succeedWith(metered());
         UtilityConfigFormDialog* dialog = w.open(UtilityType::electricity, std::nullopt, submit);
         type(dialog->meterNumberField(), meter);
         type(dialog->rateField(), rate);
         type(dialog->fixedChargeField(), fixed);
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY(w.outcome->done);
+        QTRY_VERIFY(w.outcome->arrived);
         QVERIFY(w.outcome->value.has_value());
         QCOMPARE(w.outcome->value->id, QStringLiteral("cfg-1"));
         QCOMPARE(submit.calls().size(), 1);
@@ -222,7 +215,7 @@ private Q_SLOTS:
         if (dialog->autoBillSwitch()->isChecked() != switchOn)
             QTest::mouseClick(dialog->autoBillSwitch(), Qt::LeftButton);
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY(w.outcome->done);
+        QTRY_VERIFY(w.outcome->arrived);
         QCOMPARE(submit.lastCall().billingMode, UtilityBillingMode::fixed);
         QCOMPARE(submit.lastCall().defaultFixedChargeMinorUnits, std::optional<qint64>(30000));
         QCOMPARE(submit.lastCall().autoBillStartDate, sent);
@@ -237,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->fixedChargeField()->text(), QStringLiteral("50.5")); // one text for both forms
         // Enter in the fixed form's last field submits.
         QTest::keyClick(dialog->fixedChargeField()->lineEdit(), Qt::Key_Return);
-        QTRY_VERIFY(w.outcome->done);
+        QTRY_VERIFY(w.outcome->arrived);
         const UtilityConfigSubmission& sent = submit.lastCall();
         QCOMPARE(sent.billingMode, UtilityBillingMode::fixed);
         QVERIFY(!sent.defaultRateMinorUnits.has_value());
@@ -262,16 +255,16 @@ private Q_SLOTS:
         Window w;
         ConfigSubmit submit;
         if (repositoryFailure)
-            submit.failWith(UtilityConfigFailure(shown));
+            submit.answer.failWith(UtilityConfigFailure(shown));
         else
-            submit.failWith(std::runtime_error("socket closed"));
+            submit.answer.failWith(std::runtime_error("socket closed"));
         UtilityConfigFormDialog* dialog = w.open(UtilityType::electricity, std::nullopt, submit);
         type(dialog->rateField(), QStringLiteral("8.5"));
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
         QTRY_COMPARE(dialog->saveError(), shown);
         QVERIFY(!dialog->isSubmitting());
         QVERIFY(dialog->isShown());
-        QVERIFY(!w.outcome->done);
+        QVERIFY(!w.outcome->arrived);
         QCOMPARE(dialog->rateField()->text(), QStringLiteral("8.5"));
         QVERIFY(dialog->rateField()->isEnabled());
     }
@@ -280,8 +273,8 @@ private Q_SLOTS:
     {
         Window w;
         ConfigSubmit submit;
-        submit.hold();
-        submit.answerWith(metered());
+        submit.answer.hold();
+        submit.answer.succeedWith(metered());
         UtilityConfigFormDialog* dialog = w.open(UtilityType::electricity, std::nullopt, submit);
         type(dialog->rateField(), QStringLiteral("8"));
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
@@ -291,8 +284,8 @@ private Q_SLOTS:
         QTest::keyClick(dialog->fixedChargeField()->lineEdit(), Qt::Key_Return);
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
         QCOMPARE(submit.calls().size(), 1);
-        submit.release();
-        QTRY_VERIFY(w.outcome->done);
+        submit.answer.release();
+        QTRY_VERIFY(w.outcome->arrived);
         QVERIFY(w.outcome->value.has_value());
         QCOMPARE(submit.calls().size(), 1);
     }

@@ -12,14 +12,13 @@
 
 namespace {
 
-bool stillShown(const QPointer<Page>& page)
-{
+bool stillShown(const QPointer<Page>& page) {
     return page && page->isShown();
 }
 
 // The "Set up" of the set-up notice; it may run long after the flow has returned.
-QCoro::Task<> setUpMeterNumber(QPointer<Page> context, UtilityConfig config, UtilityConfigSubmit onSubmitConfig)
-{
+QCoro::Task<> setUpMeterNumber(QPointer<Page> context, UtilityConfig config,
+                               UtilityConfigSubmit onSubmitConfig) {
     if (!stillShown(context))
         co_return;
     const UtilityType type = config.utilityType;
@@ -31,11 +30,11 @@ QCoro::Task<> setUpMeterNumber(QPointer<Page> context, UtilityConfig config, Uti
 
 } // namespace
 
-QCoro::Task<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalUnit unit, UtilityConfig config,
+QCoro::Task<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalUnit unit,
+                                                          UtilityConfig config,
                                                           std::optional<UtilityCharge> latestCharge,
                                                           bool isVacant, UtilityChargeSubmit onSubmitCharge,
-                                                          UtilityConfigSubmit onSubmitConfig)
-{
+                                                          UtilityConfigSubmit onSubmitConfig) {
     QPointer<Page> page(context);
     if (!stillShown(page))
         co_return {};
@@ -47,9 +46,9 @@ QCoro::Task<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalU
         Navigator* navigator = Navigator::of(context);
         if (!navigator)
             co_return {};
-        const std::optional<UtilityCharge> saved = co_await navigator->push<UtilityCharge>(
-            std::make_unique<QuickMeterReadingScreen>(std::move(unit), type, std::move(config), *latestCharge,
-                                                      std::move(onSubmitCharge)));
+        const std::optional<UtilityCharge> saved =
+            co_await navigator->push<UtilityCharge>(std::make_unique<QuickMeterReadingScreen>(
+                std::move(unit), type, std::move(config), *latestCharge, std::move(onSubmitCharge)));
         co_return MeterReadingFlowResult{saved};
     }
     case MeterReadingStatus::complete:
@@ -64,8 +63,8 @@ QCoro::Task<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalU
         co_return {};
     case MeterReadingStatus::advancedRequired: {
         if (!isNextUtilityBillingPeriodCurrent(latest, today))
-            context->showSnackBar(
-                QStringLiteral("An earlier billing period is missing. Use the advanced form to record it first."));
+            context->showSnackBar(QStringLiteral(
+                "An earlier billing period is missing. Use the advanced form to record it first."));
         const std::optional<UtilityCharge> saved = co_await UtilityChargeFormDialog::show(
             context, type, std::move(config), std::move(latestCharge), std::move(onSubmitCharge));
         co_return MeterReadingFlowResult{saved};

@@ -22,7 +22,8 @@ struct MeterReadingFlowResult {
 // period is billed or that the meter number must be set first (its "Set up" opens the
 // configuration dialog); a vacant unit gets nothing. Notices and pages are shown over `context`.
 // The callbacks store what the page or the dialogs submit; the flow itself calls no repository.
-QCoro::Task<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalUnit unit, UtilityConfig config,
+QCoro::Task<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalUnit unit,
+                                                          UtilityConfig config,
                                                           std::optional<UtilityCharge> latestCharge,
                                                           bool isVacant, UtilityChargeSubmit onSubmitCharge,
                                                           UtilityConfigSubmit onSubmitConfig);

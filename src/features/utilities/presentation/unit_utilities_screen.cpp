@@ -32,13 +32,11 @@ namespace {
 constexpr int kMaxWidth = 760;
 const UtilityType kTypes[] = {UtilityType::electricity, UtilityType::water};
 
-QString sectionName(UtilityType type)
-{
+QString sectionName(UtilityType type) {
     return type == UtilityType::water ? QStringLiteral("waterSection") : QStringLiteral("electricitySection");
 }
 
-QLabel* mutedText(const QString& text, const QString& objectName)
-{
+QLabel* mutedText(const QString& text, const QString& objectName) {
     auto* label = new QLabel(text);
     label->setObjectName(objectName);
     label->setProperty("role", "caption");
@@ -52,8 +50,7 @@ UnitUtilitiesScreen::UnitUtilitiesScreen(RentalUnit unit, QWidget* parent)
     : Page(parent)
     , m_unit(std::move(unit))
     , m_bar(new AppBar(m_unit.label + QStringLiteral(" · Utilities"), this))
-    , m_view(new LoadStateView(this))
-{
+    , m_view(new LoadStateView(this)) {
     setObjectName(QStringLiteral("unitUtilitiesScreen"));
     m_view->setRetryAction([this] { load(); });
     auto* column = new QVBoxLayout(this);
@@ -64,16 +61,14 @@ UnitUtilitiesScreen::UnitUtilitiesScreen(RentalUnit unit, QWidget* parent)
     load();
 }
 
-std::optional<UtilityConfig> UnitUtilitiesScreen::configFor(UtilityType type) const
-{
+std::optional<UtilityConfig> UnitUtilitiesScreen::configFor(UtilityType type) const {
     const auto found = m_configs.constFind(type);
     if (found == m_configs.constEnd())
         return std::nullopt;
     return *found;
 }
 
-QCoro::Task<> UnitUtilitiesScreen::load()
-{
+QCoro::Task<> UnitUtilitiesScreen::load() {
     m_status = LoadStatus::loading;
     m_errorText.clear();
     showState();
@@ -125,8 +120,7 @@ QCoro::Task<> UnitUtilitiesScreen::load()
     showState();
 }
 
-void UnitUtilitiesScreen::showState()
-{
+void UnitUtilitiesScreen::showState() {
     switch (m_status) {
     case LoadStatus::loading:
         m_view->showLoading();
@@ -141,8 +135,7 @@ void UnitUtilitiesScreen::showState()
     }
 }
 
-QWidget* UnitUtilitiesScreen::buildContent()
-{
+QWidget* UnitUtilitiesScreen::buildContent() {
     auto* column = new MaxWidthColumn(kMaxWidth);
     column->setObjectName(QStringLiteral("utilitiesContent"));
     for (UtilityType type : kTypes)
@@ -151,8 +144,7 @@ QWidget* UnitUtilitiesScreen::buildContent()
     return column;
 }
 
-QWidget* UnitUtilitiesScreen::buildSection(UtilityType type)
-{
+QWidget* UnitUtilitiesScreen::buildSection(UtilityType type) {
     auto* card = new AppCard(nullptr, 20);
     card->setObjectName(sectionName(type));
     QVBoxLayout* body = card->contentLayout();
@@ -213,13 +205,13 @@ QWidget* UnitUtilitiesScreen::buildSection(UtilityType type)
     return card;
 }
 
-QString UnitUtilitiesScreen::configSummary(const UtilityConfig& config)
-{
+QString UnitUtilitiesScreen::configSummary(const UtilityConfig& config) {
     if (config.billingMode == UtilityBillingMode::metered) {
         QString summary = QStringLiteral("Metered · ");
-        summary += config.defaultRateMinorUnits
-                       ? ReportDocument::formatRupeeSymbol(*config.defaultRateMinorUnits) + QStringLiteral("/unit")
-                       : QStringLiteral("no default rate");
+        summary +=
+            config.defaultRateMinorUnits
+                ? ReportDocument::formatRupeeSymbol(*config.defaultRateMinorUnits) + QStringLiteral("/unit")
+                : QStringLiteral("no default rate");
         if (config.meterNumber)
             summary += QStringLiteral(" · ") + *config.meterNumber;
         return summary;
@@ -230,8 +222,7 @@ QString UnitUtilitiesScreen::configSummary(const UtilityConfig& config)
            QStringLiteral("/period");
 }
 
-UtilityChargeSubmit UnitUtilitiesScreen::submitHandlerFor(UtilityType type, const UtilityConfig& config)
-{
+UtilityChargeSubmit UnitUtilitiesScreen::submitHandlerFor(UtilityType type, const UtilityConfig& config) {
     SupabaseUtilityChargeRepository* charges = m_chargeRepository.get();
     if (!charges || !m_workspaceId)
         return {};
@@ -239,20 +230,19 @@ UtilityChargeSubmit UnitUtilitiesScreen::submitHandlerFor(UtilityType type, cons
                                       config.billingMode);
 }
 
-void UnitUtilitiesScreen::putLatest(UtilityType type, const UtilityCharge& charge)
-{
+void UnitUtilitiesScreen::putLatest(UtilityType type, const UtilityCharge& charge) {
     m_charges[type].prepend(charge);
     showState();
 }
 
-QCoro::Task<> UnitUtilitiesScreen::setUpOrEditConfig(UtilityType type)
-{
+QCoro::Task<> UnitUtilitiesScreen::setUpOrEditConfig(UtilityType type) {
     SupabaseUtilityConfigRepository* configs = m_configRepository.get();
     if (!m_workspaceId || !configs)
         co_return;
     const std::optional<UtilityConfig> existing = configFor(type);
-    UtilityConfigSubmit onSubmit = existing ? utilityConfigUpdateHandler(*configs, existing->id)
-                                            : utilityConfigCreateHandler(*configs, *m_workspaceId, m_unit.id, type);
+    UtilityConfigSubmit onSubmit =
+        existing ? utilityConfigUpdateHandler(*configs, existing->id)
+                 : utilityConfigCreateHandler(*configs, *m_workspaceId, m_unit.id, type);
     QPointer<UnitUtilitiesScreen> self(this);
     const std::optional<UtilityConfig> saved =
         co_await UtilityConfigFormDialog::show(this, type, existing, std::move(onSubmit));
@@ -262,8 +252,7 @@ QCoro::Task<> UnitUtilitiesScreen::setUpOrEditConfig(UtilityType type)
     showState();
 }
 
-QCoro::Task<> UnitUtilitiesScreen::addBill(UtilityType type)
-{
+QCoro::Task<> UnitUtilitiesScreen::addBill(UtilityType type) {
     const std::optional<UtilityConfig> config = configFor(type);
     if (!m_workspaceId || !m_chargeRepository.get() || !config)
         co_return;
@@ -278,8 +267,7 @@ QCoro::Task<> UnitUtilitiesScreen::addBill(UtilityType type)
     putLatest(type, *saved);
 }
 
-QCoro::Task<> UnitUtilitiesScreen::startQuickReading(UtilityType type)
-{
+QCoro::Task<> UnitUtilitiesScreen::startQuickReading(UtilityType type) {
     const std::optional<UtilityConfig> config = configFor(type);
     if (!m_workspaceId || !m_chargeRepository.get() || !config)
         co_return;
@@ -292,8 +280,9 @@ QCoro::Task<> UnitUtilitiesScreen::startQuickReading(UtilityType type)
         if (!navigator)
             co_return;
         QPointer<UnitUtilitiesScreen> self(this);
-        const std::optional<UtilityCharge> saved = co_await navigator->push<UtilityCharge>(
-            std::make_unique<QuickMeterReadingScreen>(m_unit, type, *config, *latest, submitHandlerFor(type, *config)));
+        const std::optional<UtilityCharge> saved =
+            co_await navigator->push<UtilityCharge>(std::make_unique<QuickMeterReadingScreen>(
+                m_unit, type, *config, *latest, submitHandlerFor(type, *config)));
         if (!self || !self->isShown() || !saved)
             co_return;
         putLatest(type, *saved);
@@ -318,8 +307,7 @@ QCoro::Task<> UnitUtilitiesScreen::startQuickReading(UtilityType type)
 }
 
 void UnitUtilitiesScreen::showQuickReadingNotice(const QString& text, const QString& actionLabel,
-                                                 std::function<void()> onAction)
-{
+                                                 std::function<void()> onAction) {
     if (actionLabel.isEmpty())
         showSnackBar(text);
     else

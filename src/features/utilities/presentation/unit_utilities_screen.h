@@ -52,7 +52,8 @@ public:
     static QString configSummary(const UtilityConfig& config);
 
     static constexpr const char* kSignedOutMessage = "Sign in to see utilities.";
-    static constexpr const char* kLoadFailedMessage = "Something went wrong loading utilities. Please try again.";
+    static constexpr const char* kLoadFailedMessage =
+        "Something went wrong loading utilities. Please try again.";
 
 private:
     void showState();

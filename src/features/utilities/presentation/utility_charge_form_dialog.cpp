@@ -1,12 +1,12 @@
 #include "features/utilities/presentation/utility_charge_form_dialog.h"
 
 #include "core/utils/currency_format.h"
-#include "core/utils/rupee_input.h"
+#include "core/utils/number_input.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "features/utilities/presentation/utility_type_label.h"
-#include "platform/ui/navigator.h"
+#include "platform/ui/show_overlay.h"
 #include "platform/ui/submit_outcome.h"
 #include "production/meter_reading.h"
 #include "production/repositories/utility_charge_failure.h"
@@ -21,8 +21,7 @@ namespace {
 
 constexpr int kContentWidth = 380;
 
-AppTextField* numberField(const QString& objectName, const QString& hint, const QString& text)
-{
+AppTextField* numberField(const QString& objectName, const QString& hint, const QString& text) {
     auto* field = new AppTextField;
     field->setObjectName(objectName);
     field->setHint(hint);
@@ -32,8 +31,7 @@ AppTextField* numberField(const QString& objectName, const QString& hint, const 
     return field;
 }
 
-std::optional<qint64> readingOf(const AppTextField* field)
-{
+std::optional<qint64> readingOf(const AppTextField* field) {
     return field ? parseReadingToMilliUnits(field->text()) : std::nullopt;
 }
 
@@ -42,11 +40,10 @@ std::optional<qint64> readingOf(const AppTextField* field)
 UtilityChargeFormDialog::UtilityChargeFormDialog(UtilityType utilityType, UtilityConfig config,
                                                  std::optional<UtilityCharge> lastCharge,
                                                  UtilityChargeSubmit onSubmit, QDate today, QWidget* parent)
-    : AppDialog(QStringLiteral("Add ") + utilityTypeLabel(utilityType) + QStringLiteral(" bill"), kContentWidth,
-                parent)
+    : AppDialog(QStringLiteral("Add ") + utilityTypeLabel(utilityType) + QStringLiteral(" bill"),
+                kContentWidth, parent)
     , m_config(std::move(config))
-    , m_onSubmit(std::move(onSubmit))
-{
+    , m_onSubmit(std::move(onSubmit)) {
     setObjectName(QStringLiteral("utilityChargeFormDialog"));
     m_periodStart = nextUtilityBillingPeriodStart(lastCharge ? &*lastCharge : nullptr, today);
     m_periodEnd = utilityBillingPeriodEnd(m_periodStart);
@@ -56,8 +53,9 @@ UtilityChargeFormDialog::UtilityChargeFormDialog(UtilityType utilityType, Utilit
     m_startField = new DatePickerField(QStringLiteral("Period start"), m_periodStart,
                                        [this](QDate date) { pickPeriodStart(date); });
     m_startField->setObjectName(QStringLiteral("periodStartField"));
-    m_endField = new DatePickerField(QStringLiteral("Period end"), m_periodEnd,
-                                     [this](QDate date) { pickPeriodEnd(date); }, m_periodStart);
+    m_endField = new DatePickerField(
+        QStringLiteral("Period end"), m_periodEnd, [this](QDate date) { pickPeriodEnd(date); },
+        m_periodStart);
     m_endField->setObjectName(QStringLiteral("periodEndField"));
     auto* dates = new QHBoxLayout;
     dates->setSpacing(12);
@@ -68,8 +66,9 @@ UtilityChargeFormDialog::UtilityChargeFormDialog(UtilityType utilityType, Utilit
     column->addWidget(m_saveError);
     column->addLayout(dates);
 
-    const QString fixedText =
-        m_config.defaultFixedChargeMinorUnits ? editableRupees(*m_config.defaultFixedChargeMinorUnits) : QString();
+    const QString fixedText = m_config.defaultFixedChargeMinorUnits
+                                  ? decimalTextOfHundredths(*m_config.defaultFixedChargeMinorUnits)
+                                  : QString();
     if (isMetered()) {
         const QString previousText = lastCharge && lastCharge->currentReadingMilliUnits
                                          ? formatMilliUnitsToReading(*lastCharge->currentReadingMilliUnits)
@@ -78,8 +77,9 @@ UtilityChargeFormDialog::UtilityChargeFormDialog(UtilityType utilityType, Utilit
                                  previousText);
         m_current = numberField(QStringLiteral("currentReadingField"), QStringLiteral("Current reading"), {});
         m_rate = numberField(QStringLiteral("rateField"), QStringLiteral("Rate per unit (₹)"),
-                             m_config.defaultRateMinorUnits ? editableRupees(*m_config.defaultRateMinorUnits)
-                                                            : QString());
+                             m_config.defaultRateMinorUnits
+                                 ? decimalTextOfHundredths(*m_config.defaultRateMinorUnits)
+                                 : QString());
         m_fixedCharge = numberField(QStringLiteral("fixedChargeField"),
                                     QStringLiteral("Additional fixed charge (optional, ₹)"), fixedText);
         column->addWidget(m_previous);
@@ -114,8 +114,8 @@ UtilityChargeFormDialog::UtilityChargeFormDialog(UtilityType utilityType, Utilit
     addCancelAction();
     m_submitButton = addSubmitAction(QStringLiteral("Add bill"), [this] { submit(); });
     connect(this, &Overlay::submittingChanged, this, [this](bool submitting) {
-        for (QWidget* w : std::initializer_list<QWidget*>{m_startField, m_endField, m_previous, m_current, m_rate,
-                                                           m_fixedCharge}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{m_startField, m_endField, m_previous, m_current,
+                                                          m_rate, m_fixedCharge}) {
             if (w)
                 w->setEnabled(!submitting);
         }
@@ -124,41 +124,31 @@ UtilityChargeFormDialog::UtilityChargeFormDialog(UtilityType utilityType, Utilit
 }
 
 Completer<UtilityCharge> UtilityChargeFormDialog::show(QWidget* context, UtilityType utilityType,
-                                                       UtilityConfig config, std::optional<UtilityCharge> lastCharge,
-                                                       UtilityChargeSubmit onSubmit)
-{
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) {
-        Completer<UtilityCharge> none;
-        none.cancel();
-        return none;
-    }
-    return navigator->showDialog<UtilityCharge>(std::make_unique<UtilityChargeFormDialog>(
-        utilityType, std::move(config), std::move(lastCharge), std::move(onSubmit)));
+                                                       UtilityConfig config,
+                                                       std::optional<UtilityCharge> lastCharge,
+                                                       UtilityChargeSubmit onSubmit) {
+    return showOverlayOver<UtilityCharge>(
+        context, std::make_unique<UtilityChargeFormDialog>(utilityType, std::move(config),
+                                                           std::move(lastCharge), std::move(onSubmit)));
 }
 
-bool UtilityChargeFormDialog::isMetered() const
-{
+bool UtilityChargeFormDialog::isMetered() const {
     return m_config.billingMode == UtilityBillingMode::metered;
 }
 
-QString UtilityChargeFormDialog::consumptionText() const
-{
+QString UtilityChargeFormDialog::consumptionText() const {
     return m_consumption->isHidden() ? QString() : m_consumption->text();
 }
 
-QString UtilityChargeFormDialog::totalText() const
-{
+QString UtilityChargeFormDialog::totalText() const {
     return m_total->isHidden() ? QString() : m_total->text();
 }
 
-QString UtilityChargeFormDialog::saveError() const
-{
+QString UtilityChargeFormDialog::saveError() const {
     return m_saveError->text();
 }
 
-void UtilityChargeFormDialog::pickPeriodStart(QDate date)
-{
+void UtilityChargeFormDialog::pickPeriodStart(QDate date) {
     m_periodStart = date;
     if (m_periodEnd < date)
         m_periodEnd = utilityBillingPeriodEnd(date);
@@ -167,14 +157,12 @@ void UtilityChargeFormDialog::pickPeriodStart(QDate date)
     m_endField->setDate(m_periodEnd);
 }
 
-void UtilityChargeFormDialog::pickPeriodEnd(QDate date)
-{
+void UtilityChargeFormDialog::pickPeriodEnd(QDate date) {
     m_periodEnd = date;
     m_endField->setDate(m_periodEnd);
 }
 
-std::optional<qint64> UtilityChargeFormDialog::previewConsumptionMilliUnits() const
-{
+std::optional<qint64> UtilityChargeFormDialog::previewConsumptionMilliUnits() const {
     const std::optional<qint64> previous = readingOf(m_previous);
     const std::optional<qint64> current = readingOf(m_current);
     if (!previous || !current || *current < *previous)
@@ -182,22 +170,21 @@ std::optional<qint64> UtilityChargeFormDialog::previewConsumptionMilliUnits() co
     return *current - *previous;
 }
 
-std::optional<qint64> UtilityChargeFormDialog::previewTotal() const
-{
-    const std::optional<TypedRupees> fixedCharge = parseTypedRupees(m_fixedCharge->text());
+std::optional<qint64> UtilityChargeFormDialog::previewTotal() const {
+    const std::optional<double> fixedCharge = parseDecimalInput(m_fixedCharge->text());
     if (!isMetered())
-        return fixedCharge ? std::optional<qint64>(fixedCharge->paise) : std::nullopt;
+        return fixedCharge ? std::optional<qint64>(hundredthsOf(*fixedCharge)) : std::nullopt;
     const std::optional<qint64> previous = readingOf(m_previous);
     const std::optional<qint64> current = readingOf(m_current);
-    const std::optional<TypedRupees> rate = parseTypedRupees(m_rate->text());
+    const std::optional<double> rate = parseDecimalInput(m_rate->text());
     if (!previous || !current || !rate || *current < *previous)
         return std::nullopt;
-    return calculateMeteredTotalMinorUnits(*current, *previous, rate->paise,
-                                           fixedCharge ? std::optional<qint64>(fixedCharge->paise) : std::nullopt);
+    return calculateMeteredTotalMinorUnits(*current, *previous, hundredthsOf(*rate),
+                                           fixedCharge ? std::optional<qint64>(hundredthsOf(*fixedCharge))
+                                                       : std::nullopt);
 }
 
-void UtilityChargeFormDialog::updatePreview()
-{
+void UtilityChargeFormDialog::updatePreview() {
     const std::optional<qint64> consumption = previewConsumptionMilliUnits();
     m_consumption->setVisible(consumption.has_value());
     if (consumption)
@@ -209,17 +196,16 @@ void UtilityChargeFormDialog::updatePreview()
         m_total->setText(QStringLiteral("Total: ") + formatInr(double(*total) / 100));
 }
 
-QCoro::Task<> UtilityChargeFormDialog::submit()
-{
+QCoro::Task<> UtilityChargeFormDialog::submit() {
     if (isSubmitting())
         co_return;
     const bool metered = isMetered();
     const std::optional<qint64> previous = readingOf(m_previous);
     const std::optional<qint64> current = readingOf(m_current);
-    const std::optional<TypedRupees> rate = metered ? parseTypedRupees(m_rate->text()) : std::nullopt;
-    const std::optional<TypedRupees> fixedCharge = parseTypedRupees(m_fixedCharge->text());
+    const std::optional<double> rate = metered ? parseDecimalInput(m_rate->text()) : std::nullopt;
+    const std::optional<double> fixedCharge = parseDecimalInput(m_fixedCharge->text());
 
-    m_saveError->setError({});
+    m_saveError->setMessage({});
     bool invalid = false;
     if (metered) {
         const QString previousError = previous ? QString() : QStringLiteral("Enter the previous reading");
@@ -228,15 +214,14 @@ QCoro::Task<> UtilityChargeFormDialog::submit()
             currentError = QStringLiteral("Enter the current reading");
         else if (previous && *current < *previous)
             currentError = QStringLiteral("Cannot be less than the previous reading");
-        const QString rateError =
-            rate && rate->rupees >= 0 ? QString() : QStringLiteral("Enter a valid rate");
+        const QString rateError = rate && *rate >= 0 ? QString() : QStringLiteral("Enter a valid rate");
         m_previous->setErrorText(previousError);
         m_current->setErrorText(currentError);
         m_rate->setErrorText(rateError);
         invalid = !previousError.isEmpty() || !currentError.isEmpty() || !rateError.isEmpty();
     } else {
         const QString fixedError =
-            fixedCharge && fixedCharge->rupees >= 0 ? QString() : QStringLiteral("Enter a valid fixed charge");
+            fixedCharge && *fixedCharge >= 0 ? QString() : QStringLiteral("Enter a valid fixed charge");
         m_fixedCharge->setErrorText(fixedError);
         invalid = !fixedError.isEmpty();
     }
@@ -252,22 +237,22 @@ QCoro::Task<> UtilityChargeFormDialog::submit()
     if (metered) {
         values.previousReadingMilliUnits = previous;
         values.currentReadingMilliUnits = current;
-        values.rateMinorUnits = rate->paise;
+        values.rateMinorUnits = hundredthsOf(*rate);
     }
     if (fixedCharge)
-        values.fixedChargeMinorUnits = fixedCharge->paise;
+        values.fixedChargeMinorUnits = hundredthsOf(*fixedCharge);
     values.totalAmountMinorUnits = *total;
 
     setSubmitting(true);
     QPointer<UtilityChargeFormDialog> self(this);
-    SubmitOutcome<UtilityCharge> outcome =
-        co_await awaitSubmit<UtilityChargeFailure>(m_onSubmit, std::move(values), QString::fromUtf8(kGenericFailure));
+    SubmitOutcome<UtilityCharge> outcome = co_await awaitSubmit<UtilityChargeFailure>(
+        m_onSubmit, std::move(values), QString::fromUtf8(kGenericFailure));
     if (!self || !self->isShown())
         co_return;
     if (outcome.saved) {
         closeWith(std::move(*outcome.saved));
         co_return;
     }
-    m_saveError->setError(outcome.failure);
+    m_saveError->setMessage(outcome.failure);
     setSubmitting(false);
 }

@@ -8,20 +8,18 @@
 
 UtilityChargeSubmit utilityChargeSubmitHandler(UtilityChargeRepository& charges, QString workspaceId,
                                                QString unitId, std::optional<QString> tenancyId,
-                                               UtilityType utilityType, UtilityBillingMode billingMode)
-{
+                                               UtilityType utilityType, UtilityBillingMode billingMode) {
     UtilityChargeRepository* repository = &charges;
     return [repository, workspaceId, unitId, tenancyId, utilityType,
             billingMode](UtilityChargeSubmission values) {
-        return repository->createCharge(workspaceId, unitId, tenancyId, utilityType, billingMode,
-                                        values.periodStart, values.periodEnd, values.previousReadingMilliUnits,
-                                        values.currentReadingMilliUnits, values.rateMinorUnits,
-                                        values.fixedChargeMinorUnits, values.totalAmountMinorUnits);
+        return repository->createCharge(
+            workspaceId, unitId, tenancyId, utilityType, billingMode, values.periodStart, values.periodEnd,
+            values.previousReadingMilliUnits, values.currentReadingMilliUnits, values.rateMinorUnits,
+            values.fixedChargeMinorUnits, values.totalAmountMinorUnits);
     };
 }
 
-UtilityConfigSubmit utilityConfigUpdateHandler(UtilityConfigRepository& configs, QString configId)
-{
+UtilityConfigSubmit utilityConfigUpdateHandler(UtilityConfigRepository& configs, QString configId) {
     UtilityConfigRepository* repository = &configs;
     return [repository, configId](UtilityConfigSubmission values) {
         return repository->updateConfig(configId, values.billingMode, values.meterNumber,
@@ -31,12 +29,11 @@ UtilityConfigSubmit utilityConfigUpdateHandler(UtilityConfigRepository& configs,
 }
 
 UtilityConfigSubmit utilityConfigCreateHandler(UtilityConfigRepository& configs, QString workspaceId,
-                                               QString unitId, UtilityType utilityType)
-{
+                                               QString unitId, UtilityType utilityType) {
     UtilityConfigRepository* repository = &configs;
     return [repository, workspaceId, unitId, utilityType](UtilityConfigSubmission values) {
-        return repository->createConfig(workspaceId, unitId, utilityType, values.billingMode, values.meterNumber,
-                                        values.defaultRateMinorUnits, values.defaultFixedChargeMinorUnits,
-                                        values.autoBillStartDate);
+        return repository->createConfig(workspaceId, unitId, utilityType, values.billingMode,
+                                        values.meterNumber, values.defaultRateMinorUnits,
+                                        values.defaultFixedChargeMinorUnits, values.autoBillStartDate);
     };
 }

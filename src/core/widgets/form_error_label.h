@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-// An error message in the error colour, wrapped and hidden while empty: a form's failure at the top
-// of a dialog, or a field's error under the field (in smaller type).
+// An error message in the error colour, wrapped and hidden while there is none: the failure at the
+// top of a form, or a field's error under the field (in smaller type).
 class FormErrorLabel : public QLabel {
     Q_OBJECT
 public:
@@ -11,6 +11,7 @@ public:
 
     explicit FormErrorLabel(QWidget* parent = nullptr, Kind kind = Kind::form);
 
-    // An empty text hides the label.
+    // An empty message hides the label.
     void setMessage(const QString& message);
+    QString message() const { return text(); }
 };

@@ -8,7 +8,7 @@
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/ui/date_picker_dialog.h"
 #include "production/repositories/tenancy_failure.h"
-#include "support/test_window.h"
+#include "support/dialog_test_kit.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -115,9 +115,9 @@ private Q_SLOTS:
 
     void startSendsTheChosenValuesAndClosesWithTrue()
     {
-        TestWindow window;
+        dialogkit::DialogWindow window;
         StartCalls calls;
-        auto outcome = watch(TenancyFormDialog::show(
+        auto outcome = dialogkit::collect(TenancyFormDialog::show(
             window.home, [&calls](TenancyStartInput input) { return startTenancy(input, &calls); }, &noTenant,
             twoTenants(), vacantUnit()));
         auto* dialog = window.top<TenancyFormDialog>();
@@ -134,7 +134,7 @@ private Q_SLOTS:
         choose(dialog->tenantBox(), 1);
         dialog->rentField()->setText(QStringLiteral("95"));
         submitButton(dialog)->click();
-        QTRY_VERIFY(outcome->finished);
+        QTRY_VERIFY(outcome->arrived);
         QCOMPARE(outcome->value, std::optional<bool>(true));
         QCOMPARE(calls.inputs.size(), 1);
         QCOMPARE(calls.inputs[0].tenantId, QStringLiteral("t-2"));
@@ -173,9 +173,9 @@ private Q_SLOTS:
         QFETCH(bool, rentError);
         QFETCH(bool, dueDayError);
         QFETCH(int, sentDueDay);
-        TestWindow window;
+        dialogkit::DialogWindow window;
         StartCalls calls;
-        auto outcome = watch(TenancyFormDialog::show(
+        auto outcome = dialogkit::collect(TenancyFormDialog::show(
             window.home, [&calls](TenancyStartInput input) { return startTenancy(input, &calls); }, &noTenant,
             twoTenants(), vacantUnit()));
         auto* dialog = window.top<TenancyFormDialog>();
@@ -193,10 +193,10 @@ private Q_SLOTS:
         if (anyError) {
             QTest::qWait(20);
             QVERIFY(calls.inputs.isEmpty());
-            QVERIFY(!outcome->finished);
+            QVERIFY(!outcome->arrived);
             return;
         }
-        QTRY_VERIFY(outcome->finished);
+        QTRY_VERIFY(outcome->arrived);
         QCOMPARE(calls.inputs.size(), 1);
         QCOMPARE(calls.inputs[0].dueDay, sentDueDay ? std::optional<int>(sentDueDay) : std::nullopt);
         QCOMPARE(calls.inputs[0].agreedRentMinorUnits, rent.trimmed().toLongLong() * 100);
@@ -204,9 +204,9 @@ private Q_SLOTS:
 
     void dueDayEnterSubmits()
     {
-        TestWindow window;
+        dialogkit::DialogWindow window;
         StartCalls calls;
-        watch(TenancyFormDialog::show(
+        dialogkit::collect(TenancyFormDialog::show(
             window.home, [&calls](TenancyStartInput input) { return startTenancy(input, &calls); }, &noTenant,
             twoTenants(), vacantUnit()));
         auto* dialog = window.top<TenancyFormDialog>();
@@ -229,11 +229,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, failure);
         QFETCH(QString, shown);
-        TestWindow window;
+        dialogkit::DialogWindow window;
         StartCalls calls;
         calls.failure = failure;
         calls.otherError = failure.isEmpty();
-        auto outcome = watch(TenancyFormDialog::show(
+        auto outcome = dialogkit::collect(TenancyFormDialog::show(
             window.home, [&calls](TenancyStartInput input) { return startTenancy(input, &calls); }, &noTenant,
             twoTenants(), vacantUnit()));
         auto* dialog = window.top<TenancyFormDialog>();
@@ -243,17 +243,17 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog->formError()->text(), shown);
         QVERIFY(dialog->formError()->isVisible());
         QVERIFY(!dialog->isSubmitting());
-        QVERIFY(!outcome->finished);
+        QVERIFY(!outcome->arrived);
         QCOMPARE(dialog->dueDayField()->text(), QStringLiteral("9"));
         QCOMPARE(dialog->tenantBox()->currentId(), std::optional<QString>(QStringLiteral("t-1")));
     }
 
     void aSecondSubmitWhileOneRunsIsIgnored()
     {
-        TestWindow window;
+        dialogkit::DialogWindow window;
         StartCalls calls;
         calls.hold = true;
-        auto outcome = watch(TenancyFormDialog::show(
+        auto outcome = dialogkit::collect(TenancyFormDialog::show(
             window.home, [&calls](TenancyStartInput input) { return startTenancy(input, &calls); }, &noTenant,
             twoTenants(), vacantUnit()));
         auto* dialog = window.top<TenancyFormDialog>();
@@ -271,13 +271,13 @@ private Q_SLOTS:
         QTest::keyClick(dialog->dueDayField()->lineEdit(), Qt::Key_Return);
         QCOMPARE(calls.inputs.size(), 1);
         calls.holdBack.complete(true);
-        QTRY_VERIFY(outcome->finished);
+        QTRY_VERIFY(outcome->arrived);
         QCOMPARE(outcome->value, std::optional<bool>(true));
     }
 
     void aTenantAddedOnTheSpotIsSelected()
     {
-        TestWindow window;
+        dialogkit::DialogWindow window;
         QList<QString> addedNames;
         // Stands in for the tenant dialog: calls the add-tenant callback with a typed name.
         TenancyFormDialog::newTenantDialog() = [](QWidget*, NewTenantSubmit submit) -> QCoro::Task<std::optional<Tenant>> {
@@ -288,7 +288,7 @@ private Q_SLOTS:
             addedNames.append(name);
             return [](QString n) -> QCoro::Task<Tenant> { co_return tenant(QStringLiteral("t-9"), n); }(name);
         };
-        watch(TenancyFormDialog::show(window.home, {}, addTenant, twoTenants(), vacantUnit()));
+        dialogkit::collect(TenancyFormDialog::show(window.home, {}, addTenant, twoTenants(), vacantUnit()));
         auto* dialog = window.top<TenancyFormDialog>();
         submitButton(dialog)->click(); // no tenant chosen yet
         QCOMPARE(dialog->tenantBox()->errorText(), QStringLiteral("Please choose a tenant"));
@@ -303,10 +303,10 @@ private Q_SLOTS:
 
     void cancellingTheTenantDialogKeepsTheSelection()
     {
-        TestWindow window;
+        dialogkit::DialogWindow window;
         Completer<bool> release;
         TenancyFormDialog::newTenantDialog() = [release](QWidget*, NewTenantSubmit) { return cancelledAfter(release); };
-        watch(TenancyFormDialog::show(window.home, {}, &noTenant, twoTenants(), vacantUnit()));
+        dialogkit::collect(TenancyFormDialog::show(window.home, {}, &noTenant, twoTenants(), vacantUnit()));
         auto* dialog = window.top<TenancyFormDialog>();
         choose(dialog->tenantBox(), 1);
         dialog->addTenantButton()->click();
@@ -334,8 +334,8 @@ private Q_SLOTS:
         unit.occupancy = UnitOccupancyStatus::occupied;
         unit.tenantFullName = tenantName;
         unit.monthlyRent = 125000;
-        TestWindow window;
-        watch(TenancyDetailsDialog::show(window.home, {}, QDate::currentDate(), unit));
+        dialogkit::DialogWindow window;
+        dialogkit::collect(TenancyDetailsDialog::show(window.home, {}, QDate::currentDate(), unit));
         auto* dialog = window.top<TenancyDetailsDialog>();
         QCOMPARE(dialog->title(), QStringLiteral("Current tenancy"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("tenancyTenantName"))->text(), shown);
@@ -346,10 +346,10 @@ private Q_SLOTS:
 
     void endingOnTheInitialDateSucceeds()
     {
-        TestWindow window;
+        dialogkit::DialogWindow window;
         EndCalls calls;
         const QDate start = QDate::currentDate();
-        auto outcome = watch(TenancyDetailsDialog::show(
+        auto outcome = dialogkit::collect(TenancyDetailsDialog::show(
             window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, start, vacantUnit()));
         auto* dialog = window.top<TenancyDetailsDialog>();
         dialog->findChild<AppButton*>(QStringLiteral("endTenancyButton"))->click();
@@ -360,7 +360,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->moveOutField()->firstDate(), start);
         QCOMPARE(dialog->moveOutField()->lastDate(), QDate(2100, 1, 1));
         dialog->findChild<AppButton*>(QStringLiteral("confirmEndButton"))->click();
-        QTRY_VERIFY(outcome->finished);
+        QTRY_VERIFY(outcome->arrived);
         QCOMPARE(outcome->value, std::optional<bool>(true));
         QCOMPARE(calls.dates.size(), 1);
         QCOMPARE(calls.dates[0].date(), start);
@@ -368,9 +368,9 @@ private Q_SLOTS:
 
     void aMoveOutBeforeTheStartIsRefused()
     {
-        TestWindow window;
+        dialogkit::DialogWindow window;
         EndCalls calls;
-        auto outcome = watch(TenancyDetailsDialog::show(
+        auto outcome = dialogkit::collect(TenancyDetailsDialog::show(
             window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, QDate::currentDate().addDays(1),
             vacantUnit()));
         auto* dialog = window.top<TenancyDetailsDialog>();
@@ -379,16 +379,16 @@ private Q_SLOTS:
         QCOMPARE(dialog->formError()->text(), QStringLiteral("End date cannot be before the start date."));
         QTest::qWait(20);
         QVERIFY(calls.dates.isEmpty());
-        QVERIFY(!outcome->finished);
+        QVERIFY(!outcome->arrived);
     }
 
     void backKeepsTheChosenDateAndTheFailureStays()
     {
-        TestWindow window;
+        dialogkit::DialogWindow window;
         EndCalls calls;
         calls.failure = QStringLiteral("End date cannot be before the start date.");
         const QDate start(2025, 1, 10);
-        auto outcome = watch(TenancyDetailsDialog::show(
+        auto outcome = dialogkit::collect(TenancyDetailsDialog::show(
             window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, start, vacantUnit()));
         auto* dialog = window.top<TenancyDetailsDialog>();
         dialog->setConfirming(true);
@@ -408,7 +408,7 @@ private Q_SLOTS:
         QCOMPARE(calls.dates, QList<QDateTime>{QDateTime(QDate(2025, 6, 30), QTime(0, 0))});
         QVERIFY(dialog->isConfirming());
         QVERIFY(!dialog->isSubmitting());
-        QVERIFY(!outcome->finished);
+        QVERIFY(!outcome->arrived);
     }
 };
 

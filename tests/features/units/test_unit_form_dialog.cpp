@@ -5,7 +5,7 @@
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/unit_form_dialog.h"
 #include "production/repositories/unit_failure.h"
-#include "support/test_window.h"
+#include "support/dialog_test_kit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -88,9 +88,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, rent);
         QFETCH(qint64, sent);
-        TestWindow window;
+        dialogkit::DialogWindow window;
         SaveCalls calls;
-        auto outcome = watch(UnitFormDialog::show(
+        auto outcome = dialogkit::collect(UnitFormDialog::show(
             window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
             {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview"))}));
         auto* dialog = window.top<UnitFormDialog>();
@@ -103,7 +103,7 @@ private Q_SLOTS:
             QVERIFY(calls.inputs.isEmpty());
             return;
         }
-        QTRY_VERIFY(outcome->finished);
+        QTRY_VERIFY(outcome->arrived);
         QCOMPARE(calls.inputs.size(), 1);
         QCOMPARE(calls.inputs[0].monthlyRent, sent);
         QCOMPARE(calls.inputs[0].label, QStringLiteral("101"));
@@ -114,8 +114,8 @@ private Q_SLOTS:
 
     void oneOfferedPropertyStartsChosen()
     {
-        TestWindow window;
-        watch(UnitFormDialog::show(window.home, {}, {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview"))}));
+        dialogkit::DialogWindow window;
+        dialogkit::collect(UnitFormDialog::show(window.home, {}, {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview"))}));
         auto* dialog = window.top<UnitFormDialog>();
         QCOMPARE(dialog->title(), QStringLiteral("Add unit"));
         QVERIFY(dialog->propertyBox());
@@ -125,9 +125,9 @@ private Q_SLOTS:
 
     void everyErrorAtOnceAndNothingCalled()
     {
-        TestWindow window;
+        dialogkit::DialogWindow window;
         SaveCalls calls;
-        watch(UnitFormDialog::show(window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
+        dialogkit::collect(UnitFormDialog::show(window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
                                    {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview")),
                                     propertyNamed(QStringLiteral("p-2"), QStringLiteral("Palm Court"))}));
         auto* dialog = window.top<UnitFormDialog>();
@@ -151,9 +151,9 @@ private Q_SLOTS:
 
     void aLockedPropertyIsShownAsText()
     {
-        TestWindow window;
+        dialogkit::DialogWindow window;
         SaveCalls calls;
-        watch(UnitFormDialog::show(window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
+        dialogkit::collect(UnitFormDialog::show(window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
                                    {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview")),
                                     propertyNamed(QStringLiteral("p-2"), QStringLiteral("Palm Court"))},
                                    std::nullopt, propertyNamed(QStringLiteral("p-2"), QStringLiteral("Palm Court"))));
@@ -169,9 +169,9 @@ private Q_SLOTS:
 
     void editingKeepsTheUnitsProperty()
     {
-        TestWindow window;
+        dialogkit::DialogWindow window;
         SaveCalls calls;
-        watch(UnitFormDialog::show(window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
+        dialogkit::collect(UnitFormDialog::show(window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
                                    {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview"))}, existingUnit()));
         auto* dialog = window.top<UnitFormDialog>();
         QCOMPARE(dialog->title(), QStringLiteral("Edit unit"));
@@ -198,11 +198,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, failure);
         QFETCH(QString, shown);
-        TestWindow window;
+        dialogkit::DialogWindow window;
         SaveCalls calls;
         calls.failure = failure;
         calls.otherError = failure.isEmpty();
-        auto outcome = watch(UnitFormDialog::show(
+        auto outcome = dialogkit::collect(UnitFormDialog::show(
             window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
             {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview"))}));
         auto* dialog = window.top<UnitFormDialog>();
@@ -213,12 +213,12 @@ private Q_SLOTS:
         QVERIFY(!dialog->isSubmitting());
         QVERIFY(dialog->labelField()->isEnabled());
         QCOMPARE(dialog->labelField()->text(), QStringLiteral("101"));
-        QVERIFY(!outcome->finished);
+        QVERIFY(!outcome->arrived);
         // The error goes with the next try.
         calls.failure.clear();
         calls.otherError = false;
         submitButton(dialog)->click();
-        QTRY_VERIFY(outcome->finished);
+        QTRY_VERIFY(outcome->arrived);
         QVERIFY(outcome->value);
     }
 };

@@ -4,7 +4,7 @@
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/ui/dialog_submission.h"
-#include "platform/ui/navigator.h"
+#include "platform/ui/show_overlay.h"
 #include "production/repositories/tenancy_failure.h"
 
 #include <QLabel>
@@ -94,13 +94,7 @@ TenancyDetailsDialog::TenancyDetailsDialog(TenancyEndSubmit onEnd, QDate startDa
 
 Completer<bool> TenancyDetailsDialog::show(QWidget* context, TenancyEndSubmit onEnd, QDate startDate, RentalUnit unit)
 {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) {
-        Completer<bool> none;
-        none.cancel();
-        return none;
-    }
-    return navigator->showDialog<bool>(
+    return showOverlayOver<bool>(context,
         std::make_unique<TenancyDetailsDialog>(std::move(onEnd), startDate, std::move(unit)));
 }
 

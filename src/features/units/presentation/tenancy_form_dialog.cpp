@@ -1,13 +1,13 @@
 #include "features/units/presentation/tenancy_form_dialog.h"
 
-#include "core/utils/whole_number.h"
+#include "core/utils/number_input.h"
 #include "core/widgets/app_dropdown.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/text_button.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/ui/dialog_submission.h"
-#include "platform/ui/navigator.h"
+#include "platform/ui/show_overlay.h"
 #include "production/repositories/tenancy_failure.h"
 
 #include <QHBoxLayout>
@@ -101,13 +101,7 @@ TenancyFormDialog::TenancyFormDialog(TenancyStartSubmit onSubmit, NewTenantSubmi
 Completer<bool> TenancyFormDialog::show(QWidget* context, TenancyStartSubmit onSubmit, NewTenantSubmit onAddTenant,
                                         QList<Tenant> tenants, RentalUnit unit)
 {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) {
-        Completer<bool> none;
-        none.cancel();
-        return none;
-    }
-    return navigator->showDialog<bool>(std::make_unique<TenancyFormDialog>(
+    return showOverlayOver<bool>(context, std::make_unique<TenancyFormDialog>(
         std::move(onSubmit), std::move(onAddTenant), std::move(tenants), std::move(unit)));
 }
 
@@ -149,9 +143,9 @@ QCoro::Task<void> TenancyFormDialog::submit()
     if (isSubmitting()) {
         co_return;
     }
-    const std::optional<qint64> rent = parseWholeNumber(m_rent->text());
+    const std::optional<qint64> rent = parseWholeNumberInput(m_rent->text());
     const QString dueText = m_dueDay->text().trimmed();
-    const std::optional<qint64> dueDay = dueText.isEmpty() ? std::nullopt : parseWholeNumber(dueText);
+    const std::optional<qint64> dueDay = dueText.isEmpty() ? std::nullopt : parseWholeNumberInput(dueText);
     const std::optional<QString> tenantId = m_tenantBox->currentId();
 
     // A rent whose paise would not fit a whole number is as invalid as a negative one.

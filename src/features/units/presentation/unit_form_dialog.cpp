@@ -1,11 +1,11 @@
 #include "features/units/presentation/unit_form_dialog.h"
 
-#include "core/utils/whole_number.h"
+#include "core/utils/number_input.h"
 #include "core/widgets/app_dropdown.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "platform/ui/dialog_submission.h"
-#include "platform/ui/navigator.h"
+#include "platform/ui/show_overlay.h"
 #include "production/repositories/unit_failure.h"
 
 #include <QLabel>
@@ -78,13 +78,7 @@ UnitFormDialog::UnitFormDialog(UnitFormSubmit onSubmit, QList<Property> properti
 Completer<RentalUnit> UnitFormDialog::show(QWidget* context, UnitFormSubmit onSubmit, QList<Property> properties,
                                            std::optional<RentalUnit> existing, std::optional<Property> lockedProperty)
 {
-    Navigator* navigator = Navigator::of(context);
-    if (!navigator) {
-        Completer<RentalUnit> none;
-        none.cancel();
-        return none;
-    }
-    return navigator->showDialog<RentalUnit>(std::make_unique<UnitFormDialog>(
+    return showOverlayOver<RentalUnit>(context, std::make_unique<UnitFormDialog>(
         std::move(onSubmit), std::move(properties), std::move(existing), std::move(lockedProperty)));
 }
 
@@ -114,7 +108,7 @@ QCoro::Task<void> UnitFormDialog::submit()
         co_return;
     }
     const QString label = m_label->text().trimmed();
-    const std::optional<qint64> rent = parseWholeNumber(m_rent->text());
+    const std::optional<qint64> rent = parseWholeNumberInput(m_rent->text());
     const std::optional<QString> propertyId = selectedPropertyId();
 
     // The stored rent is in paise: a rent that would not fit is as invalid as a negative one.

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+// What a test reads back from a PDF file the program wrote (through poppler).
+namespace PdfInspection {
+
+struct Word {
+    QString text;
+    QRectF box; // in points, from the page's top left
+};
+
+struct PageContent {
+    QSizeF size; // points
+    QString text; // the page's text in reading order
+    QList<Word> words;
+};
+
+struct Document {
+    QList<PageContent> pages;
+    QStringList fontNames;   // every font of the file, e.g. "NotoSans-Bold"
+    bool allFontsEmbedded = false;
+};
+
+// Throws std::runtime_error when poppler cannot read the bytes.
+Document read(const QByteArray& bytes);
+
+// The first word of `page` equal to `text`; an empty box when there is none.
+QRectF wordBox(const PageContent& page, const QString& text);
+
+} // namespace PdfInspection

@@ -11,6 +11,7 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_text.h"
 #include "core/widgets/text_button.h"
+#include "features/rent/presentation/add_other_charge_dialog.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "platform/ui/confirm_dialog.h"
@@ -39,6 +40,16 @@ void setWeight(QWidget* widget, QFont::Weight weight, qreal scale = 1.0)
     widget->setFont(font);
 }
 
+// "Add charge" opens the other charge dialog over the page; the page's callback stores the charge.
+QCoro::Task<std::optional<OtherCharge>> openAddOtherChargeDialog(Page& opener,
+                                                                 MoveOutSettlementScreen::OtherChargeSubmit submit)
+{
+    AddOtherChargeDialog::Submit store = [submit](NewOtherCharge charge) {
+        return submit(charge.amountMinorUnits, charge.chargeDate.date(), charge.description);
+    };
+    co_return co_await AddOtherChargeDialog::show(&opener, std::move(store));
+}
+
 } // namespace
 
 MoveOutSettlementScreen::MoveOutSettlementScreen(QString workspaceId, Tenant tenant, QWidget* parent)
@@ -46,6 +57,7 @@ MoveOutSettlementScreen::MoveOutSettlementScreen(QString workspaceId, Tenant ten
     , m_workspaceId(std::move(workspaceId))
     , m_tenant(std::move(tenant))
     , m_moveOutDate(QDateTime::currentDateTime())
+    , m_addOtherChargeOpener(&openAddOtherChargeDialog)
 {
     setObjectName(QStringLiteral("moveOutSettlementScreen"));
     m_body = buildPushedPageFrame(*this, QStringLiteral("Move Out"));
@@ -539,7 +551,6 @@ QCoro::Task<void> MoveOutSettlementScreen::addOtherCharge()
     SupabaseOtherChargeRepository* repository = m_otherCharges.get();
     if (!repository || !m_tenant.activeTenancyId)
         co_return;
-    // Nothing to open until the add-charge dialog is wired in.
     const AddOtherChargeOpener opener = m_addOtherChargeOpener;
     if (!opener)
         co_return;

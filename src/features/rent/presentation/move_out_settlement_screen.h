@@ -54,7 +54,8 @@ public:
     using LoadStatus = PageLoadStatus;
 
     // The add-charge dialog: opened over `opener` with the callback that stores the charge;
-    // completes with the stored charge, or nothing when cancelled.
+    // completes with the stored charge, or nothing when cancelled. The other charge dialog unless
+    // replaced.
     using OtherChargeSubmit =
         std::function<QCoro::Task<OtherCharge>(qint64 amountMinorUnits, QDate chargeDate, QString description)>;
     using AddOtherChargeOpener =
@@ -71,6 +72,8 @@ public:
     // What picking a date in the move-out date field does.
     void pickMoveOutDate(QDate date);
 
+    const QString& workspaceId() const { return m_workspaceId; }
+    const Tenant& tenant() const { return m_tenant; }
     LoadStatus status() const { return m_status; }
     std::optional<QString> loadError() const { return m_loadError; }
     std::optional<QString> settleError() const { return m_settleError; }

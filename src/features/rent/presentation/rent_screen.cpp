@@ -12,8 +12,10 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/responsive_grid.h"
 #include "core/widgets/text_button.h"
+#include "features/rent/presentation/closed_tenancies_with_balance_screen.h"
 #include "features/rent/presentation/generation_banner.h"
 #include "features/rent/presentation/tenancy_rent_screen.h"
+#include "features/rent/presentation/tenant_credits_screen.h"
 #include "features/rent/sharing/share_due_message.h"
 #include "features/rent/presentation/widgets/rent_kpi_card.h"
 #include "features/rent/presentation/widgets/rent_tenancy_row.h"
@@ -117,10 +119,15 @@ struct RentScreen::Loaded {
 
 RentScreen::Pages RentScreen::Pages::standard()
 {
-    // The tenant credits and the closed tenancies with balance are wired in as they come.
     Pages pages;
     pages.tenancyRent = [](const QString& workspaceId, const Tenant& tenant) -> std::unique_ptr<Page> {
         return std::make_unique<TenancyRentScreen>(workspaceId, tenant, &shareDueMessage);
+    };
+    pages.tenantCredits = [](const QString& workspaceId) -> std::unique_ptr<Page> {
+        return std::make_unique<TenantCreditsScreen>(workspaceId);
+    };
+    pages.closedTenanciesWithBalance = [](const QString& workspaceId) -> std::unique_ptr<Page> {
+        return std::make_unique<ClosedTenanciesWithBalanceScreen>(workspaceId);
     };
     return pages;
 }

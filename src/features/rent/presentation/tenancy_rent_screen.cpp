@@ -2,6 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "core/utils/currency_format.h"
+#include "core/utils/paise_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_empty_state.h"
@@ -9,9 +10,11 @@
 #include "core/widgets/clear_layout.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
+#include "core/widgets/page_text.h"
 #include "features/rent/domain/due_share_message.h"
 #include "features/rent/domain/tenancy_due_statement.h"
 #include "features/rent/presentation/late_fee_waive_dialog.h"
+#include "features/rent/presentation/move_out_settlement_screen.h"
 #include "features/rent/presentation/payment_details_screen.h"
 #include "features/rent/presentation/plan_move_out_dialog.h"
 #include "features/rent/presentation/tenancy_ledger_repositories.h"
@@ -39,22 +42,6 @@
 namespace {
 
 constexpr int kMaxWidth = 960;
-
-QString rupees(qint64 paise)
-{
-    return formatInr(static_cast<double>(paise) / 100.0);
-}
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, color(AppColors::border));
-    line->setPalette(palette);
-    return line;
-}
 
 QStringList ledgerIds(const QList<UtilityCharge>& bills)
 {
@@ -148,7 +135,6 @@ struct TenancyRentScreen::Ledger {
 
 TenancyRentScreen::Openers TenancyRentScreen::Openers::standard()
 {
-    // The move-out settlement is wired in once it is there.
     Openers openers;
     openers.addRentCharge = &AddRentChargeDialog::show;
     openers.addOtherCharge = &AddOtherChargeDialog::show;
@@ -161,6 +147,9 @@ TenancyRentScreen::Openers TenancyRentScreen::Openers::standard()
         // The receipt's save operation is wired in once it is there.
         return std::make_unique<PaymentDetailsScreen>(std::move(payment), PaymentDetailsScreen::ReceiptSaver{},
                                                       std::move(loader), std::move(cached));
+    };
+    openers.moveOutSettlement = [](QString workspaceId, Tenant tenant) -> std::unique_ptr<Page> {
+        return std::make_unique<MoveOutSettlementScreen>(std::move(workspaceId), std::move(tenant));
     };
     return openers;
 }
@@ -203,7 +192,7 @@ TenancyRentScreen::TenancyRentScreen(QString workspaceId, Tenant tenant, ShareDu
     head->addWidget(m_place);
     m_agreedRent = new QLabel;
     m_agreedRent->setObjectName(QStringLiteral("agreedRent"));
-    m_agreedRent->setStyleSheet(QStringLiteral("color: %1;").arg(color(AppColors::muted).name()));
+    setTextColor(m_agreedRent, AppColors::muted);
     if (m_tenant.agreedRent)
         m_agreedRent->setText(QStringLiteral("Agreed rent: ") + formatInr(static_cast<double>(*m_tenant.agreedRent)) +
                               QStringLiteral("/mo"));
@@ -427,7 +416,7 @@ void TenancyRentScreen::showLedger()
         card->contentLayout()->setSpacing(0);
         for (qsizetype i = 0; i < m_ledger->rentCharges.size(); ++i) {
             if (i > 0)
-                card->contentLayout()->addWidget(divider());
+                card->contentLayout()->addWidget(dividerLine());
             const RentCharge& charge = m_ledger->rentCharges[i];
             card->contentLayout()->addWidget(new RentChargeRow(charge, outstandingFor(charge), now));
         }
@@ -442,7 +431,7 @@ void TenancyRentScreen::showLedger()
         section->setSpacing(12);
         auto* heading = new QHBoxLayout;
         heading->addWidget(new AppSectionHeader(QStringLiteral("Late fees")), 1);
-        m_lateFeesOutstanding = new QLabel(rupees(lateFeesOutstandingMinorUnits()) + QStringLiteral(" outstanding"));
+        m_lateFeesOutstanding = new QLabel(formatInrOfPaise(lateFeesOutstandingMinorUnits()) + QStringLiteral(" outstanding"));
         m_lateFeesOutstanding->setObjectName(QStringLiteral("lateFeesOutstanding"));
         heading->addWidget(m_lateFeesOutstanding, 0, Qt::AlignRight | Qt::AlignVCenter);
         section->addLayout(heading);
@@ -451,7 +440,7 @@ void TenancyRentScreen::showLedger()
         card->contentLayout()->setSpacing(0);
         for (qsizetype i = 0; i < m_ledger->lateFees.size(); ++i) {
             if (i > 0)
-                card->contentLayout()->addWidget(divider());
+                card->contentLayout()->addWidget(dividerLine());
             const LateFeeCharge fee = m_ledger->lateFees[i];
             card->contentLayout()->addWidget(new LateFeeChargeRow(fee, [this, fee] { waiveLateFee(fee); }));
         }

@@ -6,6 +6,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/error_state_card.h"
 #include "core/widgets/load_state_view.h"
+#include "features/rent/presentation/add_other_charge_dialog.h"
 #include "features/rent/presentation/move_out_settlement_screen.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/confirm_dialog.h"
@@ -235,6 +236,35 @@ private Q_SLOTS:
         QCOMPARE(screen->loadError(),
                  std::optional<QString>(QStringLiteral(
                      "Move-out date cannot be in the future. Settle on or after the actual move-out date.")));
+        screen->dismiss();
+    }
+
+    // "Add charge" opens the other charge dialog; the charge typed there is stored for the tenancy
+    // and listed once the page has reloaded.
+    void addChargeOpensTheOtherChargeDialog()
+    {
+        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_moveOut.addMonths(-1), 1500000, 1);
+        MoveOutSettlementScreen* screen = open(tenancy);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
+        QVERIFY(screen->chargeLines().other.isEmpty());
+
+        shownChild<QPushButton>(screen, QStringLiteral("addChargeButton"))->click();
+        AddOtherChargeDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = qobject_cast<AddOtherChargeDialog*>(m_layers->navigator()->topRoute())) != nullptr, kTimeout);
+        dialog->descriptionField()->setText(QStringLiteral("Wall repainting"));
+        dialog->amountField()->setText(QStringLiteral("1250.50"));
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+
+        QTRY_COMPARE_WITH_TIMEOUT(screen->chargeLines().other.size(), 1, kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
+        QCOMPARE(screen->chargeLines().other.first().label, QStringLiteral("Wall repainting"));
+        QCOMPARE(screen->chargeLines().other.first().outstandingMinorUnits, 125050);
+        QCOMPARE(m_layers->navigator()->topRoute(), static_cast<Route*>(screen));
+        QCOMPARE(LedgerSeed::sqlValue(QStringLiteral("select amount_minor_units from public.other_charges "
+                                                     "where tenancy_id = '%1'")
+                                          .arg(tenancy.tenancyId)),
+                 QStringLiteral("125050"));
         screen->dismiss();
     }
 };

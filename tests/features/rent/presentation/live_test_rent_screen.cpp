@@ -8,11 +8,15 @@
 #include "core/widgets/app_status_badge.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/load_state_view.h"
+#include "features/rent/presentation/closed_tenancies_with_balance_screen.h"
 #include "features/rent/presentation/rent_screen.h"
+#include "features/rent/presentation/tenancy_rent_screen.h"
+#include "features/rent/presentation/tenant_credits_screen.h"
 #include "features/rent/presentation/widgets/rent_kpi_card.h"
 #include "features/rent/presentation/widgets/rent_tenancy_row.h"
 #include "features/rent/presentation/widgets/tenant_credits_button.h"
 #include "core/widgets/text_button.h"
+#include "platform/ui/app_bar.h"
 #include "platform/ui/navigator.h"
 #include "production/supabase/repositories/supabase_late_fee_repository.h"
 #include "production/supabase/repositories/supabase_payment_repository.h"
@@ -26,6 +30,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -284,6 +289,48 @@ private Q_SLOTS:
         QCOMPARE(creditsOpened, QStringList{m_session.workspaceId});
         QCOMPARE(navigator->routeCount(), 2);
         navigator->pop(navigator->topRoute());
+        QTRY_COMPARE_WITH_TIMEOUT(screen->loadCount(), loads + 1, kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), RentScreen::LoadStatus::loaded, kTimeout);
+    }
+
+    // The program's own pages: the tenant credits, the closed tenancies with balance and a
+    // tenancy's rent page, each for the overview's workspace.
+    void standardPagesOpenTheProgramsPages()
+    {
+        UlmoraApp window;
+        auto* screen = new RentScreen;
+        window.setHome(screen);
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), RentScreen::LoadStatus::loaded, kTimeout);
+        Navigator* navigator = window.navigator();
+
+        screen->closedTenanciesButton()->click();
+        auto* closed = qobject_cast<ClosedTenanciesWithBalanceScreen*>(navigator->topRoute());
+        QVERIFY(closed);
+        QTRY_COMPARE_WITH_TIMEOUT(closed->status(), ClosedTenanciesWithBalanceScreen::LoadStatus::loaded, kTimeout);
+        navigator->pop(closed);
+        QTRY_COMPARE_WITH_TIMEOUT(navigator->routeCount(), 1, kTimeout);
+
+        screen->tenantCreditsButton()->click();
+        auto* credits = qobject_cast<TenantCreditsScreen*>(navigator->topRoute());
+        QVERIFY(credits);
+        QTRY_COMPARE_WITH_TIMEOUT(credits->status(), TenantCreditsScreen::LoadStatus::loaded, kTimeout);
+        int loads = screen->loadCount();
+        navigator->pop(credits);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->loadCount(), loads + 1, kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), RentScreen::LoadStatus::loaded, kTimeout);
+
+        rowOf(*screen, QStringLiteral("Vikram Shah"))->tap();
+        TenancyRentScreen* tenancy = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tenancy = qobject_cast<TenancyRentScreen*>(navigator->topRoute())), kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(tenancy->loadStatus(), TenancyRentScreen::LoadStatus::loaded, kTimeout);
+        QCOMPARE(tenancy->appBar()->title(), QStringLiteral("Vikram Shah"));
+        QVERIFY(!tenancy->rentCharges().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(tenancy->payments().begin(), tenancy->payments().end(),
+                                             [&](const Payment& p) { return tenancy->hasPaymentDetails(p.id); }),
+                                 kTimeout);
+        loads = screen->loadCount();
+        navigator->pop(tenancy);
         QTRY_COMPARE_WITH_TIMEOUT(screen->loadCount(), loads + 1, kTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), RentScreen::LoadStatus::loaded, kTimeout);
     }

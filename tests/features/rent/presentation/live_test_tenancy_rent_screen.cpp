@@ -3,8 +3,10 @@
 
 #include "app/ulmora_app.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/load_state_view.h"
+#include "features/rent/presentation/move_out_settlement_screen.h"
 #include "features/rent/presentation/plan_move_out_dialog.h"
 #include "features/rent/presentation/tenancy_rent_screen.h"
 #include "features/rent/presentation/widgets/late_fee_charge_row.h"
@@ -30,6 +32,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -463,6 +466,46 @@ private Q_SLOTS:
         settlement->closeWith(true);
         QTRY_COMPARE_WITH_TIMEOUT(navigator->routeCount(), 1, kTimeout);
         QVERIFY(!screen || !screen->isShown());
+    }
+
+    // The program's own pages and dialogs: "Move Out" opens the settlement of this tenancy, "Add
+    // other charge" the other charge dialog.
+    void standardOpenersOpenTheProgramsPages()
+    {
+        UlmoraApp window;
+        window.setHome(new StandInPage);
+        window.show();
+        Navigator* navigator = window.navigator();
+        auto page = std::make_unique<TenancyRentScreen>(m_session.workspaceId, m_tenant,
+                                                        TenancyRentScreen::ShareDueMessage{});
+        QPointer<TenancyRentScreen> screen = page.get();
+        navigator->push<bool>(std::move(page));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), TenancyRentScreen::LoadStatus::loaded, kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(screen->payments().begin(), screen->payments().end(),
+                                             [&](const Payment& p) { return screen->hasPaymentDetails(p.id); }),
+                                 kTimeout);
+
+        screen->moveOutButton()->click();
+        MoveOutSettlementScreen* settlement = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((settlement = qobject_cast<MoveOutSettlementScreen*>(navigator->topRoute())),
+                                 kTimeout);
+        QCOMPARE(settlement->workspaceId(), m_session.workspaceId);
+        QCOMPARE(settlement->tenant().activeTenancyId, std::optional<QString>(m_seed.tenancyId));
+        QCOMPARE(settlement->tenant().unitId, m_tenant.unitId);
+        QTRY_VERIFY_WITH_TIMEOUT(settlement->status() != MoveOutSettlementScreen::LoadStatus::loading, kTimeout);
+        settlement->dismiss();
+        QTRY_COMPARE_WITH_TIMEOUT(navigator->topRoute(), static_cast<Route*>(screen.data()), kTimeout);
+        QCoreApplication::processEvents(); // the page takes in the settlement's empty result
+
+        screen->addOtherChargeButton()->click();
+        AddOtherChargeDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = qobject_cast<AddOtherChargeDialog*>(navigator->topRoute())), kTimeout);
+        const int loads = screen->loadCount();
+        dialog->dismiss();
+        QTRY_COMPARE_WITH_TIMEOUT(navigator->topRoute(), static_cast<Route*>(screen.data()), kTimeout);
+        QCoreApplication::processEvents(); // the page takes in the cancelled dialog
+        QVERIFY(screen->isShown());
+        QCOMPARE(screen->loadCount(), loads);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "app/navigation/destination_content.h"
 
 #include "app/navigation/destination_placeholder_page.h"
+#include "features/settings/presentation/settings_screen.h"
 
 std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool showTitle)
 {
@@ -13,8 +14,9 @@ std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool show
     case AppDestinationId::rent:
         return std::make_unique<DestinationPlaceholderPage>(destination);
     case AppDestinationId::reports:
-    case AppDestinationId::settings:
         return std::make_unique<DestinationPlaceholderPage>(destination, showTitle);
+    case AppDestinationId::settings:
+        return std::make_unique<SettingsScreen>(showTitle);
     }
     return std::make_unique<DestinationPlaceholderPage>(destination);
 }

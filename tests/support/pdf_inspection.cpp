@@ -1,54 +1,61 @@
-#include "pdf_inspection.h"
+#include "support/pdf_inspection.h"
 
-#include <poppler-qt6.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include <stdexcept>
+
+#ifndef ULMORA_PDF_PROBE
+#define ULMORA_PDF_PROBE "pdf_probe"
+#endif
 
 namespace PdfInspection {
 
-namespace {
-
-// The font joins "fi" and "fl" into one glyph; text search should not depend on that.
-QString withoutLigatures(QString text)
+Document read(const QByteArray& bytes)
 {
-    text.replace(QChar(0xFB01), QStringLiteral("fi"));
-    text.replace(QChar(0xFB02), QStringLiteral("fl"));
-    return text;
+    // poppler runs in a process of its own (see tests/tools/pdf_probe.cpp).
+    QTemporaryFile file;
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        throw std::runtime_error("could not write the PDF to a temporary file.");
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0")); // poppler's own
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(ULMORA_PDF_PROBE), {file.fileName()});
+    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        throw std::runtime_error("poppler could not read the PDF: " + probe.readAllStandardError().toStdString());
+    const QJsonObject root = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+
+    Document document;
+    document.allFontsEmbedded = true;
+    for (const QJsonValue& font : root.value(QStringLiteral("fonts")).toArray()) {
+        document.fontNames.append(font[QStringLiteral("name")].toString());
+        document.allFontsEmbedded = document.allFontsEmbedded && font[QStringLiteral("embedded")].toBool();
+    }
+    for (const QJsonValue& page : root.value(QStringLiteral("pages")).toArray()) {
+        PageContent content;
+        content.size = QSizeF(page[QStringLiteral("width")].toDouble(), page[QStringLiteral("height")].toDouble());
+        content.text = page[QStringLiteral("text")].toString();
+        for (const QJsonValue& word : page[QStringLiteral("words")].toArray()) {
+            content.words.append(Word{word[QStringLiteral("text")].toString(),
+                                      QRectF(word[QStringLiteral("x")].toDouble(), word[QStringLiteral("y")].toDouble(),
+                                             word[QStringLiteral("w")].toDouble(), word[QStringLiteral("h")].toDouble())});
+        }
+        document.pages.append(content);
+    }
+    return document;
 }
 
-} // namespace
-
-QList<Word> Document::find(int page, const QString& text) const
+QRectF wordBox(const PageContent& page, const QString& text)
 {
-    QList<Word> found;
-    for (const Word& word : words.value(page)) {
+    for (const Word& word : page.words) {
         if (word.text == text)
-            found.append(word);
+            return word.box;
     }
-    return found;
-}
-
-Document read(const QByteArray& pdf)
-{
-    Document result;
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
-    if (!document || document->isLocked())
-        return result;
-    result.valid = true;
-    for (int i = 0; i < document->numPages(); ++i) {
-        const std::unique_ptr<Poppler::Page> page = document->page(i);
-        result.pageSizes.append(page->pageSizeF());
-        result.pageTexts.append(withoutLigatures(page->text(QRectF())));
-        QList<Word> words;
-        for (const std::unique_ptr<Poppler::TextBox>& box : page->textList())
-            words.append({withoutLigatures(box->text()), box->boundingBox()});
-        result.words.append(words);
-    }
-    result.allFontsEmbedded = true;
-    const QList<Poppler::FontInfo> fonts = document->fonts();
-    for (const Poppler::FontInfo& font : fonts) {
-        result.fontNames.append(font.name());
-        result.allFontsEmbedded = result.allFontsEmbedded && font.isEmbedded();
-    }
-    return result;
+    return QRectF();
 }
 
 } // namespace PdfInspection

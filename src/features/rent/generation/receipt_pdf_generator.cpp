@@ -1,8 +1,8 @@
 #include "features/rent/generation/receipt_pdf_generator.h"
 
-#include "features/rent/domain/receipt_formatting.h"
-#include "features/reports/generation/pdf_fonts.h"
 #include "features/reports/generation/report_document.h"
+#include "features/rent/domain/receipt_formatting.h"
+#include "platform/documents/pdf_fonts.h"
 #include "production/meter_reading.h"
 
 #include <QBuffer>

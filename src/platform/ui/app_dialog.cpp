@@ -116,6 +116,14 @@ AppButton* AppDialog::addAction(const QString& label, std::function<void()> acti
     return button;
 }
 
+void AppDialog::lockWhileSubmitting(QWidget* widget)
+{
+    m_lockedWhileSubmitting.append(widget);
+    if (isSubmitting()) {
+        widget->setEnabled(false);
+    }
+}
+
 void AppDialog::onSubmittingChanged(bool submitting)
 {
     for (const QPointer<QWidget>& w : std::as_const(m_lockedWhileSubmitting)) {

@@ -54,6 +54,9 @@ public:
     AppButton* addAction(const QString& label, std::function<void()> action,
                          AppButtonVariant variant = AppButtonVariant::secondary);
 
+    // Keeps `widget` (a field of the form) disabled while submitting.
+    void lockWhileSubmitting(QWidget* widget);
+
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -5,6 +5,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/text_button.h"
+#include "features/tenants/presentation/tenant_form_dialog.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/ui/dialog_submission.h"
 #include "platform/ui/show_overlay.h"
@@ -105,9 +106,20 @@ Completer<bool> TenancyFormDialog::show(QWidget* context, TenancyStartSubmit onS
         std::move(onSubmit), std::move(onAddTenant), std::move(tenants), std::move(unit)));
 }
 
+namespace {
+
+QCoro::Task<std::optional<Tenant>> openTenantForm(QWidget* context, NewTenantSubmit submit)
+{
+    co_return co_await TenantFormDialog::show(context, [submit](TenantFormValues values) {
+        return submit(values.fullName, values.phone);
+    });
+}
+
+} // namespace
+
 NewTenantDialogOpener& TenancyFormDialog::newTenantDialog()
 {
-    static NewTenantDialogOpener opener;
+    static NewTenantDialogOpener opener = &openTenantForm;
     return opener;
 }
 

@@ -5,8 +5,8 @@
 #include "platform/ui/page.h"
 #include "platform/ui/window_layers.h"
 
-#include <QCoro/QCoroTask>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QTest>
 
 #include <exception>
@@ -19,19 +19,23 @@ namespace dialogkit {
 
 // A shown window whose home page opens the dialogs.
 struct DialogWindow {
-    DialogWindow() {
+    DialogWindow()
+    {
         layers.resize(900, 760);
         layers.navigator()->setHome(home);
         layers.show();
         QVERIFY(QTest::qWaitForWindowExposed(&layers));
     }
 
-    // Closes what a test left open, so that every opener still waiting on it resumes.
-    ~DialogWindow() {
+    // Whatever is still open closes without a result, and its opener resumes before the window
+    // goes, so no awaiting coroutine outlives the test.
+    ~DialogWindow()
+    {
         layers.navigator()->popUntilFirst();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents();
     }
+    DialogWindow(const DialogWindow&) = delete;
+    DialogWindow& operator=(const DialogWindow&) = delete;
 
     Navigator* navigator() const { return layers.navigator(); }
 
@@ -47,14 +51,15 @@ template <class R> struct Outcome {
     std::optional<R> value;
 };
 
-template <class R>
-QCoro::Task<void> collectInto(Completer<R> completer, std::shared_ptr<Outcome<R>> outcome) {
+template <class R> QCoro::Task<void> collectInto(Completer<R> completer, std::shared_ptr<Outcome<R>> outcome)
+{
     outcome->value = co_await completer;
     outcome->arrived = true;
 }
 
 // Awaits `completer` in the background, like an opener does.
-template <class R> std::shared_ptr<Outcome<R>> collect(Completer<R> completer) {
+template <class R> std::shared_ptr<Outcome<R>> collect(Completer<R> completer)
+{
     auto outcome = std::make_shared<Outcome<R>>();
     collectInto<R>(std::move(completer), outcome);
     return outcome;
@@ -64,16 +69,19 @@ template <class R> std::shared_ptr<Outcome<R>> collect(Completer<R> completer) {
 template <class R> class ScriptedAnswer {
 public:
     explicit ScriptedAnswer(R value = R{})
-        : m_value(std::move(value)) {}
+        : m_value(std::move(value))
+    {}
 
-    void succeedWith(R value) {
+    void succeedWith(R value)
+    {
         m_value = std::move(value);
         m_error = nullptr;
     }
     template <class E> void failWith(E error) { m_error = std::make_exception_ptr(std::move(error)); }
     // The next answers wait until release().
     void hold() { m_gate = std::make_unique<Completer<bool>>(); }
-    void release() {
+    void release()
+    {
         if (m_gate) {
             m_gate->complete(true);
         }
@@ -81,17 +89,20 @@ public:
 
     int calls() const { return m_calls; }
 
-    QCoro::Task<R> next() {
+    QCoro::Task<R> next()
+    {
         ++m_calls;
         return run(this, m_gate ? std::optional<Completer<bool>>(*m_gate) : std::nullopt);
     }
-    QCoro::Task<void> nextIgnoringValue() {
+    QCoro::Task<void> nextIgnoringValue()
+    {
         ++m_calls;
         return runIgnoringValue(this, m_gate ? std::optional<Completer<bool>>(*m_gate) : std::nullopt);
     }
 
 private:
-    static QCoro::Task<R> run(ScriptedAnswer* self, std::optional<Completer<bool>> gate) {
+    static QCoro::Task<R> run(ScriptedAnswer* self, std::optional<Completer<bool>> gate)
+    {
         if (gate) {
             co_await *gate;
         }
@@ -100,7 +111,8 @@ private:
         }
         co_return self->m_value;
     }
-    static QCoro::Task<void> runIgnoringValue(ScriptedAnswer* self, std::optional<Completer<bool>> gate) {
+    static QCoro::Task<void> runIgnoringValue(ScriptedAnswer* self, std::optional<Completer<bool>> gate)
+    {
         co_await run(self, std::move(gate));
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/navigation/destination_placeholder_page.h"
 #include "features/properties/presentation/properties_screen.h"
+#include "features/rent/presentation/rent_screen.h"
 #include "features/tenants/presentation/tenants_screen.h"
 #include "features/units/presentation/units_screen.h"
 
@@ -16,8 +17,9 @@ std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool show
     case AppDestinationId::tenants:
         return std::make_unique<TenantsScreen>();
     case AppDestinationId::dashboard:
-    case AppDestinationId::rent:
         return std::make_unique<DestinationPlaceholderPage>(destination);
+    case AppDestinationId::rent:
+        return std::make_unique<RentScreen>();
     case AppDestinationId::reports:
     case AppDestinationId::settings:
         return std::make_unique<DestinationPlaceholderPage>(destination, showTitle);

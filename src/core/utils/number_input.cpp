@@ -9,7 +9,8 @@ namespace {
 constexpr double kLargestInput = 9.0e16;
 } // namespace
 
-std::optional<double> parseDecimalInput(const QString& text) {
+std::optional<double> parseDecimalInput(const QString& text)
+{
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value) || std::fabs(value) > kLargestInput) {
@@ -18,7 +19,8 @@ std::optional<double> parseDecimalInput(const QString& text) {
     return value;
 }
 
-std::optional<qint64> parsePositiveHundredths(const QString& text) {
+std::optional<qint64> parsePositiveHundredths(const QString& text)
+{
     const std::optional<double> value = parseDecimalInput(text);
     if (!value || *value <= 0) {
         return std::nullopt;
@@ -26,7 +28,8 @@ std::optional<qint64> parsePositiveHundredths(const QString& text) {
     return hundredthsOf(*value);
 }
 
-std::optional<qint64> parseWholeNumberInput(const QString& text) {
+std::optional<qint64> parseWholeNumberInput(const QString& text)
+{
     static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
     const QString trimmed = text.trimmed();
     if (!wholeNumber.match(trimmed).hasMatch()) {
@@ -40,11 +43,13 @@ std::optional<qint64> parseWholeNumberInput(const QString& text) {
     return value;
 }
 
-qint64 hundredthsOf(double value) {
+qint64 hundredthsOf(double value)
+{
     return static_cast<qint64>(std::llround(value * 100.0));
 }
 
-QString decimalTextOfHundredths(qint64 hundredths) {
+QString decimalTextOfHundredths(qint64 hundredths)
+{
     const bool negative = hundredths < 0;
     const quint64 magnitude =
         negative ? 0 - static_cast<quint64>(hundredths) : static_cast<quint64>(hundredths);

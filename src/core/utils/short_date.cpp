@@ -2,7 +2,8 @@
 
 #include <array>
 
-QString formatShortDate(const QDate& date) {
+QString formatShortDate(const QDate& date)
+{
     static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     if (!date.isValid()) {

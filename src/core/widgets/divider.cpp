@@ -5,9 +5,8 @@
 Divider::Divider(QWidget* parent)
     : QFrame(parent) {
     setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, color(AppColors::border));
-    setPalette(palette);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, color(AppColors::border));
+    setPalette(pal);
 }

@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-// A thin horizontal line in the border colour, between the rows of a list or the parts of a card.
+// A thin horizontal line in the border colour between rows.
 class Divider : public QFrame {
     Q_OBJECT
 public:

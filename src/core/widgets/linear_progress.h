@@ -3,30 +3,24 @@
 #include <QColor>
 #include <QWidget>
 
-// A thin determinate progress bar: a pale grey track filled from the left to the value in one
-// colour. The value is kept as given; only the painting holds it within 0..1.
+// A thin determinate progress bar: a rounded track in the border colour filled from the left to
+// the given fraction (held within 0..1) in the bar's colour (primary unless set).
 class LinearProgress : public QWidget {
     Q_OBJECT
 public:
-    explicit LinearProgress(double value = 0, const QColor& color = {}, QWidget* parent = nullptr,
-                            int thickness = 8);
+    explicit LinearProgress(double fraction = 0, QWidget* parent = nullptr);
 
-    void setValue(double value);
-    double value() const { return m_value; }
-    // The filled share, held within 0..1 (0 for a value that is not a number).
-    double filled() const;
+    void setFraction(double fraction);
+    double fraction() const { return m_fraction; }
 
-    void setColor(const QColor& color);
-    QColor color() const { return m_color; }
+    void setBarColor(const QColor& color);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override { return {120, 8}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    double m_value;
+    double m_fraction = 0;
     QColor m_color;
-    int m_thickness;
 };

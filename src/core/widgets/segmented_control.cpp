@@ -19,7 +19,8 @@ public:
     Segment(const QString& label, bool first, bool last, QWidget* parent)
         : QAbstractButton(parent)
         , m_first(first)
-        , m_last(last) {
+        , m_last(last)
+    {
         setText(label);
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
@@ -28,7 +29,8 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
-    QSize sizeHint() const override {
+    QSize sizeHint() const override
+    {
         ensurePolished();
         QFont bold = font();
         bold.setWeight(QFont::DemiBold);
@@ -36,7 +38,8 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, m_last ? -0.5 : 0.5, -0.5);
@@ -83,7 +86,8 @@ private:
 
 SegmentedControl::SegmentedControl(const QStringList& labels, int selected, QWidget* parent)
     : QWidget(parent)
-    , m_group(new QButtonGroup(this)) {
+    , m_group(new QButtonGroup(this))
+{
     m_group->setExclusive(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -99,7 +103,8 @@ SegmentedControl::SegmentedControl(const QStringList& labels, int selected, QWid
     setSelectedIndex(selected);
 }
 
-void SegmentedControl::setSelectedIndex(int index) {
+void SegmentedControl::setSelectedIndex(int index)
+{
     if (index < 0 || index >= m_segments.size()) {
         return;
     }
@@ -107,7 +112,8 @@ void SegmentedControl::setSelectedIndex(int index) {
     m_segments.at(index)->setChecked(true);
 }
 
-void SegmentedControl::onClicked(int index) {
+void SegmentedControl::onClicked(int index)
+{
     if (index == m_selected) {
         return;
     }

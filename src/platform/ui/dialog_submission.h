@@ -1,62 +1,82 @@
 #pragma once
 
-#include "core/widgets/form_error_label.h"
 #include "platform/ui/app_dialog.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 
-#include <optional>
+#include <exception>
+#include <functional>
 #include <type_traits>
 #include <utility>
 
-// The end of a dialog's submit, once the dialog is submitting and its opener's callback is running
-// as `call`: closes the dialog with what the call gives (true for a call that gives nothing). A
-// `Failure` raised by the call shows its message in `error`, any other error shows `fallback`; the
-// dialog then stays open with submitting off again. Once the dialog is no longer shown nothing more
-// happens.
-//
-//     setSubmitting(true);
-//     co_await submitAndClose<UnitFailure>(this, m_onSubmit(input), m_formError, fallbackSentence);
-template <class Failure, class T>
-QCoro::Task<void> submitAndClose(AppDialog* dialog, QCoro::Task<T> call, FormErrorLabel* error, QString fallback)
+namespace dialog_submission_detail {
+template <class First, class... Rest>
+QString firstFailureMessage(const std::exception_ptr& error, const QString& fallback)
 {
-    QPointer<AppDialog> self(dialog);
-    QPointer<FormErrorLabel> errorLabel(error);
-    QString message;
-    bool done = false;
-    // Declared here, not inside the try block: results held across an await in a nested scope are
-    // not reliably destroyed once by GCC 12's coroutines.
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
     try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(call);
-            result = true;
-        } else {
-            result = co_await std::move(call);
-        }
-        done = true;
-    } catch (const Failure& failure) {
-        message = failure.message();
+        std::rethrow_exception(error);
+    } catch (const First& failure) {
+        return failure.message();
     } catch (...) {
-        message = fallback;
     }
-    if (done) {
-        if (self && self->isShown()) {
-            if constexpr (std::is_void_v<T>) {
+    if constexpr (sizeof...(Rest) == 0) {
+        return fallback;
+    } else {
+        return firstFailureMessage<Rest...>(error, fallback);
+    }
+}
+} // namespace dialog_submission_detail
+
+// The message of the failure that `error` holds when it is one of `Failures` (each with a
+// message()), else `fallback`.
+template <class... Failures>
+QString failureMessageOr(const std::exception_ptr& error, const QString& fallback)
+{
+    if constexpr (sizeof...(Failures) == 0) {
+        return fallback;
+    } else {
+        return dialog_submission_detail::firstFailureMessage<Failures...>(error, fallback);
+    }
+}
+
+// The last step of a dialog's submit: marks the dialog as submitting, runs the opener's callback
+// (`call`, returning a task) and awaits it. When it completes, the dialog closes with what it
+// returned, or with true when it returns nothing. When it fails, `showFailure` gets the message of
+// one of `Failures`, or `fallback` for any other error, and the dialog stops submitting. After the
+// await nothing happens once the dialog is no longer shown.
+//
+// The arguments are taken by reference: they live in the frame of the submit coroutine that awaits
+// this one. (Temporaries passed by value into an awaited coroutine are destroyed twice by GCC 12.)
+template <class... Failures, class Call>
+QCoro::Task<void> submitThenClose(AppDialog* dialog, const Call& call,
+                                  const std::function<void(const QString&)>& showFailure,
+                                  const QString& fallback)
+{
+    using Result = typename std::invoke_result_t<const Call&>::value_type;
+    QPointer<AppDialog> self(dialog);
+    dialog->setSubmitting(true);
+    std::exception_ptr error;
+    try {
+        if constexpr (std::is_void_v<Result>) {
+            co_await call();
+            if (self && self->isShown()) {
                 self->closeWith(true);
-            } else {
-                self->closeWith(std::move(*result));
+            }
+        } else {
+            Result result = co_await call();
+            if (self && self->isShown()) {
+                self->closeWith(std::move(result));
             }
         }
         co_return;
+    } catch (...) {
+        error = std::current_exception();
     }
     if (!self || !self->isShown()) {
         co_return;
     }
-    if (errorLabel) {
-        errorLabel->setMessage(message);
-    }
+    showFailure(failureMessageOr<Failures...>(error, fallback));
     self->setSubmitting(false);
 }

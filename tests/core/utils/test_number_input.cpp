@@ -9,7 +9,8 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 class TestNumberInput : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void decimalInput_data() {
+    void decimalInput_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<double>>("value");
         QTest::newRow("whole") << QStringLiteral("3200") << std::optional<double>(3200);
@@ -26,13 +27,15 @@ private Q_SLOTS:
         QTest::newRow("no paise fit") << QStringLiteral("1e17") << std::optional<double>();
     }
 
-    void decimalInput() {
+    void decimalInput()
+    {
         QFETCH(QString, text);
         QFETCH(std::optional<double>, value);
         QCOMPARE(parseDecimalInput(text), value);
     }
 
-    void wholeNumberInput_data() {
+    void wholeNumberInput_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<qint64>>("value");
         QTest::newRow("zero") << QStringLiteral("0") << std::optional<qint64>(0);
@@ -45,13 +48,15 @@ private Q_SLOTS:
         QTest::newRow("too long") << QStringLiteral("99999999999999999999") << std::optional<qint64>();
     }
 
-    void wholeNumberInput() {
+    void wholeNumberInput()
+    {
         QFETCH(QString, text);
         QFETCH(std::optional<qint64>, value);
         QCOMPARE(parseWholeNumberInput(text), value);
     }
 
-    void hundredthsRoundHalfAwayFromZero_data() {
+    void hundredthsRoundHalfAwayFromZero_data()
+    {
         QTest::addColumn<double>("value");
         QTest::addColumn<qint64>("hundredths");
         QTest::newRow("7.255") << 7.255 << qint64(726);
@@ -61,13 +66,15 @@ private Q_SLOTS:
         QTest::newRow("-0.125") << -0.125 << qint64(-13);
     }
 
-    void hundredthsRoundHalfAwayFromZero() {
+    void hundredthsRoundHalfAwayFromZero()
+    {
         QFETCH(double, value);
         QFETCH(qint64, hundredths);
         QCOMPARE(hundredthsOf(value), hundredths);
     }
 
-    void decimalTextOfStoredHundredths_data() {
+    void decimalTextOfStoredHundredths_data()
+    {
         QTest::addColumn<qint64>("hundredths");
         QTest::addColumn<QString>("text");
         QTest::newRow("agreed rent") << qint64(1500000) << QStringLiteral("15000.0");
@@ -79,7 +86,8 @@ private Q_SLOTS:
         QTest::newRow("negative") << qint64(-150) << QStringLiteral("-1.5");
     }
 
-    void decimalTextOfStoredHundredths() {
+    void decimalTextOfStoredHundredths()
+    {
         QFETCH(qint64, hundredths);
         QFETCH(QString, text);
         QCOMPARE(decimalTextOfHundredths(hundredths), text);
@@ -87,7 +95,8 @@ private Q_SLOTS:
         QCOMPARE(hundredthsOf(*parseDecimalInput(text)), hundredths);
     }
 
-    void shortDate_data() {
+    void shortDate_data()
+    {
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("text");
         QTest::newRow("single-digit day") << QDate(2025, 3, 5) << QStringLiteral("5 Mar 2025");
@@ -95,7 +104,8 @@ private Q_SLOTS:
         QTest::newRow("January") << QDate(2024, 1, 10) << QStringLiteral("10 Jan 2024");
     }
 
-    void shortDate() {
+    void shortDate()
+    {
         QFETCH(QDate, date);
         QFETCH(QString, text);
         QCOMPARE(formatShortDate(date), text);

@@ -188,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(market, "unitsValue"), QStringLiteral("0"));
         QCOMPARE(textOf(market, "expectedValue"), QStringLiteral("₹0"));
         QCOMPARE(textOf(market, "collectionPercent"), QStringLiteral("0% collected"));
-        QCOMPARE(market->progress()->filled(), 0.0);
+        QCOMPARE(market->progress()->fraction(), 0.0);
 
         // The search ignores case and surrounding spaces and looks into names and locations; the
         // strip always counts every property.

@@ -85,7 +85,7 @@ private Q_SLOTS:
         QTEST(textOf(&card, "collectedValue"), "collectedText");
         QTEST(textOf(&card, "outstandingValue"), "outstandingText");
         QTEST(textOf(&card, "collectionPercent"), "percent");
-        QTEST(card.progress()->filled(), "filled");
+        QTEST(card.progress()->fraction(), "filled");
     }
 
     void cardHeaderAndActions() {

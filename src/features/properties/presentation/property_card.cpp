@@ -73,7 +73,7 @@ PropertyCard::PropertyCard(const Property& property, const PropertyRentSummary& 
     , m_property(property)
     , m_menu(new PopupMenuButton)
     , m_viewUnits(new AppButton(QStringLiteral("View Units"), AppButtonVariant::secondary))
-    , m_progress(new LinearProgress(0, color(AppColors::success))) {
+    , m_progress(new LinearProgress(0)) {
     setObjectName(QStringLiteral("propertyCard"));
     contentLayout()->setSpacing(14);
 
@@ -137,7 +137,8 @@ PropertyCard::PropertyCard(const Property& property, const PropertyRentSummary& 
     contentLayout()->addLayout(month);
 
     m_progress->setObjectName(QStringLiteral("collectionProgress"));
-    m_progress->setValue(collectionRatio(summary.collectedMinorUnits, summary.expectedMinorUnits));
+    m_progress->setBarColor(color(AppColors::success));
+    m_progress->setFraction(collectionRatio(summary.collectedMinorUnits, summary.expectedMinorUnits));
     auto* percent = new QLabel(
         QString::number(collectionPercent(summary.collectedMinorUnits, summary.expectedMinorUnits)) +
         QStringLiteral("% collected"));

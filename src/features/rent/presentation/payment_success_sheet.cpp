@@ -16,7 +16,8 @@ PaymentSuccessSheet::PaymentSuccessSheet(qint64 amountMinorUnits, QWidget* paren
     , m_message(new QLabel(QStringLiteral("Payment received — ") +
                            ReportDocument::formatRupeeSymbol(amountMinorUnits)))
     , m_viewReceipt(new AppButton(QStringLiteral("View Receipt"), AppButtonVariant::primary))
-    , m_done(new TextButton(QStringLiteral("Done"))) {
+    , m_done(new TextButton(QStringLiteral("Done")))
+{
     setObjectName(QStringLiteral("paymentSuccessSheet"));
     auto* check = new QLabel;
     check->setObjectName(QStringLiteral("successIcon"));
@@ -52,11 +53,13 @@ PaymentSuccessSheet::PaymentSuccessSheet(qint64 amountMinorUnits, QWidget* paren
     contentLayout()->addWidget(m_done);
 }
 
-Completer<PaymentSuccessAction> PaymentSuccessSheet::show(QWidget* context, qint64 amountMinorUnits) {
+Completer<PaymentSuccessAction> PaymentSuccessSheet::show(QWidget* context, qint64 amountMinorUnits)
+{
     return showOverlayOver<PaymentSuccessAction>(context,
                                                  std::make_unique<PaymentSuccessSheet>(amountMinorUnits));
 }
 
-QString PaymentSuccessSheet::message() const {
+QString PaymentSuccessSheet::message() const
+{
     return m_message->text();
 }

@@ -8,13 +8,13 @@
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/segmented_control.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/ui/dialog_submission.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/payment_allocation_failure.h"
 #include "production/repositories/payment_failure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,14 +27,16 @@ namespace {
 constexpr std::array<PaymentMethod, 3> kOfferedMethods = {PaymentMethod::upi, PaymentMethod::bank,
                                                           PaymentMethod::cash};
 
-QLabel* caption(const QString& text, const QString& objectName) {
+QLabel* caption(const QString& text, const QString& objectName)
+{
     auto* label = new QLabel(text);
     label->setObjectName(objectName);
     label->setProperty("role", "caption");
     return label;
 }
 
-void clearLayout(QLayout* layout) {
+void clearLayout(QLayout* layout)
+{
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             delete widget;
@@ -59,7 +61,8 @@ RecordPaymentDialog::RecordPaymentDialog(Submit onSubmit, QList<OutstandingCharg
     , m_methods(new SegmentedControl({QStringLiteral("UPI"), QStringLiteral("Bank"), QStringLiteral("Cash")}))
     , m_note(new AppTextField)
     , m_preview(new QWidget)
-    , m_previewLines(new QVBoxLayout(m_preview)) {
+    , m_previewLines(new QVBoxLayout(m_preview))
+{
     setObjectName(QStringLiteral("recordPaymentDialog"));
     std::stable_sort(m_sortedItems.begin(), m_sortedItems.end(),
                      [](const OutstandingChargeItem& a, const OutstandingChargeItem& b) {
@@ -111,17 +114,19 @@ RecordPaymentDialog::RecordPaymentDialog(Submit onSubmit, QList<OutstandingCharg
     rebuildPreview();
 }
 
-Completer<bool> RecordPaymentDialog::show(QWidget* context, Submit submit,
-                                          QList<OutstandingChargeItem> items) {
+Completer<bool> RecordPaymentDialog::show(QWidget* context, Submit submit, QList<OutstandingChargeItem> items)
+{
     return showOverlayOver<bool>(context,
                                  std::make_unique<RecordPaymentDialog>(std::move(submit), std::move(items)));
 }
 
-std::optional<qint64> RecordPaymentDialog::typedAmountMinorUnits() const {
+std::optional<qint64> RecordPaymentDialog::typedAmountMinorUnits() const
+{
     return parsePositiveHundredths(m_amount->text());
 }
 
-QList<QPair<QString, qint64>> RecordPaymentDialog::allocationPreview() const {
+QList<QPair<QString, qint64>> RecordPaymentDialog::allocationPreview() const
+{
     QList<QPair<QString, qint64>> preview;
     const std::optional<qint64> amount = typedAmountMinorUnits();
     if (!amount) {
@@ -141,7 +146,8 @@ QList<QPair<QString, qint64>> RecordPaymentDialog::allocationPreview() const {
     return preview;
 }
 
-qint64 RecordPaymentDialog::unallocatedRemainderMinorUnits() const {
+qint64 RecordPaymentDialog::unallocatedRemainderMinorUnits() const
+{
     const std::optional<qint64> amount = typedAmountMinorUnits();
     if (!amount) {
         return 0;
@@ -153,7 +159,8 @@ qint64 RecordPaymentDialog::unallocatedRemainderMinorUnits() const {
     return *amount - allocated;
 }
 
-void RecordPaymentDialog::rebuildPreview() {
+void RecordPaymentDialog::rebuildPreview()
+{
     // Drawn afresh on each change of the amount; the last selectable payment date is today as of now.
     m_date->setLastDate(QDate::currentDate());
 
@@ -198,14 +205,16 @@ void RecordPaymentDialog::rebuildPreview() {
     }
 }
 
-void RecordPaymentDialog::setBusy(bool busy) {
+void RecordPaymentDialog::setBusy(bool busy)
+{
     m_amount->setEnabled(!busy);
     m_date->setEnabled(!busy);
     m_methods->setEnabled(!busy);
     m_note->setEnabled(!busy);
 }
 
-QCoro::Task<void> RecordPaymentDialog::submit() {
+QCoro::Task<void> RecordPaymentDialog::submit()
+{
     if (isSubmitting()) {
         co_return;
     }
@@ -225,26 +234,10 @@ QCoro::Task<void> RecordPaymentDialog::submit() {
     }
     submission.allocationsByChargeId = allocationPreview();
 
-    setSubmitting(true);
-    QPointer<RecordPaymentDialog> self(this);
-    QString failure;
-    try {
-        co_await m_submit(std::move(submission));
-        if (!self || !self->isShown()) {
-            co_return;
-        }
-        self->closeWith(true);
-        co_return;
-    } catch (const PaymentFailure& f) {
-        failure = f.message();
-    } catch (const PaymentAllocationFailure& f) {
-        failure = f.message();
-    } catch (...) {
-        failure = QString::fromUtf8(kGenericFailureMessage);
-    }
-    if (!self || !self->isShown()) {
-        co_return;
-    }
-    self->m_formError->setMessage(failure);
-    self->setSubmitting(false);
+    const auto call = [submit = m_submit, submission] { return submit(submission); };
+    const std::function<void(const QString&)> showFailure = [this](const QString& message) {
+        m_formError->setMessage(message);
+    };
+    const QString fallback = QString::fromUtf8(kGenericFailureMessage);
+    co_await submitThenClose<PaymentFailure, PaymentAllocationFailure>(this, call, showFailure, fallback);
 }

@@ -5,7 +5,8 @@
 
 #include <QApplication>
 
-QCoro::Task<DueShareOutcome> shareDueMessage(QString text) {
+QCoro::Task<DueShareOutcome> shareDueMessage(QString text)
+{
     bool shared = false;
     try {
         co_await ShareService::current().shareText(QApplication::activeWindow(), text);

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -131,6 +132,14 @@ QCoro::Task<void> TenancyDetailsDialog::confirmEnd()
         co_return;
     }
     const QDateTime moveOut = m_moveOutDate;
-    setSubmitting(true);
-    co_await submitAndClose<TenancyFailure>(this, m_onEnd(moveOut), m_formError, QString::fromUtf8(kEndFailedMessage));
+    const auto onSubmit = m_onEnd;
+    const auto call = [onSubmit, moveOut] { return onSubmit(moveOut); };
+    const std::function<void(const QString&)> showFailure = [label = QPointer<FormErrorLabel>(m_formError)](
+                                                                const QString& message) {
+        if (label) {
+            label->setMessage(message);
+        }
+    };
+    const QString fallback = QString::fromUtf8(kEndFailedMessage);
+    co_await submitThenClose<TenancyFailure>(this, call, showFailure, fallback);
 }

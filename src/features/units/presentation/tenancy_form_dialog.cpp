@@ -182,8 +182,16 @@ QCoro::Task<void> TenancyFormDialog::submit()
     if (!m_onSubmit) {
         co_return;
     }
-    setSubmitting(true);
-    co_await submitAndClose<TenancyFailure>(this, m_onSubmit(input), m_formError, QString::fromUtf8(kStartFailedMessage));
+    const auto onSubmit = m_onSubmit;
+    const auto call = [onSubmit, input] { return onSubmit(input); };
+    const std::function<void(const QString&)> showFailure = [label = QPointer<FormErrorLabel>(m_formError)](
+                                                                const QString& message) {
+        if (label) {
+            label->setMessage(message);
+        }
+    };
+    const QString fallback = QString::fromUtf8(kStartFailedMessage);
+    co_await submitThenClose<TenancyFailure>(this, call, showFailure, fallback);
 }
 
 QCoro::Task<void> TenancyFormDialog::addTenantInline()

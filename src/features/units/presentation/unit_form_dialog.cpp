@@ -9,6 +9,7 @@
 #include "production/repositories/unit_failure.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -131,6 +132,14 @@ QCoro::Task<void> UnitFormDialog::submit()
     if (!m_onSubmit) {
         co_return;
     }
-    setSubmitting(true);
-    co_await submitAndClose<UnitFailure>(this, m_onSubmit(input), m_formError, QString::fromUtf8(kSaveFailedMessage));
+    const auto onSubmit = m_onSubmit;
+    const auto call = [onSubmit, input] { return onSubmit(input); };
+    const std::function<void(const QString&)> showFailure = [label = QPointer<FormErrorLabel>(m_formError)](
+                                                                const QString& message) {
+        if (label) {
+            label->setMessage(message);
+        }
+    };
+    const QString fallback = QString::fromUtf8(kSaveFailedMessage);
+    co_await submitThenClose<UnitFailure>(this, call, showFailure, fallback);
 }

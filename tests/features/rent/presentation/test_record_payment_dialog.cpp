@@ -31,7 +31,8 @@ namespace {
 using Allocations = QList<QPair<QString, qint64>>;
 
 OutstandingChargeItem item(const QString& id, OutstandingChargeKind kind, const QString& label, QDate date,
-                           qint64 outstanding, QDateTime createdAt = {}) {
+                           qint64 outstanding, QDateTime createdAt = {})
+{
     OutstandingChargeItem it;
     it.kind = kind;
     it.chargeRefId = id;
@@ -43,7 +44,8 @@ OutstandingChargeItem item(const QString& id, OutstandingChargeKind kind, const 
 }
 
 // A rent of ₹3,000 due on 1 March and a late fee of ₹500 created on 5 March, given newest first.
-QList<OutstandingChargeItem> rentAndLateFee() {
+QList<OutstandingChargeItem> rentAndLateFee()
+{
     return {item(QStringLiteral("fee-1"), OutstandingChargeKind::lateFee, QStringLiteral("Late fee"),
                  QDate(2025, 3, 5), 50000),
             item(QStringLiteral("rent-1"), OutstandingChargeKind::rent, QStringLiteral("Rent"),
@@ -55,7 +57,8 @@ struct Recorder {
     ScriptedAnswer<bool> answer{true};
     QList<RecordPaymentSubmission> submissions;
 
-    RecordPaymentDialog::Submit callback() {
+    RecordPaymentDialog::Submit callback()
+    {
         return [this](RecordPaymentSubmission submission) {
             submissions.append(submission);
             return answer.nextIgnoringValue();
@@ -68,23 +71,27 @@ struct Opened {
     std::shared_ptr<Outcome<bool>> outcome;
 };
 
-Opened open(DialogWindow& w, Recorder& recorder, QList<OutstandingChargeItem> items) {
+Opened open(DialogWindow& w, Recorder& recorder, QList<OutstandingChargeItem> items)
+{
     Opened opened;
     opened.outcome = collect(RecordPaymentDialog::show(w.home, recorder.callback(), std::move(items)));
     opened.dialog = w.top<RecordPaymentDialog>();
     return opened;
 }
 
-void typeAmount(RecordPaymentDialog* dialog, const QString& text) {
+void typeAmount(RecordPaymentDialog* dialog, const QString& text)
+{
     dialog->amountField()->lineEdit()->clear();
     QTest::keyClicks(dialog->amountField()->lineEdit(), text);
 }
 
-void pressSubmit(RecordPaymentDialog* dialog) {
+void pressSubmit(RecordPaymentDialog* dialog)
+{
     QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
 }
 
-QStringList previewTexts(const RecordPaymentDialog* dialog) {
+QStringList previewTexts(const RecordPaymentDialog* dialog)
+{
     QStringList lines;
     const QList<QWidget*> rows =
         dialog->previewSection()->findChildren<QWidget*>(QStringLiteral("previewLine"));
@@ -95,7 +102,8 @@ QStringList previewTexts(const RecordPaymentDialog* dialog) {
     return lines;
 }
 
-QString unallocatedText(const RecordPaymentDialog* dialog) {
+QString unallocatedText(const RecordPaymentDialog* dialog)
+{
     const auto* label = dialog->previewSection()->findChild<QLabel*>(QStringLiteral("unallocatedText"));
     return label ? label->text() : QString();
 }
@@ -105,12 +113,14 @@ QString unallocatedText(const RecordPaymentDialog* dialog) {
 class TestRecordPaymentDialog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         AppTheme::apply(*qApp);
         Spinner::setAnimationsEnabled(false);
     }
 
-    void opensWithItsFieldsAndMethods() {
+    void opensWithItsFieldsAndMethods()
+    {
         DialogWindow w;
         Recorder recorder;
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
@@ -134,7 +144,8 @@ private Q_SLOTS:
         QVERIFY(opened.dialog->previewSection()->isHidden());
     }
 
-    void invalidAmountIsRefusedWithoutCallingBack_data() {
+    void invalidAmountIsRefusedWithoutCallingBack_data()
+    {
         QTest::addColumn<QString>("typed");
         QTest::newRow("empty") << QString();
         QTest::newRow("spaces") << QStringLiteral("   ");
@@ -148,7 +159,8 @@ private Q_SLOTS:
         QTest::newRow("beyond paise") << QStringLiteral("1e300");
     }
 
-    void invalidAmountIsRefusedWithoutCallingBack() {
+    void invalidAmountIsRefusedWithoutCallingBack()
+    {
         QFETCH(QString, typed);
         DialogWindow w;
         Recorder recorder;
@@ -171,7 +183,8 @@ private Q_SLOTS:
         QCOMPARE(opened.outcome->value, std::optional<bool>(true));
     }
 
-    void typedRupeesBecomePaiseHalfAwayFromZero_data() {
+    void typedRupeesBecomePaiseHalfAwayFromZero_data()
+    {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<qint64>("paise");
         QTest::newRow("0.125") << QStringLiteral("0.125") << qint64(13);
@@ -180,7 +193,8 @@ private Q_SLOTS:
         QTest::newRow("padded whole") << QStringLiteral(" 3200 ") << qint64(320000);
     }
 
-    void typedRupeesBecomePaiseHalfAwayFromZero() {
+    void typedRupeesBecomePaiseHalfAwayFromZero()
+    {
         QFETCH(QString, typed);
         QFETCH(qint64, paise);
         DialogWindow w;
@@ -199,7 +213,8 @@ private Q_SLOTS:
         QVERIFY(s.allocationsByChargeId.isEmpty());
     }
 
-    void previewFillsTheOldestChargesFirst_data() {
+    void previewFillsTheOldestChargesFirst_data()
+    {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<Allocations>("allocations");
@@ -225,7 +240,8 @@ private Q_SLOTS:
             << Allocations{{QStringLiteral("rent-1"), 300000}, {QStringLiteral("fee-1"), 50000}} << QString();
     }
 
-    void previewFillsTheOldestChargesFirst() {
+    void previewFillsTheOldestChargesFirst()
+    {
         QFETCH(QString, typed);
         QFETCH(QStringList, lines);
         QFETCH(Allocations, allocations);
@@ -249,7 +265,8 @@ private Q_SLOTS:
         QCOMPARE(recorder.submissions.first().allocationsByChargeId, allocations);
     }
 
-    void chargesOfOneDateAreFilledByCreationThenId() {
+    void chargesOfOneDateAreFilledByCreationThenId()
+    {
         DialogWindow w;
         Recorder recorder;
         const QDate day(2025, 4, 1);
@@ -268,7 +285,8 @@ private Q_SLOTS:
                                                                   {QStringLiteral("c-late"), 500}}));
     }
 
-    void withoutOpenChargesThereIsNoPreview() {
+    void withoutOpenChargesThereIsNoPreview()
+    {
         DialogWindow w;
         Recorder recorder;
         Opened opened = open(w, recorder, {});
@@ -280,7 +298,8 @@ private Q_SLOTS:
         QCOMPARE(unallocatedText(opened.dialog), QString());
     }
 
-    void methodNoteAndPickedDateReachTheCallback() {
+    void methodNoteAndPickedDateReachTheCallback()
+    {
         DialogWindow w;
         Recorder recorder;
         Opened opened = open(w, recorder, rentAndLateFee());
@@ -312,7 +331,8 @@ private Q_SLOTS:
         QCOMPARE(s.allocationsByChargeId, (Allocations{{QStringLiteral("rent-1"), 10000}}));
     }
 
-    void blankNoteIsSentAsNone() {
+    void blankNoteIsSentAsNone()
+    {
         DialogWindow w;
         Recorder recorder;
         Opened opened = open(w, recorder, {});
@@ -323,7 +343,8 @@ private Q_SLOTS:
         QCOMPARE(recorder.submissions.first().referenceNote, std::nullopt);
     }
 
-    void failingCallbackKeepsTheDialogAsItWas_data() {
+    void failingCallbackKeepsTheDialogAsItWas_data()
+    {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("payment failure") << 0 << QStringLiteral("That payment would overpay a charge.");
@@ -332,7 +353,8 @@ private Q_SLOTS:
             << 2 << QStringLiteral("Something went wrong recording this payment. Please try again.");
     }
 
-    void failingCallbackKeepsTheDialogAsItWas() {
+    void failingCallbackKeepsTheDialogAsItWas()
+    {
         QFETCH(int, kind);
         QFETCH(QString, message);
         DialogWindow w;
@@ -385,7 +407,8 @@ private Q_SLOTS:
         QCOMPARE(recorder.submissions.last().method, PaymentMethod::cash);
     }
 
-    void cancelClosesWithNothing() {
+    void cancelClosesWithNothing()
+    {
         DialogWindow w;
         Recorder recorder;
         Opened opened = open(w, recorder, rentAndLateFee());
@@ -396,7 +419,8 @@ private Q_SLOTS:
         QCOMPARE(recorder.answer.calls(), 0);
     }
 
-    void successSheetShowsTheAmountWithPaise() {
+    void successSheetShowsTheAmountWithPaise()
+    {
         DialogWindow w;
         auto outcome = collect(PaymentSuccessSheet::show(w.home, 123450));
         auto* sheet = w.top<PaymentSuccessSheet>();
@@ -407,7 +431,8 @@ private Q_SLOTS:
         QCOMPARE(sheet->doneButton()->text(), QStringLiteral("Done"));
     }
 
-    void successSheetClosesWithTheChosenAction_data() {
+    void successSheetClosesWithTheChosenAction_data()
+    {
         QTest::addColumn<int>("choice");
         QTest::addColumn<std::optional<PaymentSuccessAction>>("expected");
         QTest::newRow("View Receipt")
@@ -416,7 +441,8 @@ private Q_SLOTS:
         QTest::newRow("dismissed") << 2 << std::optional<PaymentSuccessAction>();
     }
 
-    void successSheetClosesWithTheChosenAction() {
+    void successSheetClosesWithTheChosenAction()
+    {
         QFETCH(int, choice);
         QFETCH(std::optional<PaymentSuccessAction>, expected);
         DialogWindow w;

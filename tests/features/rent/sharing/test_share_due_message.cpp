@@ -16,9 +16,11 @@ class ScriptedShareService : public ShareService {
 public:
     enum class Answer { closes, unavailable, otherError };
     explicit ScriptedShareService(Answer answer)
-        : m_answer(answer) {}
+        : m_answer(answer)
+    {}
 
-    QCoro::Task<void> shareText(QWidget*, QString text) override {
+    QCoro::Task<void> shareText(QWidget*, QString text) override
+    {
         shared << text;
         if (m_answer == Answer::unavailable) {
             throw ShareUnavailableError();
@@ -44,13 +46,15 @@ class TestShareDueMessage : public QObject {
 private Q_SLOTS:
     void cleanup() { ShareService::setCurrent(nullptr); }
 
-    void desktopWithoutShareSheetCopiesToClipboard() {
+    void desktopWithoutShareSheetCopiesToClipboard()
+    {
         Clipboard::setText(QStringLiteral("something else"));
         QCOMPARE(awaitTask(shareDueMessage(kMessage)), DueShareOutcome::copiedToClipboard);
         QCOMPARE(Clipboard::text(), kMessage);
     }
 
-    void closedShareSheetCountsAsSharedAndLeavesTheClipboard() {
+    void closedShareSheetCountsAsSharedAndLeavesTheClipboard()
+    {
         auto service = std::make_shared<ScriptedShareService>(ScriptedShareService::Answer::closes);
         ShareService::setCurrent(service);
         Clipboard::setText(QStringLiteral("untouched"));
@@ -59,13 +63,15 @@ private Q_SLOTS:
         QCOMPARE(Clipboard::text(), QStringLiteral("untouched"));
     }
 
-    void anyShareErrorFallsBackToTheClipboard_data() {
+    void anyShareErrorFallsBackToTheClipboard_data()
+    {
         QTest::addColumn<int>("answer");
         QTest::newRow("no share sheet") << int(ScriptedShareService::Answer::unavailable);
         QTest::newRow("other error") << int(ScriptedShareService::Answer::otherError);
     }
 
-    void anyShareErrorFallsBackToTheClipboard() {
+    void anyShareErrorFallsBackToTheClipboard()
+    {
         QFETCH(int, answer);
         auto service =
             std::make_shared<ScriptedShareService>(static_cast<ScriptedShareService::Answer>(answer));

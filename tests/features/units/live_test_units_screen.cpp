@@ -13,24 +13,34 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/error_state_card.h"
 #include "core/widgets/stat_tile.h"
+#include "features/security_deposits/presentation/unit_security_deposit_screen.h"
+#include "features/tenants/presentation/tenant_form_dialog.h"
 #include "features/units/presentation/tenancy_details_dialog.h"
 #include "features/units/presentation/tenancy_form_dialog.h"
 #include "features/units/presentation/unit_form_dialog.h"
 #include "features/units/presentation/unit_row.h"
 #include "features/units/presentation/units_screen.h"
 #include "features/units/presentation/units_summary_strip.h"
+#include "features/units/presentation/widgets/date_picker_field.h"
+#include "features/utilities/presentation/quick_meter_reading_screen.h"
+#include "features/utilities/presentation/unit_utilities_screen.h"
 #include "platform/ui/confirm_dialog.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/popup_menu_button.h"
 #include "platform/ui/snack_bar_host.h"
+#include "platform/ui/window_layers.h"
 #include "production/supabase/repositories/supabase_property_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_repository.h"
 #include "production/supabase/repositories/supabase_tenant_repository.h"
 #include "production/supabase/repositories/supabase_unit_repository.h"
+#include "production/supabase/repositories/supabase_utility_charge_repository.h"
 #include "production/supabase/repositories/supabase_utility_config_repository.h"
 #include "production/supabase/supabase_initializer.h"
+#include "production/utility_billing_rules.h"
 #include "support/await_task.h"
 #include "support/live_shared_session.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -85,10 +95,11 @@ struct Seed {
     {
         return awaitTask(tenants.createTenant(name, std::nullopt, workspaceId)).id;
     }
-    void occupy(const QString& unitId, const QString& tenantId)
+    QString occupy(const QString& unitId, const QString& tenantId)
     {
-        awaitTask(tenancies.startTenancy(unitId, tenantId, QDate::currentDate().addMonths(-2), 1200000, std::nullopt,
-                                         workspaceId));
+        return awaitTask(tenancies.startTenancy(unitId, tenantId, QDate::currentDate().addMonths(-2), 1200000,
+                                                std::nullopt, workspaceId))
+            .id;
     }
 };
 
@@ -135,6 +146,19 @@ AppButton* button(QWidget* parent, const char* name)
     return parent->findChild<AppButton*>(QString::fromLatin1(name));
 }
 
+// Runs an entry of the row's menu.
+void runMenu(UnitRow* row, const char* entry)
+{
+    row->menuButton()->findChild<QAction*>(QString::fromLatin1(entry))->trigger();
+}
+
+// The first day of the month `monthsBack` months before this one.
+QDate monthStart(int monthsBack)
+{
+    const QDate today = QDate::currentDate();
+    return QDate(today.year(), today.month(), 1).addMonths(-monthsBack);
+}
+
 } // namespace
 
 class TestUnitsScreenLive : public QObject {
@@ -144,7 +168,6 @@ private Q_SLOTS:
     {
         ShellNavigationIntent::unitsPropertyFilter().set(std::nullopt);
         ShellNavigationIntent::destination().set(std::nullopt);
-        TenancyFormDialog::newTenantDialog() = {};
     }
 
     void listsNarrowsAndSearches()
@@ -342,19 +365,25 @@ private Q_SLOTS:
     {
         Seed seed(QStringLiteral("units-inline"));
         seed.unit(seed.property(QStringLiteral("Lakeview")), QStringLiteral("101"), 12000);
-        TenancyFormDialog::newTenantDialog() = [](QWidget*, NewTenantSubmit submit) -> QCoro::Task<std::optional<Tenant>> {
-            co_return co_await submit(QStringLiteral("Meera Iyer"), QStringLiteral("98450 12345"));
-        };
         Window w;
         w.open();
         UnitsScreen* page = w.page;
         QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
         clickRow(rowOf(page, QStringLiteral("101")));
         auto* start = w.top<TenancyFormDialog>();
+        QVERIFY(start);
         QCOMPARE(start->tenantBox()->entryCount(), 0);
         start->addTenantButton()->click();
+        auto* form = w.top<TenantFormDialog>();
+        QVERIFY(form);
+        form->nameField()->setText(QStringLiteral("Meera Iyer"));
+        form->phoneField()->setText(QStringLiteral("98450 12345"));
+        form->submitButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(start->tenantBox()->entryCount(), 1, kTimeout);
+        QCOMPARE(w.top<TenancyFormDialog>(), start);
         QCOMPARE(page->tenants().size(), 1);
+        QCOMPARE(page->tenants().first().phone, std::optional<QString>(QStringLiteral("98450 12345")));
+        QCOMPARE(start->selectedTenantId(), std::optional<QString>(page->tenants().first().id));
         start->dismiss();
         QTRY_VERIFY(!w.top<TenancyFormDialog>());
 
@@ -363,6 +392,77 @@ private Q_SLOTS:
         QVERIFY(again);
         QCOMPARE(again->tenantBox()->entryCount(), 1);
         QCOMPARE(again->tenantBox()->entryLabel(0), QStringLiteral("Meera Iyer"));
+        // The tenant is stored in the workspace.
+        SupabaseTenantRepository tenants(SupabaseInitializer::client());
+        QCOMPARE(awaitTask(tenants.getTenants(seed.workspaceId)).size(), 1);
+    }
+
+    void theMenuOpensTheUnitsPages()
+    {
+        Seed seed(QStringLiteral("units-menu"));
+        const QString unitId = seed.unit(seed.property(QStringLiteral("Lakeview")), QStringLiteral("101"), 12000);
+        const QString tenancyId = seed.occupy(unitId, seed.tenant(QStringLiteral("Zara Khan")));
+        Window w;
+        w.open();
+        UnitsScreen* page = w.page;
+        QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
+
+        runMenu(rowOf(page, QStringLiteral("101")), "unitUtilities");
+        auto* utilities = w.top<UnitUtilitiesScreen>();
+        QVERIFY(utilities);
+        QCOMPARE(utilities->unit().id, unitId);
+        QTRY_COMPARE_WITH_TIMEOUT(utilities->loadStatus(), UnitUtilitiesScreen::LoadStatus::loaded, kTimeout);
+        utilities->dismiss();
+        QTRY_COMPARE(w.navigator()->topRoute(), static_cast<Route*>(page));
+
+        runMenu(rowOf(page, QStringLiteral("101")), "unitSecurityDeposit");
+        auto* deposit = w.top<UnitSecurityDepositScreen>();
+        QVERIFY(deposit);
+        QTRY_COMPARE_WITH_TIMEOUT(deposit->status(), UnitSecurityDepositScreen::LoadStatus::loaded, kTimeout);
+        QCOMPARE(deposit->selectedTenancyId(), std::optional<QString>(tenancyId));
+        deposit->dismiss();
+        QTRY_COMPARE(w.navigator()->topRoute(), static_cast<Route*>(page));
+        // The units page is as it was.
+        QCOMPARE(labels(page), QStringList{QStringLiteral("101")});
+    }
+
+    void aMeterReadingIsBilledToTheActiveTenancy()
+    {
+        Seed seed(QStringLiteral("units-reading"));
+        const QString unitId = seed.unit(seed.property(QStringLiteral("Lakeview")), QStringLiteral("101"), 12000);
+        const QString tenancyId = seed.occupy(unitId, seed.tenant(QStringLiteral("Zara Khan")));
+        SupabaseUtilityConfigRepository configs(SupabaseInitializer::client());
+        SupabaseUtilityChargeRepository charges(SupabaseInitializer::client());
+        awaitTask(configs.createConfig(seed.workspaceId, unitId, UtilityType::electricity, UtilityBillingMode::metered,
+                                       QStringLiteral("M-1"), qint64(850), qint64(5000), std::nullopt));
+        awaitTask(charges.createCharge(seed.workspaceId, unitId, tenancyId, UtilityType::electricity,
+                                       UtilityBillingMode::metered, monthStart(1),
+                                       utilityBillingPeriodEnd(monthStart(1)), qint64(1000000), qint64(1200500),
+                                       qint64(850), qint64(5000), 175425));
+        Window w;
+        w.open();
+        UnitsScreen* page = w.page;
+        QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
+
+        runMenu(rowOf(page, QStringLiteral("101")), "unitMeterReading");
+        QTRY_VERIFY_WITH_TIMEOUT(w.top<QuickMeterReadingScreen>(), kTimeout);
+        auto* quick = w.top<QuickMeterReadingScreen>();
+        QCOMPARE(quick->previousReadingText(), QStringLiteral("1200.5"));
+        quick->readingField()->setText(QStringLiteral("1350"));
+        quick->saveButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(w.navigator()->topRoute(), static_cast<Route*>(page), kTimeout);
+        const QList<UtilityCharge> stored = awaitTask(charges.getCharges(seed.workspaceId, unitId, UtilityType::electricity));
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored.first().periodStart, monthStart(0));
+        QCOMPARE(stored.first().tenancyId, std::optional<QString>(tenancyId));
+        QCOMPARE(stored.first().totalAmountMinorUnits, qint64(132075));
+        QCOMPARE(stored.first().currentReadingMilliUnits, std::optional<qint64>(1350000));
+
+        // This month is billed now: a second reading only says so.
+        runMenu(rowOf(page, QStringLiteral("101")), "unitMeterReading");
+        QTRY_COMPARE_WITH_TIMEOUT(w.app.layers()->snackBars()->currentText(),
+                                  QStringLiteral("This period is already billed."), kTimeout);
+        QCOMPARE(w.navigator()->topRoute(), static_cast<Route*>(page));
     }
 
     void meterReadingNeedsMeteredElectricity()
@@ -374,11 +474,6 @@ private Q_SLOTS:
                                        QStringLiteral("W-1"), 1500, std::nullopt, std::nullopt));
         awaitTask(configs.createConfig(seed.workspaceId, unitId, UtilityType::electricity, UtilityBillingMode::fixed,
                                        std::nullopt, std::nullopt, 50000, std::nullopt));
-        int utilitiesOpened = 0;
-        UnitsScreen::unitUtilitiesPage() = [&utilitiesOpened](const RentalUnit&) {
-            ++utilitiesOpened;
-            return std::unique_ptr<Page>();
-        };
         Window w;
         w.open();
         UnitsScreen* page = w.page;
@@ -390,8 +485,10 @@ private Q_SLOTS:
         QVERIFY(action && action->isVisible());
         QCOMPARE(action->text(), QStringLiteral("Utilities"));
         action->click();
-        QTRY_COMPARE(utilitiesOpened, 1);
-        UnitsScreen::unitUtilitiesPage() = {};
+        auto* utilities = w.top<UnitUtilitiesScreen>();
+        QVERIFY(utilities);
+        QCOMPARE(utilities->unit().id, unitId);
+        QTRY_COMPARE_WITH_TIMEOUT(utilities->loadStatus(), UnitUtilitiesScreen::LoadStatus::loaded, kTimeout);
     }
 };
 

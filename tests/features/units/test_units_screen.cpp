@@ -1,9 +1,10 @@
 #include "app/navigation/shell_navigation_intent.h"
+#include "app/ulmora_app.h"
 #include "app/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/error_state_card.h"
 #include "features/units/presentation/units_screen.h"
-#include "support/test_window.h"
+#include "platform/ui/navigator.h"
 
 #include <QApplication>
 #include <QTest>
@@ -17,8 +18,10 @@ private Q_SLOTS:
     void withoutAClientItAsksToSignIn()
     {
         ShellNavigationIntent::unitsPropertyFilter().set(QStringLiteral("property-1"));
+        UlmoraApp window;
         auto* page = new UnitsScreen;
-        TestWindow window(1200, 800, page);
+        window.setHome(page);
+        window.show();
         // The pending filter is taken for this visit and cleared for later ones.
         QCOMPARE(page->propertyFilterId(), std::optional<QString>(QStringLiteral("property-1")));
         QCOMPARE(ShellNavigationIntent::unitsPropertyFilter().value(), std::nullopt);
@@ -32,6 +35,9 @@ private Q_SLOTS:
         page->errorCard()->retryButton()->click();
         QCOMPARE(page->status(), UnitsScreen::LoadStatus::error);
         QCOMPARE(page->errorCard()->message(), QStringLiteral("Sign in to see your units."));
+        // Adding needs a loaded workspace.
+        page->addUnit();
+        QCOMPARE(window.navigator()->routeCount(), 1);
     }
 };
 

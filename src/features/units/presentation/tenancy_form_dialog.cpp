@@ -108,11 +108,14 @@ Completer<bool> TenancyFormDialog::show(QWidget* context, TenancyStartSubmit onS
 
 namespace {
 
+// The tenants' own dialog for a new tenant, handing its values to `submit`.
 QCoro::Task<std::optional<Tenant>> openTenantForm(QWidget* context, NewTenantSubmit submit)
 {
-    co_return co_await TenantFormDialog::show(context, [submit](TenantFormValues values) {
+    // Made before the await: GCC 12 destroys the temporaries of an awaited expression twice.
+    Completer<Tenant> dialog = TenantFormDialog::show(context, [submit](TenantFormValues values) {
         return submit(values.fullName, values.phone);
     });
+    co_return co_await dialog;
 }
 
 } // namespace

@@ -13,11 +13,15 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/spinner.h"
+#include "features/security_deposits/presentation/unit_security_deposit_screen.h"
 #include "features/units/presentation/tenancy_details_dialog.h"
 #include "features/units/presentation/tenancy_form_dialog.h"
 #include "features/units/presentation/unit_form_dialog.h"
 #include "features/units/presentation/unit_row.h"
 #include "features/units/presentation/units_summary_strip.h"
+#include "features/utilities/presentation/meter_reading_flow.h"
+#include "features/utilities/presentation/unit_utilities_screen.h"
+#include "features/utilities/presentation/utility_submit_handlers.h"
 #include "platform/ui/archive_confirm_dialog.h"
 #include "platform/ui/navigator.h"
 #include "production/repositories/unit_failure.h"
@@ -191,24 +195,6 @@ UnitsScreen::~UnitsScreen() = default;
 UnitsSummaryStrip* UnitsScreen::summaryStrip() const
 {
     return m_strip;
-}
-
-UnitsScreen::UnitPageFactory& UnitsScreen::unitUtilitiesPage()
-{
-    static UnitPageFactory factory;
-    return factory;
-}
-
-UnitsScreen::UnitPageFactory& UnitsScreen::unitSecurityDepositPage()
-{
-    static UnitPageFactory factory;
-    return factory;
-}
-
-UnitsScreen::MeterReadingFlow& UnitsScreen::meterReadingFlow()
-{
-    static MeterReadingFlow flow;
-    return flow;
 }
 
 std::optional<Property> UnitsScreen::propertyFilter() const
@@ -404,9 +390,9 @@ void UnitsScreen::showList()
 QCoro::Task<void> UnitsScreen::tapUnit(RentalUnit unit)
 {
     if (isOccupied(unit)) {
-        co_await endTenancy(std::move(unit));
+        co_await endTenancy(unit);
     } else {
-        co_await startTenancy(std::move(unit));
+        co_await startTenancy(unit);
     }
 }
 
@@ -420,7 +406,9 @@ QCoro::Task<void> UnitsScreen::startTenancy(RentalUnit unit)
     const QString workspaceId = *m_workspaceId;
     const QString unitId = unit.id;
     QPointer<UnitsScreen> self(this);
-    const std::optional<bool> started = co_await TenancyFormDialog::show(
+    // Every awaited result is made in a statement of its own: GCC 12 destroys the temporaries of an
+    // awaited expression twice.
+    Completer<bool> dialog = TenancyFormDialog::show(
         this,
         [self, tenancies, unitId, workspaceId](TenancyStartInput input) {
             return startTenancyWith(self, tenancies, unitId, workspaceId, input.startDate.date(),
@@ -430,6 +418,7 @@ QCoro::Task<void> UnitsScreen::startTenancy(RentalUnit unit)
             return createTenantWith(self, tenants, workspaceId, fullName, phone);
         },
         m_tenants, unit);
+    const std::optional<bool> started = co_await dialog;
     if (!self || !self->isShown() || !started.value_or(false)) {
         co_return;
     }
@@ -479,12 +468,13 @@ QCoro::Task<void> UnitsScreen::endTenancy(RentalUnit unit)
         co_return;
     }
     const QString tenancyId = tenancy->id;
-    const std::optional<bool> ended = co_await TenancyDetailsDialog::show(
+    Completer<bool> dialog = TenancyDetailsDialog::show(
         this,
         [self, tenancies, tenancyId](QDateTime moveOut) {
             return endTenancyWith(self, tenancies, tenancyId, moveOut.date());
         },
         tenancy->startDate, unit);
+    const std::optional<bool> ended = co_await dialog;
     if (!self || !self->isShown() || !ended.value_or(false)) {
         co_return;
     }
@@ -508,12 +498,13 @@ QCoro::Task<void> UnitsScreen::addUnit()
     }
     const QString workspaceId = *m_workspaceId;
     QPointer<UnitsScreen> self(this);
-    std::optional<RentalUnit> saved = co_await UnitFormDialog::show(
+    Completer<RentalUnit> dialog = UnitFormDialog::show(
         this,
         [self, units, workspaceId](UnitFormInput input) {
             return createUnitWith(self, units, workspaceId, input.propertyId, input.label, input.monthlyRent);
         },
         m_properties, std::nullopt, propertyFilter());
+    const std::optional<RentalUnit> saved = co_await dialog;
     if (!saved || !self || !self->isShown()) {
         co_return;
     }
@@ -539,12 +530,13 @@ QCoro::Task<void> UnitsScreen::editUnit(RentalUnit unit)
     }
     const QString unitId = unit.id;
     QPointer<UnitsScreen> self(this);
-    std::optional<RentalUnit> saved = co_await UnitFormDialog::show(
+    Completer<RentalUnit> dialog = UnitFormDialog::show(
         this,
         [self, units, unitId](UnitFormInput input) {
             return updateUnitWith(self, units, unitId, input.label, input.monthlyRent);
         },
         m_properties, unit);
+    const std::optional<RentalUnit> saved = co_await dialog;
     if (!saved || !self || !self->isShown()) {
         co_return;
     }
@@ -577,8 +569,9 @@ QCoro::Task<void> UnitsScreen::archiveUnit(RentalUnit unit)
         co_return;
     }
     QPointer<UnitsScreen> self(this);
-    const std::optional<bool> confirmed =
-        co_await nav->showDialog<bool>(std::make_unique<ArchiveConfirmDialog>(QStringLiteral("unit"), unit.label));
+    Completer<bool> question =
+        nav->showDialog<bool>(std::make_unique<ArchiveConfirmDialog>(QStringLiteral("unit"), unit.label));
+    const std::optional<bool> confirmed = co_await question;
     if (!confirmed.value_or(false) || !self || !self->isShown()) {
         co_return;
     }
@@ -603,25 +596,19 @@ QCoro::Task<void> UnitsScreen::archiveUnit(RentalUnit unit)
 void UnitsScreen::openUtilities(const RentalUnit& unit)
 {
     Navigator* nav = navigator();
-    const UnitPageFactory factory = unitUtilitiesPage();
-    if (!nav || !factory || !isShown()) {
+    if (!nav || !isShown()) {
         return;
     }
-    if (std::unique_ptr<Page> page = factory(unit)) {
-        nav->push<bool>(std::move(page));
-    }
+    nav->push<bool>(std::make_unique<UnitUtilitiesScreen>(unit));
 }
 
 void UnitsScreen::openSecurityDeposit(const RentalUnit& unit)
 {
     Navigator* nav = navigator();
-    const UnitPageFactory factory = unitSecurityDepositPage();
-    if (!nav || !factory || !isShown()) {
+    if (!nav || !isShown()) {
         return;
     }
-    if (std::unique_ptr<Page> page = factory(unit)) {
-        nav->push<bool>(std::move(page));
-    }
+    nav->push<bool>(std::make_unique<UnitSecurityDepositScreen>(unit));
 }
 
 QCoro::Task<void> UnitsScreen::startMeterReading(RentalUnit unit)
@@ -667,22 +654,16 @@ QCoro::Task<void> UnitsScreen::startMeterReading(RentalUnit unit)
     if (!self || !self->isShown()) {
         co_return;
     }
-    const MeterReadingFlow flow = meterReadingFlow();
-    if (!flow) {
-        co_return;
-    }
-    MeterReadingRequest request;
-    request.page = self;
-    request.unit = unit;
-    request.config = *config;
-    request.latestCharge = latest;
-    request.isVacant = !isOccupied(unit);
-    request.workspaceId = workspaceId;
-    request.charges = charges;
-    request.configs = configs;
+    // The flow's pages and dialogs show their own saving failures; its result is not used here.
+    UtilityChargeSubmit onSubmitCharge = utilityChargeSubmitHandler(
+        *charges, workspaceId, unit.id, unit.activeTenancyId, config->utilityType, config->billingMode);
+    UtilityConfigSubmit onSubmitConfig = utilityConfigUpdateHandler(*configs, config->id);
+    const UtilityConfig chosen = *config;
+    const bool vacant = !isOccupied(unit);
     try {
-        co_await flow(std::move(request));
+        co_await startMeterReadingFlow(this, unit, chosen, latest, vacant, std::move(onSubmitCharge),
+                                       std::move(onSubmitConfig));
     } catch (...) {
-        // Saving failures are shown inside the flow's own pages and dialogs.
+        // Nothing of the page depends on the flow.
     }
 }

@@ -4,7 +4,6 @@
 #include "production/entities/property.h"
 #include "production/entities/rental_unit.h"
 #include "production/entities/tenant.h"
-#include "production/entities/utility.h"
 #include "production/supabase/lazy_repository.h"
 #include "production/supabase/repositories/supabase_property_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_repository.h"
@@ -20,8 +19,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
-#include <memory>
 #include <optional>
 
 class AppButton;
@@ -90,26 +87,6 @@ public:
     QCoro::Task<void> startMeterReading(RentalUnit unit);
     void clearPropertyFilter();
     void setStatusFilter(StatusFilter filter);
-
-    // Pages and flows of other features that the page opens for a unit. Each stays empty until its
-    // feature is wired in here; the page then does nothing for that action.
-    using UnitPageFactory = std::function<std::unique_ptr<Page>(const RentalUnit& unit)>;
-    static UnitPageFactory& unitUtilitiesPage();
-    static UnitPageFactory& unitSecurityDepositPage();
-    // Runs the meter-reading flow for the unit's metered electricity configuration and its latest
-    // bill; the page passes itself and its repositories for saving what the flow submits.
-    struct MeterReadingRequest {
-        QPointer<UnitsScreen> page;
-        RentalUnit unit;
-        UtilityConfig config;
-        std::optional<UtilityCharge> latestCharge;
-        bool isVacant = false;
-        QString workspaceId;
-        UtilityChargeRepository* charges = nullptr;
-        UtilityConfigRepository* configs = nullptr;
-    };
-    using MeterReadingFlow = std::function<QCoro::Task<void>(MeterReadingRequest request)>;
-    static MeterReadingFlow& meterReadingFlow();
 
     static constexpr const char* kSignedOutMessage = "Sign in to see your units.";
     static constexpr const char* kLoadFailedMessage = "Something went wrong loading your units. Please try again.";

@@ -143,12 +143,16 @@ UnitsScreen::UnitsScreen(QWidget* parent)
     auto* chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
+    // A pill as tall as the status chips beside it.
+    const int chipHeight = AppFilterChip(QStringLiteral("All"), false).sizeHint().height();
     m_propertyChip->setObjectName(QStringLiteral("propertyFilterChip"));
+    m_propertyChip->setFixedHeight(chipHeight);
     m_propertyChip->setStyleSheet(
-        QStringLiteral("QFrame#propertyFilterChip { background: %1; border: 1px solid %2; border-radius: 16px; }")
-            .arg(StatusColors::primary.panelColor().name(), StatusColors::primary.borderColor().name()));
+        QStringLiteral("QFrame#propertyFilterChip { background: %1; border: 1px solid %2; border-radius: %3px; }")
+            .arg(StatusColors::primary.panelColor().name(), StatusColors::primary.borderColor().name())
+            .arg(chipHeight / 2));
     auto* propertyChipRow = new QHBoxLayout(m_propertyChip);
-    propertyChipRow->setContentsMargins(12, 4, 6, 4);
+    propertyChipRow->setContentsMargins(12, 0, 6, 0);
     propertyChipRow->setSpacing(4);
     m_propertyChipText->setObjectName(QStringLiteral("propertyFilterChipText"));
     m_propertyChipText->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(color(AppColors::primary).name()));

@@ -21,6 +21,7 @@
 #include "features/rent/presentation/widgets/late_fee_charge_row.h"
 #include "features/rent/presentation/widgets/payment_history_row.h"
 #include "features/rent/presentation/widgets/rent_charge_row.h"
+#include "features/rent/sharing/receipt_share.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/navigator.h"
 #include "production/rent_accounting/allocation_totals.h"
@@ -144,9 +145,8 @@ TenancyRentScreen::Openers TenancyRentScreen::Openers::standard()
     openers.paymentSuccess = &PaymentSuccessSheet::show;
     openers.paymentDetails = [](Payment payment, std::shared_ptr<PaymentDetailsLoader> loader,
                                 std::optional<PaymentDetailsData> cached) -> std::unique_ptr<Page> {
-        // The receipt's save operation is wired in once it is there.
-        return std::make_unique<PaymentDetailsScreen>(std::move(payment), PaymentDetailsScreen::ReceiptSaver{},
-                                                      std::move(loader), std::move(cached));
+        return std::make_unique<PaymentDetailsScreen>(std::move(payment), &downloadReceiptPdf, std::move(loader),
+                                                      std::move(cached));
     };
     openers.moveOutSettlement = [](QString workspaceId, Tenant tenant) -> std::unique_ptr<Page> {
         return std::make_unique<MoveOutSettlementScreen>(std::move(workspaceId), std::move(tenant));

@@ -7,6 +7,7 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/load_state_view.h"
 #include "features/rent/presentation/move_out_settlement_screen.h"
+#include "features/rent/presentation/payment_details_screen.h"
 #include "features/rent/presentation/plan_move_out_dialog.h"
 #include "features/rent/presentation/tenancy_rent_screen.h"
 #include "features/rent/presentation/widgets/late_fee_charge_row.h"
@@ -468,8 +469,8 @@ private Q_SLOTS:
         QVERIFY(!screen || !screen->isShown());
     }
 
-    // The program's own pages and dialogs: "Move Out" opens the settlement of this tenancy, "Add
-    // other charge" the other charge dialog.
+    // The program's own pages and dialogs: "Move Out" opens the settlement of this tenancy, a
+    // payment card the payment's details, "Add other charge" the other charge dialog.
     void standardOpenersOpenTheProgramsPages()
     {
         UlmoraApp window;
@@ -496,6 +497,17 @@ private Q_SLOTS:
         settlement->dismiss();
         QTRY_COMPARE_WITH_TIMEOUT(navigator->topRoute(), static_cast<Route*>(screen.data()), kTimeout);
         QCoreApplication::processEvents(); // the page takes in the settlement's empty result
+
+        PaymentHistoryRow* row = screen->findChildren<PaymentHistoryRow*>().first();
+        QVERIFY(row->hasDetails());
+        row->card()->resize(600, row->card()->sizeHint().height());
+        QTest::mouseClick(row->card(), Qt::LeftButton);
+        PaymentDetailsScreen* details = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((details = qobject_cast<PaymentDetailsScreen*>(navigator->topRoute())), kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(details->loadStatus(), PaymentDetailsScreen::LoadStatus::loaded, kTimeout);
+        QVERIFY(details->details().has_value());
+        details->dismiss();
+        QTRY_COMPARE_WITH_TIMEOUT(navigator->topRoute(), static_cast<Route*>(screen.data()), kTimeout);
 
         screen->addOtherChargeButton()->click();
         AddOtherChargeDialog* dialog = nullptr;

@@ -79,10 +79,10 @@ std::string jsonOfRow(const PgResult& result, int row)
 }
 
 // The records' texts joined into one array, sized once.
-std::string jsonArrayOfRows(const PgResult& result)
+std::string jsonArrayOfRows(const PgResult& result, const std::string& separator)
 {
     const int rows = result.rows();
-    std::size_t size = 2 + static_cast<std::size_t>(rows);
+    std::size_t size = 2 + static_cast<std::size_t>(rows) * separator.size();
     for (int row = 0; row < rows; ++row)
         size += jsonOfRowView(result, row).size();
     std::string array;
@@ -90,7 +90,7 @@ std::string jsonArrayOfRows(const PgResult& result)
     array += '[';
     for (int row = 0; row < rows; ++row) {
         if (row > 0)
-            array += ',';
+            array += separator;
         array += jsonOfRowView(result, row);
     }
     array += ']';
@@ -153,7 +153,7 @@ RestService::Outcome RestService::run(const RequestIdentity& identity, const Bui
             if (statement.oneRowPerRecord) {
                 outcome.rows = result.rows();
                 if (!singleObject)
-                    outcome.body = jsonArrayOfRows(result);
+                    outcome.body = jsonArrayOfRows(result, statement.recordSeparator);
                 else if (outcome.rows == 1)
                     outcome.body = jsonOfRow(result, 0);
             } else {

@@ -320,6 +320,8 @@ BuiltStatement RestSqlBuilder::call(const std::string& name, const std::vector<s
         const std::string value = composite ? "_r" : "_r.v";
         s.sql = "select to_json(" + value + ")::text" + sourceClause(source);
         s.oneRowPerRecord = true;
+        if (!composite)
+            s.recordSeparator = ", ";
     } else if (fn.returns == FunctionInfo::Returns::Composite) {
         s.sql = "select row_to_json(_r)::text, 1" + sourceClause(invocation + " _r");
     } else {

@@ -27,6 +27,9 @@ struct BuiltStatement {
     // Each result row holds the JSON text of one record, and the service joins them into the
     // answer's array. Otherwise the statement returns one row: the whole answer's text and its count.
     bool oneRowPerRecord = false;
+    // What goes between two records, as PostgreSQL's own aggregate writes it (and so the hosted
+    // service answers): rows and other structured values on lines of their own, plain values not.
+    std::string recordSeparator = ", \n ";
 };
 
 std::string quoteIdentifier(const std::string& name);

@@ -3,7 +3,9 @@
 #include "app/navigation/destination_placeholder_page.h"
 #include "features/properties/presentation/properties_screen.h"
 #include "features/rent/presentation/rent_screen.h"
+#include "features/settings/presentation/settings_screen.h"
 #include "features/tenants/presentation/tenants_screen.h"
+#include "features/units/presentation/units_screen.h"
 
 std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool showTitle)
 {
@@ -11,16 +13,18 @@ std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool show
     switch (destination) {
     case AppDestinationId::properties:
         return std::make_unique<PropertiesScreen>();
+    case AppDestinationId::units:
+        return std::make_unique<UnitsScreen>();
     case AppDestinationId::tenants:
         return std::make_unique<TenantsScreen>();
     case AppDestinationId::dashboard:
-    case AppDestinationId::units:
         return std::make_unique<DestinationPlaceholderPage>(destination);
     case AppDestinationId::rent:
         return std::make_unique<RentScreen>();
     case AppDestinationId::reports:
-    case AppDestinationId::settings:
         return std::make_unique<DestinationPlaceholderPage>(destination, showTitle);
+    case AppDestinationId::settings:
+        return std::make_unique<SettingsScreen>(showTitle);
     }
     return std::make_unique<DestinationPlaceholderPage>(destination);
 }

@@ -126,6 +126,29 @@ private Q_SLOTS:
         QCOMPARE(dateOnly(late), iso);
     }
 
+    void decimal_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fraction") << 12.5 << QStringLiteral("12.5");
+        QTest::newRow("whole number keeps a digit after the point") << 12.0 << QStringLiteral("12.0");
+        QTest::newRow("reading") << 12.345 << QStringLiteral("12.345");
+        QTest::newRow("million, no exponent") << 1000000.0 << QStringLiteral("1000000.0");
+        QTest::newRow("small, no exponent") << 0.0001 << QStringLiteral("0.0001");
+        QTest::newRow("negative") << -0.5 << QStringLiteral("-0.5");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("0.0");
+        QTest::newRow("shortest that reads back") << 0.1 + 0.2 << QStringLiteral("0.30000000000000004");
+        QTest::newRow("huge uses the exponent") << 1e21 << QStringLiteral("1.0e+21");
+    }
+    void decimal()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        const QString text = ReportDocument::formatDecimal(value);
+        QCOMPARE(text, expected);
+        QCOMPARE(text.toDouble(), value);
+    }
+
     void dateOnlyKeepsZoneFields()
     {
         // A value held in UTC keeps its UTC calendar day; callers pass local dates.

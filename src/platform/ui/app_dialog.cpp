@@ -73,6 +73,12 @@ QString AppDialog::title() const
     return m_title->text();
 }
 
+void AppDialog::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    updateGeometry();
+}
+
 QPushButton* AppDialog::addCancelAction(const QString& label)
 {
     return addTextAction(label, [this] { dismiss(); });

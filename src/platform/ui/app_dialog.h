@@ -36,6 +36,8 @@ public:
     explicit AppDialog(const QString& title, int contentMaxWidth = 400, QWidget* parent = nullptr);
 
     QString title() const;
+    // A dialog with modes (view, confirm) retitles itself.
+    void setTitle(const QString& title);
 
     // The dialog's fields go here.
     QVBoxLayout* contentLayout() const { return m_contentLayout; }

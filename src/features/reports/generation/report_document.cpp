@@ -2,6 +2,10 @@
 
 #include "core/utils/currency_format.h"
 
+#include <QLocale>
+
+#include <cmath>
+
 namespace {
 
 struct RupeesAndPaise {
@@ -44,4 +48,26 @@ QString ReportDocument::formatIsoDate(const QDate& date)
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))
         .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString ReportDocument::formatDecimal(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const double magnitude = std::fabs(value);
+    // The fixed form is the readable one over the range of real amounts and readings; beyond it the
+    // exponent form keeps the text short.
+    if (magnitude == 0.0 || (magnitude >= 1e-6 && magnitude < 1e21)) {
+        QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+        if (!text.contains(QLatin1Char('.')))
+            text += QStringLiteral(".0");
+        if (text.startsWith(QLatin1Char('-')) && magnitude == 0.0)
+            text.remove(0, 1);
+        return text;
+    }
+    QString text = QString::number(value, 'e', QLocale::FloatingPointShortest);
+    const qsizetype exponent = text.indexOf(QLatin1Char('e'));
+    if (!text.left(exponent).contains(QLatin1Char('.')))
+        text.insert(exponent, QStringLiteral(".0"));
+    return text;
 }

@@ -1,0 +1,82 @@
+#include "features/reports/generation/pdf_text_block.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+
+namespace {
+
+QString withLineSeparators(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
+} // namespace
+
+PdfTextBlock::PdfTextBlock(const QString& text, const QFont& font, qreal width, const QPaintDevice* device,
+                           Qt::Alignment alignment)
+    : m_layout(std::make_unique<QTextLayout>(withLineSeparators(text), font, device))
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Lines are placed by hand below; an alignment in the option would move them a second time.
+    m_layout->setTextOption(option);
+    m_layout->setCacheEnabled(true);
+    const qreal lineWidth = std::max<qreal>(width, 1.0);
+    qreal y = 0;
+    m_layout->beginLayout();
+    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
+        line.setLineWidth(lineWidth);
+        qreal x = 0;
+        if (alignment & Qt::AlignHCenter)
+            x = (lineWidth - line.naturalTextWidth()) / 2;
+        else if (alignment & Qt::AlignRight)
+            x = lineWidth - line.naturalTextWidth();
+        line.setPosition(QPointF(std::max<qreal>(x, 0), y));
+        y += line.height();
+    }
+    m_layout->endLayout();
+}
+
+PdfTextBlock::~PdfTextBlock() = default;
+PdfTextBlock::PdfTextBlock(PdfTextBlock&&) noexcept = default;
+PdfTextBlock& PdfTextBlock::operator=(PdfTextBlock&&) noexcept = default;
+
+int PdfTextBlock::lineCount() const
+{
+    return m_layout->lineCount();
+}
+
+qreal PdfTextBlock::height(int first, int end) const
+{
+    if (first >= end)
+        return 0;
+    const QTextLine top = m_layout->lineAt(first);
+    const QTextLine bottom = m_layout->lineAt(end - 1);
+    return bottom.y() + bottom.height() - top.y();
+}
+
+void PdfTextBlock::draw(QPainter& painter, QPointF topLeft, int first, int end) const
+{
+    if (first >= end)
+        return;
+    const QPointF offset = topLeft - QPointF(0, m_layout->lineAt(first).y());
+    for (int i = first; i < end; ++i)
+        m_layout->lineAt(i).draw(&painter, offset);
+}
+
+qreal PdfTextBlock::naturalWidth(const QString& text, const QFont& font, const QPaintDevice* device)
+{
+    const QFontMetricsF metrics(font, device);
+    qreal widest = 0;
+    const QStringList lines = withLineSeparators(text).split(QChar::LineSeparator);
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The CSV text of report and backup files: UTF-8 without a byte-order mark, fields separated by ",",
+// records by CR LF with no line end after the last one.
+namespace CsvText {
+
+// One field as written: enclosed in double quotes (inner quotes doubled) when it holds a comma, a
+// line feed, a carriage return or a double quote, or begins or ends with a space; else bare.
+QString field(const QString& text);
+
+// The records joined into the file's bytes.
+QByteArray encode(const QList<QStringList>& records);
+
+} // namespace CsvText

@@ -8,6 +8,7 @@
 #include "app/navigation/sidebar_item.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/elided_label.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/rent/presentation/rent_screen.h"
 
 #include <QLabel>
@@ -118,7 +119,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<AppDestinationId>("id");
         QTest::addColumn<QString>("title");
-        QTest::newRow("dashboard") << AppDestinationId::dashboard << "Dashboard";
         QTest::newRow("units") << AppDestinationId::units << "Units";
         QTest::newRow("reports") << AppDestinationId::reports << "Reports";
         QTest::newRow("settings") << AppDestinationId::settings << "Settings";
@@ -133,6 +133,16 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->destination(), id);
         QCOMPARE(page->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), title);
+    }
+
+    void dashboardIsTheDashboardPage()
+    {
+        DesktopShell shell;
+        auto* page = qobject_cast<DashboardScreen*>(shell.currentPage());
+        QVERIFY(page);
+        // No back-end client has started in this test.
+        QCOMPARE(page->status(), DashboardScreen::LoadStatus::error);
+        QCOMPARE(page->errorText(), QStringLiteral("Sign in to see your dashboard."));
     }
 
     void rentIsTheRentOverview()

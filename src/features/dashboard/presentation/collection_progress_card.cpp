@@ -36,9 +36,10 @@ QWidget* stat(const QString& label, const QString& value, QRgb valueColor) {
 
 CollectionProgressCard::CollectionProgressCard(const DashboardSummary& summary, QWidget* parent)
     : AppCard(parent, 20)
-    , m_progress(new LinearProgress(collectionRatio(summary.collectedThisMonth, summary.dueThisMonth),
-                                    color(AppColors::success), nullptr, 10)) {
+    , m_progress(new LinearProgress(collectionRatio(summary.collectedThisMonth, summary.dueThisMonth))) {
     setObjectName(QStringLiteral("collectionProgressCard"));
+    m_progress->setBarColor(color(AppColors::success));
+    m_progress->setFixedHeight(10);
     contentLayout()->setSpacing(16);
     contentLayout()->addWidget(new AppSectionHeader(QStringLiteral("Rent Collection")));
     m_progress->setObjectName(QStringLiteral("collectionProgress"));

@@ -48,7 +48,9 @@ DashboardKpiCard::DashboardKpiCard(const Spec& spec, QWidget* parent)
         contentLayout()->addWidget(line);
     }
     if (spec.progress) {
-        m_progress = new LinearProgress(*spec.progress, spec.symbolColor, nullptr, 6);
+        m_progress = new LinearProgress(*spec.progress);
+        m_progress->setBarColor(spec.symbolColor);
+        m_progress->setFixedHeight(6);
         m_progress->setObjectName(QStringLiteral("kpiProgress"));
         contentLayout()->addSpacing(4);
         contentLayout()->addWidget(m_progress);

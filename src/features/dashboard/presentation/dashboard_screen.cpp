@@ -14,6 +14,7 @@
 #include "features/dashboard/presentation/needs_attention_section.h"
 #include "features/dashboard/presentation/recent_payments_section.h"
 #include "features/dashboard/presentation/unit_status_card.h"
+#include "features/utilities/presentation/meter_reading_queue_screen.h"
 #include "platform/ui/navigator.h"
 #include "production/rent_accounting/rent_accounting_loader.h"
 
@@ -88,11 +89,6 @@ QList<QWidget*> kpiCards(const DashboardSummary& summary) {
 }
 
 } // namespace
-
-DashboardScreen::PageFactory& DashboardScreen::meterReadingQueueFactory() {
-    static PageFactory factory;
-    return factory;
-}
 
 DashboardScreen::DashboardScreen(QWidget* parent)
     : Page(parent)
@@ -204,13 +200,8 @@ void DashboardScreen::goToRent() {
 }
 
 void DashboardScreen::goToMeterReadings() {
-    Navigator* nav = navigator();
-    const PageFactory& factory = meterReadingQueueFactory();
-    if (!nav || !factory) {
-        return;
-    }
-    if (std::unique_ptr<Page> queue = factory()) {
+    if (Navigator* nav = navigator()) {
         // What the queue returns is of no interest here.
-        nav->push<bool>(std::move(queue));
+        nav->push<bool>(std::make_unique<MeterReadingQueueScreen>());
     }
 }

@@ -10,10 +10,8 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <memory>
 
-class AppButton;
 class LoadStateView;
 class QVBoxLayout;
 
@@ -41,11 +39,6 @@ public:
     void goToRent();
     // Pushes the meter-reading queue over the shell; the dashboard does not reload on return.
     void goToMeterReadings();
-
-    // The page the "Meter Readings" button pushes. Until the meter-reading queue is part of the
-    // program this makes nothing and the button leads nowhere.
-    using PageFactory = std::function<std::unique_ptr<Page>()>;
-    static PageFactory& meterReadingQueueFactory();
 
     static constexpr const char* kSignedOutMessage = "Sign in to see your dashboard.";
     static constexpr const char* kLoadFailedMessage =

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr QRgb kTrack = 0xFFEEF1F5;
-constexpr QRgb kVacant = 0xFFCBD2DC;
-
 // The occupancy bar: the parts side by side, each as wide as its share of the weights.
 class OccupancyBar : public QWidget {
 public:
@@ -35,7 +32,7 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(track, track.height() / 2, track.height() / 2);
         painter.setClipPath(clip);
-        painter.fillRect(track, color(kTrack));
+        painter.fillRect(track, color(AppColors::border));
         int total = 0;
         for (const UnitStatusCard::Segment& segment : m_segments) {
             total += segment.weight;
@@ -94,7 +91,7 @@ UnitStatusCard::UnitStatusCard(const DashboardSummary& summary, QWidget* parent)
             m_segments.append({summary.occupiedUnits, color(AppColors::success)});
         }
         if (summary.vacantUnits > 0) {
-            m_segments.append({summary.vacantUnits, color(kVacant)});
+            m_segments.append({summary.vacantUnits, color(AppColors::faint)});
         }
     }
     contentLayout()->addWidget(new OccupancyBar(m_segments));

@@ -1,13 +1,7 @@
 #pragma once
 
 #include "production/rent_accounting/rent_accounting_loader.h"
-#include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
-#include "production/supabase/repositories/supabase_payment_repository.h"
 #include "production/supabase/repositories/supabase_property_repository.h"
-#include "production/supabase/repositories/supabase_rent_charge_repository.h"
-#include "production/supabase/repositories/supabase_tenancy_repository.h"
-#include "production/supabase/repositories/supabase_tenant_repository.h"
 
 #include <memory>
 
@@ -16,16 +10,17 @@
 // and kept for the page's life.
 class RentAccountingRepositories {
 public:
-    // A new loader over the kept repositories; nothing while the back-end client has not started.
-    std::unique_ptr<RentAccountingLoader> loader();
+    RentAccountingRepositories();
+    ~RentAccountingRepositories();
 
-    SupabasePropertyRepository* properties() { return m_properties.get(); }
+    // A new loader over the kept repositories; nothing while the back-end client has not started.
+    // The loader keeps the repositories alive for as long as it lives, so a load still running when
+    // its page is gone reads through repositories that still exist.
+    std::shared_ptr<RentAccountingLoader> loader();
+
+    SupabasePropertyRepository* properties();
 
 private:
-    LazyRepository<SupabasePropertyRepository> m_properties;
-    LazyRepository<SupabaseTenantRepository> m_tenants;
-    LazyRepository<SupabaseTenancyRepository> m_tenancies;
-    LazyRepository<SupabaseRentChargeRepository> m_rentCharges;
-    LazyRepository<SupabasePaymentAllocationRepository> m_allocations;
-    LazyRepository<SupabasePaymentRepository> m_payments;
+    struct Repositories;
+    std::shared_ptr<Repositories> m_repositories;
 };

@@ -118,7 +118,7 @@ QCoro::Task<void> DashboardScreen::load() {
     m_errorText.clear();
     showStatus();
     SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
-    std::unique_ptr<RentAccountingLoader> loader = m_accounting.loader();
+    std::shared_ptr<RentAccountingLoader> loader = m_accounting.loader();
     if (!workspaces || !loader) {
         m_status = LoadStatus::error;
         m_errorText = QString::fromLatin1(kSignedOutMessage);

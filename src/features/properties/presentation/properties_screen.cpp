@@ -139,7 +139,7 @@ QCoro::Task<void> PropertiesScreen::load() {
             co_return;
         }
         PropertyRentSummaries summaries;
-        if (std::unique_ptr<RentAccountingLoader> loader = self->m_accounting.loader()) {
+        if (std::shared_ptr<RentAccountingLoader> loader = self->m_accounting.loader()) {
             QList<QString> ids;
             ids.reserve(properties.size());
             for (const Property& property : std::as_const(properties)) {

@@ -4,6 +4,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/properties/presentation/properties_screen.h"
 #include "features/rent/presentation/rent_screen.h"
+#include "features/settings/presentation/settings_screen.h"
 #include "features/tenants/presentation/tenants_screen.h"
 
 std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool showTitle)
@@ -21,8 +22,9 @@ std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool show
     case AppDestinationId::rent:
         return std::make_unique<RentScreen>();
     case AppDestinationId::reports:
-    case AppDestinationId::settings:
         return std::make_unique<DestinationPlaceholderPage>(destination, showTitle);
+    case AppDestinationId::settings:
+        return std::make_unique<SettingsScreen>(showTitle);
     }
     return std::make_unique<DestinationPlaceholderPage>(destination);
 }

@@ -121,7 +121,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::newRow("units") << AppDestinationId::units << "Units";
         QTest::newRow("reports") << AppDestinationId::reports << "Reports";
-        QTest::newRow("settings") << AppDestinationId::settings << "Settings";
     }
     void placeholderTitles()
     {

@@ -2,6 +2,7 @@
 #include "platform/files/file_dialogs.h"
 #include "platform/files/file_writer.h"
 
+#include "support/answering_file_dialogs.h"
 #include "support/await_task.h"
 
 #include <QDir>
@@ -10,23 +11,6 @@
 #include <QTest>
 
 namespace {
-
-// Answers the save dialog with a fixed path, or cancels it; remembers the proposed name.
-class AnsweringDialogs : public FileDialogs {
-public:
-    std::optional<QString> answer;
-    QStringList proposed;
-
-    QCoro::Task<std::optional<QString>> chooseSaveFile(QWidget*, QString suggestedName) override
-    {
-        proposed.append(suggestedName);
-        co_return answer;
-    }
-    QCoro::Task<std::optional<QString>> chooseOpenFile(QWidget*, QString, QStringList) override
-    {
-        co_return std::nullopt;
-    }
-};
 
 QByteArray contentOf(const QString& path)
 {

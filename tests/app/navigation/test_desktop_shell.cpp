@@ -8,6 +8,7 @@
 #include "app/navigation/sidebar_item.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/elided_label.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/rent/presentation/rent_screen.h"
 #include "features/units/presentation/units_screen.h"
 
@@ -119,7 +120,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<AppDestinationId>("id");
         QTest::addColumn<QString>("title");
-        QTest::newRow("dashboard") << AppDestinationId::dashboard << "Dashboard";
         QTest::newRow("reports") << AppDestinationId::reports << "Reports";
     }
     void placeholderTitles()
@@ -132,6 +132,16 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->destination(), id);
         QCOMPARE(page->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), title);
+    }
+
+    void dashboardIsTheDashboardPage()
+    {
+        DesktopShell shell;
+        auto* page = qobject_cast<DashboardScreen*>(shell.currentPage());
+        QVERIFY(page);
+        // No back-end client has started in this test.
+        QCOMPARE(page->status(), DashboardScreen::LoadStatus::error);
+        QCOMPARE(page->errorText(), QStringLiteral("Sign in to see your dashboard."));
     }
 
     void rentIsTheRentOverview()

@@ -1,6 +1,7 @@
 #include "app/navigation/destination_content.h"
 
 #include "app/navigation/destination_placeholder_page.h"
+#include "features/reports/presentation/reports_screen.h"
 
 std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool showTitle)
 {
@@ -13,6 +14,7 @@ std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool show
     case AppDestinationId::rent:
         return std::make_unique<DestinationPlaceholderPage>(destination);
     case AppDestinationId::reports:
+        return std::make_unique<ReportsScreen>(showTitle);
     case AppDestinationId::settings:
         return std::make_unique<DestinationPlaceholderPage>(destination, showTitle);
     }

@@ -122,7 +122,6 @@ private Q_SLOTS:
         QTest::newRow("units") << AppDestinationId::units << "Units";
         QTest::newRow("tenants") << AppDestinationId::tenants << "Tenants";
         QTest::newRow("rent") << AppDestinationId::rent << "Rent";
-        QTest::newRow("reports") << AppDestinationId::reports << "Reports";
         QTest::newRow("settings") << AppDestinationId::settings << "Settings";
     }
     void placeholderTitles()

@@ -35,4 +35,17 @@ PaymentAllocation ledgerAllocation(const QString& chargeId, qint64 amount)
     return allocation(QStringLiteral("payment"), std::nullopt, chargeId, amount);
 }
 
+PaymentDetailsLine rentDetailsLine(qint64 allocated, qint64 amount, qint64 paidToDate, std::optional<QDate> due)
+{
+    PaymentDetailsLine line;
+    line.chargeType = PayableChargeType::rent;
+    line.allocatedMinorUnits = allocated;
+    line.chargeAmountMinorUnits = amount;
+    line.paidToDateMinorUnits = paidToDate;
+    line.dueDate = due;
+    if (due)
+        line.period = rentBillingPeriod(*due);
+    return line;
+}
+
 } // namespace fixtures

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/rent/domain/payment_details.h"
 #include "production/entities/payment.h"
 #include "production/entities/rent_charge.h"
 
@@ -20,5 +21,9 @@ PaymentAllocation allocation(const QString& paymentId, std::optional<QString> re
                              std::optional<QString> chargeId, qint64 amount);
 PaymentAllocation rentAllocation(const QString& rentChargeId, qint64 amount);
 PaymentAllocation ledgerAllocation(const QString& chargeId, qint64 amount);
+
+// A payment's rent line: what this payment put on the charge, the charge's amount and what every
+// payment has paid on it; with a due date, the period of its month.
+PaymentDetailsLine rentDetailsLine(qint64 allocated, qint64 amount, qint64 paidToDate, std::optional<QDate> due);
 
 } // namespace fixtures

@@ -1,54 +1,42 @@
-#include "pdf_inspection.h"
+#include "support/pdf_inspection.h"
 
 #include <poppler-qt6.h>
 
+#include <memory>
+#include <stdexcept>
+
 namespace PdfInspection {
 
-namespace {
-
-// The font joins "fi" and "fl" into one glyph; text search should not depend on that.
-QString withoutLigatures(QString text)
+Document read(const QByteArray& bytes)
 {
-    text.replace(QChar(0xFB01), QStringLiteral("fi"));
-    text.replace(QChar(0xFB02), QStringLiteral("fl"));
-    return text;
-}
-
-} // namespace
-
-QList<Word> Document::find(int page, const QString& text) const
-{
-    QList<Word> found;
-    for (const Word& word : words.value(page)) {
-        if (word.text == text)
-            found.append(word);
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(bytes);
+    if (!pdf || pdf->isLocked())
+        throw std::runtime_error("poppler could not read the PDF.");
+    Document document;
+    document.allFontsEmbedded = true;
+    for (const Poppler::FontInfo& font : pdf->fonts()) {
+        document.fontNames.append(font.name());
+        document.allFontsEmbedded = document.allFontsEmbedded && font.isEmbedded();
     }
-    return found;
-}
-
-Document read(const QByteArray& pdf)
-{
-    Document result;
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
-    if (!document || document->isLocked())
-        return result;
-    result.valid = true;
-    for (int i = 0; i < document->numPages(); ++i) {
-        const std::unique_ptr<Poppler::Page> page = document->page(i);
-        result.pageSizes.append(page->pageSizeF());
-        result.pageTexts.append(withoutLigatures(page->text(QRectF())));
-        QList<Word> words;
+    for (int index = 0; index < pdf->numPages(); ++index) {
+        std::unique_ptr<Poppler::Page> page = pdf->page(index);
+        PageContent content;
+        content.size = page->pageSizeF();
+        content.text = page->text(QRectF());
         for (const std::unique_ptr<Poppler::TextBox>& box : page->textList())
-            words.append({withoutLigatures(box->text()), box->boundingBox()});
-        result.words.append(words);
+            content.words.append(Word{box->text(), box->boundingBox()});
+        document.pages.append(content);
     }
-    result.allFontsEmbedded = true;
-    const QList<Poppler::FontInfo> fonts = document->fonts();
-    for (const Poppler::FontInfo& font : fonts) {
-        result.fontNames.append(font.name());
-        result.allFontsEmbedded = result.allFontsEmbedded && font.isEmbedded();
+    return document;
+}
+
+QRectF wordBox(const PageContent& page, const QString& text)
+{
+    for (const Word& word : page.words) {
+        if (word.text == text)
+            return word.box;
     }
-    return result;
+    return QRectF();
 }
 
 } // namespace PdfInspection

@@ -7,27 +7,30 @@
 #include <QString>
 #include <QStringList>
 
-// What a test can read back from a PDF the program wrote (through poppler).
+// What a test reads back from a PDF file the program wrote (through poppler).
 namespace PdfInspection {
 
 struct Word {
     QString text;
-    QRectF box; // in points, origin at the page's top left
+    QRectF box; // in points, from the page's top left
+};
+
+struct PageContent {
+    QSizeF size; // points
+    QString text; // the page's text in reading order
+    QList<Word> words;
 };
 
 struct Document {
-    bool valid = false;
-    QList<QSizeF> pageSizes;   // points
-    QStringList pageTexts;     // each page's text in reading order
-    QList<QList<Word>> words;  // each page's words with their places
-    QStringList fontNames;     // names of the fonts used, as embedded
+    QList<PageContent> pages;
+    QStringList fontNames;   // every font of the file, e.g. "NotoSans-Bold"
     bool allFontsEmbedded = false;
-
-    int pageCount() const { return int(pageSizes.size()); }
-    // The words of `page` whose text is exactly `text`.
-    QList<Word> find(int page, const QString& text) const;
 };
 
-Document read(const QByteArray& pdf);
+// Throws std::runtime_error when poppler cannot read the bytes.
+Document read(const QByteArray& bytes);
+
+// The first word of `page` equal to `text`; an empty box when there is none.
+QRectF wordBox(const PageContent& page, const QString& text);
 
 } // namespace PdfInspection

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/models/payment_method.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -11,3 +13,17 @@ inline QString formatReceiptDate(const QDateTime& dateTime) { return formatRecei
 // "March 2026": the full English month name and the year.
 QString formatMonthYear(const QDate& date);
 inline QString formatMonthYear(const QDateTime& dateTime) { return formatMonthYear(dateTime.date()); }
+
+struct BillingPeriod;
+struct PaymentDetailsLine;
+
+// The start and end through formatReceiptDate joined by " - " ("01/03/2025 - 31/03/2025").
+QString formatBillingPeriod(const BillingPeriod& period);
+
+// How a payment was made, as payment details and receipts name it: "UPI", "Bank Transfer", "Cash",
+// "Deposit Applied", "Proration Credit".
+QString receiptMethodLabel(PaymentMethod method);
+
+// The name of the charge a payment line paid: "Rent", the utility's label or "Utility", "Late Fee",
+// the other charge's description or "Other Charge".
+QString receiptLineLabel(const PaymentDetailsLine& line);

@@ -1,0 +1,65 @@
+#include "core/utils/number_input.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+// Beyond this, a value times 100 no longer fits the 64-bit integers that hold paise.
+constexpr double kLargestInput = 9.0e16;
+} // namespace
+
+std::optional<double> parseDecimalInput(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::fabs(value) > kLargestInput) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<qint64> parsePositiveHundredths(const QString& text)
+{
+    const std::optional<double> value = parseDecimalInput(text);
+    if (!value || *value <= 0) {
+        return std::nullopt;
+    }
+    return hundredthsOf(*value);
+}
+
+std::optional<qint64> parseWholeNumberInput(const QString& text)
+{
+    static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString trimmed = text.trimmed();
+    if (!wholeNumber.match(trimmed).hasMatch()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+qint64 hundredthsOf(double value)
+{
+    return static_cast<qint64>(std::llround(value * 100.0));
+}
+
+QString decimalTextOfHundredths(qint64 hundredths)
+{
+    const bool negative = hundredths < 0;
+    const quint64 magnitude =
+        negative ? 0 - static_cast<quint64>(hundredths) : static_cast<quint64>(hundredths);
+    const quint64 whole = magnitude / 100;
+    const quint64 fraction = magnitude % 100;
+    QString text = QString::number(whole) + QLatin1Char('.');
+    if (fraction % 10 == 0) {
+        text += QString::number(fraction / 10);
+    } else {
+        text += QStringLiteral("%1").arg(fraction, 2, 10, QLatin1Char('0'));
+    }
+    return negative ? QLatin1Char('-') + text : text;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// Numbers typed into the fields of a form. Nothing is blocked while typing; the form reads the
+// text when it validates.
+
+// The trimmed text read as a decimal number ("3200", "0.125", "-5", "1e3"); none when it is not
+// a number, is not finite, or is so large that it has no amount in paise.
+std::optional<double> parseDecimalInput(const QString& text);
+
+// A typed amount that must be above 0, as hundredths (paise); none when the text is not a number
+// above 0.
+std::optional<qint64> parsePositiveHundredths(const QString& text);
+
+// The trimmed text read as a whole number: an optional sign and digits only ("90", "-1"); none for
+// anything else ("2.5", "1,000", "").
+std::optional<qint64> parseWholeNumberInput(const QString& text);
+
+// A typed amount in rupees (or a rate in per cent) as hundredths: times 100 in double precision,
+// rounded half away from zero (7.255 gives 726, 1.005 gives 100, 0.125 gives 13).
+qint64 hundredthsOf(double value);
+
+// Hundredths written as a decimal number with at least one digit after the point, as a form
+// shows a stored amount for editing: 1500000 reads "15000.0", 250 reads "2.5", 5 reads "0.05".
+QString decimalTextOfHundredths(qint64 hundredths);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "features/rent/domain/payment_details.h"
+
+#include <QByteArray>
+
+#include <QCoro/QCoroTask>
+
+// The PDF receipt of one payment: an A4 portrait page with the receipt number and status, the
+// tenant, property and unit as frozen in the receipt record, the billing period, when and how it
+// was paid, one breakdown line per charge with what this payment put on it, and the totals.
+// Set in the two bundled Noto Sans faces only. A breakdown too long for one page continues on a
+// further page, so the totals are never lost. Errors (a font that cannot be loaded, a failure of
+// the PDF writer) pass to the caller.
+QCoro::Task<QByteArray> generateReceiptPdf(PaymentDetailsData data);
+
+// The same, synchronously.
+QByteArray buildReceiptPdf(const PaymentDetailsData& data);

@@ -1,0 +1,243 @@
+#include "features/rent/presentation/record_payment_dialog.h"
+
+#include "core/utils/currency_format.h"
+#include "core/utils/number_input.h"
+#include "core/utils/short_date.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/elided_label.h"
+#include "core/widgets/form_error_label.h"
+#include "core/widgets/segmented_control.h"
+#include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/ui/dialog_submission.h"
+#include "platform/ui/show_overlay.h"
+#include "production/repositories/payment_allocation_failure.h"
+#include "production/repositories/payment_failure.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The segments of the method control, in their order. The methods only the back end creates are
+// not offered.
+constexpr std::array<PaymentMethod, 3> kOfferedMethods = {PaymentMethod::upi, PaymentMethod::bank,
+                                                          PaymentMethod::cash};
+
+QLabel* caption(const QString& text, const QString& objectName)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setProperty("role", "caption");
+    return label;
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            delete widget;
+        }
+        if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+RecordPaymentDialog::RecordPaymentDialog(Submit onSubmit, QList<OutstandingChargeItem> items, QWidget* parent)
+    : AppDialog(QStringLiteral("Record payment"), 400, parent)
+    , m_submit(std::move(onSubmit))
+    , m_sortedItems(std::move(items))
+    , m_paidAt(QDateTime::currentDateTime())
+    , m_formError(new FormErrorLabel)
+    , m_amount(new AppTextField)
+    , m_date(new DatePickerField(QStringLiteral("Payment date"), m_paidAt.date()))
+    , m_methods(new SegmentedControl({QStringLiteral("UPI"), QStringLiteral("Bank"), QStringLiteral("Cash")}))
+    , m_note(new AppTextField)
+    , m_preview(new QWidget)
+    , m_previewLines(new QVBoxLayout(m_preview))
+{
+    setObjectName(QStringLiteral("recordPaymentDialog"));
+    std::stable_sort(m_sortedItems.begin(), m_sortedItems.end(),
+                     [](const OutstandingChargeItem& a, const OutstandingChargeItem& b) {
+                         return compareOutstandingItems(a, b) < 0;
+                     });
+
+    m_amount->setObjectName(QStringLiteral("amountField"));
+    m_amount->setHint(QStringLiteral("Amount (₹)"));
+    m_amount->setKeyboardKind(KeyboardKind::decimal);
+    m_amount->setInputAction(InputAction::next);
+    m_amount->setOnChanged([this](const QString&) { rebuildPreview(); });
+
+    m_date->setObjectName(QStringLiteral("paymentDateField"));
+    m_date->setOnChanged([this](QDate picked) {
+        m_paidAt = QDateTime(picked, QTime(0, 0));
+        m_date->setDate(picked);
+    });
+
+    m_methods->setObjectName(QStringLiteral("methodControl"));
+    m_methods->setOnChanged(
+        [this](int index) { m_method = kOfferedMethods.at(static_cast<std::size_t>(index)); });
+
+    m_note->setObjectName(QStringLiteral("noteField"));
+    m_note->setHint(QStringLiteral("Reference/note (optional)"));
+    m_note->setInputAction(InputAction::done);
+
+    m_preview->setObjectName(QStringLiteral("allocationPreview"));
+    m_previewLines->setContentsMargins(0, 0, 0, 0);
+    m_previewLines->setSpacing(8);
+
+    auto* methodBlock = new QVBoxLayout;
+    methodBlock->setSpacing(8);
+    methodBlock->addWidget(caption(QStringLiteral("Method"), QStringLiteral("methodCaption")));
+    methodBlock->addWidget(m_methods);
+
+    contentLayout()->addWidget(m_formError);
+    contentLayout()->addWidget(m_amount);
+    contentLayout()->addWidget(m_date);
+    contentLayout()->addLayout(methodBlock);
+    contentLayout()->addWidget(m_note);
+    contentLayout()->addWidget(m_preview);
+    contentLayout()->addStretch(1);
+
+    addCancelAction()->setObjectName(QStringLiteral("cancelButton"));
+    m_submitButton = addSubmitAction(QStringLiteral("Record payment"), [this] { submit(); });
+    m_submitButton->setObjectName(QStringLiteral("recordPaymentButton"));
+
+    connect(this, &Overlay::submittingChanged, this, &RecordPaymentDialog::setBusy);
+    rebuildPreview();
+}
+
+Completer<bool> RecordPaymentDialog::show(QWidget* context, Submit submit, QList<OutstandingChargeItem> items)
+{
+    return showOverlayOver<bool>(context,
+                                 std::make_unique<RecordPaymentDialog>(std::move(submit), std::move(items)));
+}
+
+std::optional<qint64> RecordPaymentDialog::typedAmountMinorUnits() const
+{
+    return parsePositiveHundredths(m_amount->text());
+}
+
+QList<QPair<QString, qint64>> RecordPaymentDialog::allocationPreview() const
+{
+    QList<QPair<QString, qint64>> preview;
+    const std::optional<qint64> amount = typedAmountMinorUnits();
+    if (!amount) {
+        return preview;
+    }
+    qint64 remaining = *amount;
+    for (const OutstandingChargeItem& item : m_sortedItems) {
+        if (remaining < 1) {
+            break;
+        }
+        if (item.outstandingMinorUnits > 0) {
+            const qint64 applied = std::min(remaining, item.outstandingMinorUnits);
+            preview.append({item.chargeRefId, applied});
+            remaining -= applied;
+        }
+    }
+    return preview;
+}
+
+qint64 RecordPaymentDialog::unallocatedRemainderMinorUnits() const
+{
+    const std::optional<qint64> amount = typedAmountMinorUnits();
+    if (!amount) {
+        return 0;
+    }
+    qint64 allocated = 0;
+    for (const QPair<QString, qint64>& entry : allocationPreview()) {
+        allocated += entry.second;
+    }
+    return *amount - allocated;
+}
+
+void RecordPaymentDialog::rebuildPreview()
+{
+    // Drawn afresh on each change of the amount; the last selectable payment date is today as of now.
+    m_date->setLastDate(QDate::currentDate());
+
+    clearLayout(m_previewLines);
+    const QList<QPair<QString, qint64>> preview = allocationPreview();
+    m_preview->setVisible(!preview.isEmpty());
+    if (preview.isEmpty()) {
+        return;
+    }
+    m_previewLines->addWidget(
+        caption(QStringLiteral("Will be applied to"), QStringLiteral("previewCaption")));
+    int entry = 0;
+    for (const OutstandingChargeItem& item : std::as_const(m_sortedItems)) {
+        if (entry >= preview.size()) {
+            break;
+        }
+        if (preview.at(entry).first != item.chargeRefId) {
+            continue;
+        }
+        auto* line = new QWidget;
+        line->setObjectName(QStringLiteral("previewLine"));
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        auto* label = new ElidedLabel(item.label + QStringLiteral(" · ") + formatShortDate(item.date));
+        label->setObjectName(QStringLiteral("previewLineLabel"));
+        auto* amount = new QLabel(formatInr(static_cast<double>(preview.at(entry).second) / 100.0));
+        amount->setObjectName(QStringLiteral("previewLineAmount"));
+        row->addWidget(label, 1);
+        row->addWidget(amount);
+        m_previewLines->addWidget(line);
+        ++entry;
+    }
+    const qint64 remainder = unallocatedRemainderMinorUnits();
+    if (remainder > 0) {
+        auto* unallocated = new QLabel(formatInr(static_cast<double>(remainder) / 100.0) +
+                                       QStringLiteral(" will remain unallocated."));
+        unallocated->setObjectName(QStringLiteral("unallocatedText"));
+        unallocated->setProperty("role", "caption");
+        unallocated->setWordWrap(true);
+        m_previewLines->addWidget(unallocated);
+    }
+}
+
+void RecordPaymentDialog::setBusy(bool busy)
+{
+    m_amount->setEnabled(!busy);
+    m_date->setEnabled(!busy);
+    m_methods->setEnabled(!busy);
+    m_note->setEnabled(!busy);
+}
+
+QCoro::Task<void> RecordPaymentDialog::submit()
+{
+    if (isSubmitting()) {
+        co_return;
+    }
+    const std::optional<qint64> amount = typedAmountMinorUnits();
+    m_formError->setMessage({});
+    m_amount->setErrorText(amount ? QString() : QString::fromUtf8(kInvalidAmountMessage));
+    if (!amount) {
+        co_return;
+    }
+    RecordPaymentSubmission submission;
+    submission.amountMinorUnits = *amount;
+    submission.method = m_method;
+    submission.paidAt = m_paidAt;
+    const QString note = m_note->text().trimmed();
+    if (!note.isEmpty()) {
+        submission.referenceNote = note;
+    }
+    submission.allocationsByChargeId = allocationPreview();
+
+    const auto call = [submit = m_submit, submission] { return submit(submission); };
+    const std::function<void(const QString&)> showFailure = [this](const QString& message) {
+        m_formError->setMessage(message);
+    };
+    const QString fallback = QString::fromUtf8(kGenericFailureMessage);
+    co_await submitThenClose<PaymentFailure, PaymentAllocationFailure>(this, call, showFailure, fallback);
+}

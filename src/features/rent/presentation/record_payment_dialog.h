@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/models/payment_method.h"
+#include "features/rent/domain/outstanding_charge_item.h"
+#include "platform/ui/app_dialog.h"
+#include "platform/ui/completer.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AppTextField;
+class DatePickerField;
+class FormErrorLabel;
+class SegmentedControl;
+class QVBoxLayout;
+
+// What the record payment dialog hands to its opener's submit callback.
+struct RecordPaymentSubmission {
+    qint64 amountMinorUnits = 0;
+    PaymentMethod method = PaymentMethod::upi;
+    QDateTime paidAt;
+    std::optional<QString> referenceNote; // trimmed; none when blank
+    // The previewed split, oldest charge first: charge reference id → paise applied to it.
+    QList<QPair<QString, qint64>> allocationsByChargeId;
+};
+
+// "Record payment": amount in rupees, payment date, method and an optional note. While the amount is
+// typed it previews how the payment fills the open charges, oldest first, and what stays
+// unallocated. It never calls the back end: the opener's callback records the payment and raises a
+// failure to refuse it. Closes with true once a payment was recorded.
+class RecordPaymentDialog : public AppDialog {
+    Q_OBJECT
+public:
+    using Submit = std::function<QCoro::Task<void>(RecordPaymentSubmission)>;
+
+    RecordPaymentDialog(Submit submit, QList<OutstandingChargeItem> items, QWidget* parent = nullptr);
+
+    // Opens the dialog over the window of `context`: true when a payment was recorded, none when it
+    // was cancelled or dismissed.
+    static Completer<bool> show(QWidget* context, Submit submit, QList<OutstandingChargeItem> items);
+
+    // The split of the typed amount over the open charges, oldest first; empty while the amount is
+    // not a number above 0.
+    QList<QPair<QString, qint64>> allocationPreview() const;
+    // The typed amount minus the previewed split; 0 while the amount is not a number above 0.
+    qint64 unallocatedRemainderMinorUnits() const;
+
+    QDateTime paymentDate() const { return m_paidAt; }
+    PaymentMethod method() const { return m_method; }
+
+    AppTextField* amountField() const { return m_amount; }
+    DatePickerField* dateField() const { return m_date; }
+    SegmentedControl* methodControl() const { return m_methods; }
+    AppTextField* noteField() const { return m_note; }
+    FormErrorLabel* formError() const { return m_formError; }
+    AppButton* submitButton() const { return m_submitButton; }
+    QWidget* previewSection() const { return m_preview; }
+
+    // Runs the submit, as "Record payment" does.
+    QCoro::Task<void> submit();
+
+    static constexpr const char* kInvalidAmountMessage = "Enter a valid amount";
+    static constexpr const char* kGenericFailureMessage =
+        "Something went wrong recording this payment. Please try again.";
+
+private:
+    std::optional<qint64> typedAmountMinorUnits() const;
+    void rebuildPreview();
+    void setBusy(bool busy);
+
+    Submit m_submit;
+    QList<OutstandingChargeItem> m_sortedItems;
+    PaymentMethod m_method = PaymentMethod::upi;
+    QDateTime m_paidAt;
+
+    FormErrorLabel* m_formError;
+    AppTextField* m_amount;
+    DatePickerField* m_date;
+    SegmentedControl* m_methods;
+    AppTextField* m_note;
+    QWidget* m_preview;
+    QVBoxLayout* m_previewLines;
+    AppButton* m_submitButton = nullptr;
+};

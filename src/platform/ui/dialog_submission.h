@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/ui/app_dialog.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace dialog_submission_detail {
+template <class First, class... Rest>
+QString firstFailureMessage(const std::exception_ptr& error, const QString& fallback)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const First& failure) {
+        return failure.message();
+    } catch (...) {
+    }
+    if constexpr (sizeof...(Rest) == 0) {
+        return fallback;
+    } else {
+        return firstFailureMessage<Rest...>(error, fallback);
+    }
+}
+} // namespace dialog_submission_detail
+
+// The message of the failure that `error` holds when it is one of `Failures` (each with a
+// message()), else `fallback`.
+template <class... Failures>
+QString failureMessageOr(const std::exception_ptr& error, const QString& fallback)
+{
+    if constexpr (sizeof...(Failures) == 0) {
+        return fallback;
+    } else {
+        return dialog_submission_detail::firstFailureMessage<Failures...>(error, fallback);
+    }
+}
+
+// The last step of a dialog's submit: marks the dialog as submitting, runs the opener's callback
+// (`call`, returning a task) and awaits it. When it completes, the dialog closes with what it
+// returned, or with true when it returns nothing. When it fails, `showFailure` gets the message of
+// one of `Failures`, or `fallback` for any other error, and the dialog stops submitting. After the
+// await nothing happens once the dialog is no longer shown.
+//
+// The arguments are taken by reference: they live in the frame of the submit coroutine that awaits
+// this one. (Temporaries passed by value into an awaited coroutine are destroyed twice by GCC 12.)
+template <class... Failures, class Call>
+QCoro::Task<void> submitThenClose(AppDialog* dialog, const Call& call,
+                                  const std::function<void(const QString&)>& showFailure,
+                                  const QString& fallback)
+{
+    using Result = typename std::invoke_result_t<const Call&>::value_type;
+    QPointer<AppDialog> self(dialog);
+    dialog->setSubmitting(true);
+    std::exception_ptr error;
+    try {
+        if constexpr (std::is_void_v<Result>) {
+            co_await call();
+            if (self && self->isShown()) {
+                self->closeWith(true);
+            }
+        } else {
+            Result result = co_await call();
+            if (self && self->isShown()) {
+                self->closeWith(std::move(result));
+            }
+        }
+        co_return;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || !self->isShown()) {
+        co_return;
+    }
+    showFailure(failureMessageOr<Failures...>(error, fallback));
+    self->setSubmitting(false);
+}

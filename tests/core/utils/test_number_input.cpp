@@ -1,0 +1,116 @@
+#include "core/utils/number_input.h"
+#include "core/utils/short_date.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
+class TestNumberInput : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void decimalInput_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<double>>("value");
+        QTest::newRow("whole") << QStringLiteral("3200") << std::optional<double>(3200);
+        QTest::newRow("padded") << QStringLiteral("  12.5 ") << std::optional<double>(12.5);
+        QTest::newRow("negative") << QStringLiteral("-5") << std::optional<double>(-5);
+        QTest::newRow("exponent") << QStringLiteral("1e3") << std::optional<double>(1000);
+        QTest::newRow("empty") << QString() << std::optional<double>();
+        QTest::newRow("letters") << QStringLiteral("12abc") << std::optional<double>();
+        QTest::newRow("grouped") << QStringLiteral("1,000") << std::optional<double>();
+        QTest::newRow("inf") << QStringLiteral("inf") << std::optional<double>();
+        QTest::newRow("-infinity") << QStringLiteral("-infinity") << std::optional<double>();
+        QTest::newRow("nan") << QStringLiteral("nan") << std::optional<double>();
+        QTest::newRow("overflows a double") << QStringLiteral("1e400") << std::optional<double>();
+        QTest::newRow("no paise fit") << QStringLiteral("1e17") << std::optional<double>();
+    }
+
+    void decimalInput()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<double>, value);
+        QCOMPARE(parseDecimalInput(text), value);
+    }
+
+    void wholeNumberInput_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<qint64>>("value");
+        QTest::newRow("zero") << QStringLiteral("0") << std::optional<qint64>(0);
+        QTest::newRow("padded") << QStringLiteral(" 90 ") << std::optional<qint64>(90);
+        QTest::newRow("negative") << QStringLiteral("-1") << std::optional<qint64>(-1);
+        QTest::newRow("plus sign") << QStringLiteral("+7") << std::optional<qint64>(7);
+        QTest::newRow("decimal") << QStringLiteral("2.5") << std::optional<qint64>();
+        QTest::newRow("empty") << QString() << std::optional<qint64>();
+        QTest::newRow("exponent") << QStringLiteral("1e2") << std::optional<qint64>();
+        QTest::newRow("too long") << QStringLiteral("99999999999999999999") << std::optional<qint64>();
+    }
+
+    void wholeNumberInput()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<qint64>, value);
+        QCOMPARE(parseWholeNumberInput(text), value);
+    }
+
+    void hundredthsRoundHalfAwayFromZero_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<qint64>("hundredths");
+        QTest::newRow("7.255") << 7.255 << qint64(726);
+        QTest::newRow("1.005") << 1.005 << qint64(100);
+        QTest::newRow("0.125") << 0.125 << qint64(13);
+        QTest::newRow("2.5 per cent") << 2.5 << qint64(250);
+        QTest::newRow("-0.125") << -0.125 << qint64(-13);
+    }
+
+    void hundredthsRoundHalfAwayFromZero()
+    {
+        QFETCH(double, value);
+        QFETCH(qint64, hundredths);
+        QCOMPARE(hundredthsOf(value), hundredths);
+    }
+
+    void decimalTextOfStoredHundredths_data()
+    {
+        QTest::addColumn<qint64>("hundredths");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("agreed rent") << qint64(1500000) << QStringLiteral("15000.0");
+        QTest::newRow("zero") << qint64(0) << QStringLiteral("0.0");
+        QTest::newRow("flat fee") << qint64(500) << QStringLiteral("5.0");
+        QTest::newRow("rate") << qint64(250) << QStringLiteral("2.5");
+        QTest::newRow("paise") << qint64(5) << QStringLiteral("0.05");
+        QTest::newRow("rupees and paise") << qint64(123456) << QStringLiteral("1234.56");
+        QTest::newRow("negative") << qint64(-150) << QStringLiteral("-1.5");
+    }
+
+    void decimalTextOfStoredHundredths()
+    {
+        QFETCH(qint64, hundredths);
+        QFETCH(QString, text);
+        QCOMPARE(decimalTextOfHundredths(hundredths), text);
+        // what the form shows reads back to the same amount
+        QCOMPARE(hundredthsOf(*parseDecimalInput(text)), hundredths);
+    }
+
+    void shortDate_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("single-digit day") << QDate(2025, 3, 5) << QStringLiteral("5 Mar 2025");
+        QTest::newRow("December") << QDate(2026, 12, 31) << QStringLiteral("31 Dec 2026");
+        QTest::newRow("January") << QDate(2024, 1, 10) << QStringLiteral("10 Jan 2024");
+    }
+
+    void shortDate()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        QCOMPARE(formatShortDate(date), text);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestNumberInput)
+#include "test_number_input.moc"

@@ -1,6 +1,6 @@
 #include "features/reports/generation/pdf_report_generator.h"
 
-#include "features/reports/generation/pdf_fonts.h"
+#include "platform/documents/pdf_fonts.h"
 #include "features/reports/generation/pdf_table_layout.h"
 #include "features/reports/generation/pdf_text_block.h"
 #include "features/reports/generation/report_document.h"

@@ -22,10 +22,34 @@ PdfInspection::Document pdfOf(const ReportDataset& dataset)
     return PdfInspection::read(awaitTask(generatePdfReport(dataset)));
 }
 
+// The font joins "fi" and "fl" into one glyph; searches should not depend on that.
+QString withoutLigatures(QString text)
+{
+    text.replace(QChar(0xFB01), QStringLiteral("fi"));
+    text.replace(QChar(0xFB02), QStringLiteral("fl"));
+    return text;
+}
+
+QString pageText(const PdfInspection::Document& pdf, int page)
+{
+    return withoutLigatures(pdf.pages[page].text);
+}
+
+QList<PdfInspection::Word> findWords(const PdfInspection::Document& pdf, int page, const QString& text)
+{
+    QList<PdfInspection::Word> found;
+    for (const PdfInspection::Word& word : pdf.pages[page].words) {
+        if (withoutLigatures(word.text) == text)
+            found.append(word);
+    }
+    return found;
+}
+
 // Every page is A4 landscape (the PDF writer rounds the media box to whole points).
 void verifyLandscapeA4(const PdfInspection::Document& pdf)
 {
-    for (const QSizeF& size : pdf.pageSizes) {
+    for (const PdfInspection::PageContent& page : pdf.pages) {
+        const QSizeF size = page.size;
         QVERIFY(qAbs(size.width() - 841.8898) <= 1.0);
         QVERIFY(qAbs(size.height() - 595.2756) <= 1.0);
     }
@@ -48,11 +72,10 @@ private Q_SLOTS:
     void datasetWithoutRowsIsOnePageWithHeadingAndHeaderRow()
     {
         const PdfInspection::Document pdf = pdfOf(datasetOf({QStringLiteral("Property"), QStringLiteral("Amount")}, {}));
-        QVERIFY(pdf.valid);
-        QCOMPARE(pdf.pageCount(), 1);
+        QCOMPARE(int(pdf.pages.size()), 1);
         verifyLandscapeA4(pdf);
         verifyOnlyBundledFonts(pdf);
-        const QString text = pdf.pageTexts[0];
+        const QString text = pageText(pdf, 0);
         for (const QString& part : {QStringLiteral("Ulmora"), QStringLiteral("Generated 2025-02-03"),
                                     QStringLiteral("Payments / Allocations"), QStringLiteral("No filters applied"),
                                     QStringLiteral("Property"), QStringLiteral("Amount"), QStringLiteral("Page 1 of 1")})
@@ -62,16 +85,16 @@ private Q_SLOTS:
     void headingAndFooterSitInsideTheMargins()
     {
         const PdfInspection::Document pdf = pdfOf(datasetOf({QStringLiteral("Property")}, {{QStringLiteral("Lake View")}}));
-        const QRectF brand = pdf.find(0, QStringLiteral("Ulmora")).value(0).box;
+        const QRectF brand = findWords(pdf, 0, QStringLiteral("Ulmora")).value(0).box;
         QVERIFY(qAbs(brand.left() - 28) < 1.5);
         QVERIFY(brand.top() >= 27);
         // "Generated <date>" ends at the right margin, "Page 1 of 1" at the right margin near the bottom.
-        const QRectF date = pdf.find(0, QStringLiteral("2025-02-03")).value(0).box;
-        QVERIFY(qAbs(date.right() - (pdf.pageSizes[0].width() - 28)) < 1.5);
-        const QRectF pages = pdf.find(0, QStringLiteral("1")).last().box;
-        QVERIFY(qAbs(pages.right() - (pdf.pageSizes[0].width() - 28)) < 1.5);
-        QVERIFY(pages.bottom() <= pdf.pageSizes[0].height() - 27);
-        QVERIFY(pages.bottom() > pdf.pageSizes[0].height() - 45);
+        const QRectF date = findWords(pdf, 0, QStringLiteral("2025-02-03")).value(0).box;
+        QVERIFY(qAbs(date.right() - (pdf.pages[0].size.width() - 28)) < 1.5);
+        const QRectF pages = findWords(pdf, 0, QStringLiteral("1")).last().box;
+        QVERIFY(qAbs(pages.right() - (pdf.pages[0].size.width() - 28)) < 1.5);
+        QVERIFY(pages.bottom() <= pdf.pages[0].size.height() - 27);
+        QVERIFY(pages.bottom() > pdf.pages[0].size.height() - 45);
     }
 
     void hiddenColumnIsLeftOut()
@@ -80,7 +103,7 @@ private Q_SLOTS:
             datasetOf({QStringLiteral("Payment ID"), QStringLiteral("Method"), QStringLiteral("Amount")},
                       {{QStringLiteral("pay-7f3a"), QStringLiteral("UPI"), MoneyCell{150000}}},
                       {QStringLiteral("Payment ID")});
-        const QString text = pdfOf(dataset).pageTexts[0];
+        const QString text = pageText(pdfOf(dataset), 0);
         QVERIFY(!text.contains(QLatin1String("Payment ID")));
         QVERIFY(!text.contains(QLatin1String("pay-7f3a")));
         QVERIFY(text.contains(QLatin1String("Method")));
@@ -94,7 +117,7 @@ private Q_SLOTS:
              QStringLiteral("Money"), QStringLiteral("Empty")},
             {{QStringLiteral("=SUM(A1)"), qint64(-42), 12.0, QDate(2025, 3, 5), MoneyCell{-1234567}, ReportCell()}});
         const PdfInspection::Document pdf = pdfOf(dataset);
-        const QString text = pdf.pageTexts[0];
+        const QString text = pageText(pdf, 0);
         // Text is shown as it stands (no formula guard), money with the sign before the rupee sign.
         for (const QString& part : {QStringLiteral("=SUM(A1)"), QStringLiteral("-42"), QStringLiteral("12.0"),
                                     QStringLiteral("2025-03-05"), QStringLiteral("-₹12,345.67"), QStringLiteral("—")})
@@ -107,19 +130,19 @@ private Q_SLOTS:
         for (int i = 1; i <= 200; ++i)
             rows.append({QStringLiteral("Row%1").arg(i, 4, 10, QLatin1Char('0')), MoneyCell{i * 100}});
         const PdfInspection::Document pdf = pdfOf(datasetOf({QStringLiteral("Property"), QStringLiteral("Amount")}, rows));
-        const int pages = pdf.pageCount();
+        const int pages = int(pdf.pages.size());
         QVERIFY(pages > 2);
         verifyLandscapeA4(pdf);
         QString all;
         for (int p = 0; p < pages; ++p) {
-            const QString text = pdf.pageTexts[p];
+            const QString text = pageText(pdf, p);
             QVERIFY(text.contains(QLatin1String("Payments / Allocations")));
-            QCOMPARE(pdf.find(p, QStringLiteral("Property")).size(), 1);
+            QCOMPARE(findWords(pdf, p, QStringLiteral("Property")).size(), 1);
             QVERIFY(text.contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages)));
             // Rows stay inside the page body, above the footer.
-            for (const PdfInspection::Word& word : pdf.words[p]) {
+            for (const PdfInspection::Word& word : pdf.pages[p].words) {
                 if (word.text.startsWith(QLatin1String("Row")))
-                    QVERIFY(word.box.bottom() < pdf.pageSizes[p].height() - 28 - 8);
+                    QVERIFY(word.box.bottom() < pdf.pages[p].size.height() - 28 - 8);
             }
             all += text;
         }
@@ -140,17 +163,17 @@ private Q_SLOTS:
         const ReportDataset dataset = datasetOf({QStringLiteral("Reference/Note"), QStringLiteral("Amount")},
                                                 {{note, MoneyCell{100}}, {QStringLiteral("after"), MoneyCell{200}}});
         const PdfInspection::Document pdf = pdfOf(dataset);
-        QVERIFY(pdf.pageCount() > 1);
+        QVERIFY(int(pdf.pages.size()) > 1);
         QString all;
-        for (int p = 0; p < pdf.pageCount(); ++p)
-            all += pdf.pageTexts[p] + QLatin1Char(' ');
+        for (int p = 0; p < int(pdf.pages.size()); ++p)
+            all += pageText(pdf, p) + QLatin1Char(' ');
         QVERIFY(all.contains(QLatin1String("w1 ")));
         QVERIFY(all.contains(QLatin1String("w1500 ")));
         QVERIFY(all.contains(QLatin1String("lastword")));
         QVERIFY(all.contains(QLatin1String("after")));
-        for (int p = 0; p < pdf.pageCount(); ++p) {
-            for (const PdfInspection::Word& word : pdf.words[p])
-                QVERIFY(word.box.bottom() <= pdf.pageSizes[p].height() - 27);
+        for (int p = 0; p < int(pdf.pages.size()); ++p) {
+            for (const PdfInspection::Word& word : pdf.pages[p].words)
+                QVERIFY(word.box.bottom() <= pdf.pages[p].size.height() - 27);
         }
     }
 
@@ -161,8 +184,8 @@ private Q_SLOTS:
         const ReportDataset dataset = datasetOf({QStringLiteral("Method"), QStringLiteral("Reference/Note")},
                                                 {{QStringLiteral("UNALLOCATED"), wide}});
         const PdfInspection::Document pdf = pdfOf(dataset);
-        QCOMPARE(pdf.find(0, QStringLiteral("UNALLOCATED")).size(), 1);
-        QCOMPARE(pdf.find(0, QStringLiteral("Method")).size(), 1);
+        QCOMPARE(findWords(pdf, 0, QStringLiteral("UNALLOCATED")).size(), 1);
+        QCOMPARE(findWords(pdf, 0, QStringLiteral("Method")).size(), 1);
     }
 
     void settlementStatement()
@@ -181,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(dataset.rows().size(), 2);
         QCOMPARE(dataset.rows()[1], (ReportRow{QStringLiteral("Deposit"), QStringLiteral("Deposit applied"),
                                                MoneyCell{-500000}}));
-        const QString text = pdfOf(dataset).pageTexts[0];
+        const QString text = pageText(pdfOf(dataset), 0);
         QVERIFY(text.contains(QStringLiteral("Final Settlement Statement")));
         QVERIFY(text.contains(QStringLiteral("₹12,500.00")));
         QVERIFY(text.contains(QStringLiteral("-₹5,000.00")));

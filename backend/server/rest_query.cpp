@@ -172,8 +172,8 @@ Filter parseFilter(const std::string& column, const std::string& expression)
         throw parseError("filter", whole);
     const std::string op = expression.substr(0, dot);
     const std::string operand = expression.substr(dot + 1);
-    if (op == "eq") {
-        filter.op = Filter::Op::Eq;
+    if (op == "eq" || op == "gt" || op == "lt") {
+        filter.op = op == "eq" ? Filter::Op::Eq : (op == "gt" ? Filter::Op::Gt : Filter::Op::Lt);
         filter.value = operand;
     } else if (op == "is") {
         if (operand == "null")

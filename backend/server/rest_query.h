@@ -20,7 +20,7 @@ struct SelectItem {
 };
 
 struct Filter {
-    enum class Op { Eq, IsNull, IsTrue, IsFalse, In };
+    enum class Op { Eq, Gt, Lt, IsNull, IsTrue, IsFalse, In };
     std::string column;
     Op op = Op::Eq;
     std::string value;              // Eq

@@ -146,6 +146,12 @@ std::string RestSqlBuilder::where(const TableInfo& info, const std::string& alia
         case Filter::Op::Eq:
             condition = column + " = " + param(params, f.value);
             break;
+        case Filter::Op::Gt:
+            condition = column + " > " + param(params, f.value);
+            break;
+        case Filter::Op::Lt:
+            condition = column + " < " + param(params, f.value);
+            break;
         case Filter::Op::IsNull:
             condition = column + " is null";
             break;

@@ -1,4 +1,5 @@
-// Starts a throw-away local back end, seeds one workspace of 2,000 tenancies with 50,000 rent
+// Starts a throw-away local back end set up as the program expects of its back end (no cap on the
+// rows of one answer; ULMORA_TEST_MAX_ROWS=1000 measures a back end left at the hosted default), seeds one workspace of 2,000 tenancies with 50,000 rent
 // charges and their payments (dashboard_seed.sql), then measures
 //   1. RentAccountingLoader::loadDashboardData through a signed-in client: median and max of a
 //      few runs after one warm-up, and the process's peak resident memory;
@@ -97,6 +98,26 @@ void runBenchmark()
                 static_cast<long long>(data.summary.overdueOutstanding), static_cast<long long>(data.attention.size()),
                 static_cast<long long>(data.recentPayments.size()));
 
+    // Each read of the load on its own, in the loader's order.
+    {
+        auto timed = [](const char* what, auto task) {
+            const auto start = Clock::now();
+            const auto rows = awaitTask(std::move(task), std::chrono::minutes(5));
+            std::printf("  %-34s %6lld rows %8.0f ms\n", what, static_cast<long long>(rows.size()),
+                        millisecondsSince(start));
+            return rows;
+        };
+        timed("getProperties", properties.getProperties(owner.workspaceId));
+        timed("getTenants", tenants.getTenants(owner.workspaceId));
+        const QList<RentCharge> charges = timed("getRentCharges", rentCharges.getRentCharges(owner.workspaceId));
+        QStringList ids;
+        for (const RentCharge& charge : charges)
+            ids.append(charge.id);
+        timed("getAllocationsForRentCharges", allocations.getAllocationsForRentCharges(ids));
+        timed("getTenancies", tenancies.getTenancies(owner.workspaceId));
+        timed("getPayments", payments.getPayments(owner.workspaceId));
+    }
+
     std::vector<double> loadMs;
     for (int i = 0; i < kRuns; ++i) {
         const auto start = Clock::now();
@@ -154,6 +175,8 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     QCoreApplication app(argc, argv);
     qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
+    if (qEnvironmentVariableIsEmpty("ULMORA_TEST_MAX_ROWS"))
+        qputenv("ULMORA_TEST_MAX_ROWS", "100000000");
     const std::string fixture = std::string("bash ") + ULMORA_BACKEND_FIXTURE;
     const std::string args = std::string(" ") + ULMORA_BACKEND_BINARY + " " + ULMORA_BENCH_ENV_FILE;
     if (std::system((fixture + " start" + args + " >/dev/null").c_str()) != 0) {

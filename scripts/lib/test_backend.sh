@@ -17,6 +17,7 @@ env_file=$3
 state_dir=$(dirname "$env_file")
 state_file="$state_dir/state"
 rate_limit=${ULMORA_TEST_EMAIL_RATE_LIMIT:-1}
+max_rows=${ULMORA_TEST_MAX_ROWS:-1000} # the hosted default; a benchmark may raise it
 
 stop_backend() {
     [[ -f "$state_file" ]] || return 0
@@ -39,7 +40,7 @@ launch_server() { # name extra-flags... ; starts one service in the background
     ASAN_OPTIONS=detect_leaks=0 setsid "$server_binary" --port 0 --db "host=$tmp/data port=5432 dbname=postgres user=ulmora_service" \
         --jwt-secret-file "$tmp/jwt_secret" --publishable-key "$key" --mail-dir "$tmp/mail" \
         --email-rate-limit "$rate_limit" --allow-redirect "http://127.0.0.1:" --allow-redirect "http://localhost:" \
-        --pool-size 12 "$@" </dev/null >"$state_dir/$name.out" 2>"$state_dir/$name.log" &
+        --pool-size 12 --max-rows "$max_rows" "$@" </dev/null >"$state_dir/$name.out" 2>"$state_dir/$name.log" &
     local pid=$!
     echo "pids=\"\$pids $pid\"" >>"$state_file"
     eval "pid_${name//-/_}=$pid"
@@ -117,6 +118,7 @@ SUPABASE_URL_SHORT_TOKEN=http://127.0.0.1:$short_port
 EMAIL_CONFIRMATION_REDIRECT_URL=$url/local/v1/confirmed
 MAILBOX_URL=$url/local/v1/mail
 EMAIL_RATE_LIMIT_SECONDS=$rate_limit
+MAX_ROWS=$max_rows
 DATABASE_URL=postgresql://postgres@${tmp//\//%2F}%2Fdata:5432/postgres
 JWT_SECRET_FILE=$tmp/jwt_secret
 ENV

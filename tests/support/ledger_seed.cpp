@@ -38,14 +38,19 @@ std::unique_ptr<SupabaseClient> secondClientOf(const Owner& owner) {
 
 Tenancy addTenancy(const QString& workspaceId, const QDate& startDate, qint64 agreedRentMinorUnits,
                    std::optional<int> dueDay) {
+    return addNamedTenancy(workspaceId, TenancyNames(), startDate, agreedRentMinorUnits, dueDay);
+}
+
+Tenancy addNamedTenancy(const QString& workspaceId, const TenancyNames& names, const QDate& startDate,
+                        qint64 agreedRentMinorUnits, std::optional<int> dueDay) {
     Tenancy tenancy{unknownId(), unknownId(), unknownId(), unknownId()};
     LiveClient::runSql(
         QStringLiteral(
-            "insert into public.properties (id, workspace_id, name) values (:'p', :'ws', 'Lake View');\n"
+            "insert into public.properties (id, workspace_id, name) values (:'p', :'ws', :'pname');\n"
             "insert into public.units (id, workspace_id, property_id, label, monthly_rent_minor_units)\n"
-            "  values (:'u', :'ws', :'p', 'A-101', :'rent');\n"
-            "insert into public.tenants (id, workspace_id, full_name, phone) values (:'t', :'ws', 'Asha "
-            "Rao', '98450');\n"
+            "  values (:'u', :'ws', :'p', :'ulabel', :'rent');\n"
+            "insert into public.tenants (id, workspace_id, full_name, phone) values (:'t', :'ws', :'tname', "
+            "'98450');\n"
             "insert into public.tenancies (id, workspace_id, unit_id, tenant_id, start_date, "
             "agreed_rent_minor_units,\n"
             "  due_day, state) values (:'tn', :'ws', :'u', :'t', :'start', :'rent', nullif(:'due', '')::int, "
@@ -57,7 +62,10 @@ Tenancy addTenancy(const QString& workspaceId, const QDate& startDate, qint64 ag
          {QStringLiteral("tn"), tenancy.tenancyId},
          {QStringLiteral("start"), startDate.toString(Qt::ISODate)},
          {QStringLiteral("rent"), QString::number(agreedRentMinorUnits)},
-         {QStringLiteral("due"), dueDay ? QString::number(*dueDay) : QString()}});
+         {QStringLiteral("due"), dueDay ? QString::number(*dueDay) : QString()},
+         {QStringLiteral("pname"), names.propertyName},
+         {QStringLiteral("ulabel"), names.unitLabel},
+         {QStringLiteral("tname"), names.tenantName}});
     return tenancy;
 }
 

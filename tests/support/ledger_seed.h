@@ -32,9 +32,19 @@ Owner ownerWithWorkspace(const QString& tag);
 // Another signed-in client of the same user (a second run of the program).
 std::unique_ptr<SupabaseClient> secondClientOf(const Owner& owner);
 
+// The names of the rows addNamedTenancy writes.
+struct TenancyNames {
+    QString propertyName = QStringLiteral("Lake View");
+    QString unitLabel = QStringLiteral("A-101");
+    QString tenantName = QStringLiteral("Asha Rao");
+};
+
 // A property with one unit, a tenant and an active tenancy of that unit.
 Tenancy addTenancy(const QString& workspaceId, const QDate& startDate, qint64 agreedRentMinorUnits,
                    std::optional<int> dueDay = std::nullopt);
+// The same with names of the caller's choice.
+Tenancy addNamedTenancy(const QString& workspaceId, const TenancyNames& names, const QDate& startDate,
+                        qint64 agreedRentMinorUnits, std::optional<int> dueDay = std::nullopt);
 
 // A vacant unit in a new property of the workspace; its id.
 QString addVacantUnit(const QString& workspaceId);

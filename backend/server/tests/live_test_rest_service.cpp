@@ -140,6 +140,9 @@ private slots:
         QTest::newRow("in with a quoted comma") << "name=in.(ann,\"cy,d\")" << "1,3";
         QTest::newRow("empty in") << "name=in.()" << "";
         QTest::newRow("two filters") << "rank=eq.5&name=eq.cy,d" << "3";
+        QTest::newRow("gt on text") << "name=gt.ann" << "2,3";
+        QTest::newRow("lt on a number") << "id=lt.3" << "1,2";
+        QTest::newRow("gt with another filter") << "id=gt.1&rank=is.null" << "2";
     }
     void filters()
     {

@@ -1,6 +1,7 @@
 #include "app/navigation/destination_content.h"
 
 #include "app/navigation/destination_placeholder_page.h"
+#include "features/rent/presentation/rent_screen.h"
 #include "features/reports/presentation/reports_screen.h"
 
 std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool showTitle)
@@ -11,8 +12,9 @@ std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool show
     case AppDestinationId::properties:
     case AppDestinationId::units:
     case AppDestinationId::tenants:
-    case AppDestinationId::rent:
         return std::make_unique<DestinationPlaceholderPage>(destination);
+    case AppDestinationId::rent:
+        return std::make_unique<RentScreen>();
     case AppDestinationId::reports:
         return std::make_unique<ReportsScreen>(showTitle);
     case AppDestinationId::settings:

@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <unordered_set>
 
 namespace {
 
 // Room left in the URL for the paging parameters added to each part of a split read.
 constexpr int kPagingReserve = 96;
+// A list read that would be split into more reads than this is read without its list instead.
+constexpr std::size_t kMaxSplitReads = 8;
 
 QString withoutBlanks(const QString& columns)
 {
@@ -227,17 +231,20 @@ QueryParameters PostgrestQuery::parameters() const
         parameters.emplace_back(QStringLiteral("order"), orderValue(m_orders));
     if (m_limit)
         parameters.emplace_back(QStringLiteral("limit"), QString::number(*m_limit));
+    if (m_keyAfter)
+        parameters.emplace_back(m_pageKey, QStringLiteral("gt.") + *m_keyAfter);
     if (m_offset)
         parameters.emplace_back(QStringLiteral("offset"), QString::number(*m_offset));
     return parameters;
 }
 
-std::vector<PostgrestQuery> PostgrestQuery::splitForQueryLength(int maxQueryLength) const
+bool PostgrestQuery::selectsAllColumns() const
 {
-    const int queryLength = static_cast<int>(encodedQuery(parameters()).size());
-    if (m_method != Method::get || queryLength <= maxQueryLength)
-        return {*this};
+    return !m_select || *m_select == QLatin1String("*");
+}
 
+std::optional<std::size_t> PostgrestQuery::longestInFilter() const
+{
     std::optional<std::size_t> longest;
     int longestLength = 0;
     for (std::size_t i = 0; i < m_filters.size(); ++i) {
@@ -249,8 +256,37 @@ std::vector<PostgrestQuery> PostgrestQuery::splitForQueryLength(int maxQueryLeng
             longestLength = length;
         }
     }
+    return longest;
+}
+
+Json PostgrestQuery::keepMatching(Json rows, const Filter& filter)
+{
+    std::unordered_set<std::string> wanted;
+    wanted.reserve(static_cast<std::size_t>(filter.values.size()));
+    for (const QString& value : filter.values)
+        wanted.insert(value.toStdString());
+    const std::string column = filter.column.toStdString();
+    Json kept = Json::array();
+    for (Json& row : rows) {
+        const auto value = row.is_object() ? row.find(column) : row.end();
+        if (value == row.end() || value->is_null())
+            continue; // as in the back end, a null is in no list
+        if (wanted.contains(value->is_string() ? value->get_ref<const std::string&>() : value->dump()))
+            kept.push_back(std::move(row));
+    }
+    return kept;
+}
+
+std::vector<PostgrestQuery> PostgrestQuery::splitForQueryLength(int maxQueryLength) const
+{
+    const int queryLength = static_cast<int>(encodedQuery(parameters()).size());
+    if (m_method != Method::get || queryLength <= maxQueryLength)
+        return {*this};
+
+    const std::optional<std::size_t> longest = longestInFilter();
     if (!longest || m_filters[*longest].values.size() < 2)
         return {*this};
+    const int longestLength = encodedLength(inFilterValue(m_filters[*longest].values));
 
     const int budget = std::max(maxQueryLength - (queryLength - longestLength), 1);
     std::vector<PostgrestQuery> parts;
@@ -294,6 +330,17 @@ QCoro::Task<Json> PostgrestQuery::run(PostgrestQuery query, Shape shape)
     if (parts.size() == 1)
         co_return co_await readAllPages(parts.front());
 
+    // Hundreds of reads one after another cost more than reading the rows without the list and
+    // keeping the matching ones here; that needs the filtered column among the selected ones.
+    if (parts.size() > kMaxSplitReads && query.selectsAllColumns()) {
+        const std::size_t longest = *query.longestInFilter();
+        PostgrestQuery whole = query;
+        const Filter filter = whole.m_filters[longest];
+        whole.m_filters.erase(whole.m_filters.begin() + static_cast<std::ptrdiff_t>(longest));
+        Json rows = co_await readAllPages(std::move(whole));
+        co_return keepMatching(std::move(rows), filter);
+    }
+
     Json joined = Json::array();
     for (const PostgrestQuery& part : parts) {
         Json rows = co_await readAllPages(part);
@@ -311,24 +358,62 @@ QCoro::Task<Json> PostgrestQuery::readAllPages(PostgrestQuery query)
         co_return co_await send(std::move(query), Shape::list);
 
     const int pageSize = std::max(query.m_client->options().maxRowsPerResponse, 1);
-    PostgrestQuery page = query;
-    const bool sortedByKey = std::any_of(page.m_orders.begin(), page.m_orders.end(),
-                                         [&page](const Order& order) { return order.column == page.m_pageKey; });
+    std::vector<Order> orders = query.m_orders;
+    const bool sortedByKey = std::any_of(orders.begin(), orders.end(),
+                                         [&query](const Order& order) { return order.column == query.m_pageKey; });
     if (!sortedByKey)
-        page.m_orders.push_back({page.m_pageKey, SortDirection::descending});
-    page.m_limit = pageSize;
+        orders.push_back({query.m_pageKey, SortDirection::descending});
 
-    Json rows = Json::array();
-    for (int offset = 0;; offset += pageSize) {
-        page.m_offset = offset;
+    // Most reads fit in one answer, sorted by the back end.
+    PostgrestQuery first = query;
+    first.m_orders = orders;
+    first.m_limit = pageSize;
+    Json rows = co_await send(first, Shape::list);
+    // A short answer is the whole list; so is a longer one (a back end that ignored the limit).
+    if (rows.size() != static_cast<std::size_t>(pageSize))
+        co_return rows;
+
+    // A longer list is read again in pages along the page key, each starting after the last key
+    // of the one before (no offsets: every page costs the same however deep it lies), and sorted
+    // here as the back end would have sorted it. That needs the key among the selected columns;
+    // without it the pages follow the first one by offset, in the back end's order.
+    const std::string key = query.m_pageKey.toStdString();
+    const auto textKeyOf = [&key](const Json& row) -> std::optional<QString> {
+        const auto value = row.is_object() ? row.find(key) : row.end();
+        if (value == row.end() || !value->is_string())
+            return std::nullopt;
+        return QString::fromStdString(value->get<std::string>());
+    };
+    if (!textKeyOf(rows.back())) {
+        PostgrestQuery page = first;
+        for (int offset = pageSize;; offset += pageSize) {
+            page.m_offset = offset;
+            Json pageRows = co_await send(page, Shape::list);
+            const std::size_t received = pageRows.size();
+            for (Json& row : pageRows)
+                rows.push_back(std::move(row));
+            if (received != static_cast<std::size_t>(pageSize))
+                co_return rows;
+        }
+    }
+
+    rows = Json::array();
+    PostgrestQuery page = query;
+    page.m_orders = {{query.m_pageKey, SortDirection::ascending}};
+    page.m_limit = pageSize;
+    for (;;) {
         Json pageRows = co_await send(page, Shape::list);
-        const auto received = pageRows.size();
+        const std::size_t received = pageRows.size();
         for (Json& row : pageRows)
             rows.push_back(std::move(row));
-        // A short page is the last; so is a longer one (a back end that ignored the limit).
         if (received != static_cast<std::size_t>(pageSize))
             break;
+        const std::optional<QString> lastKey = textKeyOf(rows.back());
+        if (!lastKey)
+            throw std::runtime_error("A paged read found a row without its page key.");
+        page.m_keyAfter = *lastKey;
     }
+    sortRows(rows, orders);
     co_return rows;
 }
 

@@ -24,11 +24,15 @@ enum class SortDirection { descending, ascending };
 // may go away while the request runs.
 //
 // A list read without a limit of its own returns every row, though the back end answers with at
-// most SupabaseClientOptions::maxRowsPerResponse rows: it is read page by page, sorted after its own
-// sort keys by the unique page key (`id` unless told otherwise) so that pages neither overlap nor
-// skip, until a page comes back short. A list read whose URL would be too long is split on its
-// longest `in` filter into several reads, whose rows are joined in the order of the items (and
-// sorted again by the query's sort keys when it has any).
+// most SupabaseClientOptions::maxRowsPerResponse rows. Its rows are sorted after its own sort keys
+// by the unique text page key (`id` unless told otherwise). When the first answer is full, the
+// list is read again page by page along the page key (`key > last key seen`, so pages neither
+// overlap nor skip and none costs more than another) until a page comes back short, and sorted
+// here; when the page key is not selected, the pages follow by offset in the back end's order.
+// A list read whose URL would be too long is split on its longest `in` filter into several reads,
+// whose rows are joined in the order of the items (and sorted again by the query's sort keys when
+// it has any); when that would take more than a few reads and every column is selected, the list
+// is read without that filter and the rows outside it are dropped here.
 class PostgrestQuery {
 public:
     enum class Method { get, post, patch };
@@ -86,6 +90,9 @@ private:
     static QCoro::Task<Json> run(PostgrestQuery query, Shape shape);
     static QCoro::Task<Json> readAllPages(PostgrestQuery query);
     static QCoro::Task<Json> send(PostgrestQuery query, Shape shape);
+    static Json keepMatching(Json rows, const Filter& filter);
+    bool selectsAllColumns() const;
+    std::optional<std::size_t> longestInFilter() const;
 
     SupabaseClient* m_client;
     QString m_table;
@@ -95,6 +102,7 @@ private:
     std::vector<Filter> m_filters;
     std::vector<Order> m_orders;
     std::optional<int> m_limit;
-    std::optional<int> m_offset; // set only by the pager
+    std::optional<QString> m_keyAfter; // set only by the pager: rows whose page key is greater
+    std::optional<int> m_offset;       // set only by the pager, when the key is not selected
     QString m_pageKey = QStringLiteral("id");
 };

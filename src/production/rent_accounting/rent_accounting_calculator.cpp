@@ -1,11 +1,11 @@
 #include "production/rent_accounting/rent_accounting_calculator.h"
 
+#include "core/utils/short_date.h"
 #include "production/rent_accounting/allocation_totals.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -17,17 +17,6 @@ QDate localDay(const QDateTime& moment)
 bool sameMonth(const QDate& a, const QDate& b)
 {
     return a.year() == b.year() && a.month() == b.month();
-}
-
-// "5 Mar 2026"
-QString shortDate(const QDate& date)
-{
-    static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return QStringLiteral("%1 %2 %3")
-        .arg(date.day())
-        .arg(QLatin1String(kMonths.at(static_cast<std::size_t>(date.month() - 1))))
-        .arg(date.year());
 }
 
 QString attentionSubtitle(const Tenant& tenant)
@@ -230,7 +219,7 @@ QString RentAccountingCalculator::paymentWhenLabel(const QDateTime& paidAt, cons
         return QStringLiteral("Today");
     if (days == 1)
         return QStringLiteral("Yesterday");
-    return shortDate(paidDay);
+    return formatShortDate(paidDay);
 }
 
 QList<RecentPayment> RentAccountingCalculator::computeRecentPayments(const QList<Payment>& payments,

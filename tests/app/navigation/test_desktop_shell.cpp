@@ -8,6 +8,7 @@
 #include "app/navigation/sidebar_item.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/elided_label.h"
+#include "features/rent/presentation/rent_screen.h"
 
 #include <QLabel>
 #include <QTest>
@@ -121,7 +122,6 @@ private Q_SLOTS:
         QTest::newRow("properties") << AppDestinationId::properties << "Properties";
         QTest::newRow("units") << AppDestinationId::units << "Units";
         QTest::newRow("tenants") << AppDestinationId::tenants << "Tenants";
-        QTest::newRow("rent") << AppDestinationId::rent << "Rent";
         QTest::newRow("settings") << AppDestinationId::settings << "Settings";
     }
     void placeholderTitles()
@@ -134,6 +134,18 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->destination(), id);
         QCOMPARE(page->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), title);
+    }
+
+    void rentIsTheRentOverview()
+    {
+        DesktopShell shell;
+        shell.sidebar()->item(AppDestinationId::rent)->click();
+        auto* page = qobject_cast<RentScreen*>(shell.currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), QStringLiteral("Rent"));
+        // No back-end client has started in this test.
+        QCOMPARE(page->loadStatus(), RentScreen::LoadStatus::error);
+        QCOMPARE(page->errorText(), QStringLiteral("Sign in to see rent."));
     }
 
     void goToUnitsSetsTheFilterFirst()

@@ -120,6 +120,17 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), std::size_t(2000));
         for (std::size_t i = 1; i < rows.size(); ++i)
             QVERIFY(rows[i - 1]["name"].get<std::string>() > rows[i]["name"].get<std::string>());
+
+        // All columns of a list too long for a few reads: read without the list, the rest dropped,
+        // still sorted as one read would be.
+        PostgrestQuery whole = m_owner->from(QStringLiteral("properties"));
+        whole.select().in(QStringLiteral("id"), wanted).order(QStringLiteral("name"));
+        const Json all = awaitTask(whole.execute());
+        const QStringList wholeIds = idsOf(all);
+        QCOMPARE(QSet<QString>(wholeIds.begin(), wholeIds.end()), QSet<QString>(wanted.begin(), wanted.end()));
+        QCOMPARE(wholeIds.size(), 2000);
+        for (std::size_t i = 1; i < all.size(); ++i)
+            QVERIFY(all[i - 1]["name"].get<std::string>() > all[i]["name"].get<std::string>());
     }
 
     void singleRowReadsAndWrites()

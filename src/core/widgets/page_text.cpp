@@ -1,0 +1,39 @@
+#include "core/widgets/page_text.h"
+
+#include "app/theme/app_colors.h"
+
+#include <QFrame>
+
+QLabel* pageLabel(const QString& text, const QString& objectName, QRgb rgba, QFont::Weight weight, qreal scale)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    setTextColor(label, rgba);
+    QFont font = label->font();
+    font.setWeight(weight);
+    if (scale != 1.0)
+        font.setPointSizeF(font.pointSizeF() * scale);
+    label->setFont(font);
+    return label;
+}
+
+void setTextColor(QWidget* widget, QRgb rgba)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color(rgba));
+    widget->setPalette(palette);
+}
+
+QFrame* dividerLine()
+{
+    auto* line = new QFrame;
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFrameShape(QFrame::NoFrame);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, color(AppColors::border));
+    line->setPalette(palette);
+    return line;
+}

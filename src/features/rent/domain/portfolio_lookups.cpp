@@ -1,0 +1,19 @@
+#include "features/rent/domain/portfolio_lookups.h"
+
+#include "production/repositories/tenancy_repository.h"
+#include "production/repositories/tenant_repository.h"
+#include "production/repositories/unit_repository.h"
+
+QCoro::Task<PortfolioLookups> loadPortfolioLookups(TenancyRepository& tenancies, TenantRepository& tenants,
+                                                   UnitRepository& units, QString workspaceId)
+{
+    PortfolioLookups lookups;
+    lookups.tenancies = co_await tenancies.getTenancies(workspaceId);
+    for (const Tenancy& tenancy : std::as_const(lookups.tenancies))
+        lookups.tenancyById.insert(tenancy.id, tenancy);
+    for (const Tenant& tenant : co_await tenants.getTenants(workspaceId))
+        lookups.tenantNameById.insert(tenant.id, tenant.fullName);
+    for (const RentalUnit& unit : co_await units.getUnits(workspaceId))
+        lookups.unitById.insert(unit.id, unit);
+    co_return lookups;
+}

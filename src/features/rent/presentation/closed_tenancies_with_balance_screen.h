@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/widgets/page_load_status.h"
+#include "features/rent/domain/outstanding_charge_item.h"
+#include "features/rent/presentation/record_payment_dialog.h"
+#include "platform/ui/page.h"
+#include "production/entities/tenancy.h"
+#include "production/supabase/lazy_repository.h"
+#include "production/supabase/repositories/supabase_late_fee_repository.h"
+#include "production/supabase/repositories/supabase_other_charge_repository.h"
+#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
+#include "production/supabase/repositories/supabase_payment_repository.h"
+#include "production/supabase/repositories/supabase_rent_charge_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_repository.h"
+#include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/repositories/supabase_unit_repository.h"
+#include "production/supabase/repositories/supabase_utility_charge_repository.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+#include <optional>
+
+class LoadStateView;
+
+// One ended tenancy on which the tenant still owes money.
+struct ClosedTenancyBalance {
+    Tenancy tenancy;
+    QString tenantName;   // "Unknown tenant" when the tenant is not among the workspace's tenants
+    QString propertyName; // "" when the unit is not among the workspace's units
+    QString unitLabel;    // "" when the unit is not found
+    qint64 totalOutstandingMinorUnits = 0;
+    QList<OutstandingChargeItem> items; // rent, utility, late-fee and other items, each kind as read
+};
+
+// "Closed Tenancies with Balance": every ended tenancy of the workspace whose tenant still owes
+// money, with the total owed; a tenancy opens the record payment dialog over its open charges.
+class ClosedTenanciesWithBalanceScreen : public Page {
+    Q_OBJECT
+public:
+    using LoadStatus = PageLoadStatus;
+
+    explicit ClosedTenanciesWithBalanceScreen(QString workspaceId, QWidget* parent = nullptr);
+
+    LoadStatus status() const { return m_status; }
+    std::optional<QString> errorText() const { return m_error; }
+    const QList<ClosedTenancyBalance>& entries() const { return m_entries; }
+
+    static constexpr const char* kSignInMessage = "Sign in to see this.";
+    static constexpr const char* kLoadFailedMessage =
+        "Something went wrong loading closed tenancies. Please try again.";
+    static constexpr const char* kEmptyMessage = "No ended tenancies have any outstanding balance.";
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> recordPayment(ClosedTenancyBalance entry);
+    QCoro::Task<void> submitPayment(QString tenancyId, QList<OutstandingChargeItem> items,
+                                    RecordPaymentSubmission payment);
+    void render();
+    QWidget* buildList();
+
+    const QString m_workspaceId;
+    LoadStatus m_status = LoadStatus::loading;
+    std::optional<QString> m_error;
+    QList<ClosedTenancyBalance> m_entries;
+
+    LazyRepository<SupabaseTenancyRepository> m_tenancies;
+    LazyRepository<SupabaseTenantRepository> m_tenants;
+    LazyRepository<SupabaseUnitRepository> m_units;
+    LazyRepository<SupabaseRentChargeRepository> m_rentCharges;
+    LazyRepository<SupabasePaymentRepository> m_payments;
+    LazyRepository<SupabasePaymentAllocationRepository> m_allocations;
+    LazyRepository<SupabaseUtilityChargeRepository> m_utilityCharges;
+    LazyRepository<SupabaseLateFeeRepository> m_lateFees;
+    LazyRepository<SupabaseOtherChargeRepository> m_otherCharges;
+
+    LoadStateView* m_body = nullptr;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "features/rent/presentation/move_out_charge_lines.h"
+#include "production/entities/allocation_lines.h"
+#include "production/entities/settlement.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <utility>
+
+// How much of the deposit goes to the current rent cycle and to each charge, in paise. Charge
+// amounts keep the order in which each charge was first set; a charge set back to 0 stays listed.
+class MoveOutDepositAllocation {
+public:
+    // The current cycle's remaining rent first, then the eligible lines in their order, each up to
+    // what it still owes, while deposit remains.
+    static MoveOutDepositAllocation recommended(const std::optional<SettlementPreview>& preview,
+                                                const QList<MoveOutChargeLine>& eligibleLines);
+
+    qint64 currentCycle() const { return m_currentCycle; }
+    // Amounts below 0 are stored as 0.
+    void setCurrentCycle(qint64 amountMinorUnits);
+
+    qint64 forCharge(const QString& chargeId) const;
+    void setCharge(const QString& chargeId, qint64 amountMinorUnits);
+
+    // Total allocated (the current cycle and every charge).
+    qint64 total() const;
+
+    // What is sent: the current cycle first when above 0, then the charges above 0 in their order.
+    QList<DepositAllocationLine> lines() const;
+
+private:
+    qint64 m_currentCycle = 0;
+    QList<std::pair<QString, qint64>> m_charges;
+};
+
+// The figures of the move-out page, in paise.
+struct MoveOutFigures {
+    qint64 proratedCurrentCycle = 0;   // this period's rent prorated to the move-out date
+    qint64 paidTowardCurrentCycle = 0; // the part of it that payments already cover
+    qint64 finalRent = 0;              // what is still owed of this period's rent, plus older rent
+    qint64 utilities = 0;
+    qint64 lateFees = 0;
+    qint64 otherCharges = 0;
+    qint64 totalCharges = 0; // final legitimate charges
+    qint64 depositBalance = 0;
+    qint64 allocated = 0;
+    bool overAllocated = false;
+    qint64 refund = 0; // deposit left for refund, 0 to the balance
+    qint64 net = 0;    // above 0 the tenant owes, below 0 money goes back to the tenant
+};
+
+MoveOutFigures computeMoveOutFigures(const SettlementPreview& preview, const MoveOutChargeLines& lines,
+                                     qint64 allocatedMinorUnits);
+
+// An editor field's text as paise: a whole number of rupees (optional sign, digits, spaces around)
+// times 100; anything else counts as 0.
+qint64 allocationFieldPaise(const QString& text);
+// Paise as the whole rupees an editor field starts with, halves rounded up.
+QString allocationFieldText(qint64 amountMinorUnits);

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "features/rent/presentation/move_out_charge_lines.h"
+#include "features/rent/presentation/move_out_deposit_allocation.h"
+#include "core/widgets/page_load_status.h"
+#include "platform/ui/page.h"
+#include "production/entities/other_charge.h"
+#include "production/entities/settlement.h"
+#include "production/entities/tenant.h"
+#include "production/supabase/lazy_repository.h"
+#include "production/supabase/repositories/supabase_late_fee_repository.h"
+#include "production/supabase/repositories/supabase_other_charge_repository.h"
+#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
+#include "production/supabase/repositories/supabase_rent_charge_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_settlement_repository.h"
+#include "production/supabase/repositories/supabase_utility_charge_repository.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class AppButton;
+class AppCard;
+class AppTextField;
+class QPushButton;
+class DatePickerField;
+class LoadStateView;
+class QLabel;
+class QVBoxLayout;
+
+// What the settlement statement is made of, handed to whoever writes and saves the PDF.
+struct SettlementStatementRequest {
+    QDateTime generatedAt;
+    QList<SettlementStatementLine> lines;
+    QDate moveOutDate;
+    QString propertyAndUnit;
+    QDateTime settledAt;
+    QString tenantName;
+    QString suggestedFileName;
+};
+
+// "Move Out": settles a tenant's active tenancy. For the chosen move-out date it shows what the
+// tenant still owes, how the deposit held would be applied and the net position; on confirmation
+// the back end ends the tenancy and books the settlement, and the page shows the settled figures
+// with the statement download. Pushed with a boolean result: true when the user leaves the result
+// with "Done".
+class MoveOutSettlementScreen : public Page {
+    Q_OBJECT
+public:
+    using LoadStatus = PageLoadStatus;
+
+    // The add-charge dialog: opened over `opener` with the callback that stores the charge;
+    // completes with the stored charge, or nothing when cancelled.
+    using OtherChargeSubmit =
+        std::function<QCoro::Task<OtherCharge>(qint64 amountMinorUnits, QDate chargeDate, QString description)>;
+    using AddOtherChargeOpener =
+        std::function<QCoro::Task<std::optional<OtherCharge>>(Page& opener, OtherChargeSubmit submit)>;
+    // Writes the statement's PDF and offers it in the save dialog.
+    using StatementWriter = std::function<QCoro::Task<void>(SettlementStatementRequest request)>;
+
+    MoveOutSettlementScreen(QString workspaceId, Tenant tenant, QWidget* parent = nullptr);
+    ~MoveOutSettlementScreen() override;
+
+    void setAddOtherChargeOpener(AddOtherChargeOpener opener) { m_addOtherChargeOpener = std::move(opener); }
+    void setStatementWriter(StatementWriter writer) { m_statementWriter = std::move(writer); }
+
+    // What picking a date in the move-out date field does.
+    void pickMoveOutDate(QDate date);
+
+    LoadStatus status() const { return m_status; }
+    std::optional<QString> loadError() const { return m_loadError; }
+    std::optional<QString> settleError() const { return m_settleError; }
+    const std::optional<TenancySettlement>& settlement() const { return m_settlement; }
+    const MoveOutDepositAllocation& allocation() const { return m_allocation; }
+    const MoveOutChargeLines& chargeLines() const { return m_lines; }
+    QDateTime moveOutDate() const { return m_moveOutDate; }
+    bool isAdjusting() const { return m_adjusting; }
+    bool isSubmitting() const { return m_submitting; }
+    bool isDownloading() const { return m_downloading; }
+    std::optional<QString> downloadError() const { return m_downloadError; }
+    // The figures of the loaded preview and the allocation as it stands.
+    std::optional<MoveOutFigures> figures() const;
+
+    // The key of the current cycle's editor field.
+    static constexpr const char* kCurrentCycleKey = "__current_cycle__";
+
+    static constexpr const char* kSignInMessage = "Sign in to see this tenancy.";
+    static constexpr const char* kLoadFailedMessage = "Something went wrong loading this settlement. Please try again.";
+    static constexpr const char* kSettleFailedMessage = "Something went wrong settling this tenancy. Please try again.";
+    static constexpr const char* kStatementFailedMessage =
+        "Something went wrong generating the statement. Please try again.";
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> addOtherCharge();
+    QCoro::Task<void> confirmTapped();
+    QCoro::Task<void> confirm();
+    QCoro::Task<void> downloadStatement(TenancySettlement settlement);
+    QCoro::Task<OtherCharge> createOtherCharge(qint64 amountMinorUnits, QDate chargeDate, QString description);
+
+    // The body for the current state: result, spinner, content or error card.
+    void render();
+    QWidget* buildContent();
+    QWidget* buildSuccess(const TenancySettlement& settlement);
+    AppCard* sectionCard(const QString& objectName, const QString& title, qint64 totalMinorUnits,
+                         const QList<QWidget*>& rows, QWidget* trailing = nullptr);
+    QWidget* lineRow(const QString& label, qint64 amountMinorUnits, bool bold = false);
+    AppCard* buildDepositCard();
+    QWidget* buildAllocationSummary();
+    QWidget* buildAllocationEditor();
+    QWidget* allocationField(const QString& key, const QString& label, qint64 maximumMinorUnits,
+                             std::function<void(qint64)> setter);
+    AppTextField* allocationControllerFor(const QString& key, qint64 initialMinorUnits);
+    // Refreshes what follows the allocation: summary, totals, warning, net position, confirm button.
+    void refreshAllocationViews();
+    void refreshDownloadViews();
+    void setAdjusting(bool adjusting);
+    void setCurrentCycleAllocation(qint64 amountMinorUnits);
+    void setChargeAllocation(const QString& chargeId, qint64 amountMinorUnits);
+    void resetAllocationToRecommended();
+    void disposeAllocationControllers();
+    QList<MoveOutChargeLine> eligibleLines() const { return eligibleAllocationLines(m_lines); }
+
+    const QString m_workspaceId;
+    const Tenant m_tenant;
+
+    LoadStatus m_status = LoadStatus::loading;
+    std::optional<QString> m_loadError;
+    QDateTime m_moveOutDate;
+    std::optional<SettlementPreview> m_preview;
+    MoveOutChargeLines m_lines;
+    bool m_submitting = false;
+    std::optional<QString> m_settleError;
+    std::optional<TenancySettlement> m_settlement;
+    bool m_downloading = false;
+    std::optional<QString> m_downloadError;
+    bool m_adjusting = false;
+    MoveOutDepositAllocation m_allocation;
+    std::map<QString, QPointer<AppTextField>> m_allocationControllers;
+    int m_loadGeneration = 0;
+
+    LazyRepository<SupabaseRentChargeRepository> m_rentCharges;
+    LazyRepository<SupabasePaymentAllocationRepository> m_allocations;
+    LazyRepository<SupabaseUtilityChargeRepository> m_utilityCharges;
+    LazyRepository<SupabaseLateFeeRepository> m_lateFees;
+    LazyRepository<SupabaseOtherChargeRepository> m_otherCharges;
+    LazyRepository<SupabaseTenancySettlementRepository> m_settlements;
+
+    AddOtherChargeOpener m_addOtherChargeOpener;
+    StatementWriter m_statementWriter;
+
+    LoadStateView* m_body = nullptr;
+    // Parts of the loaded content that follow the allocation.
+    QPointer<QWidget> m_allocationArea;
+    QPointer<QWidget> m_summary;
+    QPointer<QWidget> m_editor;
+    QPointer<QPushButton> m_adjustButton;
+    QPointer<QLabel> m_totalAllocated;
+    QPointer<QLabel> m_overAllocation;
+    QPointer<QLabel> m_netCaption;
+    QPointer<QLabel> m_netAmount;
+    QPointer<AppButton> m_confirmButton;
+    QPointer<QLabel> m_settleErrorLabel;
+    QPointer<QLabel> m_downloadErrorLabel;
+    QPointer<AppButton> m_downloadButton;
+};

@@ -1,0 +1,531 @@
+#include "features/rent/presentation/rent_screen.h"
+
+#include "app/theme/app_colors.h"
+#include "core/utils/currency_format.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/app_filter_chip.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/load_state_view.h"
+#include "core/widgets/max_width_column.h"
+#include "core/widgets/responsive_grid.h"
+#include "core/widgets/text_button.h"
+#include "features/rent/presentation/generation_banner.h"
+#include "features/rent/presentation/widgets/rent_kpi_card.h"
+#include "features/rent/presentation/widgets/rent_tenancy_row.h"
+#include "features/rent/presentation/widgets/tenant_credits_button.h"
+#include "platform/ui/navigator.h"
+#include "production/rent_accounting/allocation_totals.h"
+#include "production/rent_accounting/rent_accounting_calculator.h"
+#include "production/repositories/late_fee_failure.h"
+#include "production/repositories/rent_charge_failure.h"
+#include "production/repositories/tenant_failure.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace {
+
+constexpr int kMaxWidth = 1400;
+constexpr const char* kSignInMessage = "Sign in to see rent.";
+constexpr const char* kGenericLoadError = "Something went wrong loading rent. Please try again.";
+constexpr const char* kNoTenantsMessage = "No active tenants yet — rent starts once a unit has a tenancy.";
+
+constexpr std::array<RentStatusFilter, 5> kFilters = {RentStatusFilter::all, RentStatusFilter::paid,
+                                                      RentStatusFilter::pending, RentStatusFilter::partial,
+                                                      RentStatusFilter::overdue};
+
+QString rupees(qint64 paise)
+{
+    return formatInr(static_cast<double>(paise) / 100.0);
+}
+
+// Whole per cent of the expected rent collected, 0 to 100, rounded half away from zero.
+int collectedPercent(qint64 collected, qint64 expected)
+{
+    if (expected == 0)
+        return 0;
+    const double share = std::clamp(static_cast<double>(collected) / static_cast<double>(expected), 0.0, 1.0);
+    return static_cast<int>(std::round(share * 100.0));
+}
+
+int kpiColumns(int width)
+{
+    if (width >= 1000)
+        return 4;
+    if (width >= 640)
+        return 2;
+    return 1;
+}
+
+QWidget* bannerCard(const QString& text)
+{
+    auto* card = new AppCard(nullptr, 14);
+    card->setObjectName(QStringLiteral("generationBanner"));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::pixmap(QStringLiteral("info"), color(AppColors::warning), 20, card->devicePixelRatioF()));
+    auto* label = new QLabel(text);
+    label->setObjectName(QStringLiteral("generationBannerText"));
+    label->setWordWrap(true);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(label, 1);
+    card->contentLayout()->addLayout(row);
+    return card;
+}
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, color(AppColors::border));
+    line->setPalette(palette);
+    return line;
+}
+
+} // namespace
+
+struct RentScreen::Loaded {
+    QString workspaceId;
+    QList<TenancyRentBreakdown> breakdowns;
+    qint64 expected = 0;
+    qint64 collected = 0;
+    qint64 pending = 0;
+    qint64 overdue = 0;
+    qint64 lateFeesOutstanding = 0;
+    int activeCredits = 0;
+    std::optional<QString> rentBanner;
+    std::optional<QString> lateFeeBanner;
+    std::optional<QString> utilityBanner;
+};
+
+RentScreen::Pages RentScreen::Pages::standard()
+{
+    // The tenancy rent page, the tenant credits and the closed tenancies are wired in as they come.
+    return Pages{};
+}
+
+RentScreen::RentScreen(Pages pages, QWidget* parent)
+    : Page(parent)
+    , m_pages(std::move(pages))
+    , m_data(std::make_unique<Loaded>())
+{
+    setObjectName(QStringLiteral("rentScreen"));
+    auto* scroll = new MaxWidthColumn(kMaxWidth);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    QVBoxLayout* column = scroll->columnLayout();
+
+    auto* title = new QLabel(QStringLiteral("Rent"));
+    title->setObjectName(QStringLiteral("pageTitle"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.7);
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(color(AppColors::ink).name()));
+    auto* subtitle = new QLabel(QStringLiteral("Track collections and follow up on pending rent."));
+    subtitle->setObjectName(QStringLiteral("pageSubtitle"));
+    subtitle->setWordWrap(true);
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(color(AppColors::muted).name()));
+    auto* heading = new QVBoxLayout;
+    heading->setSpacing(4);
+    heading->addWidget(title);
+    heading->addWidget(subtitle);
+    column->addLayout(heading);
+
+    // What shows only once loaded: banners, figures, the two buttons and the filter bar.
+    m_loadedArea = new QWidget;
+    m_loadedArea->setObjectName(QStringLiteral("rentLoadedArea"));
+    auto* loaded = new QVBoxLayout(m_loadedArea);
+    loaded->setContentsMargins(0, 0, 0, 0);
+    loaded->setSpacing(16);
+
+    auto* banners = new QWidget;
+    m_bannerColumn = new QVBoxLayout(banners);
+    m_bannerColumn->setContentsMargins(0, 0, 0, 0);
+    m_bannerColumn->setSpacing(8);
+    loaded->addWidget(banners);
+
+    auto* figures = new QWidget;
+    figures->setObjectName(QStringLiteral("rentKpiGrid"));
+    auto* grid = new ResponsiveGrid(&kpiColumns, figures, 16);
+    const std::array<std::tuple<const char*, const StatusColorFamily*, const char*>, 5> kpis = {{
+        {"event_note", &StatusColors::primary, "EXPECTED"},
+        {"check_circle", &StatusColors::success, "COLLECTED"},
+        {"schedule", &StatusColors::warning, "PENDING"},
+        {"warning_amber", &StatusColors::error, "OVERDUE"},
+        {"gavel", &StatusColors::neutral, "LATE FEES"},
+    }};
+    for (std::size_t i = 0; i < kpis.size(); ++i) {
+        const auto& [symbol, tone, caption] = kpis[i];
+        m_kpis[i] = new RentKpiCard(QString::fromLatin1(symbol), *tone, QString::fromLatin1(caption));
+        grid->addWidget(m_kpis[i]);
+    }
+    loaded->addWidget(figures);
+
+    m_creditsButton = new TenantCreditsButton;
+    connect(m_creditsButton, &QPushButton::clicked, this, [this] { openTenantCredits(); });
+    m_closed = new TextButton(QStringLiteral("Closed tenancies with balance"));
+    m_closed->setObjectName(QStringLiteral("closedTenanciesButton"));
+    m_closed->setIcon(Icons::icon(QStringLiteral("receipt_long"), color(AppColors::primary)));
+    connect(m_closed, &QPushButton::clicked, this, [this] { openClosedTenanciesWithBalance(); });
+    auto* buttons = new QWidget;
+    auto* flow = new FlowLayout(buttons, 8, 8);
+    flow->addWidget(m_creditsButton);
+    flow->addWidget(m_closed);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(buttons);
+    loaded->addLayout(buttonRow);
+
+    m_search = new AppTextField;
+    m_search->setObjectName(QStringLiteral("rentSearchField"));
+    m_search->setHint(QStringLiteral("Search tenant, property, or unit..."));
+    m_search->setLeadingSymbol(QStringLiteral("search"));
+    m_search->setOnChanged([this](const QString&) { showList(); });
+    loaded->addWidget(m_search);
+
+    auto* chips = new QWidget;
+    auto* chipRow = new QHBoxLayout(chips);
+    chipRow->setContentsMargins(0, 0, 0, 0);
+    chipRow->setSpacing(8);
+    for (std::size_t i = 0; i < kFilters.size(); ++i) {
+        const RentStatusFilter filter = kFilters[i];
+        m_chips[i] = new AppFilterChip(rentFilterLabel(filter), filter == m_filter);
+        m_chips[i]->setTapAction([this, filter] { setStatusFilter(filter); });
+        chipRow->addWidget(m_chips[i]);
+    }
+    chipRow->addStretch(1);
+    auto* chipScroll = new QScrollArea;
+    chipScroll->setObjectName(QStringLiteral("rentFilterChips"));
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll->setWidget(chips);
+    chipScroll->setFixedHeight(chips->sizeHint().height() + 12);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    loaded->addWidget(chipScroll);
+    column->addWidget(m_loadedArea);
+
+    m_body = new LoadStateView;
+    m_body->setObjectName(QStringLiteral("rentBody"));
+    m_body->setRetryAction([this] { startLoad(); });
+    auto* list = new AppCard(nullptr, 0);
+    list->setObjectName(QStringLiteral("rentList"));
+    m_list = list;
+    m_listColumn = list->contentLayout();
+    m_listColumn->setSpacing(0);
+    m_body->setContent(m_list);
+    column->addWidget(m_body);
+    column->addStretch(1);
+
+    m_loadedArea->hide();
+    startLoad();
+}
+
+RentScreen::~RentScreen() = default;
+
+QList<TenancyRentBreakdown> RentScreen::breakdowns() const
+{
+    return m_data->breakdowns;
+}
+
+int RentScreen::activeCredits() const
+{
+    return m_data->activeCredits;
+}
+
+AppFilterChip* RentScreen::filterChip(RentStatusFilter filter) const
+{
+    for (std::size_t i = 0; i < kFilters.size(); ++i) {
+        if (kFilters[i] == filter)
+            return m_chips[i];
+    }
+    return nullptr;
+}
+
+QList<TenancyRentBreakdown> RentScreen::filtered() const
+{
+    return filterRentBreakdowns(m_data->breakdowns, m_filter, m_search->text());
+}
+
+QStringList RentScreen::bannerTexts() const
+{
+    QStringList texts;
+    for (const std::optional<QString>& banner : {m_data->rentBanner, m_data->lateFeeBanner, m_data->utilityBanner}) {
+        if (banner)
+            texts << *banner;
+    }
+    return texts;
+}
+
+void RentScreen::setStatusFilter(RentStatusFilter filter)
+{
+    m_filter = filter;
+    for (std::size_t i = 0; i < kFilters.size(); ++i)
+        m_chips[i]->setSelected(kFilters[i] == filter);
+    showList();
+}
+
+void RentScreen::startLoad()
+{
+    load();
+}
+
+QCoro::Task<void> RentScreen::load()
+{
+    const int generation = ++m_loadGeneration;
+    m_status = LoadStatus::loading;
+    m_errorText.clear();
+    m_data->rentBanner.reset();
+    m_data->lateFeeBanner.reset();
+    m_data->utilityBanner.reset();
+    m_loadedArea->hide();
+    m_body->showLoading();
+
+    SupabaseWorkspaceRepository* workspaces = m_workspaces.get();
+    SupabaseTenantRepository* tenants = m_tenants.get();
+    SupabaseRentChargeRepository* rentCharges = m_rentCharges.get();
+    SupabasePaymentAllocationRepository* allocations = m_allocations.get();
+    SupabaseLateFeeRepository* lateFees = m_lateFees.get();
+    if (!workspaces || !tenants || !rentCharges || !allocations || !lateFees) {
+        showLoadError(QString::fromUtf8(kSignInMessage));
+        co_return;
+    }
+    SupabaseUtilityChargeRepository* utilityCharges = m_utilityCharges.get();
+    SupabaseTenantCreditRepository* credits = m_tenantCredits.get();
+
+    QPointer<RentScreen> self(this);
+    // The page, and with it the repositories, may be gone after any await.
+    const auto gone = [&self, generation] {
+        return !self || !self->isShown() || self->m_loadGeneration != generation;
+    };
+    Loaded loaded;
+    QString failure;
+    try {
+        const Workspace workspace = co_await workspaces->getCurrentWorkspace();
+        if (gone())
+            co_return;
+        loaded.workspaceId = workspace.id;
+        const QList<Tenant> tenantRows = co_await tenants->getTenants(workspace.id);
+        if (gone())
+            co_return;
+
+        // Generation never stops the load; only the tenancies it reports as failed are shown.
+        try {
+            const auto results = co_await rentCharges->generateDueCharges(workspace.id);
+            loaded.rentBanner = generationBannerText(GenerationKind::rent, results);
+        } catch (...) {
+        }
+        if (gone())
+            co_return;
+        try {
+            const auto results = co_await lateFees->generateLateFees(workspace.id);
+            loaded.lateFeeBanner = generationBannerText(GenerationKind::lateFees, results);
+        } catch (...) {
+        }
+        if (gone())
+            co_return;
+        if (utilityCharges) {
+            try {
+                const auto results = co_await utilityCharges->generateDueCharges(workspace.id);
+                loaded.utilityBanner = generationBannerText(GenerationKind::utilities, results);
+            } catch (...) {
+            }
+            if (gone())
+                co_return;
+        }
+
+        const QList<RentCharge> charges = co_await rentCharges->getRentCharges(workspace.id);
+        if (gone())
+            co_return;
+        QStringList chargeIds;
+        for (const RentCharge& charge : charges)
+            chargeIds << charge.id;
+        const QList<PaymentAllocation> rentAllocations = co_await allocations->getAllocationsForRentCharges(chargeIds);
+        if (gone())
+            co_return;
+
+        const QList<LateFeeCharge> fees = co_await lateFees->getCharges(workspace.id);
+        if (gone())
+            co_return;
+        QStringList feeChargeIds;
+        for (const LateFeeCharge& fee : fees)
+            feeChargeIds << fee.chargeId;
+        const QList<PaymentAllocation> feeAllocations = co_await allocations->getAllocationsForCharges(feeChargeIds);
+        if (gone())
+            co_return;
+        const AllocationTotals feeTotals(feeAllocations);
+        for (const LateFeeCharge& fee : fees) {
+            if (!fee.adjustment)
+                loaded.lateFeesOutstanding +=
+                    openAmountMinorUnits(fee.amountMinorUnits, feeTotals.forLedgerCharge(fee.chargeId));
+        }
+
+        if (credits) {
+            try {
+                const QList<TenantCredit> creditRows = co_await credits->getCreditsForWorkspace(workspace.id);
+                for (const TenantCredit& credit : creditRows) {
+                    if (credit.state == TenantCreditState::active)
+                        ++loaded.activeCredits;
+                }
+            } catch (...) {
+                loaded.activeCredits = 0;
+            }
+            if (gone())
+                co_return;
+        }
+
+        loaded.breakdowns = RentAccountingCalculator::computeTenancyBreakdowns(
+            rentAllocations, QDateTime::currentDateTime(), charges, tenantRows);
+        for (const TenancyRentBreakdown& breakdown : loaded.breakdowns) {
+            loaded.expected += breakdown.dueThisMonthMinorUnits;
+            loaded.collected += breakdown.collectedThisMonthMinorUnits;
+            loaded.pending += breakdown.pendingOutstandingMinorUnits;
+            loaded.overdue += breakdown.overdueOutstandingMinorUnits;
+        }
+    } catch (const TenantFailure& error) {
+        failure = error.message();
+    } catch (const RentChargeFailure& error) {
+        failure = error.message();
+    } catch (const LateFeeFailure& error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QString::fromUtf8(kGenericLoadError);
+    }
+    if (gone())
+        co_return;
+    if (!failure.isEmpty()) {
+        showLoadError(failure);
+        co_return;
+    }
+    applyLoaded(std::move(loaded));
+}
+
+void RentScreen::showLoadError(const QString& message)
+{
+    m_status = LoadStatus::error;
+    m_errorText = message;
+    m_loadedArea->hide();
+    m_body->showError(message);
+}
+
+void RentScreen::applyLoaded(Loaded loaded)
+{
+    m_workspaceId = loaded.workspaceId;
+    *m_data = std::move(loaded);
+    m_status = LoadStatus::loaded;
+
+    showBanners();
+    showFigures();
+    m_creditsButton->setActiveCredits(m_data->activeCredits);
+    m_loadedArea->show();
+    showList();
+}
+
+void RentScreen::showBanners()
+{
+    while (QLayoutItem* item = m_bannerColumn->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const QStringList texts = bannerTexts();
+    for (const QString& text : texts)
+        m_bannerColumn->addWidget(bannerCard(text));
+    m_bannerColumn->parentWidget()->setVisible(!texts.isEmpty());
+}
+
+void RentScreen::showFigures()
+{
+    const Loaded& data = *m_data;
+    m_kpis[0]->setFigure(rupees(data.expected), QStringLiteral("This month"));
+    m_kpis[1]->setFigure(rupees(data.collected), QString::number(collectedPercent(data.collected, data.expected)) +
+                                                     QStringLiteral("% collected"));
+    m_kpis[2]->setFigure(rupees(data.pending), QStringLiteral("Outstanding now"));
+    m_kpis[3]->setFigure(rupees(data.overdue), QStringLiteral("Outstanding now"));
+    m_kpis[4]->setFigure(rupees(data.lateFeesOutstanding), QStringLiteral("Outstanding now"));
+}
+
+void RentScreen::showList()
+{
+    if (m_status != LoadStatus::loaded)
+        return;
+    if (m_data->breakdowns.isEmpty()) {
+        m_body->showEmpty(QStringLiteral("people_outline"), QString::fromUtf8(kNoTenantsMessage));
+        return;
+    }
+    const QList<TenancyRentBreakdown> shown = filtered();
+    if (shown.isEmpty()) {
+        m_body->showEmpty(QStringLiteral("search_off"), rentFilterEmptyMessage(m_filter));
+        return;
+    }
+    while (QLayoutItem* item = m_listColumn->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (i > 0)
+            m_listColumn->addWidget(divider());
+        const Tenant tenant = shown[i].tenant;
+        m_listColumn->addWidget(new RentTenancyRow(shown[i], [this, tenant] { openTenancy(tenant); }));
+    }
+    m_body->showContent();
+}
+
+QCoro::Task<void> RentScreen::openTenancy(Tenant tenant)
+{
+    if (!m_workspaceId || !tenant.activeTenancyId || !m_pages.tenancyRent)
+        co_return;
+    Navigator* nav = navigator();
+    if (!nav)
+        co_return;
+    QPointer<RentScreen> self(this);
+    co_await nav->push<bool>(m_pages.tenancyRent(*m_workspaceId, tenant));
+    if (!self || !self->isShown())
+        co_return;
+    self->startLoad();
+}
+
+QCoro::Task<void> RentScreen::openTenantCredits()
+{
+    if (!m_workspaceId || !m_pages.tenantCredits)
+        co_return;
+    Navigator* nav = navigator();
+    if (!nav)
+        co_return;
+    QPointer<RentScreen> self(this);
+    co_await nav->push<bool>(m_pages.tenantCredits(*m_workspaceId));
+    if (!self || !self->isShown())
+        co_return;
+    self->startLoad();
+}
+
+QCoro::Task<void> RentScreen::openClosedTenanciesWithBalance()
+{
+    if (!m_workspaceId || !m_pages.closedTenanciesWithBalance)
+        co_return;
+    if (Navigator* nav = navigator())
+        nav->push<bool>(m_pages.closedTenanciesWithBalance(*m_workspaceId));
+    co_return;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "features/rent/domain/tenancy_rent_breakdown.h"
+#include "features/rent/presentation/rent_overview_filter.h"
+#include "platform/ui/page.h"
+#include "production/supabase/lazy_repository.h"
+#include "production/supabase/repositories/supabase_late_fee_repository.h"
+#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
+#include "production/supabase/repositories/supabase_rent_charge_repository.h"
+#include "production/supabase/repositories/supabase_tenant_credit_repository.h"
+#include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/repositories/supabase_utility_charge_repository.h"
+#include "production/supabase/repositories/supabase_workspace_repository.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppFilterChip;
+class AppTextField;
+class LoadStateView;
+class QLabel;
+class QVBoxLayout;
+class RentKpiCard;
+class TenantCreditsButton;
+class TextButton;
+
+// The Rent destination: each load asks the back end to generate what has fallen due for the
+// workspace (rent, late fees, utilities; failed tenancies are counted in banners), then shows the
+// month's collection figures and one row per tenant with an active tenancy, filtered by status and
+// a search text. A row opens that tenancy's rent page; two buttons open the tenant credits and the
+// closed tenancies that still owe money.
+class RentScreen : public Page {
+    Q_OBJECT
+public:
+    enum class LoadStatus { loading, loaded, error };
+
+    // The pages the overview opens. An empty one leaves its control doing nothing.
+    struct Pages {
+        std::function<std::unique_ptr<Page>(const QString& workspaceId, const Tenant& tenant)> tenancyRent;
+        std::function<std::unique_ptr<Page>(const QString& workspaceId)> tenantCredits;
+        std::function<std::unique_ptr<Page>(const QString& workspaceId)> closedTenanciesWithBalance;
+
+        // The program's own pages.
+        static Pages standard();
+    };
+
+    explicit RentScreen(Pages pages = Pages::standard(), QWidget* parent = nullptr);
+    ~RentScreen() override;
+
+    // Reloads everything (the page starts a load when created).
+    QCoro::Task<void> load();
+
+    LoadStatus loadStatus() const { return m_status; }
+    // Loads started since the page was created.
+    int loadCount() const { return m_loadGeneration; }
+    QString errorText() const { return m_errorText; }
+    std::optional<QString> workspaceId() const { return m_workspaceId; }
+    QList<TenancyRentBreakdown> breakdowns() const;
+    // The breakdowns the list shows.
+    QList<TenancyRentBreakdown> filtered() const;
+    // The banners shown, rent first.
+    QStringList bannerTexts() const;
+    int activeCredits() const;
+
+    void setStatusFilter(RentStatusFilter filter);
+    RentStatusFilter statusFilter() const { return m_filter; }
+
+    AppTextField* searchField() const { return m_search; }
+    AppFilterChip* filterChip(RentStatusFilter filter) const;
+    // The figures in their order: expected, collected, pending, overdue, late fees.
+    RentKpiCard* kpiCard(int index) const { return m_kpis.at(static_cast<std::size_t>(index)); }
+    TenantCreditsButton* tenantCreditsButton() const { return m_creditsButton; }
+    TextButton* closedTenanciesButton() const { return m_closed; }
+    LoadStateView* body() const { return m_body; }
+    QWidget* loadedArea() const { return m_loadedArea; }
+
+    // What a row, "Tenant Credits" and "Closed tenancies with balance" do.
+    QCoro::Task<void> openTenancy(Tenant tenant);
+    QCoro::Task<void> openTenantCredits();
+    QCoro::Task<void> openClosedTenanciesWithBalance();
+
+private:
+    struct Loaded;
+
+    void startLoad();
+    void applyLoaded(Loaded loaded);
+    void showLoadError(const QString& message);
+    void showFigures();
+    void showBanners();
+    void showList();
+
+    Pages m_pages;
+
+    LoadStatus m_status = LoadStatus::loading;
+    QString m_errorText;
+    std::optional<QString> m_workspaceId;
+    // What the last successful load read; its banners are cleared when a load starts.
+    std::unique_ptr<Loaded> m_data;
+    RentStatusFilter m_filter = RentStatusFilter::all;
+    int m_loadGeneration = 0;
+
+    LazyRepository<SupabaseWorkspaceRepository> m_workspaces;
+    LazyRepository<SupabaseTenantRepository> m_tenants;
+    LazyRepository<SupabaseRentChargeRepository> m_rentCharges;
+    LazyRepository<SupabasePaymentAllocationRepository> m_allocations;
+    LazyRepository<SupabaseLateFeeRepository> m_lateFees;
+    LazyRepository<SupabaseTenantCreditRepository> m_tenantCredits;
+    LazyRepository<SupabaseUtilityChargeRepository> m_utilityCharges;
+
+    QWidget* m_loadedArea;
+    QVBoxLayout* m_bannerColumn;
+    std::array<RentKpiCard*, 5> m_kpis{};
+    TenantCreditsButton* m_creditsButton;
+    TextButton* m_closed;
+    AppTextField* m_search;
+    std::array<AppFilterChip*, 5> m_chips{};
+    LoadStateView* m_body;
+    QWidget* m_list;
+    QVBoxLayout* m_listColumn;
+};

@@ -1,0 +1,82 @@
+#include "features/rent/presentation/tenant_credit_refund_dialog.h"
+
+#include "core/utils/paise_format.h"
+#include "core/utils/number_input.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/form_error_label.h"
+#include "platform/ui/dialog_submit.h"
+#include "platform/ui/show_overlay.h"
+#include "production/repositories/tenant_credit_failure.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+TenantCreditRefundDialog::TenantCreditRefundDialog(qint64 remainingMinorUnits, Submit onSubmit, QWidget* parent)
+    : AppDialog(QStringLiteral("Refund tenant credit"), 400, parent)
+    , m_remainingMinorUnits(remainingMinorUnits)
+    , m_onSubmit(std::move(onSubmit))
+    , m_generalError(new FormErrorLabel)
+    , m_amount(new AppTextField)
+    , m_note(new AppTextField)
+{
+    setObjectName(QStringLiteral("tenantCreditRefundDialog"));
+    auto* remaining = new QLabel(QStringLiteral("Remaining balance: ") +
+                                 formatInrOfPaise(remainingMinorUnits));
+    remaining->setObjectName(QStringLiteral("refundRemaining"));
+
+    m_amount->setObjectName(QStringLiteral("refundAmountField"));
+    m_amount->setHint(QStringLiteral("Amount (₹)"));
+    m_amount->setKeyboardKind(KeyboardKind::decimal);
+    m_amount->setInputAction(InputAction::next);
+    m_amount->setOnSubmit([this] { m_note->lineEdit()->setFocus(); });
+    m_note->setObjectName(QStringLiteral("refundNoteField"));
+    m_note->setHint(QStringLiteral("Note (optional)"));
+    m_note->setInputAction(InputAction::done);
+    m_note->setOnSubmit([this] { submit(); });
+
+    contentLayout()->addWidget(remaining);
+    contentLayout()->addWidget(m_generalError);
+    contentLayout()->addWidget(m_amount);
+    contentLayout()->addWidget(m_note);
+    addCancelAction();
+    addSubmitAction(QStringLiteral("Refund"), [this] { submit(); });
+    connect(this, &Overlay::submittingChanged, this, [this](bool submitting) {
+        m_amount->setEnabled(!submitting);
+        m_note->setEnabled(!submitting);
+    });
+}
+
+Completer<bool> TenantCreditRefundDialog::show(const QWidget* context, Submit onSubmit, qint64 remainingMinorUnits)
+{
+    return showOverlayOver<bool>(context,
+                                 std::make_unique<TenantCreditRefundDialog>(remainingMinorUnits, std::move(onSubmit)));
+}
+
+QString TenantCreditRefundDialog::generalError() const
+{
+    return m_generalError->message();
+}
+
+QCoro::Task<void> TenantCreditRefundDialog::submit()
+{
+    if (isSubmitting())
+        co_return;
+    const std::optional<double> rupees = parseDecimalInput(m_amount->text());
+    m_generalError->setMessage({});
+    QString fieldError;
+    if (!rupees || *rupees <= 0)
+        fieldError = QString::fromUtf8(kInvalidAmountMessage);
+    else if (*rupees > static_cast<double>(m_remainingMinorUnits) / 100.0)
+        fieldError = QString::fromUtf8(kTooMuchMessage);
+    m_amount->setErrorText(fieldError);
+    if (!fieldError.isEmpty())
+        co_return;
+
+    setSubmitting(true);
+    const qint64 amountMinorUnits = hundredthsOf(*rupees);
+    const QString trimmedNote = m_note->text().trimmed();
+    const std::optional<QString> note = trimmedNote.isEmpty() ? std::nullopt : std::optional<QString>(trimmedNote);
+    co_await finishDialogSubmit<TenantCreditFailure, void>(this, m_generalError, m_onSubmit(amountMinorUnits, note),
+                                                           QString::fromUtf8(kFailedMessage));
+}

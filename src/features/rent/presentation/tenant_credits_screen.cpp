@@ -1,0 +1,147 @@
+#include "features/rent/presentation/tenant_credits_screen.h"
+
+#include "app/theme/app_colors.h"
+#include "core/widgets/load_state_view.h"
+#include "core/widgets/max_width_column.h"
+#include "core/widgets/page_text.h"
+#include "features/rent/domain/portfolio_lookups.h"
+#include "features/rent/domain/tenant_credit_totals.h"
+#include "features/rent/presentation/tenant_credit_card.h"
+#include "features/rent/presentation/tenant_credit_detail_screen.h"
+#include "platform/ui/pushed_page_frame.h"
+#include "platform/ui/navigator.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TenantCreditsScreen::TenantCreditsScreen(QString workspaceId, QWidget* parent)
+    : Page(parent)
+    , m_workspaceId(std::move(workspaceId))
+{
+    setObjectName(QStringLiteral("tenantCreditsScreen"));
+    m_body = buildPushedPageFrame(*this, QStringLiteral("Tenant Credits"));
+    load();
+}
+
+QCoro::Task<void> TenantCreditsScreen::load()
+{
+    QPointer<TenantCreditsScreen> self(this);
+    m_status = LoadStatus::loading;
+    m_error.reset();
+    render();
+
+    SupabaseTenantCreditRepository* credits = m_credits.get();
+    SupabaseTenancyRepository* tenancies = m_tenancies.get();
+    SupabaseTenantRepository* tenants = m_tenants.get();
+    SupabaseUnitRepository* units = m_units.get();
+    if (!credits || !tenancies || !tenants || !units) {
+        m_status = LoadStatus::error;
+        m_error = QString::fromUtf8(kSignInMessage);
+        render();
+        co_return;
+    }
+
+    const QString workspaceId = m_workspaceId;
+    try {
+        const QList<TenantCredit> allCredits = co_await credits->getCreditsForWorkspace(workspaceId);
+        if (!self || !self->isShown())
+            co_return;
+        const PortfolioLookups lookups = co_await loadPortfolioLookups(*tenancies, *tenants, *units, workspaceId);
+        if (!self || !self->isShown())
+            co_return;
+
+        QList<TenantCreditListItem> items;
+        for (const TenantCredit& credit : allCredits) {
+            TenantCreditListItem item;
+            item.credit = credit;
+            item.tenantName = QStringLiteral("Unknown tenant");
+            const auto tenancy = lookups.tenancyById.constFind(credit.tenancyId);
+            if (tenancy != lookups.tenancyById.constEnd()) {
+                item.tenantName = lookups.tenantNameById.value(tenancy->tenantId, item.tenantName);
+                const auto unit = lookups.unitById.constFind(tenancy->unitId);
+                if (unit != lookups.unitById.constEnd()) {
+                    item.propertyName = unit->propertyName;
+                    item.unitLabel = unit->label;
+                }
+            }
+            const QList<TenantCreditTransaction> transactions = co_await credits->getTransactions(credit.id);
+            if (!self || !self->isShown())
+                co_return;
+            item.remainingMinorUnits = tenantCreditTotals(transactions).remaining();
+            items.append(item);
+        }
+        std::stable_sort(items.begin(), items.end(), [](const TenantCreditListItem& a, const TenantCreditListItem& b) {
+            return a.credit.createdAt > b.credit.createdAt;
+        });
+
+        m_active.clear();
+        m_refunded.clear();
+        for (const TenantCreditListItem& item : std::as_const(items)) {
+            if (item.credit.state == TenantCreditState::active)
+                m_active.append(item);
+            else
+                m_refunded.append(item);
+        }
+        m_status = LoadStatus::loaded;
+        render();
+        co_return;
+    } catch (...) {
+        // Whatever failed, the page has one sentence for it.
+    }
+    if (!self || !self->isShown())
+        co_return;
+    m_status = LoadStatus::error;
+    m_error = QString::fromUtf8(kLoadFailedMessage);
+    render();
+}
+
+void TenantCreditsScreen::render()
+{
+    if (m_status == LoadStatus::loaded && m_active.isEmpty() && m_refunded.isEmpty()) {
+        m_body->showEmpty(QStringLiteral("volunteer_activism"), QString::fromUtf8(kEmptyMessage));
+        return;
+    }
+    showLoadStatus(*m_body, m_status, m_error, [this] { return buildList(); });
+}
+
+QWidget* TenantCreditsScreen::buildList()
+{
+    auto* list = new MaxWidthColumn(QWIDGETSIZE_MAX, nullptr, 16);
+    list->setObjectName(QStringLiteral("tenantCreditsList"));
+    QVBoxLayout* column = list->columnLayout();
+    column->setSpacing(8);
+    const auto caption = [](const QString& text, const QString& name) {
+        return pageLabel(text, name, AppColors::muted, QFont::DemiBold);
+    };
+    const auto addCards = [this, column](const QList<TenantCreditListItem>& items) {
+        for (const TenantCreditListItem& item : items)
+            column->addWidget(new TenantCreditCard(item, [this, item] { openDetail(item); }));
+    };
+    if (!m_active.isEmpty()) {
+        column->addWidget(caption(QStringLiteral("Active credits"), QStringLiteral("activeCaption")));
+        addCards(m_active);
+        column->addSpacing(12);
+    }
+    if (!m_refunded.isEmpty()) {
+        column->addWidget(caption(QStringLiteral("Fully refunded"), QStringLiteral("refundedCaption")));
+        addCards(m_refunded);
+    }
+    column->addStretch(1);
+    return list;
+}
+
+QCoro::Task<void> TenantCreditsScreen::openDetail(TenantCreditListItem item)
+{
+    Navigator* nav = navigator();
+    if (!nav)
+        co_return;
+    QPointer<TenantCreditsScreen> self(this);
+    co_await nav->push<bool>(std::make_unique<TenantCreditDetailScreen>(
+        m_workspaceId, item.credit.tenancyId, item.tenantName, item.propertyName, item.unitLabel));
+    if (!self || !self->isShown())
+        co_return;
+    co_await self->load();
+}

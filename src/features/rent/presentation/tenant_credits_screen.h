@@ -1,0 +1,56 @@
+#pragma once
+
+#include "features/rent/presentation/tenant_credit_list_item.h"
+#include "core/widgets/page_load_status.h"
+#include "platform/ui/page.h"
+#include "production/supabase/lazy_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_repository.h"
+#include "production/supabase/repositories/supabase_tenant_credit_repository.h"
+#include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/repositories/supabase_unit_repository.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+#include <optional>
+
+class LoadStateView;
+
+// "Tenant Credits": the money the workspace owes back to tenants, active credits first, then the
+// fully refunded ones, newest first in each. A credit opens its detail page; the list loads again
+// when that page closes.
+class TenantCreditsScreen : public Page {
+    Q_OBJECT
+public:
+    using LoadStatus = PageLoadStatus;
+
+    explicit TenantCreditsScreen(QString workspaceId, QWidget* parent = nullptr);
+
+    LoadStatus status() const { return m_status; }
+    std::optional<QString> errorText() const { return m_error; }
+    const QList<TenantCreditListItem>& activeEntries() const { return m_active; }
+    const QList<TenantCreditListItem>& refundedEntries() const { return m_refunded; }
+
+    static constexpr const char* kSignInMessage = "Sign in to see this.";
+    static constexpr const char* kLoadFailedMessage = "Something went wrong loading tenant credits. Please try again.";
+    static constexpr const char* kEmptyMessage = "No tenant credits are currently owed.";
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> openDetail(TenantCreditListItem item);
+    void render();
+    QWidget* buildList();
+
+    const QString m_workspaceId;
+    LoadStatus m_status = LoadStatus::loading;
+    std::optional<QString> m_error;
+    QList<TenantCreditListItem> m_active;
+    QList<TenantCreditListItem> m_refunded;
+
+    LazyRepository<SupabaseTenantCreditRepository> m_credits;
+    LazyRepository<SupabaseTenancyRepository> m_tenancies;
+    LazyRepository<SupabaseTenantRepository> m_tenants;
+    LazyRepository<SupabaseUnitRepository> m_units;
+
+    LoadStateView* m_body = nullptr;
+};

@@ -1,0 +1,54 @@
+#include "features/security_deposits/presentation/security_deposit_setup_dialog.h"
+
+#include "core/utils/number_input.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/form_error_label.h"
+#include "platform/ui/dialog_submit.h"
+#include "platform/ui/show_overlay.h"
+#include "production/repositories/security_deposit_failure.h"
+
+#include <QVBoxLayout>
+
+SecurityDepositSetupDialog::SecurityDepositSetupDialog(Submit onSubmit, QWidget* parent)
+    : AppDialog(QStringLiteral("Set up security deposit"), 360, parent)
+    , m_onSubmit(std::move(onSubmit))
+    , m_generalError(new FormErrorLabel)
+    , m_amount(new AppTextField)
+{
+    setObjectName(QStringLiteral("securityDepositSetupDialog"));
+    m_amount->setObjectName(QStringLiteral("agreedAmountField"));
+    m_amount->setHint(QStringLiteral("Agreed deposit amount (₹)"));
+    m_amount->setKeyboardKind(KeyboardKind::decimal);
+    m_amount->setOnSubmit([this] { submit(); });
+    contentLayout()->addWidget(m_generalError);
+    contentLayout()->addWidget(m_amount);
+    addCancelAction();
+    addSubmitAction(QStringLiteral("Create"), [this] { submit(); });
+    connect(this, &Overlay::submittingChanged, m_amount, [this](bool submitting) { m_amount->setEnabled(!submitting); });
+}
+
+Completer<SecurityDeposit> SecurityDepositSetupDialog::show(const QWidget* context, Submit onSubmit)
+{
+    return showOverlayOver<SecurityDeposit>(context, std::make_unique<SecurityDepositSetupDialog>(std::move(onSubmit)));
+}
+
+QString SecurityDepositSetupDialog::generalError() const
+{
+    return m_generalError->message();
+}
+
+QCoro::Task<void> SecurityDepositSetupDialog::submit()
+{
+    if (isSubmitting())
+        co_return;
+    const std::optional<double> rupees = parseDecimalInput(m_amount->text());
+    m_generalError->setMessage({});
+    if (!rupees || *rupees < 0) {
+        m_amount->setErrorText(QString::fromUtf8(kInvalidAmountMessage));
+        co_return;
+    }
+    m_amount->setErrorText({});
+    setSubmitting(true);
+    co_await finishDialogSubmit<SecurityDepositFailure, SecurityDeposit>(
+        this, m_generalError, m_onSubmit(hundredthsOf(*rupees)), QString::fromUtf8(kFailedMessage));
+}

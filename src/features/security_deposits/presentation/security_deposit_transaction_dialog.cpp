@@ -1,0 +1,113 @@
+#include "features/security_deposits/presentation/security_deposit_transaction_dialog.h"
+
+#include "core/utils/paise_format.h"
+#include "core/utils/number_input.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/form_error_label.h"
+#include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/ui/dialog_submit.h"
+#include "platform/ui/show_overlay.h"
+#include "production/repositories/security_deposit_failure.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TypeTexts {
+    const char* title;
+    const char* action;
+    bool showsBalance;
+    const char* reasonLabel;
+};
+
+TypeTexts textsFor(SecurityDepositTransactionType type)
+{
+    switch (type) {
+    case SecurityDepositTransactionType::received:
+        return {"Record money received", "Record received", false, "Reason (optional)"};
+    case SecurityDepositTransactionType::deduction:
+        return {"Record a deduction", "Record deduction", true, "Reason (required)"};
+    case SecurityDepositTransactionType::refund:
+        break;
+    }
+    return {"Record a refund", "Record refund", true, "Reason (optional)"};
+}
+
+} // namespace
+
+SecurityDepositTransactionDialog::SecurityDepositTransactionDialog(SecurityDepositTransactionType type,
+                                                                   qint64 balanceMinorUnits, Submit onSubmit,
+                                                                   QWidget* parent)
+    : AppDialog(QString::fromUtf8(textsFor(type).title), 380, parent)
+    , m_type(type)
+    , m_onSubmit(std::move(onSubmit))
+    , m_generalError(new FormErrorLabel)
+    , m_amount(new AppTextField)
+    , m_date(new DatePickerField(QStringLiteral("Date"), QDate::currentDate()))
+    , m_reason(new AppTextField)
+{
+    const TypeTexts texts = textsFor(type);
+    setObjectName(QStringLiteral("securityDepositTransactionDialog"));
+    contentLayout()->addWidget(m_generalError);
+    if (texts.showsBalance) {
+        auto* balance = new QLabel(QStringLiteral("Current refundable balance: ") +
+                                   formatInrOfPaise(balanceMinorUnits));
+        balance->setObjectName(QStringLiteral("balanceLine"));
+        contentLayout()->addWidget(balance);
+    }
+    m_amount->setObjectName(QStringLiteral("transactionAmountField"));
+    m_amount->setHint(QStringLiteral("Amount (₹)"));
+    m_amount->setKeyboardKind(KeyboardKind::decimal);
+    m_amount->setInputAction(InputAction::next);
+    m_date->setObjectName(QStringLiteral("transactionDateField"));
+    m_date->setOnChanged([this](QDate picked) { m_date->setDate(picked); });
+    m_reason->setObjectName(QStringLiteral("transactionReasonField"));
+    m_reason->setHint(QString::fromUtf8(texts.reasonLabel));
+    m_reason->setOnSubmit([this] { submit(); });
+    contentLayout()->addWidget(m_amount);
+    contentLayout()->addWidget(m_date);
+    contentLayout()->addWidget(m_reason);
+    addCancelAction();
+    addSubmitAction(QString::fromUtf8(texts.action), [this] { submit(); });
+    connect(this, &Overlay::submittingChanged, this, [this](bool submitting) {
+        m_amount->setEnabled(!submitting);
+        m_date->setEnabled(!submitting);
+        m_reason->setEnabled(!submitting);
+    });
+}
+
+Completer<SecurityDepositTransaction> SecurityDepositTransactionDialog::show(const QWidget* context,
+                                                                             qint64 balanceMinorUnits, Submit onSubmit,
+                                                                             SecurityDepositTransactionType type)
+{
+    return showOverlayOver<SecurityDepositTransaction>(
+        context, std::make_unique<SecurityDepositTransactionDialog>(type, balanceMinorUnits, std::move(onSubmit)));
+}
+
+QString SecurityDepositTransactionDialog::generalError() const
+{
+    return m_generalError->message();
+}
+
+QCoro::Task<void> SecurityDepositTransactionDialog::submit()
+{
+    if (isSubmitting())
+        co_return;
+    const std::optional<double> rupees = parseDecimalInput(m_amount->text());
+    const QString reason = m_reason->text().trimmed();
+    m_generalError->setMessage({});
+    const bool badAmount = !rupees || *rupees <= 0;
+    const bool missingReason = m_type == SecurityDepositTransactionType::deduction && reason.isEmpty();
+    m_amount->setErrorText(badAmount ? QString::fromUtf8(kInvalidAmountMessage) : QString());
+    m_reason->setErrorText(missingReason ? QString::fromUtf8(kReasonRequiredMessage) : QString());
+    if (badAmount || missingReason)
+        co_return;
+
+    setSubmitting(true);
+    co_await finishDialogSubmit<SecurityDepositFailure, SecurityDepositTransaction>(
+        this, m_generalError,
+        m_onSubmit(hundredthsOf(*rupees), m_date->date(),
+                   reason.isEmpty() ? std::nullopt : std::optional<QString>(reason)),
+        QString::fromUtf8(kFailedMessage));
+}

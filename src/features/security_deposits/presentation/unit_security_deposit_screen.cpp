@@ -1,0 +1,396 @@
+#include "features/security_deposits/presentation/unit_security_deposit_screen.h"
+
+#include "app/theme/app_colors.h"
+#include "core/utils/paise_format.h"
+#include "core/utils/short_date.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/app_status_badge.h"
+#include "core/widgets/flow_layout.h"
+#include "core/widgets/load_state_view.h"
+#include "core/widgets/max_width_column.h"
+#include "core/widgets/page_text.h"
+#include "core/widgets/spinner.h"
+#include "features/security_deposits/presentation/security_deposit_setup_dialog.h"
+#include "features/security_deposits/presentation/security_deposit_transaction_dialog.h"
+#include "features/security_deposits/presentation/security_deposit_transaction_row.h"
+#include "platform/ui/pushed_page_frame.h"
+#include "production/repositories/security_deposit_failure.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QWidget* figureRow(const QString& text, qint64 amountMinorUnits, bool emphasized)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("depositFigure"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    const QFont::Weight weight = emphasized ? QFont::Bold : QFont::Normal;
+    layout->addWidget(pageLabel(text, QStringLiteral("figureLabel"), emphasized ? AppColors::ink : AppColors::muted, weight),
+                      1);
+    auto* amount = pageLabel(formatInrOfPaise(amountMinorUnits), QStringLiteral("figureAmount"), AppColors::ink, weight,
+                         emphasized ? 1.2 : 1.0);
+    amount->setWordWrap(false);
+    layout->addWidget(amount, 0);
+    return row;
+}
+
+} // namespace
+
+UnitSecurityDepositScreen::UnitSecurityDepositScreen(RentalUnit unit, QWidget* parent)
+    : Page(parent)
+    , m_unit(std::move(unit))
+{
+    setObjectName(QStringLiteral("unitSecurityDepositScreen"));
+    m_body = buildPushedPageFrame(*this, m_unit.label + QStringLiteral(" · Security Deposit"));
+    m_body->setRetryAction([this] { load(); });
+    load();
+}
+
+QString UnitSecurityDepositScreen::tenancyLabel(const Tenancy& tenancy)
+{
+    if (tenancy.state == TenancyState::active)
+        return QStringLiteral("Current tenancy");
+    if (tenancy.endDate)
+        return QStringLiteral("Ended ") + formatShortDate(*tenancy.endDate);
+    return QStringLiteral("Tenancy history");
+}
+
+QList<Tenancy> UnitSecurityDepositScreen::listedTenancies(const QList<Tenancy>& tenancies)
+{
+    QList<Tenancy> active;
+    QList<Tenancy> ended;
+    for (const Tenancy& tenancy : tenancies) {
+        if (tenancy.state == TenancyState::active)
+            active.append(tenancy);
+        else if (tenancy.state == TenancyState::ended)
+            ended.append(tenancy);
+    }
+    std::stable_sort(ended.begin(), ended.end(), [](const Tenancy& a, const Tenancy& b) {
+        return a.endDate.value_or(a.startDate) > b.endDate.value_or(b.startDate);
+    });
+    return active + ended;
+}
+
+std::optional<Tenancy> UnitSecurityDepositScreen::selectedTenancy() const
+{
+    for (const Tenancy& tenancy : m_tenancies) {
+        if (tenancy.id == m_selectedTenancyId)
+            return tenancy;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> UnitSecurityDepositScreen::load()
+{
+    QPointer<UnitSecurityDepositScreen> self(this);
+    m_status = LoadStatus::loading;
+    m_error.reset();
+    render();
+
+    SupabaseWorkspaceRepository* workspaces = m_workspaces.get();
+    SupabaseTenancyRepository* tenancies = m_tenancyRepository.get();
+    if (!workspaces || !tenancies || !m_deposits.get()) {
+        m_status = LoadStatus::error;
+        m_error = QString::fromUtf8(kSignInMessage);
+        render();
+        co_return;
+    }
+    std::optional<QString> failure;
+    try {
+        const Workspace workspace = co_await workspaces->getCurrentWorkspace();
+        if (!self || !self->isShown())
+            co_return;
+        const QList<Tenancy> listed = listedTenancies(co_await tenancies->getTenancies(workspace.id, m_unit.id));
+        if (!self || !self->isShown())
+            co_return;
+        if (listed.isEmpty()) {
+            m_status = LoadStatus::error;
+            m_error = QString::fromUtf8(kNoTenancyMessage);
+            render();
+            co_return;
+        }
+        m_workspaceId = workspace.id;
+        m_tenancies = listed;
+        // The active tenancies come first in the list, so its first entry is the one to show.
+        m_selectedTenancyId = listed.front().id;
+        co_await loadDeposit(workspace.id, listed.front().id);
+        co_return;
+    } catch (const SecurityDepositFailure& error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QString::fromUtf8(kLoadFailedMessage);
+    }
+    if (!self || !self->isShown())
+        co_return;
+    m_status = LoadStatus::error;
+    m_error = failure;
+    render();
+}
+
+QCoro::Task<void> UnitSecurityDepositScreen::loadDeposit(QString workspaceId, QString tenancyId)
+{
+    SupabaseSecurityDepositRepository* deposits = m_deposits.get();
+    if (!deposits)
+        co_return;
+    QPointer<UnitSecurityDepositScreen> self(this);
+    std::optional<QString> failure;
+    try {
+        const std::optional<SecurityDeposit> deposit = co_await deposits->getDeposit(workspaceId, tenancyId);
+        if (!self || !self->isShown())
+            co_return;
+        QList<SecurityDepositTransaction> transactions;
+        if (deposit) {
+            transactions = co_await deposits->getTransactions(deposit->id);
+            if (!self || !self->isShown())
+                co_return;
+        }
+        // A later choice of tenancy has taken over.
+        if (m_selectedTenancyId != tenancyId)
+            co_return;
+        m_deposit = deposit;
+        m_transactions = transactions;
+        m_status = LoadStatus::loaded;
+        m_switching = false;
+        render();
+        co_return;
+    } catch (const SecurityDepositFailure& error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QString::fromUtf8(kLoadFailedMessage);
+    }
+    if (!self || !self->isShown() || m_selectedTenancyId != tenancyId)
+        co_return;
+    m_status = LoadStatus::error;
+    m_error = failure;
+    m_switching = false;
+    render();
+}
+
+void UnitSecurityDepositScreen::chooseTenancy(const QString& tenancyId)
+{
+    if (!m_workspaceId || tenancyId == m_selectedTenancyId)
+        return;
+    m_selectedTenancyId = tenancyId;
+    m_switching = true;
+    render();
+    loadDeposit(*m_workspaceId, tenancyId);
+}
+
+void UnitSecurityDepositScreen::render()
+{
+    showLoadStatus(*m_body, m_status, m_error, [this] { return buildContent(); });
+}
+
+QWidget* UnitSecurityDepositScreen::buildContent()
+{
+    auto* scroll = new MaxWidthColumn(720);
+    scroll->setObjectName(QStringLiteral("securityDepositContent"));
+    QVBoxLayout* column = scroll->columnLayout();
+    const std::optional<Tenancy> selected = selectedTenancy();
+
+    if (m_tenancies.size() > 1) {
+        auto* selectorCard = new AppCard;
+        selectorCard->setObjectName(QStringLiteral("tenancySelectorCard"));
+        selectorCard->contentLayout()->addWidget(pageLabel(QStringLiteral("Tenancy"), QStringLiteral("selectorCaption"),
+                                                       AppColors::muted));
+        auto* selector = new QComboBox;
+        selector->setObjectName(QStringLiteral("tenancySelector"));
+        for (const Tenancy& tenancy : std::as_const(m_tenancies))
+            selector->addItem(tenancyLabel(tenancy), tenancy.id);
+        selector->setCurrentIndex(std::max<int>(0, selector->findData(m_selectedTenancyId.value_or(QString()))));
+        selector->setEnabled(!m_switching);
+        connect(selector, &QComboBox::activated, this,
+                [this, selector](int index) { chooseTenancy(selector->itemData(index).toString()); });
+        selectorCard->contentLayout()->addWidget(selector);
+        column->addWidget(selectorCard);
+    }
+
+    if (m_switching) {
+        auto* spinner = new Spinner(24);
+        spinner->setObjectName(QStringLiteral("switchingSpinner"));
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        return scroll;
+    }
+
+    auto* card = new AppCard(nullptr, 20);
+    card->setObjectName(QStringLiteral("depositCard"));
+    QVBoxLayout* rows = card->contentLayout();
+    rows->setSpacing(10);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(pageLabel(QStringLiteral("Security deposit"), QStringLiteral("depositTitle"), AppColors::ink,
+                             QFont::DemiBold, 1.2),
+                       1);
+    rows->addLayout(heading);
+    if (selected && selected->state != TenancyState::active)
+        rows->addWidget(pageLabel(tenancyLabel(*selected), QStringLiteral("depositTenancyLabel"), AppColors::muted));
+
+    if (!m_deposit) {
+        rows->addWidget(pageLabel(QStringLiteral("Not set up yet."), QStringLiteral("notSetUp"), AppColors::muted));
+        auto* setUpButton = new AppButton(QStringLiteral("Set up security deposit"));
+        setUpButton->setObjectName(QStringLiteral("setUpButton"));
+        setUpButton->setSymbol(QStringLiteral("add"));
+        setUpButton->setAction([this] { setUp(); });
+        rows->addWidget(setUpButton, 0, Qt::AlignLeft);
+        column->addWidget(card);
+        column->addStretch(1);
+        return scroll;
+    }
+
+    const bool settled = m_deposit->state == SecurityDepositState::settled;
+    auto* badge = settled ? new AppStatusBadge(AppStatus::paid, QStringLiteral("SETTLED")) : new AppStatusBadge(AppStatus::active);
+    badge->setObjectName(QStringLiteral("depositBadge"));
+    heading->addWidget(badge, 0, Qt::AlignVCenter);
+    const qint64 balance = balanceMinorUnits();
+    rows->addWidget(figureRow(QStringLiteral("Agreed amount"), m_deposit->agreedAmountMinorUnits, false));
+    rows->addWidget(figureRow(QStringLiteral("Current refundable balance"), balance, true));
+
+    if (!settled) {
+        auto* actionRow = new QWidget;
+        actionRow->setObjectName(QStringLiteral("depositActions"));
+        auto* actions = new FlowLayout(actionRow, 8, 8);
+        actions->setContentsMargins(0, 0, 0, 0);
+        const auto movementButton = [this](const QString& text, const QString& symbol, const QString& name,
+                                           SecurityDepositTransactionType type) {
+            auto* button = new AppButton(text, AppButtonVariant::secondary);
+            button->setObjectName(name);
+            button->setSymbol(symbol);
+            button->setAction([this, type] { recordTransaction(type); });
+            return button;
+        };
+        actions->addWidget(movementButton(QStringLiteral("Record received"), QStringLiteral("add"),
+                                          QStringLiteral("recordReceivedButton"), SecurityDepositTransactionType::received));
+        actions->addWidget(movementButton(QStringLiteral("Record deduction"), QStringLiteral("remove"),
+                                          QStringLiteral("recordDeductionButton"),
+                                          SecurityDepositTransactionType::deduction));
+        actions->addWidget(movementButton(QStringLiteral("Record refund"), QStringLiteral("undo"),
+                                          QStringLiteral("recordRefundButton"), SecurityDepositTransactionType::refund));
+        rows->addWidget(actionRow);
+
+        auto* settleButton = new AppButton(QStringLiteral("Settle deposit"));
+        settleButton->setObjectName(QStringLiteral("settleDepositButton"));
+        settleButton->setBusy(m_settling);
+        if (balance == 0)
+            settleButton->setAction([this] { settle(); });
+        rows->addWidget(settleButton, 0, Qt::AlignLeft);
+        if (balance != 0) {
+            rows->addWidget(pageLabel(QStringLiteral("The balance must be exactly ₹0 before this deposit can be settled."),
+                                  QStringLiteral("settleNote"), AppColors::muted));
+        }
+    }
+    column->addWidget(card);
+
+    auto* history = new AppCard(nullptr, 20);
+    history->setObjectName(QStringLiteral("historyCard"));
+    history->contentLayout()->setSpacing(0);
+    history->contentLayout()->addWidget(pageLabel(QStringLiteral("History"), QStringLiteral("historyTitle"), AppColors::ink,
+                                              QFont::DemiBold, 1.2));
+    if (m_transactions.isEmpty()) {
+        history->contentLayout()->addSpacing(8);
+        history->contentLayout()->addWidget(pageLabel(QStringLiteral("No transactions recorded yet."),
+                                                  QStringLiteral("noTransactions"), AppColors::muted));
+    } else {
+        for (qsizetype i = 0; i < m_transactions.size(); ++i) {
+            if (i > 0)
+                history->contentLayout()->addWidget(dividerLine());
+            history->contentLayout()->addWidget(new SecurityDepositTransactionRow(m_transactions[i]));
+        }
+    }
+    column->addWidget(history);
+    column->addStretch(1);
+    return scroll;
+}
+
+QCoro::Task<void> UnitSecurityDepositScreen::setUp()
+{
+    const std::optional<Tenancy> tenancy = selectedTenancy();
+    if (!m_workspaceId || !tenancy || !m_deposits.get())
+        co_return;
+    QPointer<UnitSecurityDepositScreen> self(this);
+    const QString tenancyId = tenancy->id;
+    SecurityDepositSetupDialog::Submit submit = [this, tenancyId](qint64 agreedAmountMinorUnits) {
+        return createDeposit(tenancyId, agreedAmountMinorUnits);
+    };
+    const std::optional<SecurityDeposit> deposit = co_await SecurityDepositSetupDialog::show(this, std::move(submit));
+    if (!self || !self->isShown() || !deposit || m_selectedTenancyId != tenancyId)
+        co_return;
+    m_deposit = deposit;
+    m_transactions.clear();
+    render();
+}
+
+QCoro::Task<SecurityDeposit> UnitSecurityDepositScreen::createDeposit(QString tenancyId, qint64 agreedAmountMinorUnits)
+{
+    SupabaseSecurityDepositRepository* deposits = m_deposits.get();
+    if (!deposits || !m_workspaceId)
+        throw std::logic_error("No back end to store the deposit.");
+    co_return co_await deposits->createDeposit(*m_workspaceId, m_unit.id, tenancyId, agreedAmountMinorUnits);
+}
+
+QCoro::Task<void> UnitSecurityDepositScreen::recordTransaction(SecurityDepositTransactionType type)
+{
+    if (!m_workspaceId || !m_deposit || !m_deposits.get())
+        co_return;
+    QPointer<UnitSecurityDepositScreen> self(this);
+    const QString depositId = m_deposit->id;
+    SecurityDepositTransactionDialog::Submit submit =
+        [this, depositId, type](qint64 amountMinorUnits, QDate transactionDate, std::optional<QString> reason) {
+            return addTransaction(depositId, type, amountMinorUnits, transactionDate, std::move(reason));
+        };
+    const std::optional<SecurityDepositTransaction> transaction =
+        co_await SecurityDepositTransactionDialog::show(this, balanceMinorUnits(), std::move(submit), type);
+    if (!self || !self->isShown() || !transaction || !m_deposit || m_deposit->id != depositId)
+        co_return;
+    m_transactions.append(*transaction);
+    render();
+}
+
+QCoro::Task<SecurityDepositTransaction>
+UnitSecurityDepositScreen::addTransaction(QString depositId, SecurityDepositTransactionType type,
+                                          qint64 amountMinorUnits, QDate transactionDate,
+                                          std::optional<QString> reason)
+{
+    SupabaseSecurityDepositRepository* deposits = m_deposits.get();
+    if (!deposits || !m_workspaceId)
+        throw std::logic_error("No back end to store the transaction.");
+    co_return co_await deposits->addTransaction(*m_workspaceId, depositId, type, amountMinorUnits, transactionDate,
+                                                std::move(reason));
+}
+
+QCoro::Task<void> UnitSecurityDepositScreen::settle()
+{
+    SupabaseSecurityDepositRepository* deposits = m_deposits.get();
+    if (!m_deposit || !deposits || m_settling)
+        co_return;
+    m_settling = true;
+    render();
+    QPointer<UnitSecurityDepositScreen> self(this);
+    const QString depositId = m_deposit->id;
+    std::optional<QString> failure;
+    try {
+        const SecurityDeposit settled = co_await deposits->settle(depositId);
+        if (!self || !self->isShown())
+            co_return;
+        if (m_deposit && m_deposit->id == depositId)
+            m_deposit = settled;
+    } catch (const SecurityDepositFailure& error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QString::fromUtf8(kSettleFailedMessage);
+    }
+    if (!self || !self->isShown())
+        co_return;
+    m_settling = false;
+    render();
+    if (failure)
+        showSnackBar(*failure);
+}

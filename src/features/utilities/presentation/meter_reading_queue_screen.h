@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/ui/page.h"
+#include "production/entities/rental_unit.h"
+#include "production/entities/utility.h"
+#include "production/meter_reading_status.h"
+#include "production/supabase/lazy_repository.h"
+#include "production/supabase/repositories/supabase_unit_repository.h"
+#include "production/supabase/repositories/supabase_utility_charge_repository.h"
+#include "production/supabase/repositories/supabase_utility_config_repository.h"
+#include "production/supabase/repositories/supabase_workspace_repository.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class AppBar;
+class LoadStateView;
+
+// "Meter Readings": every unit of the workspace with metered electricity set up, whether this
+// period's reading is still to be taken, and a walk through them: after a quick reading is saved
+// for one unit the page goes straight on to the next unit ready for one. Every reading goes
+// through the meter-reading flow. Pushed by the dashboard; takes nothing and returns nothing.
+class MeterReadingQueueScreen : public Page {
+    Q_OBJECT
+public:
+    enum class LoadStatus { loading, loaded, error };
+
+    // One unit of the queue.
+    struct QueueEntry {
+        RentalUnit unit;
+        UtilityConfig config; // the unit's first metered electricity configuration
+        std::optional<UtilityCharge> latestCharge;
+        MeterReadingStatus status = MeterReadingStatus::advancedRequired;
+    };
+
+    explicit MeterReadingQueueScreen(QWidget* parent = nullptr);
+
+    LoadStatus loadStatus() const { return m_status; }
+    QString errorText() const { return m_errorText; }
+    const QList<QueueEntry>& entries() const { return m_entries; }
+    AppBar* appBar() const { return m_bar; }
+    LoadStateView* loadView() const { return m_view; }
+    // "3 / 5 complete" as the header shows it.
+    QString progressText() const;
+
+    // Loads the queue; also the action of "Retry".
+    QCoro::Task<> load();
+    // Runs the flow for an entry and walks on to the next ready one after a saved quick reading.
+    QCoro::Task<> handleTap(QueueEntry entry);
+
+    static constexpr const char* kSignedOutMessage = "Sign in to see meter readings.";
+    static constexpr const char* kLoadFailedMessage =
+        "Something went wrong loading meter readings. Please try again.";
+    static constexpr const char* kEmptyMessage =
+        "No units have metered electricity set up yet. Set one up from "
+        "a unit's Utilities screen to see it here.";
+
+private:
+    static QCoro::Task<std::optional<QueueEntry>> entryFor(QString workspaceId, RentalUnit unit,
+                                                           UtilityConfigRepository& configs,
+                                                           UtilityChargeRepository& charges);
+    // Recomputes one unit's entry; false when that failed (the entry keeps its former state).
+    QCoro::Task<bool> refreshEntry(QString unitId);
+    void showState();
+    QWidget* buildContent();
+    QWidget* buildRow(const QueueEntry& entry);
+    QWidget* buildRowSubtitle(const QueueEntry& entry);
+    QWidget* buildRowAction(const QueueEntry& entry);
+
+    LoadStatus m_status = LoadStatus::loading;
+    QString m_errorText;
+    std::optional<QString> m_workspaceId;
+    QList<QueueEntry> m_entries;
+
+    LazyRepository<SupabaseWorkspaceRepository> m_workspaceRepository;
+    LazyRepository<SupabaseUnitRepository> m_unitRepository;
+    LazyRepository<SupabaseUtilityConfigRepository> m_configRepository;
+    LazyRepository<SupabaseUtilityChargeRepository> m_chargeRepository;
+
+    AppBar* m_bar;
+    LoadStateView* m_view;
+};

@@ -1,0 +1,315 @@
+#include "features/utilities/presentation/unit_utilities_screen.h"
+
+#include "core/utils/currency_format.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/app_section_header.h"
+#include "core/widgets/divider.h"
+#include "core/widgets/load_state_view.h"
+#include "core/widgets/max_width_column.h"
+#include "core/widgets/text_button.h"
+#include "features/reports/generation/report_document.h"
+#include "features/utilities/presentation/quick_meter_reading_screen.h"
+#include "features/utilities/presentation/utility_charge_form_dialog.h"
+#include "features/utilities/presentation/utility_config_form_dialog.h"
+#include "features/utilities/presentation/utility_submit_handlers.h"
+#include "features/utilities/presentation/utility_type_label.h"
+#include "features/utilities/presentation/widgets/utility_charge_row.h"
+#include "platform/ui/app_bar.h"
+#include "platform/ui/navigator.h"
+#include "production/meter_reading_status.h"
+#include "production/repositories/utility_charge_failure.h"
+#include "production/repositories/utility_config_failure.h"
+#include "production/utility_billing_rules.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMaxWidth = 760;
+const UtilityType kTypes[] = {UtilityType::electricity, UtilityType::water};
+
+QString sectionName(UtilityType type) {
+    return type == UtilityType::water ? QStringLiteral("waterSection") : QStringLiteral("electricitySection");
+}
+
+QLabel* mutedText(const QString& text, const QString& objectName) {
+    auto* label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setProperty("role", "caption");
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+UnitUtilitiesScreen::UnitUtilitiesScreen(RentalUnit unit, QWidget* parent)
+    : Page(parent)
+    , m_unit(std::move(unit))
+    , m_bar(new AppBar(m_unit.label + QStringLiteral(" · Utilities"), this))
+    , m_view(new LoadStateView(this)) {
+    setObjectName(QStringLiteral("unitUtilitiesScreen"));
+    m_view->setRetryAction([this] { load(); });
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_bar);
+    column->addWidget(m_view, 1);
+    load();
+}
+
+std::optional<UtilityConfig> UnitUtilitiesScreen::configFor(UtilityType type) const {
+    const auto found = m_configs.constFind(type);
+    if (found == m_configs.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QCoro::Task<> UnitUtilitiesScreen::load() {
+    m_status = LoadStatus::loading;
+    m_errorText.clear();
+    showState();
+    SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
+    SupabaseUtilityConfigRepository* configs = m_configRepository.get();
+    SupabaseUtilityChargeRepository* charges = m_chargeRepository.get();
+    if (!workspaces || !configs || !charges) {
+        m_status = LoadStatus::error;
+        m_errorText = QString::fromUtf8(kSignedOutMessage);
+        showState();
+        co_return;
+    }
+    QPointer<UnitUtilitiesScreen> self(this);
+    const QString unitId = m_unit.id;
+    QString error;
+    try {
+        const Workspace workspace = co_await workspaces->getCurrentWorkspace();
+        if (!self || !self->isShown())
+            co_return;
+        const QList<UtilityConfig> configList = co_await configs->getConfigs(workspace.id, unitId);
+        if (!self || !self->isShown())
+            co_return;
+        const QList<UtilityCharge> chargeList = co_await charges->getCharges(workspace.id, unitId);
+        if (!self || !self->isShown())
+            co_return;
+        m_workspaceId = workspace.id;
+        m_configs.clear();
+        for (const UtilityConfig& config : configList)
+            m_configs.insert(config.utilityType, config); // a later one of the same type wins
+        m_charges.clear();
+        for (UtilityType type : kTypes)
+            m_charges.insert(type, {});
+        for (const UtilityCharge& charge : chargeList)
+            m_charges[charge.utilityType].append(charge);
+        m_status = LoadStatus::loaded;
+        showState();
+        co_return;
+    } catch (const UtilityConfigFailure& failure) {
+        error = failure.message();
+    } catch (const UtilityChargeFailure& failure) {
+        error = failure.message();
+    } catch (...) {
+        error = QString::fromUtf8(kLoadFailedMessage);
+    }
+    if (!self || !self->isShown())
+        co_return;
+    m_status = LoadStatus::error;
+    m_errorText = error;
+    showState();
+}
+
+void UnitUtilitiesScreen::showState() {
+    switch (m_status) {
+    case LoadStatus::loading:
+        m_view->showLoading();
+        break;
+    case LoadStatus::error:
+        m_view->showError(m_errorText);
+        break;
+    case LoadStatus::loaded:
+        m_view->setContent(buildContent());
+        m_view->showContent();
+        break;
+    }
+}
+
+QWidget* UnitUtilitiesScreen::buildContent() {
+    auto* column = new MaxWidthColumn(kMaxWidth);
+    column->setObjectName(QStringLiteral("utilitiesContent"));
+    for (UtilityType type : kTypes)
+        column->columnLayout()->addWidget(buildSection(type));
+    column->columnLayout()->addStretch(1);
+    return column;
+}
+
+QWidget* UnitUtilitiesScreen::buildSection(UtilityType type) {
+    auto* card = new AppCard(nullptr, 20);
+    card->setObjectName(sectionName(type));
+    QVBoxLayout* body = card->contentLayout();
+    body->setSpacing(12);
+    const std::optional<UtilityConfig> config = configFor(type);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(new AppSectionHeader(utilityTypeLabel(type)), 1);
+    if (config) {
+        auto* edit = new TextButton(QStringLiteral("Edit"));
+        edit->setObjectName(QStringLiteral("editConfigButton"));
+        connect(edit, &QPushButton::clicked, this, [this, type] { setUpOrEditConfig(type); });
+        titleRow->addWidget(edit);
+    }
+    body->addLayout(titleRow);
+
+    if (!config) {
+        body->addWidget(mutedText(QStringLiteral("Not set up yet."), QStringLiteral("notSetUpText")));
+        auto* setUp = new AppButton(QStringLiteral("Set up ") + utilityTypeLabel(type));
+        setUp->setObjectName(QStringLiteral("setUpButton"));
+        setUp->setSymbol(QStringLiteral("add"));
+        setUp->setAction([this, type] { setUpOrEditConfig(type); });
+        body->addWidget(setUp, 0, Qt::AlignLeft);
+        return card;
+    }
+
+    body->addWidget(mutedText(configSummary(*config), QStringLiteral("configSummary")));
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    if (config->billingMode == UtilityBillingMode::metered) {
+        auto* quick = new AppButton(QStringLiteral("Quick reading"));
+        quick->setObjectName(QStringLiteral("quickReadingButton"));
+        quick->setSymbol(QStringLiteral("speed"));
+        quick->setAction([this, type] { startQuickReading(type); });
+        actions->addWidget(quick);
+    }
+    auto* add = new AppButton(QStringLiteral("Add bill"));
+    add->setObjectName(QStringLiteral("addBillButton"));
+    add->setSymbol(QStringLiteral("add"));
+    add->setAction([this, type] { addBill(type); });
+    actions->addWidget(add);
+    actions->addStretch(1);
+    body->addLayout(actions);
+
+    const QList<UtilityCharge> bills = chargesFor(type);
+    if (bills.isEmpty()) {
+        body->addWidget(mutedText(QStringLiteral("No bills recorded yet."), QStringLiteral("noBillsText")));
+        return card;
+    }
+    auto* list = new QVBoxLayout;
+    list->setSpacing(0);
+    for (qsizetype i = 0; i < bills.size(); ++i) {
+        if (i > 0)
+            list->addWidget(new Divider);
+        list->addWidget(new UtilityChargeRow(bills[i]));
+    }
+    body->addLayout(list);
+    return card;
+}
+
+QString UnitUtilitiesScreen::configSummary(const UtilityConfig& config) {
+    if (config.billingMode == UtilityBillingMode::metered) {
+        QString summary = QStringLiteral("Metered · ");
+        summary +=
+            config.defaultRateMinorUnits
+                ? ReportDocument::formatRupeeSymbol(*config.defaultRateMinorUnits) + QStringLiteral("/unit")
+                : QStringLiteral("no default rate");
+        if (config.meterNumber)
+            summary += QStringLiteral(" · ") + *config.meterNumber;
+        return summary;
+    }
+    if (!config.defaultFixedChargeMinorUnits)
+        return QStringLiteral("Fixed charge");
+    return QStringLiteral("Fixed ") + formatInr(double(*config.defaultFixedChargeMinorUnits) / 100) +
+           QStringLiteral("/period");
+}
+
+UtilityChargeSubmit UnitUtilitiesScreen::submitHandlerFor(UtilityType type, const UtilityConfig& config) {
+    SupabaseUtilityChargeRepository* charges = m_chargeRepository.get();
+    if (!charges || !m_workspaceId)
+        return {};
+    return utilityChargeSubmitHandler(*charges, *m_workspaceId, m_unit.id, m_unit.activeTenancyId, type,
+                                      config.billingMode);
+}
+
+void UnitUtilitiesScreen::putLatest(UtilityType type, const UtilityCharge& charge) {
+    m_charges[type].prepend(charge);
+    showState();
+}
+
+QCoro::Task<> UnitUtilitiesScreen::setUpOrEditConfig(UtilityType type) {
+    SupabaseUtilityConfigRepository* configs = m_configRepository.get();
+    if (!m_workspaceId || !configs)
+        co_return;
+    const std::optional<UtilityConfig> existing = configFor(type);
+    UtilityConfigSubmit onSubmit =
+        existing ? utilityConfigUpdateHandler(*configs, existing->id)
+                 : utilityConfigCreateHandler(*configs, *m_workspaceId, m_unit.id, type);
+    QPointer<UnitUtilitiesScreen> self(this);
+    const std::optional<UtilityConfig> saved =
+        co_await UtilityConfigFormDialog::show(this, type, existing, std::move(onSubmit));
+    if (!self || !self->isShown() || !saved)
+        co_return;
+    m_configs.insert(type, *saved);
+    showState();
+}
+
+QCoro::Task<> UnitUtilitiesScreen::addBill(UtilityType type) {
+    const std::optional<UtilityConfig> config = configFor(type);
+    if (!m_workspaceId || !m_chargeRepository.get() || !config)
+        co_return;
+    const QList<UtilityCharge> bills = chargesFor(type);
+    const std::optional<UtilityCharge> latest =
+        bills.isEmpty() ? std::nullopt : std::optional<UtilityCharge>(bills.first());
+    QPointer<UnitUtilitiesScreen> self(this);
+    const std::optional<UtilityCharge> saved =
+        co_await UtilityChargeFormDialog::show(this, type, *config, latest, submitHandlerFor(type, *config));
+    if (!self || !self->isShown() || !saved)
+        co_return;
+    putLatest(type, *saved);
+}
+
+QCoro::Task<> UnitUtilitiesScreen::startQuickReading(UtilityType type) {
+    const std::optional<UtilityConfig> config = configFor(type);
+    if (!m_workspaceId || !m_chargeRepository.get() || !config)
+        co_return;
+    const QList<UtilityCharge> bills = chargesFor(type);
+    const UtilityCharge* latest = bills.isEmpty() ? nullptr : &bills.first();
+    // The unit's occupancy plays no part here: a vacant unit is read too, its bill without a tenancy.
+    switch (determineMeterReadingStatus(*config, latest, QDate::currentDate())) {
+    case MeterReadingStatus::ready: {
+        Navigator* navigator = Navigator::of(this);
+        if (!navigator)
+            co_return;
+        QPointer<UnitUtilitiesScreen> self(this);
+        const std::optional<UtilityCharge> saved =
+            co_await navigator->push<UtilityCharge>(std::make_unique<QuickMeterReadingScreen>(
+                m_unit, type, *config, *latest, submitHandlerFor(type, *config)));
+        if (!self || !self->isShown() || !saved)
+            co_return;
+        putLatest(type, *saved);
+        break;
+    }
+    case MeterReadingStatus::complete:
+        showQuickReadingNotice(QStringLiteral("This period is already billed."));
+        break;
+    case MeterReadingStatus::setupRequired:
+        showQuickReadingNotice(QStringLiteral("Set the meter number once to enable Quick Meter Reading."),
+                               QStringLiteral("Set up"), [this, type] { setUpOrEditConfig(type); });
+        break;
+    case MeterReadingStatus::advancedRequired:
+        if (!isNextUtilityBillingPeriodCurrent(latest, QDate::currentDate()))
+            showQuickReadingNotice(QStringLiteral(
+                "An earlier billing period is missing. Use the advanced form below to record it first."));
+        co_await addBill(type);
+        break;
+    case MeterReadingStatus::vacant:
+        break;
+    }
+}
+
+void UnitUtilitiesScreen::showQuickReadingNotice(const QString& text, const QString& actionLabel,
+                                                 std::function<void()> onAction) {
+    if (actionLabel.isEmpty())
+        showSnackBar(text);
+    else
+        showSnackBar(text, actionLabel, std::move(onAction));
+}

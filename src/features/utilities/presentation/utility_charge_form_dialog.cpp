@@ -1,0 +1,258 @@
+#include "features/utilities/presentation/utility_charge_form_dialog.h"
+
+#include "core/utils/currency_format.h"
+#include "core/utils/number_input.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/form_error_label.h"
+#include "features/units/presentation/widgets/date_picker_field.h"
+#include "features/utilities/presentation/utility_type_label.h"
+#include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_outcome.h"
+#include "production/meter_reading.h"
+#include "production/repositories/utility_charge_failure.h"
+#include "production/utility_billing_rules.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kContentWidth = 380;
+
+AppTextField* numberField(const QString& objectName, const QString& hint, const QString& text) {
+    auto* field = new AppTextField;
+    field->setObjectName(objectName);
+    field->setHint(hint);
+    field->setText(text);
+    field->setKeyboardKind(KeyboardKind::decimal);
+    field->setInputAction(InputAction::next);
+    return field;
+}
+
+std::optional<qint64> readingOf(const AppTextField* field) {
+    return field ? parseReadingToMilliUnits(field->text()) : std::nullopt;
+}
+
+} // namespace
+
+UtilityChargeFormDialog::UtilityChargeFormDialog(UtilityType utilityType, UtilityConfig config,
+                                                 std::optional<UtilityCharge> lastCharge,
+                                                 UtilityChargeSubmit onSubmit, QDate today, QWidget* parent)
+    : AppDialog(QStringLiteral("Add ") + utilityTypeLabel(utilityType) + QStringLiteral(" bill"),
+                kContentWidth, parent)
+    , m_config(std::move(config))
+    , m_onSubmit(std::move(onSubmit)) {
+    setObjectName(QStringLiteral("utilityChargeFormDialog"));
+    m_periodStart = nextUtilityBillingPeriodStart(lastCharge ? &*lastCharge : nullptr, today);
+    m_periodEnd = utilityBillingPeriodEnd(m_periodStart);
+
+    m_saveError = new FormErrorLabel;
+
+    m_startField = new DatePickerField(QStringLiteral("Period start"), m_periodStart,
+                                       [this](QDate date) { pickPeriodStart(date); });
+    m_startField->setObjectName(QStringLiteral("periodStartField"));
+    m_endField = new DatePickerField(
+        QStringLiteral("Period end"), m_periodEnd, [this](QDate date) { pickPeriodEnd(date); },
+        m_periodStart);
+    m_endField->setObjectName(QStringLiteral("periodEndField"));
+    auto* dates = new QHBoxLayout;
+    dates->setSpacing(12);
+    dates->addWidget(m_startField, 1);
+    dates->addWidget(m_endField, 1);
+
+    QVBoxLayout* column = contentLayout();
+    column->addWidget(m_saveError);
+    column->addLayout(dates);
+
+    const QString fixedText = m_config.defaultFixedChargeMinorUnits
+                                  ? decimalTextOfHundredths(*m_config.defaultFixedChargeMinorUnits)
+                                  : QString();
+    if (isMetered()) {
+        const QString previousText = lastCharge && lastCharge->currentReadingMilliUnits
+                                         ? formatMilliUnitsToReading(*lastCharge->currentReadingMilliUnits)
+                                         : QString();
+        m_previous = numberField(QStringLiteral("previousReadingField"), QStringLiteral("Previous reading"),
+                                 previousText);
+        m_current = numberField(QStringLiteral("currentReadingField"), QStringLiteral("Current reading"), {});
+        m_rate = numberField(QStringLiteral("rateField"), QStringLiteral("Rate per unit (₹)"),
+                             m_config.defaultRateMinorUnits
+                                 ? decimalTextOfHundredths(*m_config.defaultRateMinorUnits)
+                                 : QString());
+        m_fixedCharge = numberField(QStringLiteral("fixedChargeField"),
+                                    QStringLiteral("Additional fixed charge (optional, ₹)"), fixedText);
+        column->addWidget(m_previous);
+        column->addWidget(m_current);
+        column->addWidget(m_rate);
+    } else {
+        m_fixedCharge =
+            numberField(QStringLiteral("fixedChargeField"), QStringLiteral("Fixed charge (₹)"), fixedText);
+    }
+    m_fixedCharge->setInputAction(InputAction::done);
+    m_fixedCharge->setOnSubmit([this] { submit(); });
+    column->addWidget(m_fixedCharge);
+
+    m_consumption = new QLabel;
+    m_consumption->setObjectName(QStringLiteral("consumptionPreview"));
+    m_consumption->setProperty("role", "caption");
+    m_total = new QLabel;
+    m_total->setObjectName(QStringLiteral("totalPreview"));
+    QFont totalFont = m_total->font();
+    totalFont.setWeight(QFont::DemiBold);
+    totalFont.setPointSizeF(totalFont.pointSizeF() * 1.15);
+    m_total->setFont(totalFont);
+    column->addWidget(m_consumption);
+    column->addWidget(m_total);
+    column->addStretch(1);
+
+    for (AppTextField* field : {m_previous, m_current, m_rate, m_fixedCharge}) {
+        if (field)
+            field->setOnChanged([this](const QString&) { updatePreview(); });
+    }
+
+    addCancelAction();
+    m_submitButton = addSubmitAction(QStringLiteral("Add bill"), [this] { submit(); });
+    connect(this, &Overlay::submittingChanged, this, [this](bool submitting) {
+        for (QWidget* w : std::initializer_list<QWidget*>{m_startField, m_endField, m_previous, m_current,
+                                                          m_rate, m_fixedCharge}) {
+            if (w)
+                w->setEnabled(!submitting);
+        }
+    });
+    updatePreview();
+}
+
+Completer<UtilityCharge> UtilityChargeFormDialog::show(QWidget* context, UtilityType utilityType,
+                                                       UtilityConfig config,
+                                                       std::optional<UtilityCharge> lastCharge,
+                                                       UtilityChargeSubmit onSubmit) {
+    return showOverlayOver<UtilityCharge>(
+        context, std::make_unique<UtilityChargeFormDialog>(utilityType, std::move(config),
+                                                           std::move(lastCharge), std::move(onSubmit)));
+}
+
+bool UtilityChargeFormDialog::isMetered() const {
+    return m_config.billingMode == UtilityBillingMode::metered;
+}
+
+QString UtilityChargeFormDialog::consumptionText() const {
+    return m_consumption->isHidden() ? QString() : m_consumption->text();
+}
+
+QString UtilityChargeFormDialog::totalText() const {
+    return m_total->isHidden() ? QString() : m_total->text();
+}
+
+QString UtilityChargeFormDialog::saveError() const {
+    return m_saveError->text();
+}
+
+void UtilityChargeFormDialog::pickPeriodStart(QDate date) {
+    m_periodStart = date;
+    if (m_periodEnd < date)
+        m_periodEnd = utilityBillingPeriodEnd(date);
+    m_startField->setDate(m_periodStart);
+    m_endField->setFirstDate(m_periodStart);
+    m_endField->setDate(m_periodEnd);
+}
+
+void UtilityChargeFormDialog::pickPeriodEnd(QDate date) {
+    m_periodEnd = date;
+    m_endField->setDate(m_periodEnd);
+}
+
+std::optional<qint64> UtilityChargeFormDialog::previewConsumptionMilliUnits() const {
+    const std::optional<qint64> previous = readingOf(m_previous);
+    const std::optional<qint64> current = readingOf(m_current);
+    if (!previous || !current || *current < *previous)
+        return std::nullopt;
+    return *current - *previous;
+}
+
+std::optional<qint64> UtilityChargeFormDialog::previewTotal() const {
+    const std::optional<double> fixedCharge = parseDecimalInput(m_fixedCharge->text());
+    if (!isMetered())
+        return fixedCharge ? std::optional<qint64>(hundredthsOf(*fixedCharge)) : std::nullopt;
+    const std::optional<qint64> previous = readingOf(m_previous);
+    const std::optional<qint64> current = readingOf(m_current);
+    const std::optional<double> rate = parseDecimalInput(m_rate->text());
+    if (!previous || !current || !rate || *current < *previous)
+        return std::nullopt;
+    return calculateMeteredTotalMinorUnits(*current, *previous, hundredthsOf(*rate),
+                                           fixedCharge ? std::optional<qint64>(hundredthsOf(*fixedCharge))
+                                                       : std::nullopt);
+}
+
+void UtilityChargeFormDialog::updatePreview() {
+    const std::optional<qint64> consumption = previewConsumptionMilliUnits();
+    m_consumption->setVisible(consumption.has_value());
+    if (consumption)
+        m_consumption->setText(QStringLiteral("Consumption: ") + formatMilliUnitsToReading(*consumption) +
+                               QStringLiteral(" units"));
+    const std::optional<qint64> total = previewTotal();
+    m_total->setVisible(total.has_value());
+    if (total)
+        m_total->setText(QStringLiteral("Total: ") + formatInr(double(*total) / 100));
+}
+
+QCoro::Task<> UtilityChargeFormDialog::submit() {
+    if (isSubmitting())
+        co_return;
+    const bool metered = isMetered();
+    const std::optional<qint64> previous = readingOf(m_previous);
+    const std::optional<qint64> current = readingOf(m_current);
+    const std::optional<double> rate = metered ? parseDecimalInput(m_rate->text()) : std::nullopt;
+    const std::optional<double> fixedCharge = parseDecimalInput(m_fixedCharge->text());
+
+    m_saveError->setMessage({});
+    bool invalid = false;
+    if (metered) {
+        const QString previousError = previous ? QString() : QStringLiteral("Enter the previous reading");
+        QString currentError;
+        if (!current)
+            currentError = QStringLiteral("Enter the current reading");
+        else if (previous && *current < *previous)
+            currentError = QStringLiteral("Cannot be less than the previous reading");
+        const QString rateError = rate && *rate >= 0 ? QString() : QStringLiteral("Enter a valid rate");
+        m_previous->setErrorText(previousError);
+        m_current->setErrorText(currentError);
+        m_rate->setErrorText(rateError);
+        invalid = !previousError.isEmpty() || !currentError.isEmpty() || !rateError.isEmpty();
+    } else {
+        const QString fixedError =
+            fixedCharge && *fixedCharge >= 0 ? QString() : QStringLiteral("Enter a valid fixed charge");
+        m_fixedCharge->setErrorText(fixedError);
+        invalid = !fixedError.isEmpty();
+    }
+    if (invalid)
+        co_return;
+    const std::optional<qint64> total = previewTotal();
+    if (!total)
+        co_return;
+
+    UtilityChargeSubmission values;
+    values.periodStart = m_periodStart;
+    values.periodEnd = m_periodEnd;
+    if (metered) {
+        values.previousReadingMilliUnits = previous;
+        values.currentReadingMilliUnits = current;
+        values.rateMinorUnits = hundredthsOf(*rate);
+    }
+    if (fixedCharge)
+        values.fixedChargeMinorUnits = hundredthsOf(*fixedCharge);
+    values.totalAmountMinorUnits = *total;
+
+    setSubmitting(true);
+    QPointer<UtilityChargeFormDialog> self(this);
+    SubmitOutcome<UtilityCharge> outcome = co_await awaitSubmit<UtilityChargeFailure>(
+        m_onSubmit, std::move(values), QString::fromUtf8(kGenericFailure));
+    if (!self || !self->isShown())
+        co_return;
+    if (outcome.saved) {
+        closeWith(std::move(*outcome.saved));
+        co_return;
+    }
+    m_saveError->setMessage(outcome.failure);
+    setSubmitting(false);
+}

@@ -1,0 +1,243 @@
+// The move-out settlement page against the local back end: figures, deposit allocation, a refused
+// and a completed settlement, the result view.
+
+#include "core/utils/currency_format.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/error_state_card.h"
+#include "core/widgets/load_state_view.h"
+#include "features/rent/presentation/move_out_settlement_screen.h"
+#include "platform/supabase/supabase_client.h"
+#include "platform/ui/confirm_dialog.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/window_layers.h"
+#include "production/supabase/repositories/supabase_other_charge_repository.h"
+#include "production/supabase/repositories/supabase_payment_repository.h"
+#include "production/supabase/repositories/supabase_rent_charge_repository.h"
+#include "production/supabase/repositories/supabase_security_deposit_repository.h"
+#include "production/supabase/supabase_initializer.h"
+
+#include "support/await_task.h"
+#include "support/ledger_seed.h"
+#include "support/page_test_window.h"
+#include "support/shared_session.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+constexpr int kTimeout = 30000;
+
+QCoro::Task<std::optional<bool>> resultOf(Completer<bool> completer)
+{
+    co_return co_await completer;
+}
+
+// Stands in for the add-charge dialog: submits one charge as if the user had typed it.
+QCoro::Task<std::optional<OtherCharge>> addBrokenTap(Page&, MoveOutSettlementScreen::OtherChargeSubmit submit)
+{
+    co_return co_await submit(25000, QDate::currentDate(), QStringLiteral("Broken tap"));
+}
+
+QStringList rowTexts(QWidget* card)
+{
+    QStringList rows;
+    for (QWidget* row : card->findChildren<QWidget*>(QStringLiteral("lineRow"))) {
+        if (!row->isVisibleTo(card))
+            continue;
+        rows.append(row->findChild<QLabel*>(QStringLiteral("lineLabel"))->text() + QStringLiteral(" | ") +
+                    row->findChild<QLabel*>(QStringLiteral("lineAmount"))->text());
+    }
+    return rows;
+}
+
+} // namespace
+
+class LiveTestMoveOutSettlementScreen : public QObject {
+    Q_OBJECT
+
+    SharedSession::Owner m_owner;
+    QDate m_moveOut;
+    std::unique_ptr<WindowLayers> m_layers;
+
+    Tenant tenantOf(const LedgerSeed::Tenancy& tenancy) const
+    {
+        Tenant tenant;
+        tenant.id = tenancy.tenantId;
+        tenant.fullName = QStringLiteral("Asha Rao");
+        tenant.activeTenancyId = tenancy.tenancyId;
+        tenant.unitId = tenancy.unitId;
+        tenant.unitLabel = QStringLiteral("A-101");
+        tenant.propertyName = QStringLiteral("Lake View");
+        return tenant;
+    }
+
+    // Pushes the page for the tenancy and waits for its first load with the move-out date picked.
+    MoveOutSettlementScreen* open(const LedgerSeed::Tenancy& tenancy, Completer<bool>* result = nullptr)
+    {
+        auto page = std::make_unique<MoveOutSettlementScreen>(m_owner.workspaceId, tenantOf(tenancy));
+        MoveOutSettlementScreen* screen = page.get();
+        Completer<bool> completer = m_layers->navigator()->push<bool>(std::move(page));
+        if (result)
+            *result = completer;
+        screen->pickMoveOutDate(m_moveOut);
+        return screen;
+    }
+
+    void confirmInDialog()
+    {
+        ConfirmDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = m_layers->findChild<ConfirmDialog*>()) != nullptr, kTimeout);
+        QCOMPARE(dialog->title(), QStringLiteral("Confirm this settlement?"));
+        for (AppButton* button : dialog->findChildren<AppButton*>()) {
+            if (button->text() == QStringLiteral("Confirm Settlement"))
+                button->click();
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_owner = SharedSession::signInNewOwner(QStringLiteral("move-out-page"));
+        // The first day of the business month: the current cycle's rent is prorated to one day.
+        const QDate today = std::min(LedgerSeed::businessToday(), QDate::currentDate());
+        m_moveOut = QDate(today.year(), today.month(), 1);
+        m_layers = pageTestWindow(QSize(900, 900));
+    }
+
+    void cleanupTestCase() { m_layers.reset(); }
+
+    void settlesWithTheDepositAfterARefusal()
+    {
+        SupabaseClient& client = SupabaseInitializer::client();
+        const qint64 rent = 1000000;
+        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_moveOut.addMonths(-2), rent, 1);
+        SupabaseRentChargeRepository rentCharges(client);
+        SupabasePaymentRepository payments(client);
+        SupabaseOtherChargeRepository otherCharges(client);
+        SupabaseSecurityDepositRepository deposits(client);
+        const RentCharge previous = awaitTask(
+            rentCharges.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, rent, m_moveOut.addMonths(-1)));
+        awaitTask(rentCharges.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, rent, m_moveOut));
+        awaitTask(payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, 400000,
+                                                        PaymentMethod::cash, QDateTime(m_moveOut, QTime(9, 0)),
+                                                        std::nullopt, {{PayableChargeType::rent, previous.id, 400000}}));
+        const OtherCharge cleaning = awaitTask(otherCharges.createOtherCharge(
+            m_owner.workspaceId, tenancy.tenancyId, QStringLiteral("Cleaning"), 300050, m_moveOut));
+        const SecurityDeposit deposit =
+            awaitTask(deposits.createDeposit(m_owner.workspaceId, tenancy.unitId, tenancy.tenancyId, 2000000));
+        awaitTask(deposits.addTransaction(m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::received,
+                                          2000000, m_moveOut.addMonths(-2), std::nullopt));
+
+        Completer<bool> result;
+        MoveOutSettlementScreen* screen = open(tenancy, &result);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
+
+        const qint64 prorated = (rent + m_moveOut.daysInMonth() / 2) / m_moveOut.daysInMonth();
+        const MoveOutFigures f = *screen->figures();
+        QCOMPARE(f.proratedCurrentCycle, prorated);
+        QCOMPARE(f.finalRent, prorated + 600000);
+        QCOMPARE(f.otherCharges, 300050);
+        QCOMPARE(f.totalCharges, prorated + 600000 + 300050);
+        // Recommended: this period, then the older rent, then the cleaning; the rest is refunded.
+        QCOMPARE(screen->allocation().currentCycle(), prorated);
+        QCOMPARE(screen->allocation().forCharge(*previous.chargeId), 600000);
+        QCOMPARE(screen->allocation().forCharge(cleaning.chargeId), 300050);
+        QCOMPARE(f.refund, 2000000 - prorated - 900050);
+        QCOMPARE(f.net, -(2000000 - prorated - 900050));
+        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netCaption"))->text(), QStringLiteral("Refund To Tenant"));
+        QCOMPARE(shownChild<QWidget>(screen, QStringLiteral("utilitiesCard")), nullptr);
+        QCOMPARE(rowTexts(shownChild<QWidget>(screen, QStringLiteral("otherChargesCard"))),
+                 QStringList{QStringLiteral("Cleaning | ₹3,001")});
+        QVERIFY(rowTexts(shownChild<QWidget>(screen, QStringLiteral("depositCard")))
+                    .contains(QStringLiteral("Applied to Cleaning | -₹3,001")));
+
+        // Over-allocating shows the warning and holds the confirmation back.
+        shownChild<QPushButton>(screen, QStringLiteral("adjustButton"))->click();
+        auto* field = shownChild<AppTextField>(screen, QStringLiteral("allocationField:") + cleaning.chargeId);
+        QVERIFY(field);
+        QCOMPARE(field->text(), QStringLiteral("3001"));
+        field->lineEdit()->setText(QStringLiteral("99999"));
+        QVERIFY(shownChild<QLabel>(screen, QStringLiteral("overAllocationWarning")));
+        QVERIFY(!shownChild<AppButton>(screen, QStringLiteral("confirmSettlementButton"))->hasAction());
+        QCOMPARE(shownChild<AppTextField>(screen, QStringLiteral("allocationField:") + cleaning.chargeId), field);
+
+        // 3001 rupees is 50 paise more than the cleaning still owes: the back end refuses it.
+        field->lineEdit()->setText(QStringLiteral(" 3001 "));
+        QCOMPARE(screen->allocation().forCharge(cleaning.chargeId), 300100);
+        QVERIFY(!shownChild<QLabel>(screen, QStringLiteral("overAllocationWarning")));
+        shownChild<AppButton>(screen, QStringLiteral("confirmSettlementButton"))->click();
+        confirmInDialog();
+        const QString refusal = QStringLiteral("That amount is more than this charge's remaining outstanding balance.");
+        QTRY_COMPARE_WITH_TIMEOUT(screen->settleError(), std::optional<QString>(refusal), kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isSubmitting(), kTimeout);
+        // Reloaded: the recommended allocation again, the editor closed, the refusal still shown.
+        QCOMPARE(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded);
+        QVERIFY(!screen->isAdjusting());
+        QCOMPARE(screen->allocation().forCharge(cleaning.chargeId), 300050);
+        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("settleError"))->text(), refusal);
+
+        shownChild<AppButton>(screen, QStringLiteral("confirmSettlementButton"))->click();
+        confirmInDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->settlement().has_value(), kTimeout);
+        const TenancySettlement settled = *screen->settlement();
+        QCOMPARE(settled.depositAppliedMinorUnits, prorated + 900050);
+        QCOMPARE(settled.depositRefundedMinorUnits, 2000000 - prorated - 900050);
+        QWidget* resultCard = shownChild<QWidget>(screen, QStringLiteral("settlementResultCard"));
+        QVERIFY(resultCard);
+        QVERIFY(rowTexts(resultCard).contains(QStringLiteral("Other Charges | ₹3,001")));
+        QCOMPARE(settled.netPositionMinorUnits, -(2000000 - prorated - 900050));
+        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("resultNet"))->text(),
+                 QStringLiteral("Refund %1 to tenant").arg(formatInr((2000000 - prorated - 900050) / 100.0)));
+
+        shownChild<AppButton>(screen, QStringLiteral("doneButton"))->click();
+        QCOMPARE(awaitTask(resultOf(result)), std::optional<bool>(true));
+    }
+
+    // Rent paid ahead for this period is not owed again; an added charge reloads the page; a date in
+    // the future is refused by the back end.
+    void advancePaidRentAddedChargeAndRefusedDate()
+    {
+        SupabaseClient& client = SupabaseInitializer::client();
+        const qint64 rent = 3100000;
+        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_moveOut.addMonths(-1), rent, 1);
+        SupabaseRentChargeRepository rentCharges(client);
+        SupabasePaymentRepository payments(client);
+        const RentCharge current =
+            awaitTask(rentCharges.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, rent, m_moveOut));
+        awaitTask(payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, rent,
+                                                        PaymentMethod::upi, QDateTime(m_moveOut, QTime(9, 0)),
+                                                        std::nullopt, {{PayableChargeType::rent, current.id, rent}}));
+
+        MoveOutSettlementScreen* screen = open(tenancy);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
+        const qint64 prorated = (rent + m_moveOut.daysInMonth() / 2) / m_moveOut.daysInMonth();
+        QCOMPARE(screen->figures()->finalRent, 0);
+        QCOMPARE(screen->figures()->totalCharges, 0);
+        QCOMPARE(rowTexts(shownChild<QWidget>(screen, QStringLiteral("finalRentCard"))).size(), 2);
+        QCOMPARE(screen->figures()->paidTowardCurrentCycle, prorated);
+        QVERIFY(shownChild<QLabel>(screen, QStringLiteral("noDeposit")));
+        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netCaption"))->text(), QStringLiteral("Fully Settled"));
+        QVERIFY(shownChild<QLabel>(screen, QStringLiteral("noOtherCharges")));
+
+        screen->setAddOtherChargeOpener(&addBrokenTap);
+        shownChild<QPushButton>(screen, QStringLiteral("addChargeButton"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->chargeLines().other.size(), 1, kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
+        QCOMPARE(screen->figures()->net, 25000);
+        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netCaption"))->text(), QStringLiteral("Tenant Owes"));
+
+        screen->pickMoveOutDate(LedgerSeed::businessToday().addDays(3));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::error, kTimeout);
+        QCOMPARE(screen->loadError(),
+                 std::optional<QString>(QStringLiteral(
+                     "Move-out date cannot be in the future. Settle on or after the actual move-out date.")));
+        screen->dismiss();
+    }
+};
+
+QTEST_MAIN(LiveTestMoveOutSettlementScreen)
+#include "live_test_move_out_settlement_screen.moc"

@@ -1,0 +1,260 @@
+// The charge lines, the recommended deposit allocation and the figures of the move-out page.
+
+#include "features/rent/presentation/move_out_charge_lines.h"
+#include "features/rent/presentation/move_out_deposit_allocation.h"
+
+#include "support/ledger_fixtures.h"
+
+#include <QTest>
+
+namespace {
+
+const QString kTenancy = QStringLiteral("tn-1");
+const QDate kCycle(2025, 3, 1);
+
+RentCharge rent(const QString& id, const QDate& due, qint64 amount, std::optional<QString> chargeId)
+{
+    RentCharge charge = fixtures::rentCharge(id, kTenancy, due, amount);
+    charge.chargeId = std::move(chargeId);
+    return charge;
+}
+
+UtilityCharge bill(const QString& id, std::optional<QString> tenancyId, std::optional<QString> chargeId,
+                   UtilityType type, const QDate& periodEnd, qint64 total)
+{
+    UtilityCharge charge;
+    charge.id = id;
+    charge.tenancyId = std::move(tenancyId);
+    charge.chargeId = std::move(chargeId);
+    charge.utilityType = type;
+    charge.periodEnd = periodEnd;
+    charge.totalAmountMinorUnits = total;
+    return charge;
+}
+
+LateFeeCharge lateFee(const QString& chargeId, qint64 amount, const QDateTime& createdAt, bool waived)
+{
+    LateFeeCharge fee;
+    fee.id = chargeId + QStringLiteral("-row");
+    fee.chargeId = chargeId;
+    fee.amountMinorUnits = amount;
+    fee.createdAt = createdAt;
+    if (waived)
+        fee.adjustment = LateFeeAdjustment{};
+    return fee;
+}
+
+OtherCharge other(const QString& chargeId, const QString& description, const QDate& date, qint64 amount)
+{
+    OtherCharge charge;
+    charge.id = chargeId + QStringLiteral("-row");
+    charge.chargeId = chargeId;
+    charge.description = description;
+    charge.chargeDate = date;
+    charge.amountMinorUnits = amount;
+    return charge;
+}
+
+MoveOutChargeLine line(const QString& chargeId, qint64 outstanding)
+{
+    return {chargeId, chargeId, QDateTime(), outstanding};
+}
+
+SettlementPreview preview(qint64 prorated, qint64 remaining, qint64 deposit)
+{
+    return {prorated, kCycle, remaining, deposit};
+}
+
+QStringList labels(const QList<MoveOutChargeLine>& lines)
+{
+    QStringList out;
+    for (const MoveOutChargeLine& l : lines)
+        out.append(QStringLiteral("%1=%2").arg(l.label).arg(l.outstandingMinorUnits));
+    return out;
+}
+
+} // namespace
+
+class TestMoveOutSettlementRules : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void chargeLinesLeaveOutWhatIsNotOwed()
+    {
+        MoveOutChargeSources sources;
+        sources.tenancyId = kTenancy;
+        sources.currentCycleDueDate = kCycle;
+        sources.rentCharges = {
+            rent(QStringLiteral("r-cur"), kCycle, 1000000, QStringLiteral("c-cur")),      // the current cycle
+            rent(QStringLiteral("r-feb"), QDate(2025, 2, 1), 1000000, QStringLiteral("c-feb")),
+            rent(QStringLiteral("r-jan"), QDate(2025, 1, 1), 1000000, std::nullopt),      // no ledger id
+            rent(QStringLiteral("r-dec"), QDate(2024, 12, 1), 1000000, QStringLiteral("c-dec")), // paid
+        };
+        sources.rentAllocations = {fixtures::rentAllocation(QStringLiteral("r-feb"), 999999),
+                                   fixtures::rentAllocation(QStringLiteral("r-dec"), 1000000)};
+        sources.utilityCharges = {
+            bill(QStringLiteral("u1"), kTenancy, QStringLiteral("c-u1"), UtilityType::water, QDate(2025, 2, 28), 50000),
+            bill(QStringLiteral("u2"), QStringLiteral("tn-other"), QStringLiteral("c-u2"), UtilityType::electricity,
+                 QDate(2025, 2, 28), 70000),
+            bill(QStringLiteral("u3"), kTenancy, std::nullopt, UtilityType::electricity, QDate(2025, 2, 28), 70000),
+            bill(QStringLiteral("u4"), kTenancy, QStringLiteral("c-u4"), UtilityType::electricity, QDate(2025, 1, 31),
+                 80000),
+        };
+        sources.lateFees = {lateFee(QStringLiteral("c-f1"), 20000, QDateTime(QDate(2025, 2, 10), QTime(9, 0)), false),
+                            lateFee(QStringLiteral("c-f2"), 20000, QDateTime(QDate(2025, 1, 10), QTime(9, 0)), true)};
+        sources.otherCharges = {other(QStringLiteral("c-o2"), QStringLiteral("Paint"), QDate(2025, 2, 20), 30000),
+                                other(QStringLiteral("c-o1"), QStringLiteral("Cleaning"), QDate(2025, 2, 5), 15000)};
+        sources.otherAllocations = {fixtures::ledgerAllocation(QStringLiteral("c-o1"), 5000)};
+
+        const MoveOutChargeLines lines = buildMoveOutChargeLines(sources);
+        // Oldest first in every list; one paisa unpaid is listed; the current cycle and paid rent are not.
+        QCOMPARE(labels(lines.rent), (QStringList{QStringLiteral("Rent due 1 Jan 2025=1000000"),
+                                                  QStringLiteral("Rent due 1 Feb 2025=1")}));
+        QCOMPARE(labels(lines.utility), (QStringList{QStringLiteral("Electricity — 31 Jan 2025=80000"),
+                                                     QStringLiteral("Water — 28 Feb 2025=50000")}));
+        QCOMPARE(labels(lines.lateFee), QStringList{QStringLiteral("Late fee — 10 Feb 2025=20000")});
+        QCOMPARE(labels(lines.other),
+                 (QStringList{QStringLiteral("Cleaning=10000"), QStringLiteral("Paint=30000")}));
+
+        // The rent line without a ledger charge id is owed but cannot receive deposit.
+        QStringList eligible;
+        for (const MoveOutChargeLine& l : eligibleAllocationLines(lines))
+            eligible.append(*l.chargeId);
+        QCOMPARE(eligible, (QStringList{QStringLiteral("c-feb"), QStringLiteral("c-u4"), QStringLiteral("c-u1"),
+                                        QStringLiteral("c-f1"), QStringLiteral("c-o1"), QStringLiteral("c-o2")}));
+        const MoveOutFigures f = computeMoveOutFigures(preview(5000, 5000, 0), lines, 0);
+        QCOMPARE(f.finalRent, 5000 + 1000001);
+        QCOMPARE(f.totalCharges, 5000 + 1000001 + 130000 + 20000 + 40000);
+    }
+
+    void recommendedAllocation_data()
+    {
+        QTest::addColumn<qint64>("deposit");
+        QTest::addColumn<qint64>("currentCycleRemaining");
+        QTest::addColumn<qint64>("expectedCurrentCycle");
+        QTest::addColumn<QList<qint64>>("expectedCharges"); // for lines a (3000) and b (5000)
+        QTest::addColumn<qint64>("expectedRefund");
+
+        QTest::newRow("no deposit") << qint64(0) << qint64(4000) << qint64(0) << QList<qint64>{0, 0} << qint64(0);
+        QTest::newRow("less than the current cycle")
+            << qint64(2500) << qint64(4000) << qint64(2500) << QList<qint64>{0, 0} << qint64(0);
+        QTest::newRow("reaches into the lines")
+            << qint64(8000) << qint64(4000) << qint64(4000) << QList<qint64>{3000, 1000} << qint64(0);
+        QTest::newRow("more than everything")
+            << qint64(20000) << qint64(4000) << qint64(4000) << QList<qint64>{3000, 5000} << qint64(8000);
+        QTest::newRow("nothing left of the current cycle")
+            << qint64(6000) << qint64(0) << qint64(0) << QList<qint64>{3000, 3000} << qint64(0);
+    }
+
+    void recommendedAllocation()
+    {
+        QFETCH(qint64, deposit);
+        QFETCH(qint64, currentCycleRemaining);
+        QFETCH(qint64, expectedCurrentCycle);
+        QFETCH(QList<qint64>, expectedCharges);
+        QFETCH(qint64, expectedRefund);
+
+        const QList<MoveOutChargeLine> eligible = {line(QStringLiteral("a"), 3000), line(QStringLiteral("b"), 5000)};
+        const SettlementPreview p = preview(currentCycleRemaining, currentCycleRemaining, deposit);
+        const MoveOutDepositAllocation allocation = MoveOutDepositAllocation::recommended(p, eligible);
+        QCOMPARE(allocation.currentCycle(), expectedCurrentCycle);
+        QCOMPARE(allocation.forCharge(QStringLiteral("a")), expectedCharges[0]);
+        QCOMPARE(allocation.forCharge(QStringLiteral("b")), expectedCharges[1]);
+        MoveOutChargeLines lines;
+        lines.other = eligible;
+        QCOMPARE(computeMoveOutFigures(p, lines, allocation.total()).refund, expectedRefund);
+        // Nothing of 0 is sent, and the current cycle comes first.
+        for (const DepositAllocationLine& sent : allocation.lines()) {
+            QVERIFY(sent.amountMinorUnits > 0);
+            QCOMPARE(sent.isCurrentCycle, !sent.chargeId.has_value());
+        }
+        if (expectedCurrentCycle > 0)
+            QVERIFY(allocation.lines().front().isCurrentCycle);
+    }
+
+    void netPosition_data()
+    {
+        QTest::addColumn<qint64>("charges");
+        QTest::addColumn<qint64>("expectedNet");
+        QTest::newRow("refund") << qint64(500000) << qint64(-200000);
+        QTest::newRow("owes") << qint64(900000) << qint64(200000);
+        QTest::newRow("settled") << qint64(700000) << qint64(0);
+    }
+
+    void netPosition()
+    {
+        QFETCH(qint64, charges);
+        QFETCH(qint64, expectedNet);
+        MoveOutChargeLines lines;
+        lines.other = {line(QStringLiteral("a"), charges)};
+        const SettlementPreview p = preview(0, 0, 700000);
+        const auto allocation = MoveOutDepositAllocation::recommended(p, eligibleAllocationLines(lines));
+        QCOMPARE(computeMoveOutFigures(p, lines, allocation.total()).net, expectedNet);
+    }
+
+    // Rent paid ahead for this period counts once: only what the payments leave of the prorated
+    // amount is owed.
+    void rentPaidInAdvanceIsNotOwedAgain()
+    {
+        MoveOutChargeLines lines;
+        lines.other = {line(QStringLiteral("a"), 3000)};
+        const MoveOutFigures paidInFull = computeMoveOutFigures(preview(32258, 0, 0), lines, 0);
+        QCOMPARE(paidInFull.proratedCurrentCycle, 32258);
+        QCOMPARE(paidInFull.paidTowardCurrentCycle, 32258);
+        QCOMPARE(paidInFull.finalRent, 0);
+        QCOMPARE(paidInFull.net, 3000);
+        const MoveOutFigures partly = computeMoveOutFigures(preview(32258, 12258, 0), lines, 0);
+        QCOMPARE(partly.paidTowardCurrentCycle, 20000);
+        QCOMPARE(partly.finalRent, 12258);
+    }
+
+    void overAllocationAndOrder()
+    {
+        MoveOutChargeLines lines;
+        lines.other = {line(QStringLiteral("a"), 3000), line(QStringLiteral("b"), 5000)};
+        const SettlementPreview p = preview(0, 0, 3000);
+        MoveOutDepositAllocation allocation = MoveOutDepositAllocation::recommended(p, eligibleAllocationLines(lines));
+        QCOMPARE(computeMoveOutFigures(p, lines, allocation.total()).overAllocated, false);
+        allocation.setCharge(QStringLiteral("b"), 1);
+        QCOMPARE(computeMoveOutFigures(p, lines, allocation.total()).overAllocated, true);
+        allocation.setCharge(QStringLiteral("a"), -5); // stored as 0, stays in its place, not sent
+        const QList<DepositAllocationLine> sent = allocation.lines();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(*sent[0].chargeId, QStringLiteral("b"));
+        QCOMPARE(computeMoveOutFigures(p, lines, allocation.total()).refund, 2999);
+    }
+
+    void fieldText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("paise");
+        QTest::newRow("spaces") << QStringLiteral(" 12 ") << qint64(1200);
+        QTest::newRow("plus") << QStringLiteral("+7") << qint64(700);
+        QTest::newRow("letters") << QStringLiteral("abc") << qint64(0);
+        QTest::newRow("decimal") << QStringLiteral("12.5") << qint64(0);
+        QTest::newRow("negative") << QStringLiteral("-5") << qint64(-500);
+        QTest::newRow("empty") << QString() << qint64(0);
+        QTest::newRow("grouped") << QStringLiteral("1,000") << qint64(0);
+        QTest::newRow("too large") << QStringLiteral("99999999999999999999") << qint64(0);
+    }
+
+    void fieldText()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, paise);
+        QCOMPARE(allocationFieldPaise(text), paise);
+        // The setter raises a negative amount to 0.
+        MoveOutDepositAllocation allocation;
+        allocation.setCurrentCycle(allocationFieldPaise(text));
+        QCOMPARE(allocation.currentCycle(), std::max<qint64>(paise, 0));
+    }
+
+    void fieldStartsWithWholeRupeesHalvesUp()
+    {
+        QCOMPARE(allocationFieldText(50050), QStringLiteral("501"));
+        QCOMPARE(allocationFieldText(50049), QStringLiteral("500"));
+        QCOMPARE(allocationFieldText(0), QStringLiteral("0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMoveOutSettlementRules)
+#include "test_move_out_settlement_rules.moc"

@@ -1,30 +1,49 @@
 #include "support/pdf_inspection.h"
 
-#include <poppler-qt6.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryFile>
 
-#include <memory>
 #include <stdexcept>
+
+#ifndef ULMORA_PDF_PROBE
+#define ULMORA_PDF_PROBE "pdf_probe"
+#endif
 
 namespace PdfInspection {
 
 Document read(const QByteArray& bytes)
 {
-    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(bytes);
-    if (!pdf || pdf->isLocked())
-        throw std::runtime_error("poppler could not read the PDF.");
+    // poppler runs in a process of its own (see tests/tools/pdf_probe.cpp).
+    QTemporaryFile file;
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+        throw std::runtime_error("could not write the PDF to a temporary file.");
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0")); // poppler's own
+    probe.setProcessEnvironment(environment);
+    probe.start(QStringLiteral(ULMORA_PDF_PROBE), {file.fileName()});
+    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        throw std::runtime_error("poppler could not read the PDF: " + probe.readAllStandardError().toStdString());
+    const QJsonObject root = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+
     Document document;
     document.allFontsEmbedded = true;
-    for (const Poppler::FontInfo& font : pdf->fonts()) {
-        document.fontNames.append(font.name());
-        document.allFontsEmbedded = document.allFontsEmbedded && font.isEmbedded();
+    for (const QJsonValue& font : root.value(QStringLiteral("fonts")).toArray()) {
+        document.fontNames.append(font[QStringLiteral("name")].toString());
+        document.allFontsEmbedded = document.allFontsEmbedded && font[QStringLiteral("embedded")].toBool();
     }
-    for (int index = 0; index < pdf->numPages(); ++index) {
-        std::unique_ptr<Poppler::Page> page = pdf->page(index);
+    for (const QJsonValue& page : root.value(QStringLiteral("pages")).toArray()) {
         PageContent content;
-        content.size = page->pageSizeF();
-        content.text = page->text(QRectF());
-        for (const std::unique_ptr<Poppler::TextBox>& box : page->textList())
-            content.words.append(Word{box->text(), box->boundingBox()});
+        content.size = QSizeF(page[QStringLiteral("width")].toDouble(), page[QStringLiteral("height")].toDouble());
+        content.text = page[QStringLiteral("text")].toString();
+        for (const QJsonValue& word : page[QStringLiteral("words")].toArray()) {
+            content.words.append(Word{word[QStringLiteral("text")].toString(),
+                                      QRectF(word[QStringLiteral("x")].toDouble(), word[QStringLiteral("y")].toDouble(),
+                                             word[QStringLiteral("w")].toDouble(), word[QStringLiteral("h")].toDouble())});
+        }
         document.pages.append(content);
     }
     return document;

@@ -1,17 +1,21 @@
 #include "app/navigation/destination_content.h"
 
 #include "app/navigation/destination_placeholder_page.h"
+#include "features/properties/presentation/properties_screen.h"
 #include "features/rent/presentation/rent_screen.h"
 #include "features/reports/presentation/reports_screen.h"
+#include "features/tenants/presentation/tenants_screen.h"
 
 std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool showTitle)
 {
     // The destinations' own pages replace these as they are built.
     switch (destination) {
-    case AppDestinationId::dashboard:
     case AppDestinationId::properties:
-    case AppDestinationId::units:
+        return std::make_unique<PropertiesScreen>();
     case AppDestinationId::tenants:
+        return std::make_unique<TenantsScreen>();
+    case AppDestinationId::dashboard:
+    case AppDestinationId::units:
         return std::make_unique<DestinationPlaceholderPage>(destination);
     case AppDestinationId::rent:
         return std::make_unique<RentScreen>();

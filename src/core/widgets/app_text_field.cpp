@@ -2,6 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "core/widgets/field_frame.h"
+#include "core/widgets/form_error_label.h"
 #include "core/widgets/icons.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ AppTextField::AppTextField(QWidget* parent)
     , m_leading(new QLabel(m_frame))
     , m_edit(new QLineEdit(m_frame))
     , m_trailing(new QToolButton(m_frame))
-    , m_error(new QLabel(this))
+    , m_error(new FormErrorLabel(this, FormErrorLabel::Kind::field))
 {
     m_edit->setObjectName(QStringLiteral("fieldEdit"));
     m_edit->setFrame(false);
@@ -37,14 +38,6 @@ AppTextField::AppTextField(QWidget* parent)
     m_trailing->setCursor(Qt::PointingHandCursor);
     m_trailing->setIconSize(QSize(20, 20));
     m_trailing->setFocusPolicy(Qt::NoFocus);
-
-    m_error->setObjectName(QStringLiteral("fieldError"));
-    m_error->setProperty("role", "error");
-    m_error->setWordWrap(true);
-    m_error->hide();
-    QFont small = m_error->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    m_error->setFont(small);
 
     auto* row = new QHBoxLayout(m_frame);
     row->setContentsMargins(14, 0, 6, 0);
@@ -158,8 +151,7 @@ void AppTextField::setKeyboardKind(KeyboardKind kind)
 
 void AppTextField::setErrorText(const QString& error)
 {
-    m_error->setText(error);
-    m_error->setVisible(!error.isEmpty());
+    m_error->setMessage(error);
     m_frame->setError(!error.isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 class FieldFrame;
+class FormErrorLabel;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -77,7 +78,7 @@ private:
     QLabel* m_leading;
     QLineEdit* m_edit;
     QToolButton* m_trailing;
-    QLabel* m_error;
+    FormErrorLabel* m_error;
     std::function<void(const QString&)> m_onChanged;
     std::function<void()> m_onSubmit;
     std::function<void()> m_trailingAction;

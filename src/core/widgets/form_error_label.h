@@ -2,11 +2,14 @@
 
 #include <QLabel>
 
-// The failure at the top of a form, in the error colour; hidden while there is none.
+// An error message in the error colour, wrapped and hidden while there is none: the failure at the
+// top of a form, or a field's error under the field (in smaller type).
 class FormErrorLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit FormErrorLabel(QWidget* parent = nullptr);
+    enum class Kind { form, field };
+
+    explicit FormErrorLabel(QWidget* parent = nullptr, Kind kind = Kind::form);
 
     // An empty message hides the label.
     void setMessage(const QString& message);

@@ -73,6 +73,12 @@ QString AppDialog::title() const
     return m_title->text();
 }
 
+void AppDialog::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    updateGeometry();
+}
+
 QPushButton* AppDialog::addCancelAction(const QString& label)
 {
     return addTextAction(label, [this] { dismiss(); });
@@ -108,6 +114,14 @@ AppButton* AppDialog::addAction(const QString& label, std::function<void()> acti
     m_actions->addWidget(button);
     m_lockedWhileSubmitting.append(button);
     return button;
+}
+
+void AppDialog::lockWhileSubmitting(QWidget* widget)
+{
+    m_lockedWhileSubmitting.append(widget);
+    if (isSubmitting()) {
+        widget->setEnabled(false);
+    }
 }
 
 void AppDialog::onSubmittingChanged(bool submitting)

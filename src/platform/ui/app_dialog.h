@@ -36,6 +36,8 @@ public:
     explicit AppDialog(const QString& title, int contentMaxWidth = 400, QWidget* parent = nullptr);
 
     QString title() const;
+    // A dialog with modes (view, confirm) retitles itself.
+    void setTitle(const QString& title);
 
     // The dialog's fields go here.
     QVBoxLayout* contentLayout() const { return m_contentLayout; }
@@ -51,6 +53,9 @@ public:
     // Any other button; disabled while submitting.
     AppButton* addAction(const QString& label, std::function<void()> action,
                          AppButtonVariant variant = AppButtonVariant::secondary);
+
+    // Keeps `widget` (a field of the form) disabled while submitting.
+    void lockWhileSubmitting(QWidget* widget);
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

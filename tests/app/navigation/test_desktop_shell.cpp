@@ -119,9 +119,7 @@ private Q_SLOTS:
         QTest::addColumn<AppDestinationId>("id");
         QTest::addColumn<QString>("title");
         QTest::newRow("dashboard") << AppDestinationId::dashboard << "Dashboard";
-        QTest::newRow("properties") << AppDestinationId::properties << "Properties";
         QTest::newRow("units") << AppDestinationId::units << "Units";
-        QTest::newRow("tenants") << AppDestinationId::tenants << "Tenants";
         QTest::newRow("settings") << AppDestinationId::settings << "Settings";
     }
     void placeholderTitles()

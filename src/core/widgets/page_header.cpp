@@ -1,0 +1,37 @@
+#include "core/widgets/page_header.h"
+
+#include "app/theme/app_colors.h"
+#include "core/widgets/label_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+PageHeader::PageHeader(const QString& title, const QString& subtitle, QWidget* parent)
+    : QWidget(parent)
+    , m_title(new QLabel(title))
+    , m_subtitle(new QLabel(subtitle))
+    , m_actions(new QHBoxLayout) {
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    setFontStyle(m_title, QFont::Bold, 1.7);
+    setTextColor(m_title, color(AppColors::ink));
+    m_title->setWordWrap(true);
+    m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
+    m_subtitle->setProperty("role", QStringLiteral("caption"));
+    m_subtitle->setWordWrap(true);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(4);
+    text->addWidget(m_title);
+    text->addWidget(m_subtitle);
+    m_actions->setSpacing(8);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    row->addLayout(text, 1);
+    row->addLayout(m_actions);
+}
+
+void PageHeader::addAction(QWidget* action) {
+    m_actions->addWidget(action, 0, Qt::AlignVCenter);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+
+// The head of a destination page: the page title over a muted line, with room at the right for the
+// page's actions.
+class PageHeader : public QWidget {
+    Q_OBJECT
+public:
+    PageHeader(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
+
+    // Adds a widget to the actions at the right.
+    void addAction(QWidget* action);
+
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* subtitleLabel() const { return m_subtitle; }
+
+private:
+    QLabel* m_title;
+    QLabel* m_subtitle;
+    QHBoxLayout* m_actions;
+};

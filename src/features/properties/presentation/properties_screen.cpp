@@ -1,0 +1,363 @@
+#include "features/properties/presentation/properties_screen.h"
+
+#include "app/navigation/shell_navigation_intent.h"
+#include "app/theme/app_colors.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_filter_chip.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/empty_action_card.h"
+#include "core/widgets/load_state_view.h"
+#include "core/widgets/max_width_column.h"
+#include "core/widgets/page_header.h"
+#include "core/widgets/responsive_grid.h"
+#include "features/properties/presentation/properties_summary_strip.h"
+#include "features/properties/presentation/property_card.h"
+#include "features/properties/presentation/property_form_dialog.h"
+#include "platform/ui/archive_confirm_dialog.h"
+#include "platform/ui/navigator.h"
+#include "production/rent_accounting/rent_accounting_loader.h"
+#include "production/repositories/property_failure.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+int gridColumns(int width) {
+    return width >= 1080 ? 3 : (width >= 700 ? 2 : 1);
+}
+
+AppButton* addPropertyButton(const QString& objectName, std::function<void()> action) {
+    auto* button = new AppButton(QStringLiteral("Add Property"));
+    button->setObjectName(objectName);
+    button->setSymbol(QStringLiteral("add"));
+    button->setAction(std::move(action));
+    return button;
+}
+
+} // namespace
+
+PropertiesScreen::PropertiesScreen(QWidget* parent)
+    : Page(parent)
+    , m_view(new LoadStateView)
+    , m_portfolio(new QWidget)
+    , m_portfolioLayout(new QVBoxLayout(m_portfolio))
+    , m_search(new AppTextField) {
+    setObjectName(QStringLiteral("propertiesScreen"));
+    auto* column = new MaxWidthColumn(1400);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(column);
+
+    auto* header = new PageHeader(QStringLiteral("Properties"),
+                                  QStringLiteral("Manage every rental property in one place."));
+    m_addButton = addPropertyButton(QStringLiteral("addPropertyButton"), [this] { addProperty(); });
+    header->addAction(m_addButton);
+    column->columnLayout()->setSpacing(24);
+    column->columnLayout()->addWidget(header);
+    column->columnLayout()->addWidget(m_view, 1);
+
+    // The loaded content: the first-property card, or the strip, the filter bar and the grid.
+    auto* content = new QWidget;
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_emptyPortfolio =
+        new EmptyActionCard(QStringLiteral("apartment"), QStringLiteral("Your first property starts here."),
+                            QStringLiteral("Add your house, apartment, shop, PG or rental building."),
+                            QStringLiteral("Add Property"), [this] { addProperty(); });
+    m_emptyPortfolio->setObjectName(QStringLiteral("emptyPortfolio"));
+    contentLayout->addWidget(m_emptyPortfolio);
+    contentLayout->addWidget(m_portfolio);
+    contentLayout->addStretch(1);
+    m_portfolioLayout->setContentsMargins(0, 0, 0, 0);
+    m_portfolioLayout->setSpacing(20);
+
+    m_search->setObjectName(QStringLiteral("propertySearchField"));
+    m_search->setHint(QStringLiteral("Search by property or location..."));
+    m_search->setLeadingSymbol(QStringLiteral("search"));
+    m_search->setOnChanged([this](const QString&) { showGrid(); });
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    const std::pair<TypeFilter, QString> chipLabels[] = {
+        {TypeFilter::all, QStringLiteral("All")},
+        {TypeFilter::residential, QStringLiteral("Residential")},
+        {TypeFilter::commercial, QStringLiteral("Commercial")}};
+    for (const auto& [filter, label] : chipLabels) {
+        auto* chip = new AppFilterChip(label, filter == m_typeFilter);
+        chip->setObjectName(QStringLiteral("typeChip") + label);
+        chip->setTapAction([this, filter = filter] { setTypeFilter(filter); });
+        chips->addWidget(chip);
+        m_typeChips.append(chip);
+    }
+    chips->addStretch(1);
+    auto* filterBar = new QVBoxLayout;
+    filterBar->setSpacing(12);
+    filterBar->addWidget(m_search);
+    filterBar->addLayout(chips);
+    m_portfolioLayout->addLayout(filterBar);
+
+    m_view->setContent(content);
+    m_view->setRetryAction([this] { load(); });
+    showStatus();
+    load();
+}
+
+PropertiesScreen::~PropertiesScreen() = default;
+
+PropertiesSummaryStrip* PropertiesScreen::summaryStrip() const {
+    return m_strip;
+}
+
+AppFilterChip* PropertiesScreen::typeChip(TypeFilter filter) const {
+    return m_typeChips.value(static_cast<int>(filter));
+}
+
+std::unique_ptr<RentAccountingLoader> PropertiesScreen::resolvedAccountingLoader() {
+    auto* properties = m_propertyRepository.get();
+    auto* tenants = m_tenantRepository.get();
+    auto* tenancies = m_tenancyRepository.get();
+    auto* rentCharges = m_rentChargeRepository.get();
+    auto* allocations = m_paymentAllocationRepository.get();
+    auto* payments = m_paymentRepository.get();
+    if (!properties || !tenants || !tenancies || !rentCharges || !allocations || !payments) {
+        return nullptr;
+    }
+    return std::make_unique<RentAccountingLoader>(*properties, *tenants, *tenancies, *rentCharges,
+                                                  *allocations, *payments);
+}
+
+QCoro::Task<void> PropertiesScreen::load() {
+    const int generation = ++m_loadGeneration;
+    m_status = LoadStatus::loading;
+    m_errorText.clear();
+    showStatus();
+    SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
+    SupabasePropertyRepository* propertyRepository = m_propertyRepository.get();
+    if (!workspaces || !propertyRepository) {
+        m_status = LoadStatus::error;
+        m_errorText = QString::fromLatin1(kSignedOutMessage);
+        showStatus();
+        co_return;
+    }
+    QPointer<PropertiesScreen> self(this);
+    QString failure;
+    try {
+        const Workspace workspace = co_await workspaces->getCurrentWorkspace();
+        if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+            co_return;
+        }
+        QList<Property> properties = co_await propertyRepository->getProperties(workspace.id);
+        if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+            co_return;
+        }
+        PropertyRentSummaries summaries;
+        if (std::unique_ptr<RentAccountingLoader> loader = self->resolvedAccountingLoader()) {
+            QList<QString> ids;
+            ids.reserve(properties.size());
+            for (const Property& property : std::as_const(properties)) {
+                ids.append(property.id);
+            }
+            summaries = co_await loader->loadPropertySummaries(ids, workspace.id);
+            if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+                co_return;
+            }
+        }
+        self->m_workspaceId = workspace.id;
+        self->m_properties = std::move(properties);
+        self->m_summaries = std::move(summaries);
+        self->m_status = LoadStatus::loaded;
+        self->showStatus();
+        co_return;
+    } catch (const PropertyFailure& error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QString::fromLatin1(kLoadFailedMessage);
+    }
+    if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+        co_return;
+    }
+    self->m_status = LoadStatus::error;
+    self->m_errorText = failure;
+    self->showStatus();
+}
+
+void PropertiesScreen::showStatus() {
+    m_addButton->setVisible(m_status == LoadStatus::loaded);
+    switch (m_status) {
+    case LoadStatus::loading:
+        m_view->showLoading();
+        break;
+    case LoadStatus::error:
+        m_view->showError(m_errorText);
+        break;
+    case LoadStatus::loaded:
+        showPortfolio();
+        m_view->showContent();
+        break;
+    }
+}
+
+void PropertiesScreen::showPortfolio() {
+    const bool empty = m_properties.isEmpty();
+    m_emptyPortfolio->setVisible(empty);
+    m_portfolio->setVisible(!empty);
+    delete m_strip;
+    m_strip = new PropertiesSummaryStrip(m_properties);
+    m_portfolioLayout->insertWidget(0, m_strip);
+    showGrid();
+}
+
+QList<Property> PropertiesScreen::filtered() const {
+    const QString query = m_search->text().trimmed().toLower();
+    QList<Property> shown;
+    for (const Property& property : m_properties) {
+        const bool typeMatches =
+            m_typeFilter == TypeFilter::all ||
+            (m_typeFilter == TypeFilter::residential && property.type == PropertyType::residential) ||
+            (m_typeFilter == TypeFilter::commercial && property.type == PropertyType::commercial);
+        const bool textMatches = query.isEmpty() || property.name.toLower().contains(query) ||
+                                 property.location.toLower().contains(query);
+        if (typeMatches && textMatches) {
+            shown.append(property);
+        }
+    }
+    return shown;
+}
+
+PropertyRentSummary PropertiesScreen::summaryFor(const QString& propertyId) const {
+    return m_summaries.value(propertyId);
+}
+
+void PropertiesScreen::showGrid() {
+    if (m_status != LoadStatus::loaded) {
+        return;
+    }
+    delete m_grid;
+    const QList<Property> shown = filtered();
+    if (shown.isEmpty()) {
+        m_grid = new AppEmptyState(QStringLiteral("apartment"), QStringLiteral("No matching properties."));
+    } else {
+        m_grid = new QWidget;
+        auto* grid = new ResponsiveGrid(gridColumns, m_grid, 16);
+        for (const Property& property : shown) {
+            QPointer<PropertiesScreen> self(this);
+            PropertyCard::Actions actions{
+                [self, property] {
+                    if (self) {
+                        self->viewUnits(property);
+                    }
+                },
+                [self, property] {
+                    if (self) {
+                        self->editProperty(property);
+                    }
+                },
+                [self, property] {
+                    if (self) {
+                        self->archiveProperty(property);
+                    }
+                },
+            };
+            auto* card = new PropertyCard(property, summaryFor(property.id), std::move(actions));
+            card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            grid->addWidget(card);
+        }
+    }
+    m_grid->setObjectName(QStringLiteral("propertyGrid"));
+    m_portfolioLayout->addWidget(m_grid);
+}
+
+void PropertiesScreen::setTypeFilter(TypeFilter filter) {
+    m_typeFilter = filter;
+    for (int i = 0; i < m_typeChips.size(); ++i) {
+        m_typeChips.at(i)->setSelected(i == static_cast<int>(filter));
+    }
+    showGrid();
+}
+
+void PropertiesScreen::viewUnits(const Property& property) {
+    ShellNavigationIntent::goToUnits(property.id);
+}
+
+QCoro::Task<void> PropertiesScreen::addProperty() {
+    SupabasePropertyRepository* repository = m_propertyRepository.get();
+    if (!m_workspaceId || !repository) {
+        co_return;
+    }
+    const QString workspaceId = *m_workspaceId;
+    PropertyFormDialog::Submit submit = [repository, workspaceId](PropertyFormValues values) {
+        return repository->createProperty(values.name, values.type, values.location, workspaceId);
+    };
+    QPointer<PropertiesScreen> self(this);
+    Completer<Property> dialog = PropertyFormDialog::show(this, std::move(submit));
+    const std::optional<Property> saved = co_await dialog;
+    if (!saved || !self || !self->isShown()) {
+        co_return;
+    }
+    self->m_properties.append(*saved);
+    self->showStatus();
+}
+
+QCoro::Task<void> PropertiesScreen::editProperty(Property property) {
+    SupabasePropertyRepository* repository = m_propertyRepository.get();
+    if (!repository) {
+        co_return;
+    }
+    const QString propertyId = property.id;
+    PropertyFormDialog::Submit submit = [repository, propertyId](PropertyFormValues values) {
+        return repository->updateProperty(propertyId, values.name, values.type, values.location);
+    };
+    QPointer<PropertiesScreen> self(this);
+    Completer<Property> dialog = PropertyFormDialog::show(this, std::move(submit), property);
+    const std::optional<Property> saved = co_await dialog;
+    if (!saved || !self || !self->isShown()) {
+        co_return;
+    }
+    for (Property& entry : self->m_properties) {
+        if (entry.id == saved->id) {
+            entry = *saved;
+        }
+    }
+    self->showStatus();
+}
+
+QCoro::Task<void> PropertiesScreen::archiveProperty(Property property) {
+    SupabasePropertyRepository* repository = m_propertyRepository.get();
+    if (!repository) {
+        co_return;
+    }
+    if (property.occupiedUnits > 0) {
+        showSnackBar(QString::fromLatin1(kOccupiedMessage));
+        co_return;
+    }
+    Navigator* nav = navigator();
+    if (!nav) {
+        co_return;
+    }
+    QPointer<PropertiesScreen> self(this);
+    Completer<bool> question = nav->showDialog<bool>(
+        std::make_unique<ArchiveConfirmDialog>(QStringLiteral("property"), property.name));
+    const std::optional<bool> confirmed = co_await question;
+    if (confirmed != true || !self || !self->isShown()) {
+        co_return;
+    }
+    QString failure;
+    try {
+        co_await repository->archiveProperty(property.id);
+        if (!self || !self->isShown()) {
+            co_return;
+        }
+        self->m_properties.removeIf([&property](const Property& entry) { return entry.id == property.id; });
+        self->showStatus();
+        co_return;
+    } catch (const PropertyFailure& error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QString::fromLatin1(kArchiveFailedMessage);
+    }
+    if (self && self->isShown()) {
+        self->showSnackBar(failure);
+    }
+}

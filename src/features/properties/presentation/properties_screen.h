@@ -1,0 +1,108 @@
+#pragma once
+
+#include "features/properties/domain/property_rent_summary.h"
+#include "platform/ui/page.h"
+#include "production/entities/property.h"
+#include "production/supabase/lazy_repository.h"
+#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
+#include "production/supabase/repositories/supabase_payment_repository.h"
+#include "production/supabase/repositories/supabase_property_repository.h"
+#include "production/supabase/repositories/supabase_rent_charge_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_repository.h"
+#include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/repositories/supabase_workspace_repository.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class AppButton;
+class EmptyActionCard;
+class AppFilterChip;
+class AppTextField;
+class LoadStateView;
+class PropertiesSummaryStrip;
+class QVBoxLayout;
+class RentAccountingLoader;
+
+// The page of the Properties destination: the workspace's properties as cards with their unit
+// counts and this month's rent, narrowed by type and by a search text; adds, edits and archives a
+// property in place and leads to the units of one property. Loads when it starts and on "Retry".
+class PropertiesScreen : public Page {
+    Q_OBJECT
+public:
+    enum class LoadStatus { loading, loaded, error };
+    enum class TypeFilter { all, residential, commercial };
+
+    explicit PropertiesScreen(QWidget* parent = nullptr);
+    ~PropertiesScreen() override;
+
+    LoadStatus status() const { return m_status; }
+    QString errorText() const { return m_errorText; }
+    const QList<Property>& properties() const { return m_properties; }
+    TypeFilter typeFilter() const { return m_typeFilter; }
+    // The properties that pass the type filter and the search text, in list order.
+    QList<Property> filtered() const;
+    // The loaded summary of the property, or zeros.
+    PropertyRentSummary summaryFor(const QString& propertyId) const;
+
+    AppButton* addButton() const { return m_addButton; }
+    AppTextField* searchField() const { return m_search; }
+    AppFilterChip* typeChip(TypeFilter filter) const;
+    LoadStateView* loadView() const { return m_view; }
+    QWidget* grid() const { return m_grid; }
+    PropertiesSummaryStrip* summaryStrip() const;
+    EmptyActionCard* emptyPortfolio() const { return m_emptyPortfolio; }
+
+    // The actions of the page (the buttons and menus run them).
+    QCoro::Task<void> load();
+    QCoro::Task<void> addProperty();
+    QCoro::Task<void> editProperty(Property property);
+    QCoro::Task<void> archiveProperty(Property property);
+    void viewUnits(const Property& property);
+
+    static constexpr const char* kSignedOutMessage = "Sign in to see your properties.";
+    static constexpr const char* kLoadFailedMessage =
+        "Something went wrong loading your properties. Please try again.";
+    static constexpr const char* kOccupiedMessage =
+        "This property has occupied units. End their tenancies before archiving.";
+    static constexpr const char* kArchiveFailedMessage = "Could not archive this property. Please try again.";
+
+private:
+    std::unique_ptr<RentAccountingLoader> resolvedAccountingLoader();
+
+    void showStatus();
+    void showPortfolio();
+    void showGrid();
+    void setTypeFilter(TypeFilter filter);
+
+    LoadStatus m_status = LoadStatus::loading;
+    QString m_errorText;
+    QList<Property> m_properties;
+    PropertyRentSummaries m_summaries;
+    std::optional<QString> m_workspaceId;
+    TypeFilter m_typeFilter = TypeFilter::all;
+    int m_loadGeneration = 0;
+
+    LazyRepository<SupabasePropertyRepository> m_propertyRepository;
+    LazyRepository<SupabaseWorkspaceRepository> m_workspaceRepository;
+    LazyRepository<SupabaseTenantRepository> m_tenantRepository;
+    LazyRepository<SupabaseTenancyRepository> m_tenancyRepository;
+    LazyRepository<SupabaseRentChargeRepository> m_rentChargeRepository;
+    LazyRepository<SupabasePaymentAllocationRepository> m_paymentAllocationRepository;
+    LazyRepository<SupabasePaymentRepository> m_paymentRepository;
+
+    AppButton* m_addButton;
+    LoadStateView* m_view;
+    EmptyActionCard* m_emptyPortfolio;
+    QWidget* m_portfolio;
+    QVBoxLayout* m_portfolioLayout;
+    AppTextField* m_search;
+    QList<AppFilterChip*> m_typeChips;
+    QPointer<PropertiesSummaryStrip> m_strip;
+    QPointer<QWidget> m_grid;
+};

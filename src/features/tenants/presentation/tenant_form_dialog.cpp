@@ -1,0 +1,88 @@
+#include "features/tenants/presentation/tenant_form_dialog.h"
+
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/form_error_label.h"
+#include "platform/ui/show_overlay.h"
+#include "production/repositories/tenant_failure.h"
+
+#include <QVBoxLayout>
+
+TenantFormDialog::TenantFormDialog(Submit onSubmit, std::optional<Tenant> existing, QWidget* parent)
+    : AppDialog(existing ? QStringLiteral("Edit tenant") : QStringLiteral("Add tenant"), 380, parent)
+    , m_onSubmit(std::move(onSubmit))
+    , m_existing(std::move(existing))
+    , m_name(new AppTextField)
+    , m_phone(new AppTextField)
+    , m_formError(new FormErrorLabel) {
+    setObjectName(QStringLiteral("tenantFormDialog"));
+
+    m_name->setObjectName(QStringLiteral("tenantNameField"));
+    m_name->setHint(QStringLiteral("Full name"));
+    m_name->setInputAction(InputAction::next);
+    m_phone->setObjectName(QStringLiteral("tenantPhoneField"));
+    m_phone->setHint(QStringLiteral("Phone (optional)"));
+    m_phone->setKeyboardKind(KeyboardKind::phone);
+    m_phone->setInputAction(InputAction::done);
+    m_phone->setOnSubmit([this] { submit(); });
+    if (m_existing) {
+        m_name->setText(m_existing->fullName);
+        m_phone->setText(m_existing->phone.value_or(QString()));
+    }
+
+    contentLayout()->addWidget(m_formError);
+    contentLayout()->addWidget(m_name);
+    contentLayout()->addWidget(m_phone);
+    lockWhileSubmitting(m_name);
+    lockWhileSubmitting(m_phone);
+
+    addCancelAction()->setObjectName(QStringLiteral("tenantFormCancel"));
+    m_submitButton = addSubmitAction(isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Add tenant"),
+                                     [this] { submit(); });
+    m_submitButton->setObjectName(QStringLiteral("tenantFormSubmit"));
+}
+
+Completer<Tenant> TenantFormDialog::show(QWidget* context, Submit onSubmit, std::optional<Tenant> existing) {
+    return showOverlayOver<Tenant>(
+        context, std::make_unique<TenantFormDialog>(std::move(onSubmit), std::move(existing)));
+}
+
+QString TenantFormDialog::serverError() const {
+    return m_formError->isHidden() ? QString() : m_formError->message();
+}
+
+QCoro::Task<void> TenantFormDialog::submit() {
+    if (isSubmitting()) {
+        co_return;
+    }
+    const QString fullName = m_name->text().trimmed();
+    const QString phone = m_phone->text().trimmed();
+    m_formError->setMessage({});
+    m_name->setErrorText(fullName.isEmpty() ? QString::fromLatin1(kNameRequired) : QString());
+    if (fullName.isEmpty()) {
+        co_return;
+    }
+    setSubmitting(true);
+    QPointer<TenantFormDialog> self(this);
+    QString failure;
+    try {
+        const Submit onSubmit = m_onSubmit;
+        // The request is made in a statement of its own: no temporaries live across the await.
+        QCoro::Task<Tenant> saving = onSubmit(
+            TenantFormValues{fullName, phone.isEmpty() ? std::nullopt : std::optional<QString>(phone)});
+        Tenant saved = co_await std::move(saving);
+        if (!self || !self->isShown()) {
+            co_return;
+        }
+        self->closeWith(std::move(saved));
+        co_return;
+    } catch (const TenantFailure& error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QString::fromLatin1(kSaveFailed);
+    }
+    if (!self || !self->isShown()) {
+        co_return;
+    }
+    self->m_formError->setMessage(failure);
+    self->setSubmitting(false);
+}

@@ -1,0 +1,251 @@
+#include "features/tenants/presentation/tenants_screen.h"
+
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/app_empty_state.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/divider.h"
+#include "core/widgets/empty_action_card.h"
+#include "core/widgets/load_state_view.h"
+#include "core/widgets/max_width_column.h"
+#include "core/widgets/page_header.h"
+#include "features/tenants/presentation/tenant_form_dialog.h"
+#include "features/tenants/presentation/tenant_row.h"
+#include "platform/ui/archive_confirm_dialog.h"
+#include "platform/ui/navigator.h"
+#include "production/repositories/tenant_failure.h"
+
+#include <QVBoxLayout>
+
+TenantsScreen::TenantsScreen(QWidget* parent)
+    : Page(parent)
+    , m_addButton(new AppButton(QStringLiteral("Add Tenant")))
+    , m_view(new LoadStateView)
+    , m_tenantsContent(new QWidget)
+    , m_tenantsLayout(new QVBoxLayout(m_tenantsContent))
+    , m_search(new AppTextField) {
+    setObjectName(QStringLiteral("tenantsScreen"));
+    auto* column = new MaxWidthColumn(1100);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(column);
+
+    auto* header =
+        new PageHeader(QStringLiteral("Tenants"), QStringLiteral("Manage the people renting from you."));
+    m_addButton->setObjectName(QStringLiteral("addTenantButton"));
+    m_addButton->setSymbol(QStringLiteral("add"));
+    m_addButton->setAction([this] { addTenant(); });
+    header->addAction(m_addButton);
+    column->columnLayout()->setSpacing(24);
+    column->columnLayout()->addWidget(header);
+    column->columnLayout()->addWidget(m_view, 1);
+
+    auto* content = new QWidget;
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_emptyTenants = new EmptyActionCard(QStringLiteral("people"), QStringLiteral("No tenants added yet."),
+                                         QString(), QStringLiteral("Add Tenant"), [this] { addTenant(); });
+    m_emptyTenants->setObjectName(QStringLiteral("emptyTenants"));
+    contentLayout->addWidget(m_emptyTenants);
+    contentLayout->addWidget(m_tenantsContent);
+    contentLayout->addStretch(1);
+
+    m_tenantsLayout->setContentsMargins(0, 0, 0, 0);
+    m_tenantsLayout->setSpacing(16);
+    m_search->setObjectName(QStringLiteral("tenantSearchField"));
+    m_search->setHint(QStringLiteral("Search by name or phone..."));
+    m_search->setLeadingSymbol(QStringLiteral("search"));
+    m_search->setOnChanged([this](const QString&) { showList(); });
+    m_tenantsLayout->addWidget(m_search);
+
+    m_view->setContent(content);
+    m_view->setRetryAction([this] { load(); });
+    showStatus();
+    load();
+}
+
+QCoro::Task<void> TenantsScreen::load() {
+    const int generation = ++m_loadGeneration;
+    m_status = LoadStatus::loading;
+    m_errorText.clear();
+    showStatus();
+    SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
+    SupabaseTenantRepository* tenantRepository = m_tenantRepository.get();
+    if (!workspaces || !tenantRepository) {
+        m_status = LoadStatus::error;
+        m_errorText = QString::fromLatin1(kSignedOutMessage);
+        showStatus();
+        co_return;
+    }
+    QPointer<TenantsScreen> self(this);
+    QString failure;
+    try {
+        const Workspace workspace = co_await workspaces->getCurrentWorkspace();
+        if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+            co_return;
+        }
+        QList<Tenant> tenants = co_await tenantRepository->getTenants(workspace.id);
+        if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+            co_return;
+        }
+        self->m_workspaceId = workspace.id;
+        self->m_tenants = std::move(tenants);
+        self->m_status = LoadStatus::loaded;
+        self->showStatus();
+        co_return;
+    } catch (const TenantFailure& error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QString::fromLatin1(kLoadFailedMessage);
+    }
+    if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+        co_return;
+    }
+    self->m_status = LoadStatus::error;
+    self->m_errorText = failure;
+    self->showStatus();
+}
+
+void TenantsScreen::showStatus() {
+    m_addButton->setVisible(m_status == LoadStatus::loaded);
+    switch (m_status) {
+    case LoadStatus::loading:
+        m_view->showLoading();
+        break;
+    case LoadStatus::error:
+        m_view->showError(m_errorText);
+        break;
+    case LoadStatus::loaded:
+        m_emptyTenants->setVisible(m_tenants.isEmpty());
+        m_tenantsContent->setVisible(!m_tenants.isEmpty());
+        showList();
+        m_view->showContent();
+        break;
+    }
+}
+
+QList<Tenant> TenantsScreen::filtered() const {
+    const QString query = m_search->text().trimmed().toLower();
+    if (query.isEmpty()) {
+        return m_tenants;
+    }
+    const auto has = [&query](const std::optional<QString>& text) {
+        return text && text->toLower().contains(query);
+    };
+    QList<Tenant> shown;
+    for (const Tenant& tenant : m_tenants) {
+        if (tenant.fullName.toLower().contains(query) || has(tenant.phone) || has(tenant.propertyName) ||
+            has(tenant.unitLabel)) {
+            shown.append(tenant);
+        }
+    }
+    return shown;
+}
+
+void TenantsScreen::showList() {
+    if (m_status != LoadStatus::loaded) {
+        return;
+    }
+    delete m_list;
+    const QList<Tenant> shown = filtered();
+    if (shown.isEmpty()) {
+        m_list = new AppEmptyState(QStringLiteral("people"), QStringLiteral("No matching tenants."));
+    } else {
+        auto* card = new AppCard(nullptr, 0);
+        card->contentLayout()->setSpacing(0);
+        for (const Tenant& tenant : shown) {
+            if (card->contentLayout()->count() > 0) {
+                card->contentLayout()->addWidget(new Divider);
+            }
+            QPointer<TenantsScreen> self(this);
+            const auto edit = [self, tenant] {
+                if (self) {
+                    self->editTenant(tenant);
+                }
+            };
+            const auto archive = [self, tenant] {
+                if (self) {
+                    self->archiveTenant(tenant);
+                }
+            };
+            card->contentLayout()->addWidget(new TenantRow(tenant, {edit, edit, archive}));
+        }
+        m_list = card;
+    }
+    m_list->setObjectName(QStringLiteral("tenantsList"));
+    m_tenantsLayout->addWidget(m_list);
+}
+
+QCoro::Task<void> TenantsScreen::addTenant() {
+    SupabaseTenantRepository* repository = m_tenantRepository.get();
+    if (!m_workspaceId || !repository) {
+        co_return;
+    }
+    const QString workspaceId = *m_workspaceId;
+    TenantFormDialog::Submit submit = [repository, workspaceId](TenantFormValues values) {
+        return repository->createTenant(values.fullName, values.phone, workspaceId);
+    };
+    QPointer<TenantsScreen> self(this);
+    Completer<Tenant> dialog = TenantFormDialog::show(this, std::move(submit));
+    const std::optional<Tenant> saved = co_await dialog;
+    if (!saved || !self || !self->isShown()) {
+        co_return;
+    }
+    self->m_tenants.append(*saved);
+    self->showStatus();
+}
+
+QCoro::Task<void> TenantsScreen::editTenant(Tenant tenant) {
+    SupabaseTenantRepository* repository = m_tenantRepository.get();
+    if (!repository) {
+        co_return;
+    }
+    const QString tenantId = tenant.id;
+    TenantFormDialog::Submit submit = [repository, tenantId](TenantFormValues values) {
+        return repository->updateTenant(tenantId, values.fullName, values.phone);
+    };
+    QPointer<TenantsScreen> self(this);
+    Completer<Tenant> dialog = TenantFormDialog::show(this, std::move(submit), tenant);
+    const std::optional<Tenant> saved = co_await dialog;
+    if (!saved || !self || !self->isShown()) {
+        co_return;
+    }
+    for (Tenant& entry : self->m_tenants) {
+        if (entry.id == saved->id) {
+            entry = *saved;
+        }
+    }
+    self->showStatus();
+}
+
+QCoro::Task<void> TenantsScreen::archiveTenant(Tenant tenant) {
+    SupabaseTenantRepository* repository = m_tenantRepository.get();
+    Navigator* nav = navigator();
+    if (!repository || !nav) {
+        co_return;
+    }
+    QPointer<TenantsScreen> self(this);
+    Completer<bool> question = nav->showDialog<bool>(
+        std::make_unique<ArchiveConfirmDialog>(QStringLiteral("tenant"), tenant.fullName));
+    const std::optional<bool> confirmed = co_await question;
+    if (confirmed != true || !self || !self->isShown()) {
+        co_return;
+    }
+    QString failure;
+    try {
+        co_await repository->archiveTenant(tenant.id);
+        if (!self || !self->isShown()) {
+            co_return;
+        }
+        self->m_tenants.removeIf([&tenant](const Tenant& entry) { return entry.id == tenant.id; });
+        self->showStatus();
+        co_return;
+    } catch (const TenantFailure& error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QString::fromLatin1(kArchiveFailedMessage);
+    }
+    if (self && self->isShown()) {
+        self->showSnackBar(failure);
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/ui/page.h"
+#include "production/entities/tenant.h"
+#include "production/supabase/lazy_repository.h"
+#include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/repositories/supabase_workspace_repository.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class AppButton;
+class AppTextField;
+class EmptyActionCard;
+class LoadStateView;
+class QVBoxLayout;
+
+// The page of the Tenants destination: the workspace's tenants, narrowed by a search text; adds,
+// edits and archives a tenant in place. Loads when it starts and on "Retry".
+class TenantsScreen : public Page {
+    Q_OBJECT
+public:
+    enum class LoadStatus { loading, loaded, error };
+
+    explicit TenantsScreen(QWidget* parent = nullptr);
+
+    LoadStatus status() const { return m_status; }
+    QString errorText() const { return m_errorText; }
+    const QList<Tenant>& tenants() const { return m_tenants; }
+    // The tenants matching the search text, in list order.
+    QList<Tenant> filtered() const;
+
+    AppButton* addButton() const { return m_addButton; }
+    AppTextField* searchField() const { return m_search; }
+    LoadStateView* loadView() const { return m_view; }
+    EmptyActionCard* emptyTenants() const { return m_emptyTenants; }
+    // The list card, or the "No matching tenants." state.
+    QWidget* list() const { return m_list; }
+
+    QCoro::Task<void> load();
+    QCoro::Task<void> addTenant();
+    QCoro::Task<void> editTenant(Tenant tenant);
+    QCoro::Task<void> archiveTenant(Tenant tenant);
+
+    static constexpr const char* kSignedOutMessage = "Sign in to see your tenants.";
+    static constexpr const char* kLoadFailedMessage =
+        "Something went wrong loading your tenants. Please try again.";
+    static constexpr const char* kArchiveFailedMessage = "Could not archive this tenant. Please try again.";
+
+private:
+    void showStatus();
+    void showList();
+
+    LoadStatus m_status = LoadStatus::loading;
+    QString m_errorText;
+    QList<Tenant> m_tenants;
+    std::optional<QString> m_workspaceId;
+    int m_loadGeneration = 0;
+
+    LazyRepository<SupabaseTenantRepository> m_tenantRepository;
+    LazyRepository<SupabaseWorkspaceRepository> m_workspaceRepository;
+
+    AppButton* m_addButton;
+    LoadStateView* m_view;
+    EmptyActionCard* m_emptyTenants;
+    QWidget* m_tenantsContent;
+    QVBoxLayout* m_tenantsLayout;
+    AppTextField* m_search;
+    QPointer<QWidget> m_list;
+};

@@ -1,0 +1,211 @@
+#include "features/units/presentation/tenancy_form_dialog.h"
+
+#include "core/utils/number_input.h"
+#include "core/widgets/app_dropdown.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/form_error_label.h"
+#include "core/widgets/text_button.h"
+#include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/ui/dialog_submission.h"
+#include "platform/ui/show_overlay.h"
+#include "production/repositories/tenancy_failure.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+QLabel* caption(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setProperty("role", "caption");
+    return label;
+}
+
+} // namespace
+
+TenancyFormDialog::TenancyFormDialog(TenancyStartSubmit onSubmit, NewTenantSubmit onAddTenant, QList<Tenant> tenants,
+                                     RentalUnit unit, QWidget* parent)
+    : AppDialog(QStringLiteral("Start tenancy"), 380, parent)
+    , m_onSubmit(std::move(onSubmit))
+    , m_onAddTenant(std::move(onAddTenant))
+    , m_tenants(std::move(tenants))
+    , m_unit(std::move(unit))
+    , m_startDate(QDateTime::currentDateTime())
+    , m_formError(new FormErrorLabel)
+    , m_tenantBox(new AppDropdown(QStringLiteral("Choose a tenant")))
+    , m_startField(new DatePickerField(QStringLiteral("Start date"), m_startDate.date()))
+    , m_rent(new AppTextField)
+    , m_dueDay(new AppTextField)
+    , m_addTenantButton(new TextButton(QStringLiteral("+ Add new tenant")))
+{
+    setObjectName(QStringLiteral("tenancyFormDialog"));
+    QVBoxLayout* form = contentLayout();
+    form->addWidget(m_formError);
+
+    auto* unitBlock = new QVBoxLayout;
+    unitBlock->setSpacing(4);
+    unitBlock->addWidget(caption(QStringLiteral("Unit")));
+    auto* unitName = new QLabel(m_unit.propertyName + QStringLiteral(" • ") + m_unit.label);
+    unitName->setObjectName(QStringLiteral("tenancyUnitName"));
+    unitName->setWordWrap(true);
+    unitBlock->addWidget(unitName);
+    form->addLayout(unitBlock);
+
+    auto* tenantRow = new QHBoxLayout;
+    tenantRow->addWidget(caption(QStringLiteral("Tenant")), 1);
+    m_addTenantButton->setObjectName(QStringLiteral("addTenantButton"));
+    tenantRow->addWidget(m_addTenantButton);
+    auto* tenantBlock = new QVBoxLayout;
+    tenantBlock->setSpacing(2);
+    tenantBlock->addLayout(tenantRow);
+    m_tenantBox->setObjectName(QStringLiteral("tenantDropdown"));
+    for (const Tenant& tenant : std::as_const(m_tenants)) {
+        m_tenantBox->addEntry(tenant.id, tenant.fullName);
+    }
+    tenantBlock->addWidget(m_tenantBox);
+    form->addLayout(tenantBlock);
+
+    m_startField->setObjectName(QStringLiteral("startDateField"));
+    m_startField->setLastDate(QDate::currentDate());
+    m_startField->setOnChanged([this](QDate picked) {
+        m_startDate = QDateTime(picked, QTime(0, 0));
+        m_startField->setDate(picked);
+    });
+    form->addWidget(m_startField);
+
+    m_rent->setObjectName(QStringLiteral("rentField"));
+    m_rent->setHint(QStringLiteral("Agreed monthly rent (₹)"));
+    m_rent->setKeyboardKind(KeyboardKind::number);
+    m_rent->setInputAction(InputAction::next);
+    m_rent->setText(QString::number(m_unit.monthlyRent));
+    form->addWidget(m_rent);
+
+    m_dueDay->setObjectName(QStringLiteral("dueDayField"));
+    m_dueDay->setHint(QStringLiteral("Rent due day (optional, 1-31)"));
+    m_dueDay->setKeyboardKind(KeyboardKind::number);
+    m_dueDay->setInputAction(InputAction::done);
+    m_dueDay->setOnSubmit([this] { submit(); });
+    form->addWidget(m_dueDay);
+
+    connect(m_addTenantButton, &QPushButton::clicked, this, [this] { addTenantInline(); });
+    addCancelAction()->setObjectName(QStringLiteral("cancelButton"));
+    addSubmitAction(QStringLiteral("Start tenancy"), [this] { submit(); })->setObjectName(QStringLiteral("submitButton"));
+    connect(this, &Overlay::submittingChanged, this, &TenancyFormDialog::onSubmittingChanged);
+}
+
+Completer<bool> TenancyFormDialog::show(QWidget* context, TenancyStartSubmit onSubmit, NewTenantSubmit onAddTenant,
+                                        QList<Tenant> tenants, RentalUnit unit)
+{
+    return showOverlayOver<bool>(context, std::make_unique<TenancyFormDialog>(
+        std::move(onSubmit), std::move(onAddTenant), std::move(tenants), std::move(unit)));
+}
+
+NewTenantDialogOpener& TenancyFormDialog::newTenantDialog()
+{
+    static NewTenantDialogOpener opener;
+    return opener;
+}
+
+std::optional<QString> TenancyFormDialog::selectedTenantId() const
+{
+    return m_tenantBox->currentId();
+}
+
+void TenancyFormDialog::paintEvent(QPaintEvent* event)
+{
+    // The start date can be any day up to today, whenever the dialog is looked at.
+    m_startField->setLastDate(QDate::currentDate());
+    AppDialog::paintEvent(event);
+}
+
+void TenancyFormDialog::onSubmittingChanged(bool submitting)
+{
+    m_tenantBox->setEnabled(!submitting);
+    m_startField->setEnabled(!submitting);
+    m_rent->setEnabled(!submitting);
+    m_dueDay->setEnabled(!submitting);
+    m_addTenantButton->setEnabled(!submitting && !m_addingTenant);
+}
+
+void TenancyFormDialog::setAddingTenant(bool adding)
+{
+    m_addingTenant = adding;
+    m_addTenantButton->setEnabled(!adding && !isSubmitting());
+}
+
+QCoro::Task<void> TenancyFormDialog::submit()
+{
+    if (isSubmitting()) {
+        co_return;
+    }
+    const std::optional<qint64> rent = parseWholeNumberInput(m_rent->text());
+    const QString dueText = m_dueDay->text().trimmed();
+    const std::optional<qint64> dueDay = dueText.isEmpty() ? std::nullopt : parseWholeNumberInput(dueText);
+    const std::optional<QString> tenantId = m_tenantBox->currentId();
+
+    // A rent whose paise would not fit a whole number is as invalid as a negative one.
+    const bool rentValid = rent && *rent >= 0 && *rent <= std::numeric_limits<qint64>::max() / 100;
+    const bool dueDayValid = dueText.isEmpty() || (dueDay && *dueDay >= 1 && *dueDay <= 31);
+    m_formError->setMessage({});
+    m_tenantBox->setErrorText(tenantId ? QString() : QString::fromUtf8(kTenantError));
+    m_rent->setErrorText(rentValid ? QString() : QString::fromUtf8(kRentError));
+    m_dueDay->setErrorText(dueDayValid ? QString() : QString::fromUtf8(kDueDayError));
+    if (!tenantId || !rentValid || !dueDayValid) {
+        co_return;
+    }
+
+    TenancyStartInput input;
+    input.tenantId = *tenantId;
+    input.startDate = m_startDate;
+    input.agreedRentMinorUnits = *rent * 100;
+    if (dueDay) {
+        input.dueDay = static_cast<int>(*dueDay);
+    }
+
+    if (!m_onSubmit) {
+        co_return;
+    }
+    const auto onSubmit = m_onSubmit;
+    const auto call = [onSubmit, input] { return onSubmit(input); };
+    const std::function<void(const QString&)> showFailure = [label = QPointer<FormErrorLabel>(m_formError)](
+                                                                const QString& message) {
+        if (label) {
+            label->setMessage(message);
+        }
+    };
+    const QString fallback = QString::fromUtf8(kStartFailedMessage);
+    co_await submitThenClose<TenancyFailure>(this, call, showFailure, fallback);
+}
+
+QCoro::Task<void> TenancyFormDialog::addTenantInline()
+{
+    if (m_addingTenant || isSubmitting()) {
+        co_return;
+    }
+    setAddingTenant(true);
+    QPointer<TenancyFormDialog> self(this);
+    const NewTenantDialogOpener opener = newTenantDialog();
+    std::optional<Tenant> added;
+    if (opener) {
+        try {
+            added = co_await opener(this, m_onAddTenant);
+        } catch (...) {
+            // The tenant dialog shows its own failures; nothing was added.
+        }
+    }
+    if (!self || !self->isShown()) {
+        co_return;
+    }
+    self->setAddingTenant(false);
+    if (added) {
+        self->m_tenants.append(*added);
+        self->m_tenantBox->addEntry(added->id, added->fullName);
+        self->m_tenantBox->setCurrentId(added->id);
+        self->m_tenantBox->setErrorText({});
+    }
+}

@@ -1,0 +1,416 @@
+#include "app/theme/app_theme.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_dropdown.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/form_error_label.h"
+#include "features/units/presentation/tenancy_details_dialog.h"
+#include "features/units/presentation/tenancy_form_dialog.h"
+#include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/ui/date_picker_dialog.h"
+#include "production/repositories/tenancy_failure.h"
+#include "support/dialog_test_kit.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+RentalUnit vacantUnit()
+{
+    RentalUnit unit;
+    unit.id = QStringLiteral("unit-1");
+    unit.propertyId = QStringLiteral("property-1");
+    unit.propertyName = QStringLiteral("Lakeview");
+    unit.label = QStringLiteral("101");
+    unit.monthlyRent = 12000;
+    return unit;
+}
+
+Tenant tenant(const QString& id, const QString& name)
+{
+    Tenant t;
+    t.id = id;
+    t.fullName = name;
+    return t;
+}
+
+QList<Tenant> twoTenants()
+{
+    return {tenant(QStringLiteral("t-1"), QStringLiteral("Asha Rao")), tenant(QStringLiteral("t-2"), QStringLiteral("Vikram Das"))};
+}
+
+// The calls the dialog made, and how the next one answers.
+struct StartCalls {
+    QList<TenancyStartInput> inputs;
+    QString failure;        // a TenancyFailure with this sentence
+    bool otherError = false; // any other error
+    Completer<bool> holdBack; // awaited when `hold` is set
+    bool hold = false;
+};
+
+QCoro::Task<void> startTenancy(TenancyStartInput input, StartCalls* calls)
+{
+    calls->inputs.append(input);
+    if (calls->hold) {
+        co_await calls->holdBack;
+    }
+    if (!calls->failure.isEmpty()) {
+        throw TenancyFailure(calls->failure);
+    }
+    if (calls->otherError) {
+        throw std::runtime_error("socket closed");
+    }
+}
+
+QCoro::Task<Tenant> noTenant(QString, std::optional<QString>)
+{
+    throw std::runtime_error("not expected");
+    co_return Tenant{};
+}
+
+// A tenant dialog that the user cancels once `release` completes.
+QCoro::Task<std::optional<Tenant>> cancelledAfter(Completer<bool> release)
+{
+    co_await release;
+    co_return std::nullopt;
+}
+
+struct EndCalls {
+    QList<QDateTime> dates;
+    QString failure;
+};
+
+QCoro::Task<void> endTenancy(QDateTime moveOut, EndCalls* calls)
+{
+    calls->dates.append(moveOut);
+    if (!calls->failure.isEmpty()) {
+        throw TenancyFailure(calls->failure);
+    }
+    co_return;
+}
+
+AppButton* submitButton(QWidget* dialog)
+{
+    return dialog->findChild<AppButton*>(QStringLiteral("submitButton"));
+}
+
+void choose(AppDropdown* box, int index)
+{
+    box->comboBox()->setCurrentIndex(index);
+}
+
+} // namespace
+
+class TestTenancyDialogs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { AppTheme::apply(*qApp); }
+    void cleanup() { TenancyFormDialog::newTenantDialog() = {}; }
+
+    void startSendsTheChosenValuesAndClosesWithTrue()
+    {
+        dialogkit::DialogWindow window;
+        StartCalls calls;
+        auto outcome = dialogkit::collect(TenancyFormDialog::show(
+            window.home, [&calls](TenancyStartInput input) { return startTenancy(input, &calls); }, &noTenant,
+            twoTenants(), vacantUnit()));
+        auto* dialog = window.top<TenancyFormDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->title(), QStringLiteral("Start tenancy"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("tenancyUnitName"))->text(), QStringLiteral("Lakeview • 101"));
+        QCOMPARE(dialog->rentField()->text(), QStringLiteral("12000"));
+        QCOMPARE(dialog->tenantBox()->entryCount(), 2);
+        QCOMPARE(dialog->tenantBox()->currentId(), std::nullopt);
+        QCOMPARE(dialog->startDateField()->date(), QDate::currentDate());
+        QCOMPARE(dialog->startDateField()->lastDate(), QDate::currentDate());
+        QCOMPARE(dialog->startDateField()->firstDate(), QDate(2000, 1, 1));
+
+        choose(dialog->tenantBox(), 1);
+        dialog->rentField()->setText(QStringLiteral("95"));
+        submitButton(dialog)->click();
+        QTRY_VERIFY(outcome->arrived);
+        QCOMPARE(outcome->value, std::optional<bool>(true));
+        QCOMPARE(calls.inputs.size(), 1);
+        QCOMPARE(calls.inputs[0].tenantId, QStringLiteral("t-2"));
+        QCOMPARE(calls.inputs[0].agreedRentMinorUnits, 9500);
+        QCOMPARE(calls.inputs[0].dueDay, std::nullopt);
+        QCOMPARE(calls.inputs[0].startDate.date(), QDate::currentDate());
+    }
+
+    void fieldRules_data()
+    {
+        QTest::addColumn<bool>("chooseTenant");
+        QTest::addColumn<QString>("rent");
+        QTest::addColumn<QString>("dueDay");
+        QTest::addColumn<bool>("tenantError");
+        QTest::addColumn<bool>("rentError");
+        QTest::addColumn<bool>("dueDayError");
+        QTest::addColumn<int>("sentDueDay"); // 0: none
+        QTest::newRow("all three wrong") << false << "-1" << "40" << true << true << true << 0;
+        QTest::newRow("zero rent, day 1") << true << "0" << "1" << false << false << false << 1;
+        QTest::newRow("day 31, spaces") << true << " 800 " << " 31 " << false << false << false << 31;
+        QTest::newRow("day 0") << true << "800" << "0" << false << false << true << 0;
+        QTest::newRow("day 32") << true << "800" << "32" << false << false << true << 0;
+        QTest::newRow("day 7.5") << true << "800" << "7.5" << false << false << true << 0;
+        QTest::newRow("day letters") << true << "800" << "abc" << false << false << true << 0;
+        QTest::newRow("decimal rent") << true << "800.50" << "" << false << true << false << 0;
+        QTest::newRow("grouped rent") << true << "1,200" << "" << false << true << false << 0;
+        QTest::newRow("empty rent") << true << "" << "" << false << true << false << 0;
+        QTest::newRow("rent beyond paise range") << true << "99999999999999999" << "" << false << true << false << 0;
+    }
+    void fieldRules()
+    {
+        QFETCH(bool, chooseTenant);
+        QFETCH(QString, rent);
+        QFETCH(QString, dueDay);
+        QFETCH(bool, tenantError);
+        QFETCH(bool, rentError);
+        QFETCH(bool, dueDayError);
+        QFETCH(int, sentDueDay);
+        dialogkit::DialogWindow window;
+        StartCalls calls;
+        auto outcome = dialogkit::collect(TenancyFormDialog::show(
+            window.home, [&calls](TenancyStartInput input) { return startTenancy(input, &calls); }, &noTenant,
+            twoTenants(), vacantUnit()));
+        auto* dialog = window.top<TenancyFormDialog>();
+        if (chooseTenant) {
+            choose(dialog->tenantBox(), 0);
+        }
+        dialog->rentField()->setText(rent);
+        dialog->dueDayField()->setText(dueDay);
+        submitButton(dialog)->click();
+        const bool anyError = tenantError || rentError || dueDayError;
+        QCOMPARE(dialog->tenantBox()->errorText(), tenantError ? QStringLiteral("Please choose a tenant") : QString());
+        QCOMPARE(dialog->rentField()->errorText(), rentError ? QStringLiteral("Enter a valid monthly rent") : QString());
+        QCOMPARE(dialog->dueDayField()->errorText(),
+                 dueDayError ? QStringLiteral("Enter a day between 1 and 31") : QString());
+        if (anyError) {
+            QTest::qWait(20);
+            QVERIFY(calls.inputs.isEmpty());
+            QVERIFY(!outcome->arrived);
+            return;
+        }
+        QTRY_VERIFY(outcome->arrived);
+        QCOMPARE(calls.inputs.size(), 1);
+        QCOMPARE(calls.inputs[0].dueDay, sentDueDay ? std::optional<int>(sentDueDay) : std::nullopt);
+        QCOMPARE(calls.inputs[0].agreedRentMinorUnits, rent.trimmed().toLongLong() * 100);
+    }
+
+    void dueDayEnterSubmits()
+    {
+        dialogkit::DialogWindow window;
+        StartCalls calls;
+        dialogkit::collect(TenancyFormDialog::show(
+            window.home, [&calls](TenancyStartInput input) { return startTenancy(input, &calls); }, &noTenant,
+            twoTenants(), vacantUnit()));
+        auto* dialog = window.top<TenancyFormDialog>();
+        choose(dialog->tenantBox(), 0);
+        dialog->dueDayField()->setText(QStringLiteral("5"));
+        QTest::keyClick(dialog->dueDayField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(calls.inputs.size(), 1);
+        QCOMPARE(calls.inputs[0].dueDay, std::optional<int>(5));
+    }
+
+    void failuresStayInTheDialog_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tenancy failure") << "This unit already has an active tenancy."
+                                         << "This unit already has an active tenancy.";
+        QTest::newRow("other error") << "" << "Something went wrong starting this tenancy. Please try again.";
+    }
+    void failuresStayInTheDialog()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, shown);
+        dialogkit::DialogWindow window;
+        StartCalls calls;
+        calls.failure = failure;
+        calls.otherError = failure.isEmpty();
+        auto outcome = dialogkit::collect(TenancyFormDialog::show(
+            window.home, [&calls](TenancyStartInput input) { return startTenancy(input, &calls); }, &noTenant,
+            twoTenants(), vacantUnit()));
+        auto* dialog = window.top<TenancyFormDialog>();
+        choose(dialog->tenantBox(), 0);
+        dialog->dueDayField()->setText(QStringLiteral("9"));
+        submitButton(dialog)->click();
+        QTRY_COMPARE(dialog->formError()->text(), shown);
+        QVERIFY(dialog->formError()->isVisible());
+        QVERIFY(!dialog->isSubmitting());
+        QVERIFY(!outcome->arrived);
+        QCOMPARE(dialog->dueDayField()->text(), QStringLiteral("9"));
+        QCOMPARE(dialog->tenantBox()->currentId(), std::optional<QString>(QStringLiteral("t-1")));
+    }
+
+    void aSecondSubmitWhileOneRunsIsIgnored()
+    {
+        dialogkit::DialogWindow window;
+        StartCalls calls;
+        calls.hold = true;
+        auto outcome = dialogkit::collect(TenancyFormDialog::show(
+            window.home, [&calls](TenancyStartInput input) { return startTenancy(input, &calls); }, &noTenant,
+            twoTenants(), vacantUnit()));
+        auto* dialog = window.top<TenancyFormDialog>();
+        choose(dialog->tenantBox(), 0);
+        submitButton(dialog)->click();
+        QCOMPARE(calls.inputs.size(), 1);
+        QVERIFY(dialog->isSubmitting());
+        QVERIFY(submitButton(dialog)->isBusy());
+        QVERIFY(!dialog->tenantBox()->isEnabled());
+        QVERIFY(!dialog->rentField()->isEnabled());
+        QVERIFY(!dialog->startDateField()->isEnabled());
+        QVERIFY(!dialog->addTenantButton()->isEnabled());
+        QVERIFY(!dialog->findChild<QPushButton*>(QStringLiteral("cancelButton"))->isEnabled());
+        dialog->submit();
+        QTest::keyClick(dialog->dueDayField()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(calls.inputs.size(), 1);
+        calls.holdBack.complete(true);
+        QTRY_VERIFY(outcome->arrived);
+        QCOMPARE(outcome->value, std::optional<bool>(true));
+    }
+
+    void aTenantAddedOnTheSpotIsSelected()
+    {
+        dialogkit::DialogWindow window;
+        QList<QString> addedNames;
+        // Stands in for the tenant dialog: calls the add-tenant callback with a typed name.
+        TenancyFormDialog::newTenantDialog() = [](QWidget*, NewTenantSubmit submit) -> QCoro::Task<std::optional<Tenant>> {
+            Tenant created = co_await submit(QStringLiteral("Meera Iyer"), std::nullopt);
+            co_return created;
+        };
+        auto addTenant = [&addedNames](QString name, std::optional<QString>) -> QCoro::Task<Tenant> {
+            addedNames.append(name);
+            return [](QString n) -> QCoro::Task<Tenant> { co_return tenant(QStringLiteral("t-9"), n); }(name);
+        };
+        dialogkit::collect(TenancyFormDialog::show(window.home, {}, addTenant, twoTenants(), vacantUnit()));
+        auto* dialog = window.top<TenancyFormDialog>();
+        submitButton(dialog)->click(); // no tenant chosen yet
+        QCOMPARE(dialog->tenantBox()->errorText(), QStringLiteral("Please choose a tenant"));
+        dialog->addTenantButton()->click();
+        QTRY_COMPARE(dialog->tenantBox()->currentId(), std::optional<QString>(QStringLiteral("t-9")));
+        QCOMPARE(addedNames, QList<QString>{QStringLiteral("Meera Iyer")});
+        QCOMPARE(dialog->tenants().size(), 3);
+        QCOMPARE(dialog->tenantBox()->entryLabel(2), QStringLiteral("Meera Iyer"));
+        QCOMPARE(dialog->tenantBox()->errorText(), QString());
+        QVERIFY(dialog->addTenantButton()->isEnabled());
+    }
+
+    void cancellingTheTenantDialogKeepsTheSelection()
+    {
+        dialogkit::DialogWindow window;
+        Completer<bool> release;
+        TenancyFormDialog::newTenantDialog() = [release](QWidget*, NewTenantSubmit) { return cancelledAfter(release); };
+        dialogkit::collect(TenancyFormDialog::show(window.home, {}, &noTenant, twoTenants(), vacantUnit()));
+        auto* dialog = window.top<TenancyFormDialog>();
+        choose(dialog->tenantBox(), 1);
+        dialog->addTenantButton()->click();
+        QVERIFY(dialog->isAddingTenant());
+        QVERIFY(!dialog->addTenantButton()->isEnabled());
+        release.complete(true);
+        QTRY_VERIFY(!dialog->isAddingTenant());
+        QVERIFY(dialog->addTenantButton()->isEnabled());
+        QCOMPARE(dialog->tenantBox()->currentId(), std::optional<QString>(QStringLiteral("t-2")));
+        QCOMPARE(dialog->tenants().size(), 2);
+    }
+
+    void tenancyViewShowsTenantAndListedRent_data()
+    {
+        QTest::addColumn<std::optional<QString>>("tenantName");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("named") << std::optional<QString>(QStringLiteral("Asha Rao")) << "Asha Rao";
+        QTest::newRow("no tenant name") << std::optional<QString>() << "Unknown";
+    }
+    void tenancyViewShowsTenantAndListedRent()
+    {
+        QFETCH(std::optional<QString>, tenantName);
+        QFETCH(QString, shown);
+        RentalUnit unit = vacantUnit();
+        unit.occupancy = UnitOccupancyStatus::occupied;
+        unit.tenantFullName = tenantName;
+        unit.monthlyRent = 125000;
+        dialogkit::DialogWindow window;
+        dialogkit::collect(TenancyDetailsDialog::show(window.home, {}, QDate::currentDate(), unit));
+        auto* dialog = window.top<TenancyDetailsDialog>();
+        QCOMPARE(dialog->title(), QStringLiteral("Current tenancy"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("tenancyTenantName"))->text(), shown);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("tenancyAgreedRent"))->text(), QStringLiteral("₹1,25,000/mo"));
+        QVERIFY(!dialog->moveOutField()->isVisible());
+        QVERIFY(!dialog->findChild<QPushButton*>(QStringLiteral("backButton"))->isVisible());
+    }
+
+    void endingOnTheInitialDateSucceeds()
+    {
+        dialogkit::DialogWindow window;
+        EndCalls calls;
+        const QDate start = QDate::currentDate();
+        auto outcome = dialogkit::collect(TenancyDetailsDialog::show(
+            window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, start, vacantUnit()));
+        auto* dialog = window.top<TenancyDetailsDialog>();
+        dialog->findChild<AppButton*>(QStringLiteral("endTenancyButton"))->click();
+        QVERIFY(dialog->isConfirming());
+        QCOMPARE(dialog->title(), QStringLiteral("End tenancy?"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("endTenancyText"))->text(),
+                 QStringLiteral("This will make 101 vacant. The tenancy's history is preserved, never deleted."));
+        QCOMPARE(dialog->moveOutField()->firstDate(), start);
+        QCOMPARE(dialog->moveOutField()->lastDate(), QDate(2100, 1, 1));
+        dialog->findChild<AppButton*>(QStringLiteral("confirmEndButton"))->click();
+        QTRY_VERIFY(outcome->arrived);
+        QCOMPARE(outcome->value, std::optional<bool>(true));
+        QCOMPARE(calls.dates.size(), 1);
+        QCOMPARE(calls.dates[0].date(), start);
+    }
+
+    void aMoveOutBeforeTheStartIsRefused()
+    {
+        dialogkit::DialogWindow window;
+        EndCalls calls;
+        auto outcome = dialogkit::collect(TenancyDetailsDialog::show(
+            window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, QDate::currentDate().addDays(1),
+            vacantUnit()));
+        auto* dialog = window.top<TenancyDetailsDialog>();
+        dialog->setConfirming(true);
+        dialog->findChild<AppButton*>(QStringLiteral("confirmEndButton"))->click();
+        QCOMPARE(dialog->formError()->text(), QStringLiteral("End date cannot be before the start date."));
+        QTest::qWait(20);
+        QVERIFY(calls.dates.isEmpty());
+        QVERIFY(!outcome->arrived);
+    }
+
+    void backKeepsTheChosenDateAndTheFailureStays()
+    {
+        dialogkit::DialogWindow window;
+        EndCalls calls;
+        calls.failure = QStringLiteral("End date cannot be before the start date.");
+        const QDate start(2025, 1, 10);
+        auto outcome = dialogkit::collect(TenancyDetailsDialog::show(
+            window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, start, vacantUnit()));
+        auto* dialog = window.top<TenancyDetailsDialog>();
+        dialog->setConfirming(true);
+        dialog->moveOutField()->openPicker();
+        auto* picker = window.top<DatePickerDialog>();
+        QVERIFY(picker);
+        QCOMPARE(picker->calendar()->minimumDate(), start);
+        picker->calendar()->setSelectedDate(QDate(2025, 6, 30));
+        QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("datePickerOk")), Qt::LeftButton);
+        QTRY_COMPARE(dialog->moveOutDate(), QDateTime(QDate(2025, 6, 30), QTime(0, 0)));
+        dialog->findChild<QPushButton*>(QStringLiteral("backButton"))->click();
+        QVERIFY(!dialog->isConfirming());
+        dialog->findChild<AppButton*>(QStringLiteral("endTenancyButton"))->click();
+        QCOMPARE(dialog->moveOutField()->displayText(), QStringLiteral("2025-06-30"));
+        dialog->findChild<AppButton*>(QStringLiteral("confirmEndButton"))->click();
+        QTRY_COMPARE(dialog->formError()->text(), calls.failure);
+        QCOMPARE(calls.dates, QList<QDateTime>{QDateTime(QDate(2025, 6, 30), QTime(0, 0))});
+        QVERIFY(dialog->isConfirming());
+        QVERIFY(!dialog->isSubmitting());
+        QVERIFY(!outcome->arrived);
+    }
+};
+
+QTEST_MAIN(TestTenancyDialogs)
+#include "test_tenancy_dialogs.moc"

@@ -1,0 +1,59 @@
+// Reads a PDF file with poppler and prints what the tests check of it as JSON:
+//   {"fonts":[{"name":..,"embedded":..}],"pages":[{"width":..,"height":..,"text":..,
+//    "words":[{"text":..,"x":..,"y":..,"w":..,"h":..}]}]}
+// It runs as a process of its own, apart from the program's code: poppler's own classes share
+// names with ours (`Page`), and one process holding both would mix them up.
+#include <poppler-qt6.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: pdf_probe FILE.pdf\n");
+        return 2;
+    }
+    QFile file(QString::fromLocal8Bit(argv[1]));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot open %s\n", argv[1]);
+        return 2;
+    }
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(file.readAll());
+    if (!pdf || pdf->isLocked()) {
+        std::fprintf(stderr, "poppler could not read the PDF\n");
+        return 1;
+    }
+    QJsonArray fonts;
+    for (const Poppler::FontInfo& font : pdf->fonts())
+        fonts.append(QJsonObject{{QStringLiteral("name"), font.name()}, {QStringLiteral("embedded"), font.isEmbedded()}});
+    QJsonArray pages;
+    for (int index = 0; index < pdf->numPages(); ++index) {
+        std::unique_ptr<Poppler::Page> page = pdf->page(index);
+        QJsonArray words;
+        for (const std::unique_ptr<Poppler::TextBox>& box : page->textList()) {
+            const QRectF r = box->boundingBox();
+            words.append(QJsonObject{{QStringLiteral("text"), box->text()},
+                                     {QStringLiteral("x"), r.x()},
+                                     {QStringLiteral("y"), r.y()},
+                                     {QStringLiteral("w"), r.width()},
+                                     {QStringLiteral("h"), r.height()}});
+        }
+        const QSizeF size = page->pageSizeF();
+        pages.append(QJsonObject{{QStringLiteral("width"), size.width()},
+                                 {QStringLiteral("height"), size.height()},
+                                 {QStringLiteral("text"), page->text(QRectF())},
+                                 {QStringLiteral("words"), words}});
+    }
+    const QByteArray out =
+        QJsonDocument(QJsonObject{{QStringLiteral("fonts"), fonts}, {QStringLiteral("pages"), pages}}).toJson(QJsonDocument::Compact);
+    std::fwrite(out.constData(), 1, static_cast<std::size_t>(out.size()), stdout);
+    return 0;
+}

@@ -258,18 +258,16 @@ QCoro::Task<QList<PaymentAllocationReportRow>> ReportDataSource::payments(Report
     const QList<RentCharge> charges = co_await m_repositories.rentCharges->getRentCharges(workspace);
     const QHash<QString, RentCharge> chargesById = indexById(charges);
 
-    // The allocations of those rent charges, read in slices of ids, grouped by payment in read order.
+    // The allocations of those rent charges, grouped by payment in read order.
     QStringList chargeIds;
     chargeIds.reserve(charges.size());
     for (const RentCharge& charge : charges)
         chargeIds.append(charge.id);
+    const QList<PaymentAllocation> allocations =
+        co_await m_repositories.allocations->getAllocationsForRentCharges(std::move(chargeIds));
     QHash<QString, QList<PaymentAllocation>> allocationsByPayment;
-    for (qsizetype start = 0; start < chargeIds.size(); start += kIdsPerAllocationRead) {
-        const QList<PaymentAllocation> allocations =
-            co_await m_repositories.allocations->getAllocationsForRentCharges(chargeIds.mid(start, kIdsPerAllocationRead));
-        for (const PaymentAllocation& allocation : allocations)
-            allocationsByPayment[allocation.paymentId].append(allocation);
-    }
+    for (const PaymentAllocation& allocation : allocations)
+        allocationsByPayment[allocation.paymentId].append(allocation);
 
     NameResolver names(lookups, m_repositories);
     QList<PaymentAllocationReportRow> rows;
@@ -345,9 +343,11 @@ QCoro::Task<QList<UtilityChargeReportRow>> ReportDataSource::utilityReport(Repor
             units.append(unit);
     }
     UtilityChargeRepository* charges = m_repositories.utilityCharges.get();
-    const QList<QList<UtilityCharge>> bills = co_await mapBounded(units, [charges, workspace, utilityType](const RentalUnit& unit) {
+    // The operations are named: GCC destroys a temporary argument of an awaited coroutine call twice.
+    auto readBills = [charges, workspace, utilityType](const RentalUnit& unit) {
         return charges->getCharges(workspace, unit.id, utilityType);
-    });
+    };
+    const QList<QList<UtilityCharge>> bills = co_await mapBounded(units, std::move(readBills));
     NameResolver names(lookups, m_repositories);
     QList<UtilityChargeReportRow> rows;
     for (qsizetype u = 0; u < units.size(); ++u) {
@@ -383,10 +383,10 @@ QCoro::Task<QList<SecurityDepositReportRow>> ReportDataSource::securityDeposits(
             kept.append(tenancy);
     }
     SecurityDepositRepository* repository = m_repositories.securityDeposits.get();
-    const QList<std::optional<SecurityDeposit>> found =
-        co_await mapBounded(kept, [repository, workspace](const Tenancy& tenancy) {
-            return repository->getDeposit(workspace, tenancy.id);
-        });
+    auto readDeposit = [repository, workspace](const Tenancy& tenancy) {
+        return repository->getDeposit(workspace, tenancy.id);
+    };
+    const QList<std::optional<SecurityDeposit>> found = co_await mapBounded(kept, std::move(readDeposit));
     QList<Tenancy> withDeposit;
     QList<SecurityDeposit> deposits;
     for (qsizetype i = 0; i < kept.size(); ++i) {
@@ -395,10 +395,11 @@ QCoro::Task<QList<SecurityDepositReportRow>> ReportDataSource::securityDeposits(
             deposits.append(*found[i]);
         }
     }
+    auto readTransactions = [repository](const SecurityDeposit& deposit) {
+        return repository->getTransactions(deposit.id);
+    };
     const QList<QList<SecurityDepositTransaction>> transactions =
-        co_await mapBounded(deposits, [repository](const SecurityDeposit& deposit) {
-            return repository->getTransactions(deposit.id);
-        });
+        co_await mapBounded(deposits, std::move(readTransactions));
     QList<SecurityDepositReportRow> rows;
     for (qsizetype i = 0; i < withDeposit.size(); ++i) {
         const NameResolver::Parties parties = co_await names.partiesOf(withDeposit[i]);

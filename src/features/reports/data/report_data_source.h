@@ -59,9 +59,6 @@ public:
     QCoro::Task<QList<UtilityChargeReportRow>> water(ReportFilter filter);
     QCoro::Task<QList<SecurityDepositReportRow>> securityDeposits(ReportFilter filter);
 
-    // Rent charge ids per allocation read, so that no request grows past what a server takes in a URL.
-    static constexpr qsizetype kIdsPerAllocationRead = 100;
-
 private:
     struct Lookups {
         QHash<QString, Property> properties;

@@ -356,9 +356,11 @@ QCoro::Task<> ReportDetailScreen::generate()
         const QByteArray bytes = co_await writeFile(format, std::move(dataset));
         if (!self || !self->isShown())
             co_return;
-        const ReportExportResult result = co_await exportFunction(
-            {.bytes = bytes, .suggestedFileName = reportFileName(area, generatedAt, format),
-             .mimeType = exportFormatMediaType(format), .parent = this});
+        ReportExportRequest request{.bytes = bytes,
+                                    .suggestedFileName = reportFileName(area, generatedAt, format),
+                                    .mimeType = exportFormatMediaType(format),
+                                    .parent = this};
+        const ReportExportResult result = co_await exportFunction(std::move(request));
         if (!self || !self->isShown())
             co_return;
         if (result.saved) {

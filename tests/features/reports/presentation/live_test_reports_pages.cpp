@@ -69,9 +69,10 @@ private:
     {
         m_window->navigator()->push<bool>(std::make_unique<ReportDetailScreen>(area, m_export.function()));
         auto* page = qobject_cast<ReportDetailScreen*>(m_window->navigator()->topRoute());
-        if (page)
-            QTest::qWaitFor([page] { return page->loadStatus() != ReportDetailScreen::LoadStatus::loading; }, kTimeout);
-        return page;
+        const bool loaded = page && QTest::qWaitFor(
+                                        [page] { return page->loadStatus() != ReportDetailScreen::LoadStatus::loading; },
+                                        kTimeout);
+        return loaded ? page : nullptr;
     }
 
     void close(ReportDetailScreen* page) { m_window->navigator()->pop(page); }

@@ -1,6 +1,7 @@
 #include "features/reports/presentation/widgets/report_filter_bar.h"
 
 #include "app/theme/app_colors.h"
+#include "core/widgets/app_dropdown.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_section_header.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
@@ -22,33 +23,30 @@ QLabel* caption(const QString& text)
     return label;
 }
 
-// A labelled drop-down whose first item, "All", stands for no filter; the others carry their ids.
+// A labelled drop-down whose first entry, "All", stands for no filter; the others carry their ids.
 class Dropdown {
 public:
     Dropdown(const QString& label, QVBoxLayout* into, std::function<void(std::optional<QString>)> chosen)
-        : m_box(new QComboBox)
+        : m_dropdown(new AppDropdown(QStringLiteral("All")))
     {
         auto* column = new QVBoxLayout;
         column->setSpacing(4);
         column->addWidget(caption(label));
-        m_box->setObjectName(label.toLower() + QStringLiteral("Filter"));
-        m_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        m_box->setMinimumContentsLength(12);
-        column->addWidget(m_box);
+        m_dropdown->setObjectName(label.toLower() + QStringLiteral("Filter"));
+        column->addWidget(m_dropdown);
         into->addLayout(column);
-        QObject::connect(m_box, &QComboBox::activated, m_box, [box = m_box, chosen](int index) {
-            const QVariant id = box->itemData(index);
-            chosen(id.isValid() ? std::optional<QString>(id.toString()) : std::nullopt);
+        m_dropdown->setOnChanged([chosen](const QString& id) {
+            chosen(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
         });
     }
 
-    QComboBox* box() const { return m_box; }
+    QComboBox* box() const { return m_dropdown->comboBox(); }
 
     static void fill(QComboBox* box, const QList<ReportFilterOption>& options, const std::optional<QString>& selected)
     {
         const QSignalBlocker blocker(box);
         box->clear();
-        box->addItem(QStringLiteral("All"));
+        box->addItem(QStringLiteral("All"), QString());
         int current = 0;
         for (const ReportFilterOption& option : options) {
             box->addItem(option.second, option.first);
@@ -59,7 +57,7 @@ public:
     }
 
 private:
-    QComboBox* m_box;
+    AppDropdown* m_dropdown;
 };
 
 } // namespace
@@ -114,8 +112,10 @@ ReportFilterBar::ReportFilterBar(const ReportFilterCapability& capability, Handl
         auto* fields = new QHBoxLayout(m_customRange);
         fields->setContentsMargins(0, 4, 0, 0);
         fields->setSpacing(12);
-        m_from = new DatePickerField(QStringLiteral("From"), QDate::currentDate(), m_handlers.fromPicked);
-        m_to = new DatePickerField(QStringLiteral("To"), QDate::currentDate(), m_handlers.toPicked);
+        m_from = new DatePickerField(QStringLiteral("From"), QDate::currentDate());
+        m_to = new DatePickerField(QStringLiteral("To"), QDate::currentDate());
+        connect(m_from, &DatePickerField::datePicked, this, [this](QDate date) { m_handlers.fromPicked(date); });
+        connect(m_to, &DatePickerField::datePicked, this, [this](QDate date) { m_handlers.toPicked(date); });
         fields->addWidget(m_from, 1);
         fields->addWidget(m_to, 1);
         range->addWidget(m_customRange);

@@ -9,6 +9,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/elided_label.h"
 #include "features/rent/presentation/rent_screen.h"
+#include "features/reports/presentation/reports_screen.h"
 
 #include <QLabel>
 #include <QTest>
@@ -132,6 +133,16 @@ private Q_SLOTS:
         QVERIFY(page);
         QCOMPARE(page->destination(), id);
         QCOMPARE(page->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), title);
+    }
+
+    void reportsIsTheReportsPage()
+    {
+        DesktopShell shell;
+        shell.sidebar()->item(AppDestinationId::reports)->click();
+        auto* page = qobject_cast<ReportsScreen*>(shell.currentPage());
+        QVERIFY(page);
+        QVERIFY(page->showTitle());
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), QStringLiteral("Reports & Export"));
     }
 
     void rentIsTheRentOverview()

@@ -4,42 +4,29 @@
 
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 
-// Stands in for the system's file dialogs: the save dialog answers with `saveAnswer` (nothing is a
-// cancel) and remembers every proposed name; the open dialog is always cancelled. Installed for
-// the life of one `Installed`.
-class AnsweringFileDialogs : public FileDialogs {
+// File dialogs that answer with a fixed path, or cancel; they remember what they were asked.
+class AnsweringDialogs : public FileDialogs {
 public:
-    std::optional<QString> saveAnswer;
-    QStringList proposedNames;
+    std::optional<QString> answer;     // of the save dialog
+    std::optional<QString> openAnswer; // of the open dialog
+    QStringList proposed;              // names proposed to the save dialog
+    QString openDescription;
+    QStringList openExtensions;
 
     QCoro::Task<std::optional<QString>> chooseSaveFile(QWidget*, QString suggestedName) override
     {
-        proposedNames.append(suggestedName);
-        co_return saveAnswer;
+        proposed.append(suggestedName);
+        // A copy: `co_return answer;` would move out of the member with this compiler.
+        std::optional<QString> chosen = answer;
+        co_return chosen;
     }
-    QCoro::Task<std::optional<QString>> chooseOpenFile(QWidget*, QString, QStringList) override
+    QCoro::Task<std::optional<QString>> chooseOpenFile(QWidget*, QString description, QStringList extensions) override
     {
-        co_return std::nullopt;
+        openDescription = description;
+        openExtensions = extensions;
+        std::optional<QString> chosen = openAnswer;
+        co_return chosen;
     }
-
-    // Installs fresh dialogs and restores the system's when it goes.
-    class Installed {
-    public:
-        Installed()
-            : m_dialogs(std::make_shared<AnsweringFileDialogs>())
-        {
-            FileDialogs::setCurrent(m_dialogs);
-        }
-        ~Installed() { FileDialogs::setCurrent(nullptr); }
-        Installed(const Installed&) = delete;
-        Installed& operator=(const Installed&) = delete;
-
-        AnsweringFileDialogs* operator->() const { return m_dialogs.get(); }
-
-    private:
-        std::shared_ptr<AnsweringFileDialogs> m_dialogs;
-    };
 };

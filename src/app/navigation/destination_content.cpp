@@ -4,6 +4,7 @@
 #include "features/properties/presentation/properties_screen.h"
 #include "features/rent/presentation/rent_screen.h"
 #include "features/reports/presentation/reports_screen.h"
+#include "features/settings/presentation/settings_screen.h"
 #include "features/tenants/presentation/tenants_screen.h"
 
 std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool showTitle)
@@ -22,7 +23,7 @@ std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool show
     case AppDestinationId::reports:
         return std::make_unique<ReportsScreen>(showTitle);
     case AppDestinationId::settings:
-        return std::make_unique<DestinationPlaceholderPage>(destination, showTitle);
+        return std::make_unique<SettingsScreen>(showTitle);
     }
     return std::make_unique<DestinationPlaceholderPage>(destination);
 }

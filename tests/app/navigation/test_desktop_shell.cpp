@@ -121,7 +121,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::newRow("dashboard") << AppDestinationId::dashboard << "Dashboard";
         QTest::newRow("units") << AppDestinationId::units << "Units";
-        QTest::newRow("settings") << AppDestinationId::settings << "Settings";
     }
     void placeholderTitles()
     {

@@ -264,7 +264,7 @@ PaymentDetailsScreen::PaymentDetailsScreen(Payment payment, ReceiptSaver downloa
                                            std::optional<PaymentDetailsData> initialDetails, QWidget* parent)
     : Page(parent)
     , m_payment(std::move(payment))
-    , m_downloadReceipt(std::move(downloadReceipt))
+    , m_downloadReceipt(downloadReceipt ? std::move(downloadReceipt) : ReceiptSaver(&downloadReceiptPdf))
     , m_loader(std::move(loader))
     , m_view(new LoadStateView)
 {
@@ -432,8 +432,6 @@ QCoro::Task<void> PaymentDetailsScreen::downloadPdf()
         QByteArray bytes = co_await generateReceiptPdf(data);
         if (!self || !self->isShown())
             co_return;
-        if (!save)
-            throw std::runtime_error("No receipt saver was given.");
         const ReceiptDownloadResult result = co_await save(std::move(bytes), data.snapshot.receiptNumber + QStringLiteral(".pdf"));
         if (!self || !self->isShown())
             co_return;

@@ -28,7 +28,8 @@ class PaymentDetailsLoader;
 class PaymentDetailsScreen : public Page {
     Q_OBJECT
 public:
-    // Saves the receipt's bytes under the suggested name (downloadReceiptPdf in the program).
+    // Saves the receipt's bytes under the suggested name; an opener that gives none gets
+    // downloadReceiptPdf, the save dialog.
     using ReceiptSaver =
         std::function<QCoro::Task<ReceiptDownloadResult>(QByteArray pdfBytes, QString suggestedFileName)>;
 

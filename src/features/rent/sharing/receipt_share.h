@@ -11,3 +11,8 @@ enum class ReceiptDownloadOutcome { saved, cancelled };
 struct ReceiptDownloadResult {
     ReceiptDownloadOutcome outcome = ReceiptDownloadOutcome::cancelled;
 };
+
+// Saves a receipt's PDF bytes where the user chooses, proposing `suggestedFileName` (cleaned for
+// Windows) in the save dialog. A cancelled dialog is `cancelled`, not an error; a file that cannot be
+// written throws to the caller.
+QCoro::Task<ReceiptDownloadResult> downloadReceiptPdf(QByteArray pdfBytes, QString suggestedFileName);

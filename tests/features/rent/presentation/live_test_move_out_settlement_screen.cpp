@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -115,14 +116,16 @@ class LiveTestMoveOutSettlementScreen : public QObject {
     // page's sentence, and a cancelled one shows nothing.
     void downloadsTheStatement(MoveOutSettlementScreen* screen, const TenancySettlement& settled)
     {
-        AnsweringFileDialogs::Installed dialogs;
+        const auto dialogs = std::make_shared<AnsweringDialogs>();
+        FileDialogs::setCurrent(dialogs);
+        const auto restore = qScopeGuard([] { FileDialogs::setCurrent(nullptr); });
         QTemporaryDir folder;
         const QString target = folder.filePath(QStringLiteral("statement.pdf"));
-        dialogs->saveAnswer = target;
+        dialogs->answer = target;
         pressDownload(screen);
         QCOMPARE(screen->downloadError(), std::nullopt);
         const QString moveOut = m_moveOut.toString(QStringLiteral("d MMM yyyy"));
-        QCOMPARE(dialogs->proposedNames, QStringList{QStringLiteral("Settlement-Asha Rao-%1.pdf").arg(moveOut)});
+        QCOMPARE(dialogs->proposed, QStringList{QStringLiteral("Settlement-Asha Rao-%1.pdf").arg(moveOut)});
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const PdfInspection::Document pdf = PdfInspection::read(saved.readAll());
@@ -136,18 +139,18 @@ class LiveTestMoveOutSettlementScreen : public QObject {
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
 
         // A place that cannot be written: the page's own sentence, in red above the buttons.
-        dialogs->saveAnswer = folder.path();
+        dialogs->answer = folder.path();
         pressDownload(screen);
         const QString failed = QString::fromUtf8(MoveOutSettlementScreen::kStatementFailedMessage);
         QCOMPARE(screen->downloadError(), std::optional<QString>(failed));
         QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("downloadError"))->text(), failed);
 
         // Cancelling the save dialog clears the error and shows nothing.
-        dialogs->saveAnswer = std::nullopt;
+        dialogs->answer = std::nullopt;
         pressDownload(screen);
         QCOMPARE(screen->downloadError(), std::nullopt);
         QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("downloadError")), nullptr);
-        QCOMPARE(dialogs->proposedNames.size(), 3);
+        QCOMPARE(dialogs->proposed.size(), 3);
     }
 
 private Q_SLOTS:

@@ -1,5 +1,5 @@
 // The payment details page with details handed in by its opener (no back end): what each card
-// shows, and the receipt download through a save function the test answers.
+// shows, and the receipt download through a save function the test answers or the save dialog.
 
 #include "features/rent/presentation/payment_details_screen.h"
 
@@ -11,10 +11,13 @@
 #include "platform/ui/snack_bar_host.h"
 #include "platform/ui/window_layers.h"
 
+#include "support/answering_file_dialogs.h"
 #include "support/ledger_fixtures.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoro/QCoroSignal>
@@ -323,6 +326,27 @@ private Q_SLOTS:
         gate->release();
         QTRY_VERIFY_WITH_TIMEOUT(screen.isNull(), 30000);
         QVERIFY(!m_window->snackBars()->isShowingMessage());
+    }
+
+    void withoutASaverOfItsOwnTheReceiptGoesThroughTheSaveDialog()
+    {
+        auto dialogs = std::make_shared<AnsweringDialogs>();
+        FileDialogs::setCurrent(dialogs);
+        QTemporaryDir dir;
+        dialogs->answer = dir.filePath(QStringLiteral("receipt.pdf"));
+        PaymentDetailsData data = details(100000, {});
+        auto owned = std::make_unique<PaymentDetailsScreen>(data.payment, PaymentDetailsScreen::ReceiptSaver{}, nullptr,
+                                                            std::move(data));
+        PaymentDetailsScreen* screen = owned.get();
+        m_window->navigator()->push<bool>(std::move(owned));
+        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isDownloading(), 30000);
+        FileDialogs::setCurrent(nullptr);
+        QCOMPARE(dialogs->proposed, QStringList({QStringLiteral("RCPT-7.pdf")}));
+        QFile file(*dialogs->answer);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("%PDF"));
+        QCOMPARE(m_window->snackBars()->currentText(), QStringLiteral("Receipt saved successfully."));
     }
 
 private:

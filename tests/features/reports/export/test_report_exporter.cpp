@@ -25,38 +25,38 @@ QByteArray contentOf(const QString& path)
 class TestReportExporter : public QObject {
     Q_OBJECT
 private:
-    std::shared_ptr<AnsweringFileDialogs> m_dialogs;
+    std::shared_ptr<AnsweringDialogs> m_dialogs;
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
     void init()
     {
-        m_dialogs = std::make_shared<AnsweringFileDialogs>();
+        m_dialogs = std::make_shared<AnsweringDialogs>();
         FileDialogs::setCurrent(m_dialogs);
     }
     void cleanup() { FileDialogs::setCurrent(nullptr); }
 
     void cancelledDialogWritesNothing()
     {
-        m_dialogs->saveAnswer = std::nullopt;
+        m_dialogs->answer = std::nullopt;
         const ReportExportResult result = awaitTask(exportReport(
             {.bytes = "data", .suggestedFileName = QStringLiteral("Rent/Charges: May?"), .mimeType = "text/csv"}));
         QVERIFY(!result.saved);
         QCOMPARE(result.path, std::nullopt);
-        QCOMPARE(m_dialogs->proposedNames, QStringList{QStringLiteral("Rent_Charges_ May_")});
+        QCOMPARE(m_dialogs->proposed, QStringList{QStringLiteral("Rent_Charges_ May_")});
         QVERIFY(QDir(m_dir.path()).isEmpty());
     }
 
     void savesBytesAtTheChosenPathAsItIs()
     {
         const QString target = m_dir.filePath(QStringLiteral("chosen-without-extension"));
-        m_dialogs->saveAnswer = target;
+        m_dialogs->answer = target;
         const ReportExportResult result = awaitTask(exportReport(
             {.bytes = "%PDF-1.4 body", .suggestedFileName = QStringLiteral("R-0001.pdf"), .mimeType = "application/pdf"}));
         QVERIFY(result.saved);
         QCOMPARE(result.path, std::optional<QString>(target));
         QCOMPARE(contentOf(target), QByteArray("%PDF-1.4 body"));
-        QCOMPARE(m_dialogs->proposedNames, QStringList{QStringLiteral("R-0001.pdf")});
+        QCOMPARE(m_dialogs->proposed, QStringList{QStringLiteral("R-0001.pdf")});
     }
 
     void replacesAnExistingFileCompletely()
@@ -67,7 +67,7 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write(QByteArray(4096, 'x'));
         }
-        m_dialogs->saveAnswer = target;
+        m_dialogs->answer = target;
         const ReportExportResult result =
             awaitTask(exportReport({.bytes = "short", .suggestedFileName = QStringLiteral("a.csv"), .mimeType = {}}));
         QVERIFY(result.saved);
@@ -79,11 +79,11 @@ private Q_SLOTS:
         // A folder in the place of the file cannot be written.
         const QString folder = m_dir.filePath(QStringLiteral("a-folder"));
         QVERIFY(QDir().mkpath(folder));
-        m_dialogs->saveAnswer = folder;
+        m_dialogs->answer = folder;
         QVERIFY_THROWS_EXCEPTION(FileWriteError, awaitTask(exportReport(
             {.bytes = "x", .suggestedFileName = QStringLiteral("x.csv"), .mimeType = {}})));
 
-        m_dialogs->saveAnswer = m_dir.filePath(QStringLiteral("no-such-folder/x.csv"));
+        m_dialogs->answer = m_dir.filePath(QStringLiteral("no-such-folder/x.csv"));
         QVERIFY_THROWS_EXCEPTION(FileWriteError, awaitTask(exportReport(
             {.bytes = "x", .suggestedFileName = QStringLiteral("x.csv"), .mimeType = {}})));
     }

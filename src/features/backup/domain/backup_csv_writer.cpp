@@ -1,0 +1,73 @@
+#include "features/backup/domain/backup_csv_writer.h"
+
+#include "features/reports/generation/csv_injection_guard.h"
+#include "features/reports/generation/report_document.h"
+#include "platform/documents/csv_text.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// The plain text form of a value; texts inside nested values as they stand, null as "null".
+QString plainText(const ordered_json& value)
+{
+    switch (value.type()) {
+    case ordered_json::value_t::null:
+        return QStringLiteral("null");
+    case ordered_json::value_t::string:
+        return QString::fromStdString(value.get_ref<const std::string&>());
+    case ordered_json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case ordered_json::value_t::number_integer:
+        return QString::number(value.get<qint64>());
+    case ordered_json::value_t::number_unsigned:
+        return QString::number(value.get<quint64>());
+    case ordered_json::value_t::number_float:
+        return ReportDocument::formatDecimal(value.get<double>());
+    case ordered_json::value_t::array: {
+        QStringList items;
+        for (const ordered_json& item : value)
+            items.append(plainText(item));
+        return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case ordered_json::value_t::object: {
+        QStringList pairs;
+        for (const auto& [key, item] : value.items())
+            pairs.append(QString::fromStdString(key) + QStringLiteral(": ") + plainText(item));
+        return QLatin1Char('{') + pairs.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    case ordered_json::value_t::binary:
+    case ordered_json::value_t::discarded:
+        break;
+    }
+    return QString();
+}
+
+QString field(const ordered_json& row, const QString& column)
+{
+    if (!row.is_object())
+        return QString();
+    const auto found = row.find(column.toStdString());
+    if (found == row.end() || found->is_null())
+        return QString();
+    if (found->is_string())
+        return sanitizeCsvCell(QString::fromStdString(found->get_ref<const std::string&>()));
+    return plainText(*found);
+}
+
+} // namespace
+
+QByteArray generateBackupTableCsv(const QStringList& columns, const std::vector<ordered_json>& rows)
+{
+    QList<QStringList> records;
+    records.reserve(qsizetype(rows.size()) + 1);
+    records.append(columns);
+    for (const ordered_json& row : rows) {
+        QStringList record;
+        record.reserve(columns.size());
+        for (const QString& column : columns)
+            record.append(field(row, column));
+        records.append(std::move(record));
+    }
+    return CsvText::encode(records);
+}

@@ -1,0 +1,329 @@
+#include "features/backup/presentation/backup_data_screen.h"
+
+#include "app/theme/app_colors.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/app_section_header.h"
+#include "core/widgets/error_state_card.h"
+#include "core/widgets/max_width_column.h"
+#include "core/widgets/spinner.h"
+#include "features/backup/domain/backup_package_builder.h"
+#include "platform/files/file_dialogs.h"
+#include "platform/ui/app_bar.h"
+#include "production/repositories/backup_failure.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr qint64 kMaxBackupFileBytes = qint64(512) * 1024 * 1024;
+constexpr QRgb kValidGreen = 0xFF0D9457;
+
+QLabel* bodyText(const QString& text, QRgb colour, const QString& objectName = {})
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
+    return label;
+}
+
+void setColour(QLabel* label, QRgb colour)
+{
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
+}
+
+// The date of a moment as its ISO text has it: the UTC day for a time in UTC or with an offset.
+QString isoDateOf(const QDateTime& moment)
+{
+    const QDate date = moment.timeSpec() == Qt::LocalTime ? moment.date() : moment.toUTC().date();
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QByteArray>> pickBackupFile()
+{
+    const std::optional<QString> path = co_await FileDialogs::current().chooseOpenFile(
+        QApplication::activeWindow(), QStringLiteral("Ulmora backup"), QStringList(QStringLiteral("zip")));
+    if (!path)
+        co_return std::nullopt;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("The backup file cannot be read.");
+    if (file.size() > kMaxBackupFileBytes)
+        throw std::runtime_error("The file is too large to be a backup.");
+    co_return file.readAll();
+}
+
+BackupDataScreen::BackupDataScreen(ReportExportFunction exportFile, BackupFilePicker pickFile, QWidget* parent)
+    : Page(parent)
+    , m_export(std::move(exportFile))
+    , m_pickFile(std::move(pickFile))
+    , m_spinner(new Spinner(32))
+    , m_errorCard(new ErrorStateCard)
+    , m_cards(new QWidget)
+{
+    setObjectName(QStringLiteral("backupDataScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new AppBar(QStringLiteral("Backup & Data")));
+    auto* column = new MaxWidthColumn(560);
+    layout->addWidget(column, 1);
+
+    QVBoxLayout* content = column->columnLayout();
+    content->addWidget(bodyText(QStringLiteral("Download an independent copy of your property and financial records."),
+                                AppColors::muted, QStringLiteral("backupIntro")));
+    m_spinner->setObjectName(QStringLiteral("backupSpinner"));
+    content->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_errorCard->setObjectName(QStringLiteral("backupErrorCard"));
+    m_errorCard->setRetryAction([this] { startLoad(); });
+    content->addWidget(m_errorCard);
+    auto* cards = new QVBoxLayout(m_cards);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(16);
+    cards->addWidget(buildDownloadCard());
+    cards->addWidget(buildValidateCard());
+    content->addWidget(m_cards);
+    content->addStretch(1);
+
+    startLoad();
+}
+
+BackupDataScreen::~BackupDataScreen() = default;
+
+AppCard* BackupDataScreen::buildDownloadCard()
+{
+    auto* card = new AppCard;
+    card->setObjectName(QStringLiteral("downloadBackupCard"));
+    QVBoxLayout* layout = card->contentLayout();
+    layout->addWidget(new AppSectionHeader(QStringLiteral("Full Account Backup")));
+    layout->addWidget(bodyText(
+        QStringLiteral("Includes your properties, units, tenants, tenancies, rent and utility charges, payments, "
+                       "security deposits, and settlement history — as spreadsheet files you can open anywhere. "
+                       "Never includes your password or sign-in information."),
+        AppColors::muted));
+    m_download = new AppButton(QStringLiteral("Download Full Backup"));
+    m_download->setObjectName(QStringLiteral("downloadBackupButton"));
+    m_download->setSymbol(QStringLiteral("download"));
+    m_download->setAction([this] { startDownload(); });
+    layout->addWidget(m_download, 0, Qt::AlignLeft);
+    m_generateLabel = bodyText({}, AppColors::muted, QStringLiteral("generateMessage"));
+    layout->addWidget(m_generateLabel);
+    m_generateSummary = bodyText({}, AppColors::muted, QStringLiteral("generateSummary"));
+    layout->addWidget(m_generateSummary);
+    return card;
+}
+
+AppCard* BackupDataScreen::buildValidateCard()
+{
+    auto* card = new AppCard;
+    card->setObjectName(QStringLiteral("validateBackupCard"));
+    QVBoxLayout* layout = card->contentLayout();
+    layout->addWidget(new AppSectionHeader(QStringLiteral("Validate a Backup File")));
+    layout->addWidget(bodyText(QStringLiteral("Check that a previously downloaded backup file is complete and has not "
+                                              "been corrupted or altered."),
+                               AppColors::muted));
+    m_choose = new AppButton(QStringLiteral("Choose Backup File"), AppButtonVariant::secondary);
+    m_choose->setObjectName(QStringLiteral("chooseBackupButton"));
+    m_choose->setAction([this] { startValidation(); });
+    layout->addWidget(m_choose, 0, Qt::AlignLeft);
+    m_validateLabel = bodyText({}, AppColors::error, QStringLiteral("validateResult"));
+    layout->addWidget(m_validateLabel);
+    return card;
+}
+
+void BackupDataScreen::render()
+{
+    m_spinner->setVisible(m_status == LoadStatus::loading);
+    m_errorCard->setVisible(m_status == LoadStatus::error);
+    m_errorCard->setMessage(m_errorText);
+    m_cards->setVisible(m_status == LoadStatus::loaded);
+
+    m_download->setBusy(m_generateState == GenerateState::loading);
+    m_generateLabel->setText(m_generateMessage);
+    m_generateLabel->setVisible(!m_generateMessage.isEmpty());
+    setColour(m_generateLabel, m_generateState == GenerateState::failure ? AppColors::error : AppColors::muted);
+    QString summary;
+    if (m_generateState == GenerateState::success && m_manifest) {
+        const auto datasets = m_manifest->find("included_datasets");
+        const qsizetype datasetCount = datasets != m_manifest->end() && datasets->is_array() ? qsizetype(datasets->size()) : 0;
+        qint64 rows = 0;
+        const auto counts = m_manifest->find("row_counts");
+        if (counts != m_manifest->end() && counts->is_object()) {
+            for (const auto& [name, count] : counts->items())
+                rows += count.is_number() ? count.get<qint64>() : 0;
+        }
+        summary = QStringLiteral("%1 datasets, %2 rows. Backup verified before saving.").arg(datasetCount).arg(rows);
+    }
+    m_generateSummary->setText(summary);
+    m_generateSummary->setVisible(!summary.isEmpty());
+
+    m_choose->setBusy(m_validateState == ValidateState::loading);
+    QString result;
+    if (m_validateState == ValidateState::success && m_summary) {
+        qint64 rows = 0;
+        for (const auto& [name, count] : m_summary->rowCounts)
+            rows += count;
+        result = QStringLiteral("Valid. %1 · generated %2 · %3 rows across %4 datasets.")
+                     .arg(m_summary->workspaceName.value_or(m_summary->workspaceId), isoDateOf(m_summary->generatedAt))
+                     .arg(rows)
+                     .arg(m_summary->rowCounts.size());
+        setColour(m_validateLabel, kValidGreen);
+    } else if (m_validateState == ValidateState::failure) {
+        result = m_validateMessage;
+        setColour(m_validateLabel, AppColors::error);
+    }
+    m_validateLabel->setText(result);
+    m_validateLabel->setVisible(!result.isEmpty());
+}
+
+void BackupDataScreen::startLoad()
+{
+    load();
+}
+
+void BackupDataScreen::startDownload()
+{
+    downloadFullBackup();
+}
+
+void BackupDataScreen::startValidation()
+{
+    validateExistingFile();
+}
+
+QCoro::Task<void> BackupDataScreen::load()
+{
+    m_status = LoadStatus::loading;
+    m_errorText.clear();
+    SupabaseWorkspaceRepository* workspaces = m_workspaces.get();
+    if (!workspaces) {
+        m_status = LoadStatus::error;
+        m_errorText = QString::fromUtf8(kSignInMessage);
+        render();
+        co_return;
+    }
+    render();
+    QPointer<BackupDataScreen> self(this);
+    try {
+        const Workspace workspace = co_await workspaces->getCurrentWorkspace();
+        if (!self || !self->isShown())
+            co_return;
+        self->m_workspaceId = workspace.id;
+        self->m_workspaceName = workspace.name;
+        self->m_status = LoadStatus::loaded;
+    } catch (...) {
+        if (!self || !self->isShown())
+            co_return;
+        self->m_status = LoadStatus::error;
+        self->m_errorText = QString::fromUtf8(kLoadFailedMessage);
+    }
+    self->render();
+}
+
+QCoro::Task<void> BackupDataScreen::downloadFullBackup()
+{
+    SupabaseBackupRepository* backups = m_backups.get();
+    if (!backups || m_workspaceId.isEmpty() || m_workspaceName.isEmpty() || m_generateState == GenerateState::loading)
+        co_return;
+    m_generateState = GenerateState::loading;
+    m_generateMessage.clear();
+    m_manifest.reset();
+    render();
+
+    const QString workspaceId = m_workspaceId;
+    const QString workspaceName = m_workspaceName;
+    const ReportExportFunction exportFile = m_export;
+    QPointer<BackupDataScreen> self(this);
+    try {
+        const WorkspaceBackupEnvelope envelope = co_await backups->generateWorkspaceBackup(workspaceId);
+        if (!self || !self->isShown())
+            co_return;
+        BackupPackage package = buildBackupPackage(envelope, workspaceName);
+        if (!validateBackupArchive(package.bytes).isValid) {
+            self->m_generateState = GenerateState::failure;
+            self->m_generateMessage = QString::fromUtf8(kSafetyCheckMessage);
+            self->render();
+            co_return;
+        }
+        if (!exportFile)
+            throw std::runtime_error("No export function was given.");
+        ReportExportRequest request;
+        request.bytes = package.bytes;
+        request.suggestedFileName = package.suggestedFileName;
+        request.mimeType = QStringLiteral("application/zip");
+        request.parent = self.data();
+        const ReportExportResult result = co_await exportFile(std::move(request));
+        if (!self || !self->isShown())
+            co_return;
+        if (!result.saved) {
+            self->m_generateState = GenerateState::idle;
+        } else {
+            self->m_generateState = GenerateState::success;
+            self->m_generateMessage =
+                result.path ? QStringLiteral("Saved to ") + *result.path : QStringLiteral("Shared successfully.");
+            self->m_manifest = std::move(package.manifest);
+        }
+    } catch (const BackupFailure& failure) {
+        if (!self || !self->isShown())
+            co_return;
+        self->m_generateState = GenerateState::failure;
+        self->m_generateMessage = failure.message();
+    } catch (...) {
+        if (!self || !self->isShown())
+            co_return;
+        self->m_generateState = GenerateState::failure;
+        self->m_generateMessage = QString::fromUtf8(kGenerateFailedMessage);
+    }
+    self->render();
+}
+
+QCoro::Task<void> BackupDataScreen::validateExistingFile()
+{
+    if (m_validateState == ValidateState::loading)
+        co_return;
+    m_validateState = ValidateState::loading;
+    m_validateMessage.clear();
+    m_summary.reset();
+    render();
+
+    const BackupFilePicker pickFile = m_pickFile;
+    QPointer<BackupDataScreen> self(this);
+    try {
+        if (!pickFile)
+            throw std::runtime_error("No file picker was given.");
+        const std::optional<QByteArray> bytes = co_await pickFile();
+        if (!self || !self->isShown())
+            co_return;
+        if (!bytes) {
+            self->m_validateState = ValidateState::idle;
+        } else {
+            BackupValidationResult result = validateBackupArchive(*bytes);
+            if (result.isValid) {
+                self->m_validateState = ValidateState::success;
+                self->m_summary = std::move(result.summary);
+            } else {
+                self->m_validateState = ValidateState::failure;
+                self->m_validateMessage = result.errors.join(QLatin1Char('\n'));
+            }
+        }
+    } catch (...) {
+        if (!self || !self->isShown())
+            co_return;
+        self->m_validateState = ValidateState::failure;
+        self->m_validateMessage = QString::fromUtf8(kReadFailedMessage);
+    }
+    self->render();
+}

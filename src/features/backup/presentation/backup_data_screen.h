@@ -1,0 +1,106 @@
+#pragma once
+
+#include "features/backup/domain/backup_validator.h"
+#include "features/reports/export/report_exporter.h"
+#include "platform/ui/page.h"
+#include "production/supabase/lazy_repository.h"
+#include "production/supabase/repositories/supabase_backup_repository.h"
+#include "production/supabase/repositories/supabase_workspace_repository.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+
+class AppButton;
+class AppCard;
+class ErrorStateCard;
+class QLabel;
+class Spinner;
+
+// Asks for a backup file in the open dialog ("Ulmora backup", *.zip) and reads it whole; nothing when
+// the user cancels. A file too large to be a backup, or one that cannot be read, throws.
+QCoro::Task<std::optional<QByteArray>> pickBackupFile();
+
+// "Backup & Data": downloads a full account backup — the back end assembles the data, the page packs
+// it, checks the package and only then offers to save it — and checks a backup file the user
+// chooses. The two cards work independently, each keeping its state and message until its next run.
+class BackupDataScreen : public Page {
+    Q_OBJECT
+public:
+    // The chosen file's bytes, or nothing when cancelled.
+    using BackupFilePicker = std::function<QCoro::Task<std::optional<QByteArray>>()>;
+
+    enum class LoadStatus { loading, loaded, error };
+    enum class GenerateState { idle, loading, success, failure };
+    enum class ValidateState { idle, loading, success, failure };
+
+    BackupDataScreen(ReportExportFunction exportFile, BackupFilePicker pickFile, QWidget* parent = nullptr);
+    ~BackupDataScreen() override;
+
+    LoadStatus loadStatus() const { return m_status; }
+    QString errorText() const { return m_errorText; }
+    GenerateState generateState() const { return m_generateState; }
+    QString generateMessage() const { return m_generateMessage; }
+    ValidateState validateState() const { return m_validateState; }
+    QString validateMessage() const { return m_validateMessage; }
+    const std::optional<BackupValidationSummary>& validationSummary() const { return m_summary; }
+
+    AppButton* downloadButton() const { return m_download; }
+    AppButton* chooseFileButton() const { return m_choose; }
+    ErrorStateCard* errorCard() const { return m_errorCard; }
+    // The download card's message and its summary line; the validate card's result line.
+    QLabel* generateMessageLabel() const { return m_generateLabel; }
+    QLabel* generateSummaryLabel() const { return m_generateSummary; }
+    QLabel* validateResultLabel() const { return m_validateLabel; }
+
+    static constexpr const char* kSignInMessage = "Sign in to manage your backups.";
+    static constexpr const char* kLoadFailedMessage = "Something went wrong loading your workspace. Please try again.";
+    static constexpr const char* kSafetyCheckMessage =
+        "The generated backup failed an internal safety check and was not saved. Please try again, and contact "
+        "support if this keeps happening.";
+    static constexpr const char* kGenerateFailedMessage =
+        "Something went wrong generating your backup. Please try again.";
+    static constexpr const char* kReadFailedMessage = "Something went wrong reading that file. Please try again.";
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> downloadFullBackup();
+    QCoro::Task<void> validateExistingFile();
+    void startLoad();
+    void startDownload();
+    void startValidation();
+    void render();
+    AppCard* buildDownloadCard();
+    AppCard* buildValidateCard();
+
+    ReportExportFunction m_export;
+    BackupFilePicker m_pickFile;
+
+    LoadStatus m_status = LoadStatus::loading;
+    QString m_errorText;
+    QString m_workspaceId;
+    QString m_workspaceName;
+    GenerateState m_generateState = GenerateState::idle;
+    QString m_generateMessage;
+    std::optional<nlohmann::ordered_json> m_manifest;
+    ValidateState m_validateState = ValidateState::idle;
+    QString m_validateMessage;
+    std::optional<BackupValidationSummary> m_summary;
+    LazyRepository<SupabaseWorkspaceRepository> m_workspaces;
+    LazyRepository<SupabaseBackupRepository> m_backups;
+
+    Spinner* m_spinner;
+    ErrorStateCard* m_errorCard;
+    QWidget* m_cards;
+    AppButton* m_download = nullptr;
+    QLabel* m_generateLabel = nullptr;
+    QLabel* m_generateSummary = nullptr;
+    AppButton* m_choose = nullptr;
+    QLabel* m_validateLabel = nullptr;
+};

@@ -1,0 +1,173 @@
+// The backup package: its entries, CSV files, JSON files, README and file name.
+
+#include "features/backup/domain/backup_csv_writer.h"
+#include "features/backup/domain/backup_json.h"
+#include "features/backup/domain/backup_package_builder.h"
+#include "features/backup/domain/backup_validator.h"
+
+#include "support/backup_fixtures.h"
+
+#include <QTest>
+
+using nlohmann::ordered_json;
+using namespace BackupFixtures;
+
+namespace {
+
+const QDateTime kBuiltAt(QDate(2025, 4, 3), QTime(14, 35, 7));
+
+QStringList paths(const QByteArray& archive)
+{
+    QStringList all;
+    for (const ZipArchive::Entry& found : entriesOf(archive))
+        all.append(found.path);
+    return all;
+}
+
+} // namespace
+
+class TestBackupPackage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tableCsvValues()
+    {
+        const std::vector<ordered_json> rows = {
+            ordered_json::parse(R"j({"id": "p1", "n": 12.0, "count": 3, "on": false, "at": null, "text": "=SUM(A1)",
+                                    "list": ["a", 1, null], "map": {"k": "v", "b": true}, "note": "a, b"})j"),
+            ordered_json::parse(R"j({"id": "p2", "n": 12.5, "on": true})j"),
+        };
+        const QStringList columns = {"id", "n", "count", "on", "at", "text", "list", "map", "note", "absent"};
+        QCOMPARE(QString::fromUtf8(generateBackupTableCsv(columns, rows)),
+                 QStringLiteral("id,n,count,on,at,text,list,map,note,absent\r\n"
+                                "p1,12.0,3,false,,'=SUM(A1),\"[a, 1, null]\",\"{k: v, b: true}\",\"a, b\",\r\n"
+                                "p2,12.5,,true,,,,,,"));
+        // No column list: an empty header record, and empty records for the rows.
+        QCOMPARE(generateBackupTableCsv({}, rows), QByteArray("\r\n\r\n"));
+        QCOMPARE(generateBackupTableCsv({"=h"}, {}), QByteArray("=h"));
+    }
+
+    void entriesInOrderWithTheirDigests()
+    {
+        WorkspaceBackupEnvelope envelope = consistentEnvelope();
+        envelope.datasets.emplace_back(QStringLiteral("Zeta"), std::vector<ordered_json>{});
+        const BackupPackage package = buildBackupPackage(envelope, QStringLiteral("Sunrise Rentals"), kBuiltAt);
+        QCOMPARE(paths(package.bytes),
+                 QStringList({"Data/Zeta.csv", "Data/payment_allocations.csv", "Data/payments.csv",
+                              "Data/properties.csv", "Data/tenancies.csv", "Data/tenants.csv", "Data/units.csv",
+                              "System/backup.json", "System/manifest.json", "README.txt"}));
+        // The manifest stored is the one returned, and each digest is that of the stored bytes.
+        const QByteArray manifestBytes = entry(package.bytes, QStringLiteral("System/manifest.json"));
+        QCOMPARE(manifestBytes, backupJsonBytes(package.manifest));
+        const ordered_json& digests = package.manifest.at("file_checksums_sha256");
+        QCOMPARE(digests.size(), std::size_t(8));
+        QStringList digestPaths;
+        for (const auto& [path, digest] : digests.items()) {
+            digestPaths.append(QString::fromStdString(path));
+            QCOMPARE(QString::fromStdString(digest.get<std::string>()),
+                     sha256Hex(entry(package.bytes, QString::fromStdString(path))));
+        }
+        QCOMPARE(digestPaths, paths(package.bytes).mid(0, 8));
+        QVERIFY(validateBackupArchive(package.bytes).isValid);
+    }
+
+    void manifestText()
+    {
+        const BackupPackage package = buildBackupPackage(consistentEnvelope(), QStringLiteral("A/B: C"), kBuiltAt);
+        QString text = QString::fromUtf8(backupJsonBytes(package.manifest));
+        // The digests vary with the CSV writer; everything around them is fixed.
+        const qsizetype digests = text.indexOf(QStringLiteral("\"file_checksums_sha256\": {"));
+        QVERIFY(digests > 0);
+        QCOMPARE(text.left(digests), QStringLiteral(R"j({
+  "backup_format_version": "1",
+  "generator": "Ulmora",
+  "generator_app_version": "1.0.0",
+  "generated_at": "2025-04-03T09:05:07.250Z",
+  "workspace_id": "ws-1",
+  "workspace_name": "A/B: C",
+  "currency": "INR",
+  "money_representation": "integer_minor_units_paise",
+  "included_datasets": [
+    "payment_allocations",
+    "payments",
+    "properties",
+    "tenancies",
+    "tenants",
+    "units"
+  ],
+  "row_counts": {
+    "properties": 2,
+    "units": 1,
+    "tenants": 1,
+    "tenancies": 1,
+    "payments": 1,
+    "payment_allocations": 1
+  },
+  "checksum_algorithm": "SHA-256",
+  )j"));
+        QVERIFY(text.endsWith(QStringLiteral("\n  }\n}")));
+        QCOMPARE(package.suggestedFileName, QStringLiteral("Ulmora_Backup_A_B_ C_20250403_143507.zip"));
+    }
+
+    void backupJsonKeepsTheEnvelope()
+    {
+        const BackupPackage package = buildBackupPackage(consistentEnvelope(), QStringLiteral("Sunrise"), kBuiltAt);
+        const QByteArray backup = entry(package.bytes, QStringLiteral("System/backup.json"));
+        const ordered_json json = ordered_json::parse(backup.constBegin(), backup.constEnd());
+        QStringList keys;
+        for (const auto& [key, value] : json.items())
+            keys.append(QString::fromStdString(key));
+        QCOMPARE(keys, QStringList({"schema_version", "generated_at", "generated_by", "workspace_id", "row_counts",
+                                    "columns", "datasets"}));
+        QCOMPARE(json["generated_at"].get<std::string>(), std::string("2025-04-03T09:05:07.250Z"));
+        // Rows as received: the formula text unguarded, 12.0 still written with its point.
+        QVERIFY(backup.contains("\"name\": \"=HYPERLINK(1)\""));
+        QVERIFY(backup.contains("\"rent\": 12.0"));
+        QVERIFY(!backup.endsWith('\n'));
+        // ...while the CSV file guards the text.
+        QVERIFY(entry(package.bytes, QStringLiteral("Data/properties.csv")).contains("'=HYPERLINK(1)"));
+    }
+
+    void datasetKeyOrderDoesNotMatter()
+    {
+        const WorkspaceBackupEnvelope envelope = consistentEnvelope();
+        WorkspaceBackupEnvelope reversed = envelope;
+        std::reverse(reversed.datasets.begin(), reversed.datasets.end());
+        const BackupPackage first = buildBackupPackage(envelope, QStringLiteral("S"), kBuiltAt);
+        const BackupPackage second = buildBackupPackage(reversed, QStringLiteral("S"), kBuiltAt);
+        QCOMPARE(paths(first.bytes), paths(second.bytes));
+        for (const QString& path : paths(first.bytes).filter(QStringLiteral("Data/")))
+            QCOMPARE(entry(first.bytes, path), entry(second.bytes, path));
+    }
+
+    void readme()
+    {
+        const BackupPackage package = buildBackupPackage(consistentEnvelope(), QStringLiteral("A/B: C"), kBuiltAt);
+        const QString readme = QString::fromUtf8(entry(package.bytes, QStringLiteral("README.txt")));
+        QVERIFY(readme.startsWith(QStringLiteral("Ulmora — Full Account Backup\n"
+                                                 "====================================\n\n"
+                                                 "Workspace: A/B: C\n"
+                                                 "Generated: 2025-04-03T09:05:07.250Z\n"
+                                                 "Backup format version: 1\n\n"
+                                                 "WHAT THIS IS\n")));
+        QVERIFY(readme.contains(QStringLiteral("\n7 rows across 6 datasets.\n")));
+        QVERIFY(readme.endsWith(QStringLiteral("\nspreadsheet program.\n")));
+        QCOMPARE(readme.count(QLatin1Char('\n')), 51);
+        QVERIFY(!readme.contains(QLatin1Char('\r')));
+    }
+
+    void anEnvelopeWithoutDatasets()
+    {
+        WorkspaceBackupEnvelope envelope = consistentEnvelope();
+        envelope.datasets.clear();
+        envelope.rowCounts.clear();
+        envelope.columns.clear();
+        const BackupPackage package = buildBackupPackage(envelope, QStringLiteral("S"), kBuiltAt);
+        QCOMPARE(paths(package.bytes), QStringList({"System/backup.json", "System/manifest.json", "README.txt"}));
+        QVERIFY(package.manifest.at("included_datasets") == ordered_json::array());
+        QCOMPARE(package.manifest.at("file_checksums_sha256").size(), std::size_t(1));
+        QVERIFY(backupJsonBytes(package.manifest).contains("\"row_counts\": {},"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackupPackage)
+#include "test_backup_package.moc"

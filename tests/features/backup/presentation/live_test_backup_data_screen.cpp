@@ -1,0 +1,185 @@
+// The backup page against the local back end: downloading a verified backup through an export
+// function the test answers, validating chosen files, and a staff member's refusal.
+
+#include "features/backup/presentation/backup_data_screen.h"
+
+#include "core/widgets/app_button.h"
+#include "core/widgets/spinner.h"
+#include "platform/supabase/supabase_auth.h"
+#include "platform/supabase/supabase_client.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/window_layers.h"
+#include "production/supabase/supabase_initializer.h"
+
+#include "support/await_task.h"
+#include "support/live_client.h"
+#include "support/live_workspace.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+struct Answers {
+    bool save = true;
+    int exports = 0;
+    ReportExportRequest lastRequest;
+    std::optional<QByteArray> file;
+};
+Answers answers;
+
+QCoro::Task<ReportExportResult> fakeExport(ReportExportRequest request)
+{
+    ++answers.exports;
+    answers.lastRequest = request;
+    if (!answers.save)
+        co_return ReportExportResult{};
+    co_return ReportExportResult{true, QStringLiteral("/home/asha/") + request.suggestedFileName};
+}
+
+QCoro::Task<std::optional<QByteArray>> fakePick()
+{
+    std::optional<QByteArray> chosen = answers.file;
+    co_return chosen;
+}
+
+bool inErrorColour(const QLabel* label)
+{
+    return label->styleSheet().contains(QStringLiteral("#b91c1c"));
+}
+
+} // namespace
+
+class LiveTestBackupDataScreen : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Spinner::setAnimationsEnabled(false);
+        m_owner = LiveWorkspace::newOwner(QStringLiteral("backup-page"), QStringLiteral("Sunrise Rentals"));
+        m_ownerEmail = *m_owner.client->auth().currentUser()->email;
+        awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options()));
+        signIn(m_ownerEmail);
+        LiveClient::runSql(QStringLiteral("insert into public.properties (workspace_id, name) values (:'ws', 'Lake View')"),
+                           {{QStringLiteral("ws"), m_owner.workspaceId}});
+        m_window = std::make_unique<WindowLayers>();
+        m_window->resize(900, 800);
+        m_window->navigator()->setHome(new QWidget);
+        m_window->show();
+    }
+
+    void init() { answers = Answers{}; }
+
+    void downloadsAVerifiedBackup()
+    {
+        BackupDataScreen* screen = open();
+        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->generateState(), BackupDataScreen::GenerateState::success, 60000);
+        QCOMPARE(answers.exports, 1);
+        QCOMPARE(answers.lastRequest.mimeType, QStringLiteral("application/zip"));
+        QVERIFY(answers.lastRequest.suggestedFileName.startsWith(QStringLiteral("Ulmora_Backup_Sunrise Rentals_")));
+        QVERIFY(answers.lastRequest.suggestedFileName.endsWith(QStringLiteral(".zip")));
+        QCOMPARE(screen->generateMessageLabel()->text(),
+                 QStringLiteral("Saved to /home/asha/") + answers.lastRequest.suggestedFileName);
+        QVERIFY(!inErrorColour(screen->generateMessageLabel()));
+
+        const BackupValidationResult saved = validateBackupArchive(answers.lastRequest.bytes);
+        QVERIFY(saved.isValid);
+        qint64 rows = 0;
+        for (const auto& [name, count] : saved.summary->rowCounts)
+            rows += count;
+        QVERIFY(rows >= 1); // the property, at least
+        QCOMPARE(screen->generateSummaryLabel()->text(),
+                 QStringLiteral("%1 datasets, %2 rows. Backup verified before saving.")
+                     .arg(saved.summary->rowCounts.size())
+                     .arg(rows));
+        QVERIFY(!screen->downloadButton()->isBusy());
+        m_saved = answers.lastRequest.bytes;
+    }
+
+    void cancellingTheSaveDialogLeavesNoMessage()
+    {
+        answers.save = false;
+        BackupDataScreen* screen = open();
+        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.exports, 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->generateState(), BackupDataScreen::GenerateState::idle, 60000);
+        QVERIFY(screen->generateMessageLabel()->isHidden());
+        QVERIFY(screen->generateSummaryLabel()->isHidden());
+    }
+
+    void validatesChosenFiles()
+    {
+        QVERIFY(!m_saved.isEmpty());
+        BackupDataScreen* screen = open();
+
+        answers.file = QByteArray("not a zip at all");
+        QTest::mouseClick(screen->chooseFileButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->validateState(), BackupDataScreen::ValidateState::failure, 30000);
+        QCOMPARE(screen->validateResultLabel()->text(),
+                 QStringLiteral("This file is not a valid ZIP archive, or it is corrupted."));
+        QVERIFY(inErrorColour(screen->validateResultLabel()));
+
+        answers.file = m_saved;
+        QTest::mouseClick(screen->chooseFileButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->validateState(), BackupDataScreen::ValidateState::success, 30000);
+        const BackupValidationSummary& summary = *screen->validationSummary();
+        qint64 rows = 0;
+        for (const auto& [name, count] : summary.rowCounts)
+            rows += count;
+        QCOMPARE(screen->validateResultLabel()->text(),
+                 QStringLiteral("Valid. Sunrise Rentals · generated %1 · %2 rows across %3 datasets.")
+                     .arg(summary.generatedAt.toUTC().date().toString(Qt::ISODate))
+                     .arg(rows)
+                     .arg(summary.rowCounts.size()));
+        QVERIFY(screen->validateResultLabel()->styleSheet().contains(QStringLiteral("#0d9457")));
+
+        answers.file.reset(); // the dialog cancelled: back to the idle look
+        QTest::mouseClick(screen->chooseFileButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->validateState(), BackupDataScreen::ValidateState::idle, 30000);
+        QVERIFY(screen->validateResultLabel()->isHidden());
+        QVERIFY(!screen->validationSummary().has_value());
+    }
+
+    void aStaffMemberIsRefused()
+    {
+        QString staffEmail;
+        auto staff = LiveClient::signedInClient(QStringLiteral("backup-staff"), &staffEmail);
+        LiveWorkspace::addMember(m_owner.workspaceId, staff->auth().currentUser()->id, QStringLiteral("staff"));
+        awaitTask(SupabaseInitializer::client().auth().signOut());
+        signIn(staffEmail);
+
+        BackupDataScreen* screen = open();
+        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->generateState(), BackupDataScreen::GenerateState::failure, 60000);
+        QCOMPARE(screen->generateMessageLabel()->text(),
+                 QStringLiteral("Only the workspace owner can download a full account backup."));
+        QVERIFY(inErrorColour(screen->generateMessageLabel()));
+        QCOMPARE(answers.exports, 0);
+    }
+
+    void cleanupTestCase() { m_window.reset(); }
+
+private:
+    static void signIn(const QString& email)
+    {
+        awaitTask(SupabaseInitializer::client().auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+    }
+
+    BackupDataScreen* open()
+    {
+        auto screen = std::make_unique<BackupDataScreen>(&fakeExport, &fakePick);
+        BackupDataScreen* shown = screen.get();
+        m_window->navigator()->push<bool>(std::move(screen));
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(shown->loadStatus(), BackupDataScreen::LoadStatus::loaded, 30000); }();
+        return shown;
+    }
+
+    LiveWorkspace::Owner m_owner;
+    QString m_ownerEmail;
+    QByteArray m_saved;
+    std::unique_ptr<WindowLayers> m_window;
+};
+
+QTEST_MAIN(LiveTestBackupDataScreen)
+#include "live_test_backup_data_screen.moc"

@@ -6,6 +6,7 @@
 #include "features/reports/presentation/reports_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/tenants/presentation/tenants_screen.h"
+#include "features/units/presentation/units_screen.h"
 
 std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool showTitle)
 {
@@ -13,10 +14,11 @@ std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool show
     switch (destination) {
     case AppDestinationId::properties:
         return std::make_unique<PropertiesScreen>();
+    case AppDestinationId::units:
+        return std::make_unique<UnitsScreen>();
     case AppDestinationId::tenants:
         return std::make_unique<TenantsScreen>();
     case AppDestinationId::dashboard:
-    case AppDestinationId::units:
         return std::make_unique<DestinationPlaceholderPage>(destination);
     case AppDestinationId::rent:
         return std::make_unique<RentScreen>();

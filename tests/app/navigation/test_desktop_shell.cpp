@@ -10,6 +10,7 @@
 #include "core/widgets/elided_label.h"
 #include "features/rent/presentation/rent_screen.h"
 #include "features/reports/presentation/reports_screen.h"
+#include "features/units/presentation/units_screen.h"
 
 #include <QLabel>
 #include <QTest>
@@ -120,7 +121,6 @@ private Q_SLOTS:
         QTest::addColumn<AppDestinationId>("id");
         QTest::addColumn<QString>("title");
         QTest::newRow("dashboard") << AppDestinationId::dashboard << "Dashboard";
-        QTest::newRow("units") << AppDestinationId::units << "Units";
     }
     void placeholderTitles()
     {
@@ -159,15 +159,13 @@ private Q_SLOTS:
     void goToUnitsSetsTheFilterFirst()
     {
         DesktopShell shell;
-        std::optional<QString> filterSeen;
-        const int listener = ShellNavigationIntent::destination().addListener(
-            [&filterSeen] { filterSeen = ShellNavigationIntent::unitsPropertyFilter().value(); });
         ShellNavigationIntent::goToUnits(QStringLiteral("property-7"));
-        ShellNavigationIntent::destination().removeListener(listener);
-        QCOMPARE(filterSeen, std::optional<QString>(QStringLiteral("property-7")));
         QCOMPARE(shell.selected(), AppDestinationId::units);
-        // The filter stays for the units page to take.
-        QCOMPARE(ShellNavigationIntent::unitsPropertyFilter().value(), std::optional<QString>(QStringLiteral("property-7")));
+        // The units page, made when the destination changed, found the filter and took it.
+        auto* units = qobject_cast<UnitsScreen*>(shell.currentPage());
+        QVERIFY(units);
+        QCOMPARE(units->propertyFilterId(), std::optional<QString>(QStringLiteral("property-7")));
+        QCOMPARE(ShellNavigationIntent::unitsPropertyFilter().value(), std::nullopt);
     }
 
     void intentLeftWhileNoShellListens()

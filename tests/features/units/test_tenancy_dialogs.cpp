@@ -3,6 +3,7 @@
 #include "core/widgets/app_dropdown.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
+#include "features/tenants/presentation/tenant_form_dialog.h"
 #include "features/units/presentation/tenancy_details_dialog.h"
 #include "features/units/presentation/tenancy_form_dialog.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
@@ -110,8 +111,52 @@ void choose(AppDropdown* box, int index)
 class TestTenancyDialogs : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { AppTheme::apply(*qApp); }
-    void cleanup() { TenancyFormDialog::newTenantDialog() = {}; }
+    void initTestCase()
+    {
+        AppTheme::apply(*qApp);
+        m_tenantDialog = TenancyFormDialog::newTenantDialog();
+    }
+    // Tests that stand in for the tenant dialog put the real one back.
+    void cleanup() { TenancyFormDialog::newTenantDialog() = m_tenantDialog; }
+
+    void addNewTenantOpensTheTenantForm()
+    {
+        dialogkit::DialogWindow window;
+        QList<std::pair<QString, std::optional<QString>>> added;
+        auto addTenant = [&added](QString name, std::optional<QString> phone) -> QCoro::Task<Tenant> {
+            added.append({name, phone});
+            return [](QString n) -> QCoro::Task<Tenant> { co_return tenant(QStringLiteral("t-9"), n); }(name);
+        };
+        dialogkit::collect(TenancyFormDialog::show(window.home, {}, addTenant, twoTenants(), vacantUnit()));
+        auto* dialog = window.top<TenancyFormDialog>();
+        choose(dialog->tenantBox(), 1);
+
+        // Cancelled: nothing is added and the choice stays.
+        dialog->addTenantButton()->click();
+        auto* form = window.top<TenantFormDialog>();
+        QVERIFY(form);
+        QVERIFY(!form->isEdit());
+        QVERIFY(!dialog->addTenantButton()->isEnabled());
+        form->dismiss();
+        QTRY_VERIFY(dialog->addTenantButton()->isEnabled());
+        QCOMPARE(window.top<TenancyFormDialog>(), dialog);
+        QVERIFY(added.isEmpty());
+        QCOMPARE(dialog->tenantBox()->currentId(), std::optional<QString>(QStringLiteral("t-2")));
+
+        // Saved: the form's values go to the add-tenant callback and the new tenant is chosen.
+        dialog->addTenantButton()->click();
+        form = window.top<TenantFormDialog>();
+        QVERIFY(form);
+        form->nameField()->setText(QStringLiteral("  Meera Iyer "));
+        form->phoneField()->setText(QStringLiteral(" 98450 12345 "));
+        form->submitButton()->click();
+        QTRY_COMPARE(window.top<TenancyFormDialog>(), dialog);
+        QTRY_COMPARE(dialog->tenantBox()->currentId(), std::optional<QString>(QStringLiteral("t-9")));
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.first().first, QStringLiteral("Meera Iyer"));
+        QCOMPARE(added.first().second, std::optional<QString>(QStringLiteral("98450 12345")));
+        QCOMPARE(dialog->tenants().size(), 3);
+    }
 
     void startSendsTheChosenValuesAndClosesWithTrue()
     {
@@ -410,6 +455,9 @@ private Q_SLOTS:
         QVERIFY(!dialog->isSubmitting());
         QVERIFY(!outcome->arrived);
     }
+
+private:
+    NewTenantDialogOpener m_tenantDialog;
 };
 
 QTEST_MAIN(TestTenancyDialogs)

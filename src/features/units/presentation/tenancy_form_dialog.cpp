@@ -5,6 +5,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/text_button.h"
+#include "features/tenants/presentation/tenant_form_dialog.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/ui/dialog_submission.h"
 #include "platform/ui/show_overlay.h"
@@ -105,9 +106,23 @@ Completer<bool> TenancyFormDialog::show(QWidget* context, TenancyStartSubmit onS
         std::move(onSubmit), std::move(onAddTenant), std::move(tenants), std::move(unit)));
 }
 
+namespace {
+
+// The tenants' own dialog for a new tenant, handing its values to `submit`.
+QCoro::Task<std::optional<Tenant>> openTenantForm(QWidget* context, NewTenantSubmit submit)
+{
+    // Made before the await: GCC 12 destroys the temporaries of an awaited expression twice.
+    Completer<Tenant> dialog = TenantFormDialog::show(context, [submit](TenantFormValues values) {
+        return submit(values.fullName, values.phone);
+    });
+    co_return co_await dialog;
+}
+
+} // namespace
+
 NewTenantDialogOpener& TenancyFormDialog::newTenantDialog()
 {
-    static NewTenantDialogOpener opener;
+    static NewTenantDialogOpener opener = &openTenantForm;
     return opener;
 }
 

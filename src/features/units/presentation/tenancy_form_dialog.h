@@ -47,8 +47,7 @@ public:
     static Completer<bool> show(QWidget* context, TenancyStartSubmit onSubmit, NewTenantSubmit onAddTenant,
                                 QList<Tenant> tenants, RentalUnit unit);
 
-    // How "+ Add new tenant" opens the tenant dialog. Until the tenants' own dialog is wired in here,
-    // it is empty and the button adds nothing.
+    // How "+ Add new tenant" opens the tenant dialog (the tenants' own dialog; tests put a stand-in).
     static NewTenantDialogOpener& newTenantDialog();
 
     QList<Tenant> tenants() const { return m_tenants; }

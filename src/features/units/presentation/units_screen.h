@@ -1,0 +1,148 @@
+#pragma once
+
+#include "platform/ui/page.h"
+#include "production/entities/property.h"
+#include "production/entities/rental_unit.h"
+#include "production/entities/tenant.h"
+#include "production/supabase/lazy_repository.h"
+#include "production/supabase/repositories/supabase_property_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_repository.h"
+#include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/repositories/supabase_unit_repository.h"
+#include "production/supabase/repositories/supabase_utility_charge_repository.h"
+#include "production/supabase/repositories/supabase_utility_config_repository.h"
+#include "production/supabase/repositories/supabase_workspace_repository.h"
+
+#include <QDate>
+#include <QList>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class AppButton;
+class AppCard;
+class AppFilterChip;
+class AppTextField;
+class ErrorStateCard;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class Spinner;
+class UnitsSummaryStrip;
+
+// The page of the Units destination: the units of the workspace (or of one property, when the user
+// came from a property's "View Units") with their tenant, rent and occupancy, narrowed by occupancy
+// and a search text. A vacant unit's tap starts a tenancy, an occupied one's shows the tenancy and
+// can end it; each unit's menu edits or archives it and opens its utilities, its meter reading and
+// its security deposit. Loads when it starts, on "Retry", after a tenancy starts or ends and when
+// the property filter is cleared; adding, editing and archiving change the list in place.
+class UnitsScreen : public Page {
+    Q_OBJECT
+public:
+    enum class LoadStatus { loading, loaded, error };
+    enum class StatusFilter { all, occupied, vacant };
+
+    explicit UnitsScreen(QWidget* parent = nullptr);
+    ~UnitsScreen() override;
+
+    LoadStatus status() const { return m_status; }
+    QString errorText() const { return m_errorText; }
+    const QList<RentalUnit>& units() const { return m_units; }
+    const QList<Property>& properties() const { return m_properties; }
+    const QList<Tenant>& tenants() const { return m_tenants; }
+    std::optional<QString> workspaceId() const { return m_workspaceId; }
+    std::optional<QString> propertyFilterId() const { return m_propertyFilterId; }
+    StatusFilter statusFilter() const { return m_statusFilter; }
+
+    // The loaded property the page is filtered to, or nothing.
+    std::optional<Property> propertyFilter() const;
+    // The units that pass the status filter and the search text, in list order.
+    QList<RentalUnit> filtered() const;
+
+    AppButton* addButton() const { return m_addButton; }
+    AppTextField* searchField() const { return m_search; }
+    AppFilterChip* statusChip(StatusFilter filter) const;
+    QWidget* propertyChip() const { return m_propertyChip; }
+    QLabel* propertyChipText() const { return m_propertyChipText; }
+    ErrorStateCard* errorCard() const { return m_errorCard; }
+    AppCard* noPropertiesCard() const { return m_noProperties; }
+    AppCard* emptyUnitsCard() const { return m_emptyUnits; }
+    QLabel* emptyUnitsText() const { return m_emptyUnitsText; }
+    QWidget* unitsContent() const { return m_content; }
+    UnitsSummaryStrip* summaryStrip() const;
+    QWidget* unitsList() const { return m_list; }
+
+    // The actions of the page (buttons, rows and menus run them).
+    QCoro::Task<void> load();
+    QCoro::Task<void> addUnit();
+    QCoro::Task<void> tapUnit(RentalUnit unit);
+    QCoro::Task<void> startTenancy(RentalUnit unit);
+    QCoro::Task<void> endTenancy(RentalUnit unit);
+    QCoro::Task<void> editUnit(RentalUnit unit);
+    QCoro::Task<void> archiveUnit(RentalUnit unit);
+    void openUtilities(const RentalUnit& unit);
+    void openSecurityDeposit(const RentalUnit& unit);
+    QCoro::Task<void> startMeterReading(RentalUnit unit);
+    void clearPropertyFilter();
+    void setStatusFilter(StatusFilter filter);
+
+    static constexpr const char* kSignedOutMessage = "Sign in to see your units.";
+    static constexpr const char* kLoadFailedMessage = "Something went wrong loading your units. Please try again.";
+    static constexpr const char* kOccupiedMessage = "This unit has an active tenancy. End it before archiving.";
+    static constexpr const char* kArchiveFailedMessage = "Could not archive this unit. Please try again.";
+    static constexpr const char* kNoMeteredElectricityMessage = "Set up metered electricity billing for this unit first.";
+
+private:
+    static QCoro::Task<void> startTenancyWith(QPointer<UnitsScreen> page, TenancyRepository* tenancies,
+                                              QString unitId, QString workspaceId, QDate startDate,
+                                              qint64 agreedRentMinorUnits, std::optional<int> dueDay,
+                                              QString tenantId);
+    static QCoro::Task<Tenant> createTenantWith(QPointer<UnitsScreen> page, TenantRepository* tenants,
+                                                QString workspaceId, QString fullName, std::optional<QString> phone);
+    static QCoro::Task<void> endTenancyWith(QPointer<UnitsScreen> page, TenancyRepository* tenancies,
+                                            QString tenancyId, QDate endDate);
+    static QCoro::Task<RentalUnit> createUnitWith(QPointer<UnitsScreen> page, UnitRepository* units,
+                                                  QString workspaceId, QString propertyId, QString label,
+                                                  qint64 monthlyRent);
+    static QCoro::Task<RentalUnit> updateUnitWith(QPointer<UnitsScreen> page, UnitRepository* units, QString unitId,
+                                                  QString label, qint64 monthlyRent);
+
+    void showStatus();
+    void showUnits();
+    void showList();
+
+    LoadStatus m_status = LoadStatus::loading;
+    QString m_errorText;
+    QList<RentalUnit> m_units;
+    QList<Property> m_properties;
+    QList<Tenant> m_tenants;
+    std::optional<QString> m_workspaceId;
+    std::optional<QString> m_propertyFilterId;
+    StatusFilter m_statusFilter = StatusFilter::all;
+    int m_loadGeneration = 0;
+
+    LazyRepository<SupabaseWorkspaceRepository> m_workspaceRepository;
+    LazyRepository<SupabasePropertyRepository> m_propertyRepository;
+    LazyRepository<SupabaseUnitRepository> m_unitRepository;
+    LazyRepository<SupabaseTenantRepository> m_tenantRepository;
+    LazyRepository<SupabaseTenancyRepository> m_tenancyRepository;
+    LazyRepository<SupabaseUtilityConfigRepository> m_utilityConfigRepository;
+    LazyRepository<SupabaseUtilityChargeRepository> m_utilityChargeRepository;
+
+    AppButton* m_addButton;
+    Spinner* m_spinner;
+    ErrorStateCard* m_errorCard;
+    AppCard* m_noProperties;
+    AppCard* m_emptyUnits;
+    QLabel* m_emptyUnitsText;
+    QWidget* m_content;
+    QVBoxLayout* m_contentLayout;
+    AppTextField* m_search;
+    QWidget* m_propertyChip;
+    QLabel* m_propertyChipText;
+    QList<AppFilterChip*> m_statusChips;
+    QPointer<UnitsSummaryStrip> m_strip;
+    QPointer<QWidget> m_list;
+};

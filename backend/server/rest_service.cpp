@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <regex>
+#include <string_view>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 namespace ulmora::backend {
@@ -54,11 +56,45 @@ std::vector<std::string> objectKeys(const nlohmann::json& object)
     return keys;
 }
 
-void sendJson(httplib::Response& res, int status, const std::string& body, bool object)
+// A large answer is moved into the response, not copied.
+void sendJson(httplib::Response& res, int status, std::string body, bool object)
 {
     res.status = status;
-    res.set_content(body, object ? "application/vnd.pgrst.object+json; charset=utf-8"
-                                 : "application/json; charset=utf-8");
+    res.body = std::move(body);
+    res.set_header("Content-Type", object ? "application/vnd.pgrst.object+json; charset=utf-8"
+                                          : "application/json; charset=utf-8");
+}
+
+// A record's JSON text, or JSON null where the statement gave SQL NULL (a null from a function).
+std::string_view jsonOfRowView(const PgResult& result, int row)
+{
+    if (result.isNull(row, 0))
+        return "null";
+    return {PQgetvalue(result.raw(), row, 0), static_cast<std::size_t>(PQgetlength(result.raw(), row, 0))};
+}
+
+std::string jsonOfRow(const PgResult& result, int row)
+{
+    return std::string(jsonOfRowView(result, row));
+}
+
+// The records' texts joined into one array, sized once.
+std::string jsonArrayOfRows(const PgResult& result, const std::string& separator)
+{
+    const int rows = result.rows();
+    std::size_t size = 2 + static_cast<std::size_t>(rows) * separator.size();
+    for (int row = 0; row < rows; ++row)
+        size += jsonOfRowView(result, row).size();
+    std::string array;
+    array.reserve(size);
+    array += '[';
+    for (int row = 0; row < rows; ++row) {
+        if (row > 0)
+            array += separator;
+        array += jsonOfRowView(result, row);
+    }
+    array += ']';
+    return array;
 }
 
 } // namespace
@@ -114,8 +150,16 @@ RestService::Outcome RestService::run(const RequestIdentity& identity, const Bui
                 outcome.rows = result.affectedRows();
                 return outcome;
             }
-            outcome.body = result.optionalText(0, 0);
-            outcome.rows = std::stol(result.text(0, 1));
+            if (statement.oneRowPerRecord) {
+                outcome.rows = result.rows();
+                if (!singleObject)
+                    outcome.body = jsonArrayOfRows(result, statement.recordSeparator);
+                else if (outcome.rows == 1)
+                    outcome.body = jsonOfRow(result, 0);
+            } else {
+                outcome.body = result.optionalText(0, 0);
+                outcome.rows = std::stol(result.text(0, 1));
+            }
             if (singleObject && outcome.rows != 1)
                 // Thrown inside the transaction, so a write that touched the wrong number of rows is undone.
                 throw ApiError::rest(406, "PGRST116", "JSON object requested, multiple (or no) rows returned",
@@ -145,12 +189,12 @@ void RestService::read(const httplib::Request& req, httplib::Response& res, cons
         applyRangeHeader(req.get_header_value("Range"), query);
     query.limit = query.limit ? std::min<long long>(*query.limit, m_maxRows) : m_maxRows;
     const bool object = wantsObject(req);
-    const auto statement = build([&](const RestSqlBuilder& b) { return b.read(table, query, object); });
-    const auto outcome = run(identity, statement, object);
+    const auto statement = build([&](const RestSqlBuilder& b) { return b.read(table, query); });
+    auto outcome = run(identity, statement, object);
     res.set_header("Content-Range", outcome.rows > 0 ? std::to_string(query.offset) + "-"
                                                           + std::to_string(query.offset + outcome.rows - 1) + "/*"
                                                     : std::string("*/*"));
-    sendJson(res, 200, outcome.body.value_or("[]"), object);
+    sendJson(res, 200, std::move(outcome.body).value_or("[]"), object);
 }
 
 void RestService::insert(const httplib::Request& req, httplib::Response& res)
@@ -181,14 +225,14 @@ void RestService::insert(const httplib::Request& req, httplib::Response& res)
     const bool object = wantsObject(req);
     const bool representation = wantsRepresentation(req);
     const auto statement = build([&](const RestSqlBuilder& b) {
-        return b.insert(table, columns, rows, query.select, representation, object);
+        return b.insert(table, columns, rows, query.select, representation);
     });
-    const auto outcome = run(identity, statement, object && representation);
+    auto outcome = run(identity, statement, object && representation);
     if (!representation) {
         res.status = 201;
         return;
     }
-    sendJson(res, 201, outcome.body.value_or("[]"), object);
+    sendJson(res, 201, std::move(outcome.body).value_or("[]"), object);
 }
 
 void RestService::update(const httplib::Request& req, httplib::Response& res)
@@ -203,14 +247,14 @@ void RestService::update(const httplib::Request& req, httplib::Response& res)
     const bool object = wantsObject(req);
     const bool representation = wantsRepresentation(req);
     const auto statement = build([&](const RestSqlBuilder& b) {
-        return b.update(table, columns, req.body, query.filters, query.select, representation, object);
+        return b.update(table, columns, req.body, query.filters, query.select, representation);
     });
-    const auto outcome = run(identity, statement, object && representation);
+    auto outcome = run(identity, statement, object && representation);
     if (!representation) {
         res.status = 204;
         return;
     }
-    sendJson(res, 200, outcome.body.value_or("[]"), object);
+    sendJson(res, 200, std::move(outcome.body).value_or("[]"), object);
 }
 
 void RestService::call(const httplib::Request& req, httplib::Response& res)
@@ -223,13 +267,13 @@ void RestService::call(const httplib::Request& req, httplib::Response& res)
         throw invalidBody("The arguments must be one JSON object.");
     const auto keys = objectKeys(body);
     const bool object = wantsObject(req);
-    const auto statement = build([&](const RestSqlBuilder& b) { return b.call(function, keys, text, object); });
-    const auto outcome = run(identity, statement, object);
+    const auto statement = build([&](const RestSqlBuilder& b) { return b.call(function, keys, text); });
+    auto outcome = run(identity, statement, object);
     if (!statement.returnsBody) {
         res.status = 204;
         return;
     }
-    sendJson(res, 200, outcome.body.value_or("null"), object);
+    sendJson(res, 200, std::move(outcome.body).value_or("null"), object);
 }
 
 } // namespace ulmora::backend

@@ -170,14 +170,14 @@ std::string RestSqlBuilder::where(const TableInfo& info, const std::string& alia
     return out;
 }
 
-std::string RestSqlBuilder::aggregate(const std::string& rowsAlias, bool singleObject)
+// One JSON text per row. PostgreSQL renders a row far faster than it appends the rows of a large
+// answer into one aggregate, so the service joins them.
+std::string RestSqlBuilder::recordsOf(const std::string& rowsAlias)
 {
-    if (singleObject)
-        return "select case when count(*) = 1 then (json_agg(" + rowsAlias + ") -> 0)::text end, count(*)";
-    return "select coalesce(json_agg(" + rowsAlias + "), '[]'::json)::text, count(*)";
+    return "select row_to_json(" + rowsAlias + ")::text";
 }
 
-BuiltStatement RestSqlBuilder::read(const std::string& tableName, const RestQuery& query, bool singleObject) const
+BuiltStatement RestSqlBuilder::read(const std::string& tableName, const RestQuery& query) const
 {
     const TableInfo& info = table(tableName);
     BuiltStatement s;
@@ -202,13 +202,14 @@ BuiltStatement RestSqlBuilder::read(const std::string& tableName, const RestQuer
         sql += " limit " + param(s.params, std::to_string(*query.limit));
     if (query.offset > 0)
         sql += " offset " + param(s.params, std::to_string(query.offset));
-    s.sql = aggregate("_x0", singleObject) + " from (" + sql + ") _x0";
+    s.sql = recordsOf("_x0") + " from (" + sql + ") _x0";
+    s.oneRowPerRecord = true;
     return s;
 }
 
 BuiltStatement RestSqlBuilder::insert(const std::string& tableName, const std::vector<std::string>& columns,
                                       const std::string& rows, const std::vector<SelectItem>& select,
-                                      bool representation, bool singleObject) const
+                                      bool representation) const
 {
     const TableInfo& info = table(tableName);
     std::string list;
@@ -230,15 +231,15 @@ BuiltStatement RestSqlBuilder::insert(const std::string& tableName, const std::v
         return s;
     }
     int counter = 0;
-    s.sql = "with _w as (" + statement + " returning *) " + aggregate("_x0", singleObject) + " from (select "
+    s.sql = "with _w as (" + statement + " returning *) " + recordsOf("_x0") + " from (select "
           + projection(info, "_t0", select, counter) + " from _w _t0) _x0";
+    s.oneRowPerRecord = true;
     return s;
 }
 
 BuiltStatement RestSqlBuilder::update(const std::string& tableName, const std::vector<std::string>& columns,
                                       const std::string& values, const std::vector<Filter>& filters,
-                                      const std::vector<SelectItem>& select, bool representation,
-                                      bool singleObject) const
+                                      const std::vector<SelectItem>& select, bool representation) const
 {
     const TableInfo& info = table(tableName);
     BuiltStatement s;
@@ -262,8 +263,9 @@ BuiltStatement RestSqlBuilder::update(const std::string& tableName, const std::v
         return s;
     }
     int counter = 0;
-    s.sql = "with _w as (" + statement + " returning _u.*) " + aggregate("_x0", singleObject) + " from (select "
+    s.sql = "with _w as (" + statement + " returning _u.*) " + recordsOf("_x0") + " from (select "
           + projection(info, "_t0", select, counter) + " from _w _t0) _x0";
+    s.oneRowPerRecord = true;
     return s;
 }
 
@@ -291,7 +293,7 @@ const FunctionInfo& RestSqlBuilder::function(const std::string& name, const std:
 }
 
 BuiltStatement RestSqlBuilder::call(const std::string& name, const std::vector<std::string>& keys,
-                                    const std::string& arguments, bool singleObject) const
+                                    const std::string& arguments) const
 {
     const FunctionInfo& fn = function(name, keys);
     BuiltStatement s;
@@ -316,11 +318,10 @@ BuiltStatement RestSqlBuilder::call(const std::string& name, const std::vector<s
         const bool composite = fn.returns == FunctionInfo::Returns::Composite;
         const std::string source = invocation + (composite ? " _r" : " _r(v)");
         const std::string value = composite ? "_r" : "_r.v";
-        if (singleObject)
-            s.sql = "select case when count(*) = 1 then (json_agg(" + value + ") -> 0)::text end, count(*)"
-                  + sourceClause(source);
-        else
-            s.sql = "select coalesce(json_agg(" + value + "), '[]'::json)::text, count(*)" + sourceClause(source);
+        s.sql = "select to_json(" + value + ")::text" + sourceClause(source);
+        s.oneRowPerRecord = true;
+        if (!composite)
+            s.recordSeparator = ", ";
     } else if (fn.returns == FunctionInfo::Returns::Composite) {
         s.sql = "select row_to_json(_r)::text, 1" + sourceClause(invocation + " _r");
     } else {

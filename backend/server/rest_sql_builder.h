@@ -24,6 +24,12 @@ struct BuiltStatement {
     std::string sql;
     std::vector<PgParam> params;
     bool returnsBody = true;
+    // Each result row holds the JSON text of one record, and the service joins them into the
+    // answer's array. Otherwise the statement returns one row: the whole answer's text and its count.
+    bool oneRowPerRecord = false;
+    // What goes between two records, as PostgreSQL's own aggregate writes it (and so the hosted
+    // service answers): rows and other structured values on lines of their own, plain values not.
+    std::string recordSeparator = ", \n ";
 };
 
 std::string quoteIdentifier(const std::string& name);
@@ -34,22 +40,21 @@ class RestSqlBuilder {
 public:
     explicit RestSqlBuilder(const CatalogSnapshot& catalog) : m_catalog(catalog) {}
 
-    BuiltStatement read(const std::string& table, const RestQuery& query, bool singleObject) const;
+    BuiltStatement read(const std::string& table, const RestQuery& query) const;
 
     // `rows` is the request body as a JSON array of objects; `columns` the union of their keys.
     BuiltStatement insert(const std::string& table, const std::vector<std::string>& columns,
                           const std::string& rows, const std::vector<SelectItem>& select,
-                          bool representation, bool singleObject) const;
+                          bool representation) const;
 
     // `values` is the request body, one JSON object.
     BuiltStatement update(const std::string& table, const std::vector<std::string>& columns,
                           const std::string& values, const std::vector<Filter>& filters,
-                          const std::vector<SelectItem>& select, bool representation,
-                          bool singleObject) const;
+                          const std::vector<SelectItem>& select, bool representation) const;
 
     // `arguments` is the request body, one JSON object with the given keys.
     BuiltStatement call(const std::string& function, const std::vector<std::string>& keys,
-                        const std::string& arguments, bool singleObject) const;
+                        const std::string& arguments) const;
 
     const FunctionInfo& function(const std::string& name, const std::vector<std::string>& keys) const;
 
@@ -61,7 +66,7 @@ private:
                       int& counter) const;
     std::string where(const TableInfo& table, const std::string& alias, const std::vector<Filter>& filters,
                       std::vector<PgParam>& params) const;
-    static std::string aggregate(const std::string& rowsAlias, bool singleObject);
+    static std::string recordsOf(const std::string& rowsAlias);
 
     const CatalogSnapshot& m_catalog;
 };

@@ -4,6 +4,7 @@
 //   1. RentAccountingLoader::loadDashboardData through a signed-in client: median and max of a
 //      few runs after one warm-up, and the process's peak resident memory;
 //   2. RentAccountingCalculator::computeTenancyBreakdowns on the loaded lists, doubled.
+#include "core/utils/local_time_zone.h"
 #include "production/rent_accounting/rent_accounting_calculator.h"
 #include "production/rent_accounting/rent_accounting_loader.h"
 #include "production/supabase/repositories/supabase_payment_allocation_repository.h"
@@ -115,7 +116,8 @@ void runBenchmark()
             ids.append(charge.id);
         timed("getAllocationsForRentCharges", allocations.getAllocationsForRentCharges(ids));
         timed("getTenancies", tenancies.getTenancies(owner.workspaceId));
-        timed("getPayments", payments.getPayments(owner.workspaceId));
+        timed("getLatestPayments", payments.getLatestPayments(owner.workspaceId, 5));
+        timed("getPayments (all, not part of the load)", payments.getPayments(owner.workspaceId));
     }
 
     std::vector<double> loadMs;
@@ -173,6 +175,7 @@ void runBenchmark()
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    pinLocalTimeZone(); // as the program does at start
     QCoreApplication app(argc, argv);
     qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
     if (qEnvironmentVariableIsEmpty("ULMORA_TEST_MAX_ROWS"))
@@ -189,6 +192,11 @@ int main(int argc, char** argv)
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         status = 1;
+    }
+    // ULMORA_BENCH_HOLD=1 keeps the seeded back end up until a line is read, to look at it by hand.
+    if (qEnvironmentVariableIsSet("ULMORA_BENCH_HOLD")) {
+        std::printf("back end kept up (settings in %s); press Enter to stop it\n", ULMORA_BENCH_ENV_FILE);
+        std::getchar();
     }
     std::system((fixture + " stop" + args).c_str());
     return status;

@@ -1,9 +1,11 @@
 #include "app/ulmora_app.h"
+#include "core/utils/local_time_zone.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    pinLocalTimeZone();
     QApplication app(argc, argv);
     const std::unique_ptr<UlmoraApp> ulmora = UlmoraApp::build();
     ulmora->show();

@@ -76,7 +76,9 @@ QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString works
     data.attention = RentAccountingCalculator::needsAttentionFrom(breakdowns, now);
 
     const QList<Tenancy> tenancies = co_await m_tenancies.getTenancies(workspaceId);
-    const QList<Payment> payments = co_await m_payments.getPayments(workspaceId);
+    // Only the latest few payments can be recent ones: the rest are not read.
+    const QList<Payment> payments =
+        co_await m_payments.getLatestPayments(workspaceId, RentAccountingCalculator::kMaxRecentPayments);
     data.recentPayments = RentAccountingCalculator::computeRecentPayments(payments, tenancies, tenants, now);
     co_return data;
 }

@@ -21,6 +21,8 @@ public:
     // The workspace's payments (or one tenancy's), the latest paid first.
     virtual QCoro::Task<QList<Payment>> getPayments(QString workspaceId,
                                                     std::optional<QString> tenancyId = std::nullopt) = 0;
+    // The first `count` of the workspace's payments in that same order, read without the rest.
+    virtual QCoro::Task<QList<Payment>> getLatestPayments(QString workspaceId, int count) = 0;
     // `paidAt` travels as the wall-clock time it holds (no zone for a local time).
     virtual QCoro::Task<Payment> recordPaymentWithAllocations(QString workspaceId, QString tenancyId,
                                                               qint64 amountMinorUnits, PaymentMethod method,

@@ -104,6 +104,16 @@ private Q_SLOTS:
         QTest::newRow("offset crosses midnight")
             << "2026-03-05T23:00:00-02:00" << QDateTime(QDate(2026, 3, 6), QTime(6, 30));
         QTest::newRow("compact offset") << "2026-03-05T10:30:00+0530" << QDateTime(day, QTime(10, 30));
+        QTest::newRow("hours-only offset") << "2026-03-05T10:30:00+05" << QDateTime(day, QTime(11, 0));
+        QTest::newRow("one fraction digit") << "2026-03-05T10:30:00.5Z" << QDateTime(day, QTime(16, 0, 0, 500));
+        QTest::newRow("nine fraction digits dropped, not rounded")
+            << "2026-03-05T10:30:00.999999999+05:30" << QDateTime(day, QTime(10, 30, 0, 999));
+        QTest::newRow("no seconds") << "2026-03-05T10:30" << QDateTime(day, QTime(10, 30));
+        QTest::newRow("six-digit year") << "+002026-03-05" << QDateTime(day, QTime(0, 0));
+        QTest::newRow("point without digits") << "2026-03-05T10:30:00.Z" << QDateTime();
+        QTest::newRow("offset hour 24") << "2026-03-05T10:30:00+24:00" << QDateTime();
+        QTest::newRow("29 February 2026 with a time") << "2026-02-29T10:30:00Z" << QDateTime();
+        QTest::newRow("second 60") << "2026-03-05T10:30:60Z" << QDateTime();
         QTest::newRow("month 13") << "2026-13-01" << QDateTime();
         QTest::newRow("30 February") << "2026-02-30" << QDateTime();
         QTest::newRow("hour 25") << "2026-03-05T25:00:00" << QDateTime();

@@ -121,6 +121,28 @@ private Q_SLOTS:
         QVERIFY(awaitTask(payments.getPayments(m_owner.workspaceId)).size() > 2);
     }
 
+    void latestPaymentsAreTheHeadOfTheList() {
+        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-60), 800000);
+        SupabasePaymentRepository payments(*m_owner.client);
+        // Two at the same moment: their order must be the full list's order too.
+        const QDateTime sameMoment(m_today.addDays(-1), QTime(10, 0));
+        for (const QDateTime& paidAt : {QDateTime(m_today.addDays(-2), QTime(9, 0)), sameMoment, sameMoment,
+                                        QDateTime(m_today, QTime(7, 0))}) {
+            awaitTask(payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, 10000,
+                                                            PaymentMethod::cash, paidAt, std::nullopt, {}));
+        }
+        QList<QString> all;
+        for (const Payment& payment : awaitTask(payments.getPayments(m_owner.workspaceId)))
+            all.append(payment.id);
+        for (const int count : {1, 3, 500}) {
+            QList<QString> latest;
+            for (const Payment& payment : awaitTask(payments.getLatestPayments(m_owner.workspaceId, count)))
+                latest.append(payment.id);
+            QCOMPARE(latest, all.first(std::min<qsizetype>(count, all.size())));
+        }
+        QVERIFY(awaitTask(payments.getLatestPayments(m_owner.workspaceId, 0)).isEmpty());
+    }
+
     void refusalsGiveTheirSentences() {
         SupabaseRentChargeRepository rent(*m_owner.client);
         SupabasePaymentRepository payments(*m_owner.client);

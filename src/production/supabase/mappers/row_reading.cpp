@@ -45,7 +45,85 @@ struct ParsedMoment {
     std::optional<int> offsetSeconds; // set when the text names a zone
 };
 
+int digitsValue(const QChar* digits, int count) {
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = digits[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The forms the back end writes ("2026-03-05", "2026-03-05T10:30:00.123456+00:00"), read without
+// the general pattern below: a list of thousands of rows holds several of these in every row.
+// Anything else, and anything out of range, is left to the pattern, which gives the same reading
+// or the same error.
+std::optional<ParsedMoment> parseCanonicalMoment(const QString& text) {
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    if (n < 10 || p[4] != u'-' || p[7] != u'-')
+        return std::nullopt;
+    const int year = digitsValue(p, 4), month = digitsValue(p + 5, 2), day = digitsValue(p + 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    ParsedMoment moment;
+    moment.date = QDate(year, month, day);
+    if (!moment.date.isValid())
+        return std::nullopt;
+    if (n == 10)
+        return moment;
+
+    if (n < 19 || (p[10] != u'T' && p[10] != u' ') || p[13] != u':' || p[16] != u':')
+        return std::nullopt;
+    const int hour = digitsValue(p + 11, 2), minute = digitsValue(p + 14, 2), second = digitsValue(p + 17, 2);
+    if (hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    qsizetype i = 19;
+    int millisecond = 0;
+    if (i < n && (p[i] == u'.' || p[i] == u',')) {
+        const qsizetype first = ++i;
+        while (i < n && p[i] >= u'0' && p[i] <= u'9')
+            ++i;
+        if (i == first)
+            return std::nullopt;
+        // Fractional seconds beyond milliseconds are dropped (never rounded into the next second).
+        for (qsizetype k = first; k < first + 3; ++k)
+            millisecond = millisecond * 10 + (k < i ? p[k].unicode() - u'0' : 0);
+    }
+    const QTime time(hour, minute, second, millisecond);
+    if (!time.isValid())
+        return std::nullopt;
+    moment.time = time;
+    if (i == n)
+        return moment;
+
+    if ((p[i] == u'Z' || p[i] == u'z') && i + 1 == n) {
+        moment.offsetSeconds = 0;
+        return moment;
+    }
+    if (p[i] != u'+' && p[i] != u'-')
+        return std::nullopt;
+    const qsizetype rest = n - i - 1;
+    const int offsetHours = rest >= 2 ? digitsValue(p + i + 1, 2) : -1;
+    int offsetMinutes = 0;
+    if (rest == 5 && p[i + 3] == u':')
+        offsetMinutes = digitsValue(p + i + 4, 2);
+    else if (rest == 4)
+        offsetMinutes = digitsValue(p + i + 3, 2);
+    else if (rest != 2)
+        return std::nullopt;
+    if (offsetHours < 0 || offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59)
+        return std::nullopt;
+    const int offset = offsetHours * 3600 + offsetMinutes * 60;
+    moment.offsetSeconds = p[i] == u'-' ? -offset : offset;
+    return moment;
+}
+
 ParsedMoment parseMoment(const QString& text, std::string_view column) {
+    if (std::optional<ParsedMoment> canonical = parseCanonicalMoment(text))
+        return *canonical;
     // Year, month, day; then optionally a time with fractional seconds and a zone offset.
     static const QRegularExpression pattern(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"

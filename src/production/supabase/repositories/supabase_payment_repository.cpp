@@ -34,12 +34,16 @@ constexpr ErrorMessageRule kRules[] = {
 constexpr const char* kFallback = "Something went wrong recording this payment. Please try again.";
 
 QCoro::Task<QList<Payment>> fetchPayments(SupabaseClient& client, QString workspaceId,
-                                          std::optional<QString> tenancyId) {
+                                          std::optional<QString> tenancyId, std::optional<int> count) {
     PostgrestQuery query = client.from(QStringLiteral("payments"));
     query.select().eq(QStringLiteral("workspace_id"), workspaceId);
     if (tenancyId)
         query.eq(QStringLiteral("tenancy_id"), *tenancyId);
     query.order(QStringLiteral("paid_at"));
+    if (count) {
+        // Equal paid-at times fall in id order, latest id first, as in the full list's pages.
+        query.order(QStringLiteral("id")).limit(*count);
+    }
     co_return mapRows(co_await query.execute(), paymentFromRow);
 }
 
@@ -84,7 +88,14 @@ Json SupabasePaymentRepository::recordPaymentParameters(const QString& workspace
 QCoro::Task<QList<Payment>> SupabasePaymentRepository::getPayments(QString workspaceId,
                                                                    std::optional<QString> tenancyId) {
     co_return co_await guarded<PaymentFailure>(
-        &messageFor, fetchPayments(m_client, std::move(workspaceId), std::move(tenancyId)));
+        &messageFor, fetchPayments(m_client, std::move(workspaceId), std::move(tenancyId), std::nullopt));
+}
+
+QCoro::Task<QList<Payment>> SupabasePaymentRepository::getLatestPayments(QString workspaceId, int count) {
+    if (count <= 0)
+        co_return {};
+    co_return co_await guarded<PaymentFailure>(
+        &messageFor, fetchPayments(m_client, std::move(workspaceId), std::nullopt, count));
 }
 
 QCoro::Task<Payment> SupabasePaymentRepository::recordPaymentWithAllocations(

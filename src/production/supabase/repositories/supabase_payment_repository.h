@@ -14,6 +14,7 @@ public:
 
     QCoro::Task<QList<Payment>> getPayments(QString workspaceId,
                                             std::optional<QString> tenancyId = std::nullopt) override;
+    QCoro::Task<QList<Payment>> getLatestPayments(QString workspaceId, int count) override;
     QCoro::Task<Payment> recordPaymentWithAllocations(QString workspaceId, QString tenancyId,
                                                       qint64 amountMinorUnits, PaymentMethod method,
                                                       QDateTime paidAt, std::optional<QString> referenceNote,

@@ -1,6 +1,7 @@
 #include "app/navigation/destination_content.h"
 
 #include "app/navigation/destination_placeholder_page.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/properties/presentation/properties_screen.h"
 #include "features/rent/presentation/rent_screen.h"
 #include "features/reports/presentation/reports_screen.h"
@@ -12,14 +13,14 @@ std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool show
 {
     // The destinations' own pages replace these as they are built.
     switch (destination) {
+    case AppDestinationId::dashboard:
+        return std::make_unique<DashboardScreen>();
     case AppDestinationId::properties:
         return std::make_unique<PropertiesScreen>();
     case AppDestinationId::units:
         return std::make_unique<UnitsScreen>();
     case AppDestinationId::tenants:
         return std::make_unique<TenantsScreen>();
-    case AppDestinationId::dashboard:
-        return std::make_unique<DestinationPlaceholderPage>(destination);
     case AppDestinationId::rent:
         return std::make_unique<RentScreen>();
     case AppDestinationId::reports:

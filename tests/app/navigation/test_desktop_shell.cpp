@@ -8,6 +8,7 @@
 #include "app/navigation/sidebar_item.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/elided_label.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/rent/presentation/rent_screen.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "features/units/presentation/units_screen.h"
@@ -116,24 +117,6 @@ private Q_SLOTS:
         QCOMPARE(shell.selected(), AppDestinationId::units);
     }
 
-    void placeholderTitles_data()
-    {
-        QTest::addColumn<AppDestinationId>("id");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("dashboard") << AppDestinationId::dashboard << "Dashboard";
-    }
-    void placeholderTitles()
-    {
-        QFETCH(AppDestinationId, id);
-        QFETCH(QString, title);
-        DesktopShell shell;
-        shell.sidebar()->item(id)->click();
-        auto* page = qobject_cast<DestinationPlaceholderPage*>(shell.currentPage());
-        QVERIFY(page);
-        QCOMPARE(page->destination(), id);
-        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), title);
-    }
-
     void reportsIsTheReportsPage()
     {
         DesktopShell shell;
@@ -142,6 +125,16 @@ private Q_SLOTS:
         QVERIFY(page);
         QVERIFY(page->showTitle());
         QCOMPARE(page->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), QStringLiteral("Reports & Export"));
+    }
+
+    void dashboardIsTheDashboardPage()
+    {
+        DesktopShell shell;
+        auto* page = qobject_cast<DashboardScreen*>(shell.currentPage());
+        QVERIFY(page);
+        // No back-end client has started in this test.
+        QCOMPARE(page->status(), DashboardScreen::LoadStatus::error);
+        QCOMPARE(page->errorText(), QStringLiteral("Sign in to see your dashboard."));
     }
 
     void rentIsTheRentOverview()

@@ -12,6 +12,7 @@
 #include "features/auth/presentation/reset_password_screen.h"
 #include "features/auth/presentation/sign_in_screen.h"
 #include "features/auth/presentation/signed_out_flow.h"
+#include "features/dashboard/presentation/dashboard_screen.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/app_dialog.h"
 #include "platform/ui/navigator.h"
@@ -208,6 +209,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_gate->phase(), AuthGate::Phase::ready, kTimeout);
         DesktopShell* shell = qobject_cast<AppShell*>(m_gate->currentPage())->shell();
         QTRY_COMPARE_WITH_TIMEOUT(shell->sidebar()->memberRole()->text(), QStringLiteral("Owner"), kTimeout);
+        // The shell opens on the dashboard; its load ends before the test does.
+        auto* dashboard = qobject_cast<DashboardScreen*>(shell->currentPage());
+        QVERIFY(dashboard);
+        QTRY_COMPARE_WITH_TIMEOUT(dashboard->status(), DashboardScreen::LoadStatus::loaded, kTimeout);
     }
 };
 

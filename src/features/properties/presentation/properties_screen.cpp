@@ -114,27 +114,13 @@ AppFilterChip* PropertiesScreen::typeChip(TypeFilter filter) const {
     return m_typeChips.value(static_cast<int>(filter));
 }
 
-std::unique_ptr<RentAccountingLoader> PropertiesScreen::resolvedAccountingLoader() {
-    auto* properties = m_propertyRepository.get();
-    auto* tenants = m_tenantRepository.get();
-    auto* tenancies = m_tenancyRepository.get();
-    auto* rentCharges = m_rentChargeRepository.get();
-    auto* allocations = m_paymentAllocationRepository.get();
-    auto* payments = m_paymentRepository.get();
-    if (!properties || !tenants || !tenancies || !rentCharges || !allocations || !payments) {
-        return nullptr;
-    }
-    return std::make_unique<RentAccountingLoader>(*properties, *tenants, *tenancies, *rentCharges,
-                                                  *allocations, *payments);
-}
-
 QCoro::Task<void> PropertiesScreen::load() {
     const int generation = ++m_loadGeneration;
     m_status = LoadStatus::loading;
     m_errorText.clear();
     showStatus();
     SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
-    SupabasePropertyRepository* propertyRepository = m_propertyRepository.get();
+    SupabasePropertyRepository* propertyRepository = m_accounting.properties();
     if (!workspaces || !propertyRepository) {
         m_status = LoadStatus::error;
         m_errorText = QString::fromLatin1(kSignedOutMessage);
@@ -153,7 +139,7 @@ QCoro::Task<void> PropertiesScreen::load() {
             co_return;
         }
         PropertyRentSummaries summaries;
-        if (std::unique_ptr<RentAccountingLoader> loader = self->resolvedAccountingLoader()) {
+        if (std::shared_ptr<RentAccountingLoader> loader = self->m_accounting.loader()) {
             QList<QString> ids;
             ids.reserve(properties.size());
             for (const Property& property : std::as_const(properties)) {
@@ -282,7 +268,7 @@ void PropertiesScreen::viewUnits(const Property& property) {
 }
 
 QCoro::Task<void> PropertiesScreen::addProperty() {
-    SupabasePropertyRepository* repository = m_propertyRepository.get();
+    SupabasePropertyRepository* repository = m_accounting.properties();
     if (!m_workspaceId || !repository) {
         co_return;
     }
@@ -301,7 +287,7 @@ QCoro::Task<void> PropertiesScreen::addProperty() {
 }
 
 QCoro::Task<void> PropertiesScreen::editProperty(Property property) {
-    SupabasePropertyRepository* repository = m_propertyRepository.get();
+    SupabasePropertyRepository* repository = m_accounting.properties();
     if (!repository) {
         co_return;
     }
@@ -324,7 +310,7 @@ QCoro::Task<void> PropertiesScreen::editProperty(Property property) {
 }
 
 QCoro::Task<void> PropertiesScreen::archiveProperty(Property property) {
-    SupabasePropertyRepository* repository = m_propertyRepository.get();
+    SupabasePropertyRepository* repository = m_accounting.properties();
     if (!repository) {
         co_return;
     }

@@ -4,12 +4,7 @@
 #include "platform/ui/page.h"
 #include "production/entities/property.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
-#include "production/supabase/repositories/supabase_payment_repository.h"
-#include "production/supabase/repositories/supabase_property_repository.h"
-#include "production/supabase/repositories/supabase_rent_charge_repository.h"
-#include "production/supabase/repositories/supabase_tenancy_repository.h"
-#include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/rent_accounting_repositories.h"
 #include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include <QList>
@@ -27,7 +22,6 @@ class AppTextField;
 class LoadStateView;
 class PropertiesSummaryStrip;
 class QVBoxLayout;
-class RentAccountingLoader;
 
 // The page of the Properties destination: the workspace's properties as cards with their unit
 // counts and this month's rent, narrowed by type and by a search text; adds, edits and archives a
@@ -73,8 +67,6 @@ public:
     static constexpr const char* kArchiveFailedMessage = "Could not archive this property. Please try again.";
 
 private:
-    std::unique_ptr<RentAccountingLoader> resolvedAccountingLoader();
-
     void showStatus();
     void showPortfolio();
     void showGrid();
@@ -88,13 +80,9 @@ private:
     TypeFilter m_typeFilter = TypeFilter::all;
     int m_loadGeneration = 0;
 
-    LazyRepository<SupabasePropertyRepository> m_propertyRepository;
     LazyRepository<SupabaseWorkspaceRepository> m_workspaceRepository;
-    LazyRepository<SupabaseTenantRepository> m_tenantRepository;
-    LazyRepository<SupabaseTenancyRepository> m_tenancyRepository;
-    LazyRepository<SupabaseRentChargeRepository> m_rentChargeRepository;
-    LazyRepository<SupabasePaymentAllocationRepository> m_paymentAllocationRepository;
-    LazyRepository<SupabasePaymentRepository> m_paymentRepository;
+    // Its property repository serves the page's own reads and writes too.
+    RentAccountingRepositories m_accounting;
 
     AppButton* m_addButton;
     LoadStateView* m_view;

@@ -1,5 +1,6 @@
 #include "features/rent/domain/receipt_formatting.h"
 
+#include "core/models/payment_method_label.h"
 #include "features/rent/domain/payment_details.h"
 
 #include <array>
@@ -29,19 +30,10 @@ QString formatBillingPeriod(const BillingPeriod& period)
 
 QString receiptMethodLabel(PaymentMethod method)
 {
-    switch (method) {
-    case PaymentMethod::upi:
-        return QStringLiteral("UPI");
-    case PaymentMethod::bank:
+    // Receipts capitalise the bank transfer; every other method reads as in lists.
+    if (method == PaymentMethod::bank)
         return QStringLiteral("Bank Transfer");
-    case PaymentMethod::cash:
-        return QStringLiteral("Cash");
-    case PaymentMethod::securityDeposit:
-        return QStringLiteral("Deposit Applied");
-    case PaymentMethod::creditAdjustment:
-        return QStringLiteral("Proration Credit");
-    }
-    return QString();
+    return paymentMethodLabel(method);
 }
 
 QString receiptLineLabel(const PaymentDetailsLine& line)

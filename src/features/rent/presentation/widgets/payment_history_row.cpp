@@ -1,6 +1,7 @@
 #include "features/rent/presentation/widgets/payment_history_row.h"
 
 #include "app/theme/app_colors.h"
+#include "core/models/payment_method_label.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
@@ -43,23 +44,6 @@ PaymentHistoryRow::PaymentHistoryRow(const Payment& payment, const std::optional
         buildCompact(payment);
 }
 
-QString PaymentHistoryRow::methodLabel(PaymentMethod method)
-{
-    switch (method) {
-    case PaymentMethod::upi:
-        return QStringLiteral("UPI");
-    case PaymentMethod::bank:
-        return QStringLiteral("Bank transfer");
-    case PaymentMethod::cash:
-        return QStringLiteral("Cash");
-    case PaymentMethod::securityDeposit:
-        return QStringLiteral("Deposit Applied");
-    case PaymentMethod::creditAdjustment:
-        return QStringLiteral("Proration Credit");
-    }
-    return {};
-}
-
 QString PaymentHistoryRow::lineLabel(const PaymentDetailsLine& line)
 {
     switch (line.chargeType) {
@@ -77,7 +61,7 @@ QString PaymentHistoryRow::lineLabel(const PaymentDetailsLine& line)
 
 void PaymentHistoryRow::buildCompact(const Payment& payment)
 {
-    QString how = methodLabel(payment.method);
+    QString how = paymentMethodLabel(payment.method);
     if (payment.referenceNote)
         how += QStringLiteral(" • ") + *payment.referenceNote;
 
@@ -131,7 +115,7 @@ void PaymentHistoryRow::buildCard(const Payment& payment, const PaymentDetailsDa
     }
 
     column->addWidget(ledgerSecondaryText(QStringLiteral("Paid on ") + formatReceiptDate(payment.paidAt) +
-                                              QStringLiteral(" · ") + methodLabel(payment.method),
+                                              QStringLiteral(" · ") + paymentMethodLabel(payment.method),
                                           QStringLiteral("paidOn")));
 
     auto* more = new QHBoxLayout;

@@ -24,8 +24,6 @@ public:
     bool hasDetails() const { return m_card != nullptr; }
     AppCard* card() const { return m_card; }
 
-    // "UPI", "Bank transfer", "Cash", "Deposit Applied" or "Proration Credit".
-    static QString methodLabel(PaymentMethod method);
     // What a details line is called: "Rent", the utility's label, "Late Fee" or the description.
     static QString lineLabel(const PaymentDetailsLine& line);
 

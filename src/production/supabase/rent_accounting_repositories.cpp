@@ -1,0 +1,53 @@
+#include "production/supabase/rent_accounting_repositories.h"
+
+#include "production/supabase/lazy_repository.h"
+#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
+#include "production/supabase/repositories/supabase_payment_repository.h"
+#include "production/supabase/repositories/supabase_rent_charge_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_repository.h"
+#include "production/supabase/repositories/supabase_tenant_repository.h"
+
+struct RentAccountingRepositories::Repositories {
+    LazyRepository<SupabasePropertyRepository> properties;
+    LazyRepository<SupabaseTenantRepository> tenants;
+    LazyRepository<SupabaseTenancyRepository> tenancies;
+    LazyRepository<SupabaseRentChargeRepository> rentCharges;
+    LazyRepository<SupabasePaymentAllocationRepository> allocations;
+    LazyRepository<SupabasePaymentRepository> payments;
+};
+
+namespace {
+
+// A loader together with a share of the repositories it reads through.
+struct HeldLoader {
+    std::shared_ptr<void> repositories;
+    RentAccountingLoader loader;
+};
+
+} // namespace
+
+RentAccountingRepositories::RentAccountingRepositories()
+    : m_repositories(std::make_shared<Repositories>()) {}
+
+RentAccountingRepositories::~RentAccountingRepositories() = default;
+
+SupabasePropertyRepository* RentAccountingRepositories::properties() {
+    return m_repositories->properties.get();
+}
+
+std::shared_ptr<RentAccountingLoader> RentAccountingRepositories::loader() {
+    Repositories& kept = *m_repositories;
+    auto* properties = kept.properties.get();
+    auto* tenants = kept.tenants.get();
+    auto* tenancies = kept.tenancies.get();
+    auto* rentCharges = kept.rentCharges.get();
+    auto* allocations = kept.allocations.get();
+    auto* payments = kept.payments.get();
+    if (!properties || !tenants || !tenancies || !rentCharges || !allocations || !payments) {
+        return nullptr;
+    }
+    auto held = std::make_shared<HeldLoader>(
+        HeldLoader{m_repositories, RentAccountingLoader(*properties, *tenants, *tenancies, *rentCharges,
+                                                        *allocations, *payments)});
+    return std::shared_ptr<RentAccountingLoader>(held, &held->loader);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "production/rent_accounting/rent_accounting_loader.h"
+#include "production/supabase/repositories/supabase_property_repository.h"
+
+#include <memory>
+
+// A page's hold on the six repositories the rent accounting reads through (property, tenant,
+// tenancy, rent charge, payment allocation, payment), each made on first use over the shared client
+// and kept for the page's life.
+class RentAccountingRepositories {
+public:
+    RentAccountingRepositories();
+    ~RentAccountingRepositories();
+
+    // A new loader over the kept repositories; nothing while the back-end client has not started.
+    // The loader keeps the repositories alive for as long as it lives, so a load still running when
+    // its page is gone reads through repositories that still exist.
+    std::shared_ptr<RentAccountingLoader> loader();
+
+    SupabasePropertyRepository* properties();
+
+private:
+    struct Repositories;
+    std::shared_ptr<Repositories> m_repositories;
+};

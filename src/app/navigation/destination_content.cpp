@@ -4,6 +4,7 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/properties/presentation/properties_screen.h"
 #include "features/rent/presentation/rent_screen.h"
+#include "features/reports/presentation/reports_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/tenants/presentation/tenants_screen.h"
 #include "features/units/presentation/units_screen.h"
@@ -23,7 +24,7 @@ std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool show
     case AppDestinationId::rent:
         return std::make_unique<RentScreen>();
     case AppDestinationId::reports:
-        return std::make_unique<DestinationPlaceholderPage>(destination, showTitle);
+        return std::make_unique<ReportsScreen>(showTitle);
     case AppDestinationId::settings:
         return std::make_unique<SettingsScreen>(showTitle);
     }

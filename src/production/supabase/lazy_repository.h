@@ -7,19 +7,22 @@
 // A page's hold on one repository, created on first use over the shared client:
 //   LazyRepository<SupabaseTenantRepository> m_tenants;
 //   if (auto* tenants = m_tenants.get()) ... else show the signed-out state.
-// get() gives nothing while the client has not started.
+// get() gives nothing while the client has not started. shared() gives the same repository to work
+// that may outlive the page (a report still loading when its page closes).
 template <typename Repository>
 class LazyRepository {
 public:
-    Repository* get()
+    Repository* get() { return shared().get(); }
+
+    std::shared_ptr<Repository> shared()
     {
         if (!SupabaseInitializer::isInitialized())
             return nullptr;
         if (!m_repository)
-            m_repository = std::make_unique<Repository>(SupabaseInitializer::client());
-        return m_repository.get();
+            m_repository = std::make_shared<Repository>(SupabaseInitializer::client());
+        return m_repository;
     }
 
 private:
-    std::unique_ptr<Repository> m_repository;
+    std::shared_ptr<Repository> m_repository;
 };

@@ -10,6 +10,7 @@
 #include "core/widgets/elided_label.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/rent/presentation/rent_screen.h"
+#include "features/reports/presentation/reports_screen.h"
 #include "features/units/presentation/units_screen.h"
 
 #include <QLabel>
@@ -116,22 +117,14 @@ private Q_SLOTS:
         QCOMPARE(shell.selected(), AppDestinationId::units);
     }
 
-    void placeholderTitles_data()
+    void reportsIsTheReportsPage()
     {
-        QTest::addColumn<AppDestinationId>("id");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("reports") << AppDestinationId::reports << "Reports";
-    }
-    void placeholderTitles()
-    {
-        QFETCH(AppDestinationId, id);
-        QFETCH(QString, title);
         DesktopShell shell;
-        shell.sidebar()->item(id)->click();
-        auto* page = qobject_cast<DestinationPlaceholderPage*>(shell.currentPage());
+        shell.sidebar()->item(AppDestinationId::reports)->click();
+        auto* page = qobject_cast<ReportsScreen*>(shell.currentPage());
         QVERIFY(page);
-        QCOMPARE(page->destination(), id);
-        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), title);
+        QVERIFY(page->showTitle());
+        QCOMPARE(page->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(), QStringLiteral("Reports & Export"));
     }
 
     void dashboardIsTheDashboardPage()

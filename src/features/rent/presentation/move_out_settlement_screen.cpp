@@ -12,6 +12,9 @@
 #include "core/widgets/page_text.h"
 #include "core/widgets/text_button.h"
 #include "features/rent/presentation/add_other_charge_dialog.h"
+#include "features/reports/domain/report_dataset_builder.h"
+#include "features/reports/export/report_exporter.h"
+#include "features/reports/generation/pdf_report_generator.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "platform/ui/confirm_dialog.h"
@@ -723,7 +726,7 @@ QCoro::Task<void> MoveOutSettlementScreen::downloadStatement(TenancySettlement s
     QPointer<MoveOutSettlementScreen> self(this);
     std::optional<QString> failure;
     try {
-        QList<SettlementStatementLine> lines = co_await settlements->getStatementLines(m_workspaceId, settlement.id);
+        const QList<SettlementStatementLine> lines = co_await settlements->getStatementLines(m_workspaceId, settlement.id);
         if (!self || !self->isShown())
             co_return;
         QStringList place;
@@ -731,19 +734,20 @@ QCoro::Task<void> MoveOutSettlementScreen::downloadStatement(TenancySettlement s
             place.append(*m_tenant.propertyName);
         if (m_tenant.unitLabel)
             place.append(*m_tenant.unitLabel);
-        SettlementStatementRequest request;
-        request.generatedAt = QDateTime::currentDateTime();
-        request.lines = std::move(lines);
-        request.moveOutDate = settlement.moveOutDate;
-        request.propertyAndUnit = place.join(QStringLiteral(" · "));
-        request.settledAt = settlement.settledAt;
-        request.tenantName = m_tenant.fullName;
-        request.suggestedFileName = QStringLiteral("Settlement-%1-%2.pdf")
-                                        .arg(m_tenant.fullName, formatShortDate(settlement.moveOutDate));
-        // Nothing is written until the statement writer is wired in.
-        const StatementWriter writer = m_statementWriter;
-        if (writer)
-            co_await writer(std::move(request));
+        const ReportDataset statement = ReportDatasetBuilder::settlementStatement(
+            QDateTime::currentDateTime(), lines, settlement.moveOutDate, place.join(QStringLiteral(" · ")),
+            settlement.settledAt, m_tenant.fullName);
+        const QByteArray pdf = co_await generatePdfReport(statement);
+        if (!self || !self->isShown())
+            co_return;
+        // A named request: GCC destroys a temporary argument of an awaited coroutine call twice.
+        ReportExportRequest request{.bytes = pdf,
+                                    .suggestedFileName = QStringLiteral("Settlement-%1-%2.pdf")
+                                                             .arg(m_tenant.fullName, formatShortDate(settlement.moveOutDate)),
+                                    .mimeType = QStringLiteral("application/pdf"),
+                                    .parent = this};
+        // Saved or cancelled, the page shows nothing more.
+        co_await exportReport(std::move(request));
     } catch (const TenancySettlementFailure& error) {
         failure = error.message();
     } catch (...) {

@@ -32,17 +32,6 @@ class LoadStateView;
 class QLabel;
 class QVBoxLayout;
 
-// What the settlement statement is made of, handed to whoever writes and saves the PDF.
-struct SettlementStatementRequest {
-    QDateTime generatedAt;
-    QList<SettlementStatementLine> lines;
-    QDate moveOutDate;
-    QString propertyAndUnit;
-    QDateTime settledAt;
-    QString tenantName;
-    QString suggestedFileName;
-};
-
 // "Move Out": settles a tenant's active tenancy. For the chosen move-out date it shows what the
 // tenant still owes, how the deposit held would be applied and the net position; on confirmation
 // the back end ends the tenancy and books the settlement, and the page shows the settled figures
@@ -60,14 +49,11 @@ public:
         std::function<QCoro::Task<OtherCharge>(qint64 amountMinorUnits, QDate chargeDate, QString description)>;
     using AddOtherChargeOpener =
         std::function<QCoro::Task<std::optional<OtherCharge>>(Page& opener, OtherChargeSubmit submit)>;
-    // Writes the statement's PDF and offers it in the save dialog.
-    using StatementWriter = std::function<QCoro::Task<void>(SettlementStatementRequest request)>;
 
     MoveOutSettlementScreen(QString workspaceId, Tenant tenant, QWidget* parent = nullptr);
     ~MoveOutSettlementScreen() override;
 
     void setAddOtherChargeOpener(AddOtherChargeOpener opener) { m_addOtherChargeOpener = std::move(opener); }
-    void setStatementWriter(StatementWriter writer) { m_statementWriter = std::move(writer); }
 
     // What picking a date in the move-out date field does.
     void pickMoveOutDate(QDate date);
@@ -154,7 +140,6 @@ private:
     LazyRepository<SupabaseTenancySettlementRepository> m_settlements;
 
     AddOtherChargeOpener m_addOtherChargeOpener;
-    StatementWriter m_statementWriter;
 
     LoadStateView* m_body = nullptr;
     // Parts of the loaded content that follow the allocation.

@@ -1,5 +1,5 @@
 // The move-out settlement page against the local back end: figures, deposit allocation, a refused
-// and a completed settlement, the result view.
+// and a completed settlement, the result view and its statement.
 
 #include "core/utils/currency_format.h"
 #include "core/widgets/app_button.h"
@@ -18,14 +18,20 @@
 #include "production/supabase/repositories/supabase_security_deposit_repository.h"
 #include "production/supabase/supabase_initializer.h"
 
+#include "support/answering_file_dialogs.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/page_test_window.h"
+#include "support/pdf_inspection.h"
 #include "support/shared_session.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -97,6 +103,55 @@ class LiveTestMoveOutSettlementScreen : public QObject {
             if (button->text() == QStringLiteral("Confirm Settlement"))
                 button->click();
         }
+    }
+
+    // Presses "Download Statement" and waits until the download has ended.
+    void pressDownload(MoveOutSettlementScreen* screen)
+    {
+        shownChild<AppButton>(screen, QStringLiteral("downloadStatementButton"))->click();
+        QVERIFY(screen->isDownloading());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isDownloading(), kTimeout);
+    }
+
+    // The statement is saved where the save dialog says and reads back; a failed save shows the
+    // page's sentence, and a cancelled one shows nothing.
+    void downloadsTheStatement(MoveOutSettlementScreen* screen, const TenancySettlement& settled)
+    {
+        const auto dialogs = std::make_shared<AnsweringDialogs>();
+        FileDialogs::setCurrent(dialogs);
+        const auto restore = qScopeGuard([] { FileDialogs::setCurrent(nullptr); });
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("statement.pdf"));
+        dialogs->answer = target;
+        pressDownload(screen);
+        QCOMPARE(screen->downloadError(), std::nullopt);
+        const QString moveOut = m_moveOut.toString(QStringLiteral("d MMM yyyy"));
+        QCOMPARE(dialogs->proposed, QStringList{QStringLiteral("Settlement-Asha Rao-%1.pdf").arg(moveOut)});
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const PdfInspection::Document pdf = PdfInspection::read(saved.readAll());
+        QCOMPARE(pdf.pages.size(), 1);
+        const QString text = pdf.pages[0].text;
+        const QString subtitle = QStringLiteral("Asha Rao · Lake View · A-101 · Moved out %1 · Settled %2")
+                                     .arg(m_moveOut.toString(QStringLiteral("dd/MM/yyyy")),
+                                          settled.settledAt.date().toString(QStringLiteral("dd/MM/yyyy")));
+        for (const QString& part : {QStringLiteral("Final Settlement Statement"), subtitle, QStringLiteral("Category"),
+                                    QStringLiteral("Description"), QStringLiteral("Amount"), QStringLiteral("Page 1 of 1")})
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
+
+        // A place that cannot be written: the page's own sentence, in red above the buttons.
+        dialogs->answer = folder.path();
+        pressDownload(screen);
+        const QString failed = QString::fromUtf8(MoveOutSettlementScreen::kStatementFailedMessage);
+        QCOMPARE(screen->downloadError(), std::optional<QString>(failed));
+        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("downloadError"))->text(), failed);
+
+        // Cancelling the save dialog clears the error and shows nothing.
+        dialogs->answer = std::nullopt;
+        pressDownload(screen);
+        QCOMPARE(screen->downloadError(), std::nullopt);
+        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("downloadError")), nullptr);
+        QCOMPARE(dialogs->proposed.size(), 3);
     }
 
 private Q_SLOTS:
@@ -193,6 +248,8 @@ private Q_SLOTS:
         QCOMPARE(settled.netPositionMinorUnits, -(2000000 - prorated - 900050));
         QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("resultNet"))->text(),
                  QStringLiteral("Refund %1 to tenant").arg(formatInr((2000000 - prorated - 900050) / 100.0)));
+
+        downloadsTheStatement(screen, settled);
 
         shownChild<AppButton>(screen, QStringLiteral("doneButton"))->click();
         QCOMPARE(awaitTask(resultOf(result)), std::optional<bool>(true));

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "features/reports/domain/report_filter.h"
+#include "features/reports/domain/report_row_models.h"
+#include "production/entities/property.h"
+#include "production/entities/rental_unit.h"
+#include "production/entities/tenancy.h"
+#include "production/entities/tenant.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class WorkspaceRepository;
+class PropertyRepository;
+class UnitRepository;
+class TenantRepository;
+class TenancyRepository;
+class RentChargeRepository;
+class PaymentRepository;
+class PaymentAllocationRepository;
+class UtilityChargeRepository;
+class SecurityDepositRepository;
+
+// Reads what one report needs from the repositories and returns its rows, already filtered. Names of
+// properties, units and tenants come from the workspace's lists, with single-row reads for records the
+// lists leave out (archived ones). Nothing is cached between calls. Every method reads the current
+// workspace first; any failure ends the report (no partial rows). The payments report stops with a
+// ReportDataFailure when the stored payments and allocations do not add up.
+class ReportDataSource {
+public:
+    struct Repositories {
+        std::shared_ptr<WorkspaceRepository> workspaces;
+        std::shared_ptr<PropertyRepository> properties;
+        std::shared_ptr<UnitRepository> units;
+        std::shared_ptr<TenantRepository> tenants;
+        std::shared_ptr<TenancyRepository> tenancies;
+        std::shared_ptr<RentChargeRepository> rentCharges;
+        std::shared_ptr<PaymentRepository> payments;
+        std::shared_ptr<PaymentAllocationRepository> allocations;
+        std::shared_ptr<UtilityChargeRepository> utilityCharges;
+        std::shared_ptr<SecurityDepositRepository> securityDeposits;
+    };
+
+    explicit ReportDataSource(Repositories repositories);
+
+    QCoro::Task<QList<PropertyReportRow>> properties(ReportFilter filter);
+    QCoro::Task<QList<UnitReportRow>> units(ReportFilter filter);
+    QCoro::Task<QList<TenantReportRow>> tenants(ReportFilter filter);
+    QCoro::Task<QList<TenancyReportRow>> tenancies(ReportFilter filter);
+    QCoro::Task<QList<RentChargeReportRow>> rentCharges(ReportFilter filter);
+    QCoro::Task<QList<PaymentAllocationReportRow>> payments(ReportFilter filter);
+    QCoro::Task<QList<UtilityChargeReportRow>> electricity(ReportFilter filter);
+    QCoro::Task<QList<UtilityChargeReportRow>> water(ReportFilter filter);
+    QCoro::Task<QList<SecurityDepositReportRow>> securityDeposits(ReportFilter filter);
+
+private:
+    struct Lookups {
+        QHash<QString, Property> properties;
+        QList<RentalUnit> unitList;
+        QHash<QString, RentalUnit> units;
+        QHash<QString, Tenant> tenants;
+        QList<Tenancy> tenancies;
+    };
+    class NameResolver;
+
+    QCoro::Task<QString> workspaceId();
+    QCoro::Task<Lookups> loadLookups(QString workspaceId);
+    QCoro::Task<QList<UtilityChargeReportRow>> utilityReport(ReportFilter filter, UtilityType utilityType);
+
+    // The one row test of every report: each id filter that is set must equal the row's id (a row
+    // without that id fails it), and a row's date must lie in the filter's range.
+    static bool matches(const ReportFilter& filter, const std::optional<QString>& propertyId,
+                        const std::optional<QString>& unitId = std::nullopt,
+                        const std::optional<QString>& tenantId = std::nullopt,
+                        const std::optional<QDate>& date = std::nullopt);
+
+    Repositories m_repositories;
+};

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "features/reports/domain/export_format.h"
+#include "features/reports/domain/report_area.h"
+#include "features/reports/domain/report_dataset.h"
+#include "features/reports/domain/report_filter.h"
+#include "features/reports/export/report_exporter.h"
+#include "features/reports/presentation/widgets/report_filter_bar.h"
+#include "features/reports/presentation/widgets/report_generate_button.h"
+#include "platform/ui/page.h"
+#include "production/supabase/lazy_repository.h"
+#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
+#include "production/supabase/repositories/supabase_payment_repository.h"
+#include "production/supabase/repositories/supabase_property_repository.h"
+#include "production/supabase/repositories/supabase_rent_charge_repository.h"
+#include "production/supabase/repositories/supabase_security_deposit_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_repository.h"
+#include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/repositories/supabase_unit_repository.h"
+#include "production/supabase/repositories/supabase_utility_charge_repository.h"
+#include "production/supabase/repositories/supabase_workspace_repository.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class AppBar;
+class ExportFormatPicker;
+class LoadStateView;
+class QLabel;
+class ReportDataSource;
+
+// The page of one report area: the filters the area offers, the file format, and the button that
+// makes the report and hands the file to the export function (the save dialog).
+class ReportDetailScreen : public Page {
+    Q_OBJECT
+public:
+    enum class LoadStatus { loading, loaded, error };
+
+    ReportDetailScreen(ReportArea area, ReportExportFunction exportFunction, QWidget* parent = nullptr);
+
+    ReportArea area() const { return m_area; }
+    LoadStatus loadStatus() const { return m_status; }
+    QString errorText() const { return m_errorText; }
+    ReportGenerateState generateState() const { return m_generateState; }
+    std::optional<QString> statusMessage() const { return m_statusMessage; }
+
+    AppBar* appBar() const { return m_appBar; }
+    LoadStateView* loadView() const { return m_view; }
+    ReportFilterBar* filterBar() const { return m_filterBar; }
+    ExportFormatPicker* formatPicker() const { return m_formatPicker; }
+    ReportGenerateButton* generateButton() const { return m_generateButton; }
+    QLabel* statusLabel() const { return m_statusLabel; }
+
+    // The subtitle of the dataset: the chosen filters joined by " · ", or "No filters applied".
+    QString filterSummary(const QDate& today = QDate::currentDate()) const;
+
+private:
+    QCoro::Task<> load();
+    QCoro::Task<> generate();
+    std::unique_ptr<ReportDataSource> dataSource();
+    QList<ReportFilterOption> unitsForSelectedProperty() const;
+    ReportFilterCapability capability() const { return ReportFilterCapability::of(m_area); }
+
+    void buildContent();
+    void refreshContent();
+    void chooseProperty(std::optional<QString> id);
+    void chooseFormat(ExportFormat format);
+
+    ReportArea m_area;
+    ReportExportFunction m_export;
+
+    LoadStatus m_status = LoadStatus::loading;
+    QString m_errorText;
+    QList<ReportFilterOption> m_properties;
+    QList<ReportFilterOption> m_units;
+    QList<ReportFilterOption> m_tenants;
+    QHash<QString, QString> m_unitProperty;
+    ReportFilterBar::Selection m_selection;
+    std::optional<ExportFormat> m_format;
+    ReportGenerateState m_generateState = ReportGenerateState::idle;
+    std::optional<QString> m_statusMessage;
+
+    LazyRepository<SupabaseWorkspaceRepository> m_workspaces;
+    LazyRepository<SupabasePropertyRepository> m_propertyRepository;
+    LazyRepository<SupabaseUnitRepository> m_unitRepository;
+    LazyRepository<SupabaseTenantRepository> m_tenantRepository;
+    LazyRepository<SupabaseTenancyRepository> m_tenancyRepository;
+    LazyRepository<SupabaseRentChargeRepository> m_rentChargeRepository;
+    LazyRepository<SupabasePaymentRepository> m_paymentRepository;
+    LazyRepository<SupabasePaymentAllocationRepository> m_allocationRepository;
+    LazyRepository<SupabaseUtilityChargeRepository> m_utilityChargeRepository;
+    LazyRepository<SupabaseSecurityDepositRepository> m_depositRepository;
+
+    AppBar* m_appBar;
+    LoadStateView* m_view;
+    ReportFilterBar* m_filterBar = nullptr;
+    ExportFormatPicker* m_formatPicker = nullptr;
+    ReportGenerateButton* m_generateButton = nullptr;
+    QLabel* m_statusLabel = nullptr;
+};

@@ -1,0 +1,104 @@
+#include "platform/documents/xlsx_workbook.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <clocale>
+#include <string>
+
+namespace {
+
+// The writer prints numbers with the C library's locale; under a locale with a decimal comma it would
+// write an invalid workbook. The C numeric locale is in force while one of these lives.
+class CNumericLocale {
+public:
+    CNumericLocale()
+    {
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        m_previous = current ? current : "C";
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    ~CNumericLocale() { std::setlocale(LC_NUMERIC, m_previous.c_str()); }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    std::string m_previous;
+};
+
+} // namespace
+
+XlsxWorkbook::XlsxWorkbook(const QString& sheetName)
+    : m_folder(std::make_unique<QTemporaryDir>())
+{
+    if (!m_folder->isValid())
+        throw XlsxWorkbookError("No temporary folder for the workbook could be made.");
+    m_path = QFile::encodeName(m_folder->filePath(QStringLiteral("report.xlsx")));
+    m_tmpdir = QFile::encodeName(m_folder->path());
+    lxw_workbook_options options{};
+    options.tmpdir = m_tmpdir.data();
+    m_workbook = workbook_new_opt(m_path.constData(), &options);
+    if (!m_workbook)
+        throw XlsxWorkbookError("The workbook could not be created.");
+    const QByteArray name = sheetName.toUtf8();
+    check(workbook_validate_sheet_name(m_workbook, name.constData()), "The worksheet name was refused.");
+    m_sheet = workbook_add_worksheet(m_workbook, name.constData());
+    if (!m_sheet)
+        throw XlsxWorkbookError("The worksheet could not be added.");
+    m_dateFormat = workbook_add_format(m_workbook);
+    if (!m_dateFormat)
+        throw XlsxWorkbookError("The date format could not be added.");
+    format_set_num_format(m_dateFormat, "yyyy-mm-dd");
+}
+
+XlsxWorkbook::~XlsxWorkbook()
+{
+    if (m_workbook) {
+        const CNumericLocale cNumbers;
+        workbook_close(m_workbook); // also frees it; the file goes with the folder
+    }
+}
+
+void XlsxWorkbook::check(int error, const char* what) const
+{
+    if (error != LXW_NO_ERROR)
+        throw XlsxWorkbookError(std::string(what) + " (" + lxw_strerror(lxw_error(error)) + ")");
+}
+
+void XlsxWorkbook::writeText(int row, int column, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr),
+          "A text cell could not be written.");
+}
+
+void XlsxWorkbook::writeNumber(int row, int column, double value)
+{
+    check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr),
+          "A number cell could not be written.");
+}
+
+void XlsxWorkbook::writeDate(int row, int column, const QDate& date)
+{
+    lxw_datetime value{date.year(), date.month(), date.day(), 0, 0, 0.0};
+    check(worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &value, m_dateFormat),
+          "A date cell could not be written.");
+}
+
+QByteArray XlsxWorkbook::finish()
+{
+    lxw_workbook* workbook = m_workbook;
+    m_workbook = nullptr;
+    lxw_error closed = LXW_NO_ERROR;
+    {
+        const CNumericLocale cNumbers;
+        closed = workbook_close(workbook);
+    }
+    check(closed, "The workbook could not be written.");
+    QFile file(QFile::decodeName(m_path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}

@@ -1,0 +1,285 @@
+// Report rows read from the local back end: payments split into allocated and unallocated rows, the
+// integrity stop, names of archived records, deposits with and without transactions, utility bills
+// and the filters.
+
+#include "features/reports/data/report_data_failure.h"
+#include "features/reports/data/report_data_source.h"
+#include "production/supabase/repositories/supabase_other_charge_repository.h"
+#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
+#include "production/supabase/repositories/supabase_payment_repository.h"
+#include "production/supabase/repositories/supabase_property_repository.h"
+#include "production/supabase/repositories/supabase_rent_charge_repository.h"
+#include "production/supabase/repositories/supabase_security_deposit_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_repository.h"
+#include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/repositories/supabase_unit_repository.h"
+#include "production/supabase/repositories/supabase_utility_charge_repository.h"
+#include "production/supabase/repositories/supabase_workspace_repository.h"
+
+#include "support/await_task.h"
+#include "support/ledger_seed.h"
+#include "support/live_client.h"
+
+#include <QTest>
+
+namespace {
+
+ReportDataSource sourceOver(SupabaseClient& client)
+{
+    return ReportDataSource({std::make_shared<SupabaseWorkspaceRepository>(client),
+                             std::make_shared<SupabasePropertyRepository>(client),
+                             std::make_shared<SupabaseUnitRepository>(client),
+                             std::make_shared<SupabaseTenantRepository>(client),
+                             std::make_shared<SupabaseTenancyRepository>(client),
+                             std::make_shared<SupabaseRentChargeRepository>(client),
+                             std::make_shared<SupabasePaymentRepository>(client),
+                             std::make_shared<SupabasePaymentAllocationRepository>(client),
+                             std::make_shared<SupabaseUtilityChargeRepository>(client),
+                             std::make_shared<SupabaseSecurityDepositRepository>(client)});
+}
+
+ReportFilter propertyFilter(const QString& id)
+{
+    ReportFilter filter;
+    filter.propertyId = id;
+    return filter;
+}
+
+} // namespace
+
+class LiveTestReportDataSource : public QObject {
+    Q_OBJECT
+private:
+    LedgerSeed::Owner m_owner;
+    LedgerSeed::Tenancy m_tenancy;
+    std::unique_ptr<ReportDataSource> m_source;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("report-data"));
+        m_tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, QDate(2025, 1, 1), 1000000);
+        m_source = std::make_unique<ReportDataSource>(sourceOver(*m_owner.client));
+    }
+
+    void paymentsSplitIntoAllocatedAndUnallocatedRows()
+    {
+        SupabaseRentChargeRepository rentCharges(*m_owner.client);
+        SupabaseOtherChargeRepository otherCharges(*m_owner.client);
+        SupabasePaymentRepository payments(*m_owner.client);
+        const QString ws = m_owner.workspaceId;
+        const QString tn = m_tenancy.tenancyId;
+        const RentCharge jan = awaitTask(rentCharges.createRentCharge(ws, tn, 6000, QDate(2025, 1, 5)));
+        const RentCharge feb = awaitTask(rentCharges.createRentCharge(ws, tn, 10000, QDate(2025, 2, 5)));
+        const OtherCharge repair =
+            awaitTask(otherCharges.createOtherCharge(ws, tn, QStringLiteral("Tap"), 2500, QDate(2025, 2, 6)));
+        const Payment whole = awaitTask(payments.recordPaymentWithAllocations(
+            ws, tn, 10000, PaymentMethod::upi, QDateTime(QDate(2025, 1, 10), QTime(9, 0)), QStringLiteral("Jan"),
+            {PaymentAllocationLine{PayableChargeType::rent, jan.id, 6000},
+             PaymentAllocationLine{PayableChargeType::rent, feb.id, 4000}}));
+        const Payment part = awaitTask(payments.recordPaymentWithAllocations(
+            ws, tn, 10000, PaymentMethod::bank, QDateTime(QDate(2025, 2, 20), QTime(23, 50)), std::nullopt,
+            {PaymentAllocationLine{PayableChargeType::rent, feb.id, 6000}}));
+        const Payment onOther = awaitTask(payments.recordPaymentWithAllocations(
+            ws, tn, 2500, PaymentMethod::cash, QDateTime(QDate(2025, 3, 1), QTime(8, 0)), std::nullopt,
+            {PaymentAllocationLine{PayableChargeType::other, repair.id, 2500}}));
+
+        const QList<PaymentAllocationReportRow> rows = awaitTask(m_source->payments({}));
+        auto rowsOf = [&](const QString& paymentId) {
+            QList<PaymentAllocationReportRow> found;
+            for (const PaymentAllocationReportRow& row : rows) {
+                if (row.paymentId == paymentId)
+                    found.append(row);
+            }
+            return found;
+        };
+        const QList<PaymentAllocationReportRow> wholeRows = rowsOf(whole.id);
+        QCOMPARE(wholeRows.size(), 2);
+        for (const PaymentAllocationReportRow& row : wholeRows) {
+            QVERIFY(!row.unallocated);
+            QCOMPARE(row.propertyName, std::optional<QString>(QStringLiteral("Lake View")));
+            QCOMPARE(row.tenantName, std::optional<QString>(QStringLiteral("Asha Rao")));
+        }
+        const QList<PaymentAllocationReportRow> partRows = rowsOf(part.id);
+        QCOMPARE(partRows.size(), 2);
+        QCOMPARE(partRows[0].amountMinorUnits, 6000);
+        QCOMPARE(partRows[0].chargeDueDate, std::optional<QDate>(QDate(2025, 2, 5)));
+        QVERIFY(partRows[1].unallocated);
+        QCOMPARE(partRows[1].amountMinorUnits, 4000);
+        QCOMPARE(partRows[1].unitLabel, std::nullopt);
+        // Money on other kinds of charge is not listed as an allocation.
+        const QList<PaymentAllocationReportRow> otherRows = rowsOf(onOther.id);
+        QCOMPARE(otherRows.size(), 1);
+        QVERIFY(otherRows[0].unallocated);
+        QCOMPARE(otherRows[0].amountMinorUnits, 2500);
+
+        // An unallocated row has no property, so a property filter leaves it out ...
+        const QList<PaymentAllocationReportRow> byProperty =
+            awaitTask(m_source->payments(propertyFilter(m_tenancy.propertyId)));
+        QCOMPARE(byProperty.size(), 3);
+        for (const PaymentAllocationReportRow& row : byProperty)
+            QVERIFY(!row.unallocated);
+        // ... while a date filter goes by the stored calendar day of the payment, late evening included.
+        ReportFilter byDate;
+        byDate.from = QDate(2025, 2, 20);
+        byDate.to = QDate(2025, 2, 20);
+        const QList<PaymentAllocationReportRow> onDay = awaitTask(m_source->payments(byDate));
+        QCOMPARE(onDay.size(), 2);
+        QCOMPARE(onDay[0].paymentId, part.id);
+        QCOMPARE(onDay[1].paymentId, part.id);
+    }
+
+    void overAllocatedPaymentStopsEveryPaymentsReport()
+    {
+        LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("report-overallocated"));
+        const LedgerSeed::Tenancy tenancy = LedgerSeed::addTenancy(owner.workspaceId, QDate(2025, 1, 1), 5000);
+        SupabaseRentChargeRepository rentCharges(*owner.client);
+        SupabasePaymentRepository payments(*owner.client);
+        const RentCharge charge =
+            awaitTask(rentCharges.createRentCharge(owner.workspaceId, tenancy.tenancyId, 5000, QDate(2025, 1, 5)));
+        const Payment payment = awaitTask(payments.recordPaymentWithAllocations(
+            owner.workspaceId, tenancy.tenancyId, 5000, PaymentMethod::cash, QDateTime(QDate(2025, 1, 6), QTime(9, 0)),
+            std::nullopt, {PaymentAllocationLine{PayableChargeType::rent, charge.id, 5000}}));
+        LiveClient::runSql(QStringLiteral("insert into public.payment_allocations (workspace_id, payment_id, "
+                                          "rent_charge_id, amount_minor_units) values (:'ws', :'p', :'c', 1)"),
+                           {{QStringLiteral("ws"), owner.workspaceId},
+                            {QStringLiteral("p"), payment.id},
+                            {QStringLiteral("c"), charge.id}});
+        ReportDataSource source = sourceOver(*owner.client);
+        // Also when the filter leaves that payment out.
+        ReportFilter elsewhere;
+        elsewhere.propertyId = LedgerSeed::unknownId();
+        try {
+            awaitTask(source.payments(elsewhere));
+            QFAIL("The report did not stop.");
+        } catch (const ReportDataFailure& failure) {
+            QCOMPARE(failure.message(), ReportDataFailure::allocationsExceedPayment().message());
+        }
+    }
+
+    void tenanciesAndChargesNameArchivedUnits()
+    {
+        LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("report-archived"));
+        const LedgerSeed::Tenancy tenancy = LedgerSeed::addTenancy(owner.workspaceId, QDate(2024, 6, 1), 700000);
+        SupabaseRentChargeRepository rentCharges(*owner.client);
+        const RentCharge charge = awaitTask(
+            rentCharges.createRentCharge(owner.workspaceId, tenancy.tenancyId, 700000, QDate(2024, 7, 1)));
+        LiveClient::runSql(QStringLiteral("update public.tenancies set state = 'ended', end_date = '2024-12-31' "
+                                          "where id = :'tn';\n"
+                                          "update public.units set archived_at = now() where id = :'u';\n"
+                                          "update public.tenants set archived_at = now() where id = :'t';"),
+                           {{QStringLiteral("tn"), tenancy.tenancyId},
+                            {QStringLiteral("u"), tenancy.unitId},
+                            {QStringLiteral("t"), tenancy.tenantId}});
+        ReportDataSource source = sourceOver(*owner.client);
+        const QList<TenancyReportRow> tenancies = awaitTask(source.tenancies({}));
+        QCOMPARE(tenancies.size(), 1);
+        QCOMPARE(tenancies[0].unitLabel, QStringLiteral("A-101"));
+        QCOMPARE(tenancies[0].tenantName, QStringLiteral("Asha Rao"));
+        QCOMPARE(tenancies[0].propertyName, QStringLiteral("Lake View"));
+        QCOMPARE(tenancies[0].endDate, std::optional<QDate>(QDate(2024, 12, 31)));
+        QCOMPARE(tenancies[0].state, TenancyState::ended);
+
+        const QList<RentChargeReportRow> charges = awaitTask(source.rentCharges(propertyFilter(tenancy.propertyId)));
+        QCOMPARE(charges.size(), 1);
+        QCOMPARE(charges[0].unitLabel, QStringLiteral("A-101"));
+        // Stored as pending, its due date long past.
+        QCOMPARE(charges[0].storedStatus, RentChargeStatus::pending);
+        QCOMPARE(charges[0].currentStatus, RentChargeStatus::overdue);
+        QCOMPARE(charges[0].amountMinorUnits, charge.amountMinorUnits);
+
+        ReportFilter otherTenant;
+        otherTenant.tenantId = LedgerSeed::unknownId();
+        QVERIFY(awaitTask(source.rentCharges(otherTenant)).isEmpty());
+    }
+
+    void depositsWithAndWithoutTransactions()
+    {
+        LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("report-deposits"));
+        const LedgerSeed::Tenancy plain = LedgerSeed::addTenancy(owner.workspaceId, QDate(2025, 1, 1), 500000);
+        const LedgerSeed::Tenancy moved = LedgerSeed::addTenancy(owner.workspaceId, QDate(2025, 1, 1), 500000);
+        LedgerSeed::addTenancy(owner.workspaceId, QDate(2025, 1, 1), 500000); // no deposit at all
+        SupabaseSecurityDepositRepository deposits(*owner.client);
+        awaitTask(deposits.createDeposit(owner.workspaceId, plain.unitId, plain.tenancyId, 1000000));
+        const SecurityDeposit held =
+            awaitTask(deposits.createDeposit(owner.workspaceId, moved.unitId, moved.tenancyId, 2000000));
+        awaitTask(deposits.addTransaction(owner.workspaceId, held.id, SecurityDepositTransactionType::received, 2000000,
+                                          QDate(2025, 1, 2), std::nullopt));
+        awaitTask(deposits.addTransaction(owner.workspaceId, held.id, SecurityDepositTransactionType::deduction, 30000,
+                                          QDate(2025, 2, 2), QStringLiteral("Paint")));
+        ReportDataSource source = sourceOver(*owner.client);
+
+        const QList<SecurityDepositReportRow> rows = awaitTask(source.securityDeposits({}));
+        QCOMPARE(rows.size(), 3);
+        int withoutTransactions = 0;
+        for (const SecurityDepositReportRow& row : rows) {
+            if (!row.hasTransaction) {
+                ++withoutTransactions;
+                QCOMPARE(row.agreedAmountMinorUnits, 1000000);
+                QCOMPARE(row.transactionAmountMinorUnits, std::nullopt);
+            } else {
+                QCOMPARE(row.agreedAmountMinorUnits, 2000000);
+            }
+        }
+        QCOMPARE(withoutTransactions, 1);
+
+        const QList<SecurityDepositReportRow> one = awaitTask(source.securityDeposits(propertyFilter(moved.propertyId)));
+        QCOMPARE(one.size(), 2);
+        QCOMPARE(one[0].transactionType, std::optional(SecurityDepositTransactionType::deduction));
+        QCOMPARE(one[0].reason, std::optional<QString>(QStringLiteral("Paint")));
+        QCOMPARE(one[1].transactionType, std::optional(SecurityDepositTransactionType::received));
+    }
+
+    void utilityBillsByUnitAndPeriod()
+    {
+        SupabaseUtilityChargeRepository charges(*m_owner.client);
+        const QString vacant = LedgerSeed::addVacantUnit(m_owner.workspaceId);
+        awaitTask(charges.createCharge(m_owner.workspaceId, m_tenancy.unitId, m_tenancy.tenancyId,
+                                       UtilityType::electricity, UtilityBillingMode::metered, QDate(2025, 1, 1),
+                                       QDate(2025, 1, 31), 12000, 15000, 850, std::nullopt, 2550));
+        awaitTask(charges.createCharge(m_owner.workspaceId, vacant, std::nullopt, UtilityType::electricity,
+                                       UtilityBillingMode::fixed, QDate(2025, 2, 1), QDate(2025, 2, 28), std::nullopt,
+                                       std::nullopt, std::nullopt, 50000, 50000));
+        awaitTask(charges.createCharge(m_owner.workspaceId, vacant, std::nullopt, UtilityType::water,
+                                       UtilityBillingMode::fixed, QDate(2025, 2, 1), QDate(2025, 2, 28), std::nullopt,
+                                       std::nullopt, std::nullopt, 20000, 20000));
+
+        const QList<UtilityChargeReportRow> electricity = awaitTask(m_source->electricity({}));
+        QCOMPARE(electricity.size(), 2);
+        const QList<UtilityChargeReportRow> water = awaitTask(m_source->water({}));
+        QCOMPARE(water.size(), 1);
+        QCOMPARE(water[0].tenantName, std::nullopt);
+        QCOMPARE(water[0].fixedChargeMinorUnits, std::optional<qint64>(20000));
+
+        ReportFilter january;
+        january.from = QDate(2025, 1, 1);
+        january.to = QDate(2025, 1, 31);
+        const QList<UtilityChargeReportRow> metered = awaitTask(m_source->electricity(january));
+        QCOMPARE(metered.size(), 1);
+        QCOMPARE(metered[0].tenantName, std::optional<QString>(QStringLiteral("Asha Rao")));
+        QCOMPARE(metered[0].currentReadingMilliUnits, std::optional<qint64>(15000));
+        QCOMPARE(metered[0].unitLabel, QStringLiteral("A-101"));
+    }
+
+    void tenantsAndUnitsByProperty()
+    {
+        LiveClient::runSql(QStringLiteral("insert into public.tenants (workspace_id, full_name) values (:'ws', 'Free');"),
+                           {{QStringLiteral("ws"), m_owner.workspaceId}});
+        const QList<TenantReportRow> all = awaitTask(m_source->tenants({}));
+        const QList<TenantReportRow> housed = awaitTask(m_source->tenants(propertyFilter(m_tenancy.propertyId)));
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(housed.size(), 1);
+        QCOMPARE(housed[0].fullName, QStringLiteral("Asha Rao"));
+        QCOMPARE(housed[0].currentAgreedRentMinorUnits, std::optional<qint64>(1000000));
+        QCOMPARE(housed[0].currentUnitLabel, std::optional<QString>(QStringLiteral("A-101")));
+
+        const QList<UnitReportRow> units = awaitTask(m_source->units(propertyFilter(m_tenancy.propertyId)));
+        QCOMPARE(units.size(), 1);
+        QVERIFY(units[0].occupied);
+        QCOMPARE(units[0].tenantFullName, std::optional<QString>(QStringLiteral("Asha Rao")));
+        QCOMPARE(awaitTask(m_source->properties(propertyFilter(m_tenancy.propertyId))).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(LiveTestReportDataSource)
+#include "live_test_report_data_source.moc"

@@ -1,0 +1,219 @@
+#include "features/reports/domain/report_dataset_builder.h"
+#include "features/reports/generation/excel_report_generator.h"
+
+#include <QDir>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <zip.h>
+
+#include <clocale>
+
+namespace {
+
+QByteArray entryOf(const QByteArray& archive, const char* name)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    QByteArray content;
+    if (zip) {
+        if (zip_file_t* file = zip_fopen(zip, name, 0)) {
+            char buffer[8192];
+            for (zip_int64_t n; (n = zip_fread(file, buffer, sizeof buffer)) > 0;)
+                content.append(buffer, qsizetype(n));
+            zip_fclose(file);
+        }
+        zip_close(zip);
+    } else if (source) {
+        zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    return content;
+}
+
+struct Cell {
+    QString type; // "s" for a shared string, "" for a number
+    QString value;
+    QString style;
+};
+
+// What a test reads back from the workbook: its sheet names, the one sheet's cells by reference
+// ("A1"), and the number format of each cell style.
+struct Workbook {
+    QStringList sheetNames;
+    QMap<QString, Cell> cells;
+    QStringList sharedStrings;
+    QStringList styleFormats; // per cell style: its number format code, empty for the default
+
+    QString text(const QString& ref) const
+    {
+        const Cell cell = cells.value(ref);
+        return cell.type == QLatin1String("s") ? sharedStrings.value(cell.value.toInt()) : QString();
+    }
+};
+
+Workbook readWorkbook(const QByteArray& bytes)
+{
+    Workbook book;
+    QXmlStreamReader workbook(entryOf(bytes, "xl/workbook.xml"));
+    while (!workbook.atEnd()) {
+        if (workbook.readNext() == QXmlStreamReader::StartElement && workbook.name() == QLatin1String("sheet"))
+            book.sheetNames.append(workbook.attributes().value(QLatin1String("name")).toString());
+    }
+    QXmlStreamReader strings(entryOf(bytes, "xl/sharedStrings.xml"));
+    while (!strings.atEnd()) {
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
+            book.sharedStrings.append(strings.readElementText());
+    }
+    QMap<QString, QString> formats;
+    QXmlStreamReader styles(entryOf(bytes, "xl/styles.xml"));
+    bool inCellXfs = false;
+    while (!styles.atEnd()) {
+        const auto token = styles.readNext();
+        if (token == QXmlStreamReader::StartElement && styles.name() == QLatin1String("numFmt"))
+            formats.insert(styles.attributes().value(QLatin1String("numFmtId")).toString(),
+                           styles.attributes().value(QLatin1String("formatCode")).toString());
+        if (token == QXmlStreamReader::StartElement && styles.name() == QLatin1String("cellXfs"))
+            inCellXfs = true;
+        if (token == QXmlStreamReader::EndElement && styles.name() == QLatin1String("cellXfs"))
+            inCellXfs = false;
+        if (token == QXmlStreamReader::StartElement && inCellXfs && styles.name() == QLatin1String("xf"))
+            book.styleFormats.append(formats.value(styles.attributes().value(QLatin1String("numFmtId")).toString()));
+    }
+    QXmlStreamReader sheet(entryOf(bytes, "xl/worksheets/sheet1.xml"));
+    QString ref;
+    while (!sheet.atEnd()) {
+        const auto token = sheet.readNext();
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (sheet.name() == QLatin1String("c")) {
+            ref = sheet.attributes().value(QLatin1String("r")).toString();
+            book.cells[ref] = {sheet.attributes().value(QLatin1String("t")).toString(), QString(),
+                               sheet.attributes().value(QLatin1String("s")).toString()};
+        } else if (sheet.name() == QLatin1String("v")) {
+            book.cells[ref].value = sheet.readElementText();
+        }
+    }
+    return book;
+}
+
+ReportDataset datasetOf(const QString& title, const QStringList& columns, const QList<ReportRow>& rows)
+{
+    return ReportDataset(title, QDateTime(QDate(2025, 2, 3), QTime(23, 59)), QStringLiteral("Property: Lake View"),
+                         columns, rows);
+}
+
+} // namespace
+
+class TestExcelReportGenerator : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void headingLinesHeadersAndRows()
+    {
+        const ReportDataset dataset = datasetOf(QStringLiteral("Rent Charges"),
+                                                {QStringLiteral("Property"), QStringLiteral("Amount")},
+                                                {{QStringLiteral("Lake View"), MoneyCell{12345}}});
+        const Workbook book = readWorkbook(generateExcelReport(dataset));
+        QCOMPARE(book.sheetNames, QStringList{QStringLiteral("Rent Charges")});
+        QCOMPARE(book.text(QStringLiteral("A1")), QStringLiteral("Rent Charges"));
+        QCOMPARE(book.text(QStringLiteral("A2")), QStringLiteral("Property: Lake View"));
+        QCOMPARE(book.text(QStringLiteral("A3")), QStringLiteral("Generated 2025-02-03"));
+        QVERIFY(!book.cells.contains(QStringLiteral("A4")));
+        QCOMPARE(book.text(QStringLiteral("A5")), QStringLiteral("Property"));
+        QCOMPARE(book.text(QStringLiteral("B5")), QStringLiteral("Amount"));
+        QCOMPARE(book.text(QStringLiteral("A6")), QStringLiteral("Lake View"));
+        QCOMPARE(book.cells.value(QStringLiteral("B6")).type, QString());
+        QCOMPARE(book.cells.value(QStringLiteral("B6")).value, QStringLiteral("123.45"));
+    }
+
+    void datasetWithoutRowsHasHeadingAndHeadersOnly()
+    {
+        const Workbook book = readWorkbook(generateExcelReport(datasetOf(QStringLiteral("Units"), {QStringLiteral("Unit")}, {})));
+        QCOMPARE(book.cells.keys(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"),
+                                                 QStringLiteral("A5")}));
+    }
+
+    void cellsByKind()
+    {
+        const ReportDataset dataset = datasetOf(
+            QStringLiteral("Kinds"),
+            {QStringLiteral("Text"), QStringLiteral("Whole"), QStringLiteral("Decimal"), QStringLiteral("Date"),
+             QStringLiteral("Money"), QStringLiteral("Empty"), QStringLiteral("Empty text")},
+            {{QStringLiteral("=SUM(A1)"), qint64(-42), 12.345, QDate(2025, 3, 5), MoneyCell{-150000}, ReportCell(),
+              QString()}});
+        const Workbook book = readWorkbook(generateExcelReport(dataset));
+        // A formula-like text is stored as text, unchanged.
+        QCOMPARE(book.cells.value(QStringLiteral("A6")).type, QStringLiteral("s"));
+        QCOMPARE(book.text(QStringLiteral("A6")), QStringLiteral("=SUM(A1)"));
+        QCOMPARE(book.cells.value(QStringLiteral("B6")).value, QStringLiteral("-42"));
+        QCOMPARE(book.cells.value(QStringLiteral("C6")).value, QStringLiteral("12.345"));
+        const Cell date = book.cells.value(QStringLiteral("D6"));
+        QCOMPARE(date.value, QStringLiteral("45721"));
+        QCOMPARE(book.styleFormats.value(date.style.toInt()), QStringLiteral("yyyy-mm-dd"));
+        QCOMPARE(book.cells.value(QStringLiteral("E6")).value, QStringLiteral("-1500"));
+        QVERIFY(!book.cells.contains(QStringLiteral("F6")));
+        QVERIFY(!book.cells.contains(QStringLiteral("G6")));
+    }
+
+    void sheetName_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("payments") << QStringLiteral("Payments / Allocations") << QStringLiteral("Payments - Allocations");
+        QTest::newRow("forbidden characters") << QStringLiteral(":\\/?*[]") << QStringLiteral("-------");
+        QTest::newRow("long") << QString(40, QLatin1Char('x')) << QString(31, QLatin1Char('x'));
+        QTest::newRow("empty") << QString() << QStringLiteral("Report");
+        QTest::newRow("Sheet1 stays alone") << QStringLiteral("Sheet1") << QStringLiteral("Sheet1");
+    }
+    void sheetName()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, sheet);
+        const Workbook book = readWorkbook(generateExcelReport(datasetOf(title, {QStringLiteral("A")}, {})));
+        QCOMPARE(book.sheetNames, QStringList{sheet});
+    }
+
+    void paymentsKeepTheColumnThePdfHides()
+    {
+        const PaymentAllocationReportRow row{QStringLiteral("pay-1"), QDateTime(QDate(2025, 3, 5), QTime(22, 30)),
+                                             PaymentMethod::bank, std::nullopt, true, 5000,
+                                             std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+        const ReportDataset dataset = ReportDatasetBuilder::payments({row}, QStringLiteral("No filters applied"),
+                                                                     QDateTime::currentDateTime());
+        const Workbook book = readWorkbook(generateExcelReport(dataset));
+        QCOMPARE(book.text(QStringLiteral("A5")), QStringLiteral("Payment ID"));
+        QCOMPARE(book.text(QStringLiteral("A6")), QStringLiteral("pay-1"));
+    }
+
+    void numbersUseAPointUnderACommaLocale()
+    {
+        // A locale with a decimal comma, compiled into a folder of this test.
+        QTemporaryDir locales;
+        const int built = QProcess::execute(QStringLiteral("localedef"),
+                                            {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                             QStringLiteral("UTF-8"), locales.filePath(QStringLiteral("de_DE.UTF-8"))});
+        qputenv("LOCPATH", QFile::encodeName(locales.path()));
+        const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+        if (!set) {
+            qunsetenv("LOCPATH");
+            QSKIP(qPrintable(QStringLiteral("no de_DE locale (localedef gave %1)").arg(built)));
+        }
+        QCOMPARE(QByteArray(localeconv()->decimal_point), QByteArray(","));
+        const Workbook book = readWorkbook(generateExcelReport(
+            datasetOf(QStringLiteral("Money"), {QStringLiteral("Amount")}, {{MoneyCell{12345}}, {1.5}})));
+        // The process's locale is left as it was.
+        QCOMPARE(QByteArray(localeconv()->decimal_point), QByteArray(","));
+        std::setlocale(LC_NUMERIC, "C");
+        qunsetenv("LOCPATH");
+        QCOMPARE(book.cells.value(QStringLiteral("A6")).value, QStringLiteral("123.45"));
+        QCOMPARE(book.cells.value(QStringLiteral("A7")).value, QStringLiteral("1.5"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestExcelReportGenerator)
+#include "test_excel_report_generator.moc"

@@ -2,6 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "core/utils/currency_format.h"
+#include "core/utils/paise_format.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
@@ -49,11 +50,6 @@ constexpr const char* kNoTenantsMessage = "No active tenants yet — rent starts
 constexpr std::array<RentStatusFilter, 5> kFilters = {RentStatusFilter::all, RentStatusFilter::paid,
                                                       RentStatusFilter::pending, RentStatusFilter::partial,
                                                       RentStatusFilter::overdue};
-
-QString rupees(qint64 paise)
-{
-    return formatInr(static_cast<double>(paise) / 100.0);
-}
 
 // Whole per cent of the expected rent collected, 0 to 100, rounded half away from zero.
 int collectedPercent(qint64 collected, qint64 expected)
@@ -464,12 +460,12 @@ void RentScreen::showBanners()
 void RentScreen::showFigures()
 {
     const Loaded& data = *m_data;
-    m_kpis[0]->setFigure(rupees(data.expected), QStringLiteral("This month"));
-    m_kpis[1]->setFigure(rupees(data.collected), QString::number(collectedPercent(data.collected, data.expected)) +
+    m_kpis[0]->setFigure(formatInrOfPaise(data.expected), QStringLiteral("This month"));
+    m_kpis[1]->setFigure(formatInrOfPaise(data.collected), QString::number(collectedPercent(data.collected, data.expected)) +
                                                      QStringLiteral("% collected"));
-    m_kpis[2]->setFigure(rupees(data.pending), QStringLiteral("Outstanding now"));
-    m_kpis[3]->setFigure(rupees(data.overdue), QStringLiteral("Outstanding now"));
-    m_kpis[4]->setFigure(rupees(data.lateFeesOutstanding), QStringLiteral("Outstanding now"));
+    m_kpis[2]->setFigure(formatInrOfPaise(data.pending), QStringLiteral("Outstanding now"));
+    m_kpis[3]->setFigure(formatInrOfPaise(data.overdue), QStringLiteral("Outstanding now"));
+    m_kpis[4]->setFigure(formatInrOfPaise(data.lateFeesOutstanding), QStringLiteral("Outstanding now"));
 }
 
 void RentScreen::showList()

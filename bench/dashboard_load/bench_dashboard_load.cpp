@@ -4,6 +4,9 @@
 //   1. RentAccountingLoader::loadDashboardData through a signed-in client: median and max of a
 //      few runs after one warm-up, and the process's peak resident memory;
 //   2. RentAccountingCalculator::computeTenancyBreakdowns on the loaded lists, doubled.
+// The heap is set up as the program sets it up; ULMORA_BENCH_DEFAULT_HEAP=1 leaves the C library's
+// defaults, to see what that setting is worth.
+#include "core/utils/heap_tuning.h"
 #include "core/utils/local_time_zone.h"
 #include "production/rent_accounting/rent_accounting_calculator.h"
 #include "production/rent_accounting/rent_accounting_loader.h"
@@ -176,6 +179,8 @@ int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     pinLocalTimeZone(); // as the program does at start
+    if (qEnvironmentVariableIsEmpty("ULMORA_BENCH_DEFAULT_HEAP"))
+        keepLargeBlocksInHeap();
     QCoreApplication app(argc, argv);
     qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
     if (qEnvironmentVariableIsEmpty("ULMORA_TEST_MAX_ROWS"))

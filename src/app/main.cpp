@@ -1,4 +1,5 @@
 #include "app/ulmora_app.h"
+#include "core/utils/heap_tuning.h"
 #include "core/utils/local_time_zone.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 int main(int argc, char* argv[])
 {
     pinLocalTimeZone();
+    keepLargeBlocksInHeap();
     QApplication app(argc, argv);
     const std::unique_ptr<UlmoraApp> ulmora = UlmoraApp::build();
     ulmora->show();

@@ -1,14 +1,18 @@
 #include "platform/supabase/json_bytes.h"
 
+#include "platform/supabase/quick_json_reader.h"
+
 #include <stdexcept>
 
 Json parseJsonBytes(const QByteArray& bytes)
 {
     if (bytes.trimmed().isEmpty())
         return nullptr;
+    if (std::optional<Json> value = readJsonQuickly(bytes.constData(), bytes.constData() + bytes.size()))
+        return std::move(*value);
     try {
         return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const Json::parse_error&) {
+    } catch (const Json::exception&) { // also a number too large for a double
         throw std::runtime_error("The back end answered with text that is not JSON.");
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/supabase/supabase_client.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -29,12 +30,21 @@ QString withoutBlanks(const QString& columns)
     return result;
 }
 
+// The ASCII characters that make an `in` item need quotes: the interface's punctuation and blanks.
+constexpr std::array<bool, 128> kQuotedAscii = [] {
+    std::array<bool, 128> quoted{};
+    for (const char c : {',', '.', ':', '(', ')', '"', '\\', ' ', '\t', '\n', '\v', '\f', '\r'})
+        quoted[static_cast<std::size_t>(c)] = true;
+    return quoted;
+}();
+
 bool needsQuotes(const QString& item)
 {
     if (item.isEmpty())
         return true;
     for (const QChar c : item) {
-        if (c.isSpace() || QStringLiteral(",.:()\"\\").contains(c))
+        const char16_t unit = c.unicode();
+        if (unit < 0x80 ? kQuotedAscii[unit] : c.isSpace())
             return true;
     }
     return false;
@@ -53,7 +63,22 @@ QString inItem(const QString& item)
 // Encoded length of a query value, as encodedQuery() writes it.
 int encodedLength(const QString& value)
 {
-    return static_cast<int>(percentEncoded(value, "*(),").size());
+    return static_cast<int>(percentEncodedLength(value, "*(),"));
+}
+
+// Encoded length of one item of an `in` value, quotes and escapes included.
+int encodedItemLength(const QString& item)
+{
+    return encodedLength(needsQuotes(item) ? inItem(item) : item);
+}
+
+// Encoded length of the whole `in` value of these items, as inFilterValue() writes it.
+int encodedInFilterLength(const QStringList& values)
+{
+    int length = encodedLength(QStringLiteral("in.()"));
+    for (const QString& value : values)
+        length += encodedItemLength(value);
+    return length + static_cast<int>(std::max<qsizetype>(values.size() - 1, 0)); // the commas
 }
 
 QString orderValue(const std::vector<PostgrestQuery::Order>& orders)
@@ -200,7 +225,7 @@ std::vector<QStringList> PostgrestQuery::splitInValues(const QStringList& values
     QStringList part;
     int length = frame;
     for (const QString& value : values) {
-        const int item = encodedLength(inItem(value));
+        const int item = encodedItemLength(value);
         const int added = part.isEmpty() ? item : item + 1; // and its comma
         if (!part.isEmpty() && length + added > maxEncodedLength) {
             parts.push_back(part);
@@ -219,13 +244,33 @@ std::vector<QStringList> PostgrestQuery::splitInValues(const QStringList& values
 
 QueryParameters PostgrestQuery::parameters() const
 {
+    return parametersWith(true);
+}
+
+int PostgrestQuery::encodedQueryLength() const
+{
+    // The `in` values are left out of the parameters and counted on their own: written out, a long
+    // list of ids would be megabytes of text made only to be measured.
+    qsizetype length = 0;
+    for (const auto& [name, value] : parametersWith(false))
+        length += (length ? 1 : 0) + percentEncodedLength(name) + 1 + percentEncodedLength(value, "*(),");
+    for (const Filter& filter : m_filters) {
+        if (filter.op == QLatin1String("in"))
+            length += encodedInFilterLength(filter.values);
+    }
+    return static_cast<int>(length);
+}
+
+QueryParameters PostgrestQuery::parametersWith(bool inValues) const
+{
     QueryParameters parameters;
     if (m_select)
         parameters.emplace_back(QStringLiteral("select"), *m_select);
     for (const Filter& filter : m_filters) {
-        parameters.emplace_back(filter.column, filter.op == QLatin1String("in")
-                                                   ? inFilterValue(filter.values)
-                                                   : filter.op + QLatin1Char('.') + filter.value);
+        if (filter.op != QLatin1String("in"))
+            parameters.emplace_back(filter.column, filter.op + QLatin1Char('.') + filter.value);
+        else
+            parameters.emplace_back(filter.column, inValues ? inFilterValue(filter.values) : QString());
     }
     if (!m_orders.empty())
         parameters.emplace_back(QStringLiteral("order"), orderValue(m_orders));
@@ -250,7 +295,7 @@ std::optional<std::size_t> PostgrestQuery::longestInFilter() const
     for (std::size_t i = 0; i < m_filters.size(); ++i) {
         if (m_filters[i].op != QLatin1String("in"))
             continue;
-        const int length = encodedLength(inFilterValue(m_filters[i].values));
+        const int length = encodedInFilterLength(m_filters[i].values);
         if (length > longestLength) {
             longest = i;
             longestLength = length;
@@ -279,14 +324,16 @@ Json PostgrestQuery::keepMatching(Json rows, const Filter& filter)
 
 std::vector<PostgrestQuery> PostgrestQuery::splitForQueryLength(int maxQueryLength) const
 {
-    const int queryLength = static_cast<int>(encodedQuery(parameters()).size());
-    if (m_method != Method::get || queryLength <= maxQueryLength)
+    if (m_method != Method::get)
+        return {*this};
+    const int queryLength = encodedQueryLength();
+    if (queryLength <= maxQueryLength)
         return {*this};
 
     const std::optional<std::size_t> longest = longestInFilter();
     if (!longest || m_filters[*longest].values.size() < 2)
         return {*this};
-    const int longestLength = encodedLength(inFilterValue(m_filters[*longest].values));
+    const int longestLength = encodedInFilterLength(m_filters[*longest].values);
 
     const int budget = std::max(maxQueryLength - (queryLength - longestLength), 1);
     std::vector<PostgrestQuery> parts;

@@ -91,6 +91,10 @@ private:
     static QCoro::Task<Json> readAllPages(PostgrestQuery query);
     static QCoro::Task<Json> send(PostgrestQuery query, Shape shape);
     static Json keepMatching(Json rows, const Filter& filter);
+    // The parameters, with each `in` value written out or left empty.
+    QueryParameters parametersWith(bool inValues) const;
+    // The length of encodedQuery(parameters()).
+    int encodedQueryLength() const;
     bool selectsAllColumns() const;
     std::optional<std::size_t> longestInFilter() const;
 

@@ -12,6 +12,8 @@ using QueryParameters = std::vector<std::pair<QString, QString>>;
 
 // Percent-encodes every byte of the UTF-8 text except the unreserved characters and `keep`.
 QByteArray percentEncoded(const QString& text, const QByteArray& keep = {});
+// The length of percentEncoded(text, keep), counted without encoding.
+qsizetype percentEncodedLength(const QString& text, const QByteArray& keep = {});
 
 // The encoded query text name=value&... of the parameters.
 QByteArray encodedQuery(const QueryParameters& parameters);

@@ -45,6 +45,8 @@ private Q_SLOTS:
         QTest::newRow("in items quoted where reserved characters appear")
             << 3 << "select=*&rent_charge_id=in.(a-1,%22b,c%22,%22d.e%22,%22f(g)%22,%22h%5C%22i%22,%22%22)";
         QTest::newRow("non-ASCII text") << 4 << "select=*&full_name=eq.%E0%A4%B0%E0%A4%BE%E0%A4%AE";
+        QTest::newRow("in items with blanks, colons and backslashes quoted; other letters not")
+            << 5 << "select=*&id=in.(%22a%20b%22,%22c%3Ad%22,%22e%5C%5Cf%22,%22g%09h%22,%22i%C2%A0j%22,%C3%A9)";
     }
     void queryString()
     {
@@ -74,6 +76,11 @@ private Q_SLOTS:
         case 4:
             query.select().eq(QStringLiteral("full_name"), QStringLiteral("राम"));
             break;
+        case 5:
+            query.select().in(QStringLiteral("id"), {QStringLiteral("a b"), QStringLiteral("c:d"), QStringLiteral("e\\f"),
+                                                     QStringLiteral("g\th"), QStringLiteral("i\u00a0j"),
+                                                     QStringLiteral("\u00e9")});
+            break;
         }
         QCOMPARE(queryOf(query), expected);
     }
@@ -83,6 +90,42 @@ private Q_SLOTS:
         const QUrl url = urlWithQuery(QUrl(QStringLiteral("http://127.0.0.1:54321/")), QStringLiteral("/rest/v1/t"),
                                       "select=*&id=in.(%22a%2Cb%22,c)&name=eq.x%26y");
         QCOMPARE(url.toEncoded(), QByteArray("http://127.0.0.1:54321/rest/v1/t?select=*&id=in.(%22a%2Cb%22,c)&name=eq.x%26y"));
+    }
+
+    void encodedLengthIsTheEncodingsLength_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("keep");
+        QTest::newRow("empty") << QString() << QByteArray();
+        QTest::newRow("unreserved") << QStringLiteral("Az09-._~") << QByteArray();
+        QTest::newRow("punctuation, encoded") << QStringLiteral("*(),&= %") << QByteArray();
+        QTest::newRow("punctuation, kept") << QStringLiteral("*(),&= %") << QByteArray("*(),");
+        QTest::newRow("control characters") << QStringLiteral("\t\n\x7f") << QByteArray();
+        QTest::newRow("two-byte letters") << QStringLiteral("é\u00a0") << QByteArray();
+        QTest::newRow("three-byte letters") << QStringLiteral("राम") << QByteArray();
+        QTest::newRow("a character outside the first plane") << QStringLiteral("a\U0001F600b") << QByteArray();
+        QTest::newRow("a lone high surrogate") << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"))
+                                              << QByteArray();
+        QTest::newRow("a high surrogate at the end") << (QStringLiteral("a") + QChar(0xD83D)) << QByteArray();
+        QTest::newRow("a lone low surrogate") << (QChar(0xDC00) + QStringLiteral("z")) << QByteArray();
+    }
+    void encodedLengthIsTheEncodingsLength()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, keep);
+        QCOMPARE(percentEncodedLength(text, keep), percentEncoded(text, keep).size());
+    }
+
+    void queryAtTheLengthLimitIsNotSplit()
+    {
+        SupabaseClient client(offlineOptions());
+        QStringList items = ids(60, QStringLiteral("c-"));
+        items << QStringLiteral("a,b") << QStringLiteral("राम") << QStringLiteral("x\"y") << QString();
+        PostgrestQuery query = client.from(QStringLiteral("t"));
+        query.select().eq(QStringLiteral("name"), QStringLiteral("A & B")).in(QStringLiteral("id"), items);
+        const int length = static_cast<int>(encodedQuery(query.parameters()).size());
+        QCOMPARE(query.splitForQueryLength(length).size(), std::size_t(1));
+        QVERIFY(query.splitForQueryLength(length - 1).size() > 1);
     }
 
     void inValuesSplitIntoBoundedParts()

@@ -1,5 +1,7 @@
 #include "features/reports/domain/report_dataset_builder.h"
 
+#include "core/models/payment_method_label.h"
+
 namespace {
 
 QString propertyTypeLabel(PropertyType type)
@@ -31,23 +33,6 @@ QString rentChargeStatusLabel(RentChargeStatus status)
         return QStringLiteral("Paid");
     case RentChargeStatus::overdue:
         return QStringLiteral("Overdue");
-    }
-    return {};
-}
-
-QString paymentMethodLabel(PaymentMethod method)
-{
-    switch (method) {
-    case PaymentMethod::upi:
-        return QStringLiteral("UPI");
-    case PaymentMethod::bank:
-        return QStringLiteral("Bank transfer");
-    case PaymentMethod::cash:
-        return QStringLiteral("Cash");
-    case PaymentMethod::securityDeposit:
-        return QStringLiteral("Deposit Applied");
-    case PaymentMethod::creditAdjustment:
-        return QStringLiteral("Proration Credit");
     }
     return {};
 }

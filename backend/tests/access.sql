@@ -3,17 +3,7 @@
 begin;
 select plan(31);
 
-create schema tst;
-grant usage on schema tst to public;
-
-create function tst.err(stmt text) returns text language plpgsql as $$
-begin
-  execute stmt;
-  return 'no error';
-exception when others then
-  return sqlstate || ': ' || sqlerrm;
-end
-$$;
+\ir support/common.sql
 
 create function tst.tables() returns text[] language sql immutable as $$
   select array['workspaces', 'workspace_members', 'profiles', 'properties', 'units', 'tenants', 'tenancies',
@@ -62,9 +52,6 @@ begin
 end
 $$;
 
-create function tst.sign_in(uid uuid) returns void language sql as $$
-  select set_config('request.jwt.claims', json_build_object('sub', uid, 'role', 'authenticated')::text, true)
-$$;
 
 insert into auth.users (id, email, encrypted_password) values
   ('00000000-0000-0000-0000-00000000000a', 'asha@example.com', 'x'),

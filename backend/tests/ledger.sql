@@ -2,19 +2,8 @@
 begin;
 select plan(47);
 
-create schema tst;
-grant usage on schema tst to public;
-create function tst.err(stmt text) returns text language plpgsql as $$
-begin
-  execute stmt;
-  return 'no error';
-exception when others then
-  return sqlstate || ': ' || sqlerrm;
-end
-$$;
-create function tst.sign_in(uid uuid) returns void language sql as $$
-  select set_config('request.jwt.claims', json_build_object('sub', uid, 'role', 'authenticated')::text, true)
-$$;
+\ir support/common.sql
+
 create function tst.dues(tenancy uuid) returns text language sql as $$
   select string_agg(due_date::text, ',' order by due_date) from public.rent_charges where tenancy_id = tenancy
 $$;

@@ -2,19 +2,8 @@
 begin;
 select plan(44);
 
-create schema tst;
-grant usage on schema tst to public;
-create function tst.err(stmt text) returns text language plpgsql as $$
-begin
-  execute stmt;
-  return 'no error';
-exception when others then
-  return sqlstate || ': ' || sqlerrm;
-end
-$$;
-create function tst.sign_in(uid uuid) returns void language sql as $$
-  select set_config('request.jwt.claims', json_build_object('sub', uid, 'role', 'authenticated')::text, true)
-$$;
+\ir support/common.sql
+
 -- The refusal of a settlement of tenancy 1 on 15 March with the given deposit allocations.
 create function tst.settle_1(allocations jsonb, move_out date default '2025-03-15') returns text language sql as $$
   select tst.err(format('select public.settle_tenancy_move_out(%L, %L, %L, ''[]'', %L)',

@@ -2,16 +2,7 @@
 begin;
 select plan(40);
 
-create schema tst;
--- The SQLSTATE and message of the error a statement raises, or 'no error'.
-create function tst.err(stmt text) returns text language plpgsql as $$
-begin
-  execute stmt;
-  return 'no error';
-exception when others then
-  return sqlstate || ': ' || sqlerrm;
-end
-$$;
+\ir support/common.sql
 
 insert into auth.users (id, email, encrypted_password)
 values ('00000000-0000-0000-0000-0000000000a1', 'owner@example.com', 'x');

@@ -2,19 +2,8 @@
 begin;
 select plan(13);
 
-create schema tst;
-grant usage on schema tst to public;
-create function tst.err(stmt text) returns text language plpgsql as $$
-begin
-  execute stmt;
-  return 'no error';
-exception when others then
-  return sqlstate || ': ' || sqlerrm;
-end
-$$;
-create function tst.sign_in(uid uuid) returns void language sql as $$
-  select set_config('request.jwt.claims', json_build_object('sub', uid, 'role', 'authenticated')::text, true)
-$$;
+\ir support/common.sql
+
 -- A transaction of the deposit, written as the client writes it.
 create function tst.txn(kind text, amount bigint, reason text default null,
                         deposit uuid default '60000000-0000-0000-0000-000000000001') returns text language sql as $$

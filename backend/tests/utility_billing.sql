@@ -2,19 +2,8 @@
 begin;
 select plan(19);
 
-create schema tst;
-grant usage on schema tst to public;
-create function tst.err(stmt text) returns text language plpgsql as $$
-begin
-  execute stmt;
-  return 'no error';
-exception when others then
-  return sqlstate || ': ' || sqlerrm;
-end
-$$;
-create function tst.sign_in(uid uuid) returns void language sql as $$
-  select set_config('request.jwt.claims', json_build_object('sub', uid, 'role', 'authenticated')::text, true)
-$$;
+\ir support/common.sql
+
 -- A bill of unit 1 (tenancy 1) over the given period, metered at 850 paise a unit.
 create function tst.metered_bill(pstart date, pend date, prev numeric, cur numeric, total bigint,
                                  unit uuid default '30000000-0000-0000-0000-000000000001',

@@ -2,19 +2,7 @@
 begin;
 select plan(14);
 
-create schema tst;
-grant usage on schema tst to public;
-create function tst.err(stmt text) returns text language plpgsql as $$
-begin
-  execute stmt;
-  return 'no error';
-exception when others then
-  return sqlstate || ': ' || sqlerrm;
-end
-$$;
-create function tst.sign_in(uid uuid) returns void language sql as $$
-  select set_config('request.jwt.claims', json_build_object('sub', uid, 'role', 'authenticated')::text, true)
-$$;
+\ir support/common.sql
 
 insert into auth.users (id, email, encrypted_password) values
   ('00000000-0000-0000-0000-00000000000a', 'owner@example.com', 'secret-hash'),

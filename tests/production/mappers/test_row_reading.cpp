@@ -103,6 +103,8 @@ private Q_SLOTS:
         QTest::newRow("Z with space separator") << "2026-03-05 10:30:00Z" << QDateTime(day, QTime(16, 0));
         QTest::newRow("offset crosses midnight")
             << "2026-03-05T23:00:00-02:00" << QDateTime(QDate(2026, 3, 6), QTime(6, 30));
+        QTest::newRow("offset across the start of 1970")
+            << "1969-12-31T20:00:00.250-05:00" << QDateTime(QDate(1970, 1, 1), QTime(6, 30, 0, 250));
         QTest::newRow("compact offset") << "2026-03-05T10:30:00+0530" << QDateTime(day, QTime(10, 30));
         QTest::newRow("hours-only offset") << "2026-03-05T10:30:00+05" << QDateTime(day, QTime(11, 0));
         QTest::newRow("one fraction digit") << "2026-03-05T10:30:00.5Z" << QDateTime(day, QTime(16, 0, 0, 500));

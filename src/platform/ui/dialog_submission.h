@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/app_dialog.h"
+#include "platform/ui/failure_message.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -10,36 +11,6 @@
 #include <functional>
 #include <type_traits>
 #include <utility>
-
-namespace dialog_submission_detail {
-template <class First, class... Rest>
-QString firstFailureMessage(const std::exception_ptr& error, const QString& fallback)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const First& failure) {
-        return failure.message();
-    } catch (...) {
-    }
-    if constexpr (sizeof...(Rest) == 0) {
-        return fallback;
-    } else {
-        return firstFailureMessage<Rest...>(error, fallback);
-    }
-}
-} // namespace dialog_submission_detail
-
-// The message of the failure that `error` holds when it is one of `Failures` (each with a
-// message()), else `fallback`.
-template <class... Failures>
-QString failureMessageOr(const std::exception_ptr& error, const QString& fallback)
-{
-    if constexpr (sizeof...(Failures) == 0) {
-        return fallback;
-    } else {
-        return dialog_submission_detail::firstFailureMessage<Failures...>(error, fallback);
-    }
-}
 
 // The last step of a dialog's submit: marks the dialog as submitting, runs the opener's callback
 // (`call`, returning a task) and awaits it. When it completes, the dialog closes with what it

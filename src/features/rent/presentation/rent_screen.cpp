@@ -21,6 +21,7 @@
 #include "features/rent/presentation/widgets/rent_kpi_card.h"
 #include "features/rent/presentation/widgets/rent_tenancy_row.h"
 #include "features/rent/presentation/widgets/tenant_credits_button.h"
+#include "platform/ui/failure_message.h"
 #include "platform/ui/navigator.h"
 #include "production/rent_accounting/allocation_totals.h"
 #include "production/rent_accounting/rent_accounting_calculator.h"
@@ -409,14 +410,9 @@ QCoro::Task<void> RentScreen::load()
             loaded.pending += breakdown.pendingOutstandingMinorUnits;
             loaded.overdue += breakdown.overdueOutstandingMinorUnits;
         }
-    } catch (const TenantFailure& error) {
-        failure = error.message();
-    } catch (const RentChargeFailure& error) {
-        failure = error.message();
-    } catch (const LateFeeFailure& error) {
-        failure = error.message();
     } catch (...) {
-        failure = QString::fromUtf8(kGenericLoadError);
+        failure = failureMessageOr<TenantFailure, RentChargeFailure, LateFeeFailure>(
+            std::current_exception(), QString::fromUtf8(kGenericLoadError));
     }
     if (gone())
         co_return;

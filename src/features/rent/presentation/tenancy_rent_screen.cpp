@@ -23,6 +23,7 @@
 #include "features/rent/presentation/widgets/rent_charge_row.h"
 #include "features/rent/sharing/receipt_share.h"
 #include "platform/ui/app_bar.h"
+#include "platform/ui/failure_message.h"
 #include "platform/ui/navigator.h"
 #include "production/rent_accounting/allocation_totals.h"
 #include "production/repositories/late_fee_failure.h"
@@ -357,16 +358,9 @@ QCoro::Task<void> TenancyRentScreen::load()
         ledger.payments = std::move(payments);
         ledger.allocations = rentAllocations + utilityAllocations + lateFeeAllocations + otherAllocations;
         ledger.allocated = AllocationTotals(ledger.allocations);
-    } catch (const RentChargeFailure& error) {
-        failure = error.message();
-    } catch (const PaymentFailure& error) {
-        failure = error.message();
-    } catch (const UtilityChargeFailure& error) {
-        failure = error.message();
-    } catch (const LateFeeFailure& error) {
-        failure = error.message();
     } catch (...) {
-        failure = QString::fromUtf8(kGenericLoadError);
+        failure = failureMessageOr<RentChargeFailure, PaymentFailure, UtilityChargeFailure, LateFeeFailure>(
+            std::current_exception(), QString::fromUtf8(kGenericLoadError));
     }
     if (gone())
         co_return;

@@ -204,22 +204,11 @@ QCoro::Task<> MeterReadingQueueScreen::handleTap(QueueEntry entry) {
 }
 
 void MeterReadingQueueScreen::showState() {
-    switch (m_status) {
-    case LoadStatus::loading:
-        m_view->showLoading();
-        break;
-    case LoadStatus::error:
-        m_view->showError(m_errorText);
-        break;
-    case LoadStatus::loaded:
-        if (m_entries.isEmpty()) {
-            m_view->showEmpty(QStringLiteral("bolt"), QString::fromUtf8(kEmptyMessage));
-        } else {
-            m_view->setContent(buildContent());
-            m_view->showContent();
-        }
-        break;
+    if (m_status == LoadStatus::loaded && m_entries.isEmpty()) {
+        m_view->showEmpty(QStringLiteral("bolt"), QString::fromUtf8(kEmptyMessage));
+        return;
     }
+    showLoadStatus(*m_view, m_status, m_errorText, [this] { return buildContent(); });
 }
 
 QWidget* MeterReadingQueueScreen::buildContent() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/page_load_status.h"
 #include "platform/ui/page.h"
 #include "production/entities/rental_unit.h"
 #include "production/entities/utility.h"
@@ -27,7 +28,7 @@ class LoadStateView;
 class MeterReadingQueueScreen : public Page {
     Q_OBJECT
 public:
-    enum class LoadStatus { loading, loaded, error };
+    using LoadStatus = PageLoadStatus;
 
     // One unit of the queue.
     struct QueueEntry {

@@ -121,18 +121,7 @@ QCoro::Task<> UnitUtilitiesScreen::load() {
 }
 
 void UnitUtilitiesScreen::showState() {
-    switch (m_status) {
-    case LoadStatus::loading:
-        m_view->showLoading();
-        break;
-    case LoadStatus::error:
-        m_view->showError(m_errorText);
-        break;
-    case LoadStatus::loaded:
-        m_view->setContent(buildContent());
-        m_view->showContent();
-        break;
-    }
+    showLoadStatus(*m_view, m_status, m_errorText, [this] { return buildContent(); });
 }
 
 QWidget* UnitUtilitiesScreen::buildContent() {

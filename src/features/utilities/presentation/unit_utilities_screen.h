@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/utilities/presentation/utility_charge_submission.h"
+#include "core/widgets/page_load_status.h"
 #include "platform/ui/page.h"
 #include "production/entities/rental_unit.h"
 #include "production/entities/utility.h"
@@ -28,7 +29,7 @@ class LoadStateView;
 class UnitUtilitiesScreen : public Page {
     Q_OBJECT
 public:
-    enum class LoadStatus { loading, loaded, error };
+    using LoadStatus = PageLoadStatus;
 
     explicit UnitUtilitiesScreen(RentalUnit unit, QWidget* parent = nullptr);
 

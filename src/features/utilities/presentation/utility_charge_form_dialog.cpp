@@ -6,15 +6,14 @@
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "features/utilities/presentation/utility_type_label.h"
+#include "platform/ui/dialog_submission.h"
 #include "platform/ui/show_overlay.h"
-#include "platform/ui/submit_outcome.h"
 #include "production/meter_reading.h"
 #include "production/repositories/utility_charge_failure.h"
 #include "production/utility_billing_rules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -243,16 +242,10 @@ QCoro::Task<> UtilityChargeFormDialog::submit() {
         values.fixedChargeMinorUnits = hundredthsOf(*fixedCharge);
     values.totalAmountMinorUnits = *total;
 
-    setSubmitting(true);
-    QPointer<UtilityChargeFormDialog> self(this);
-    SubmitOutcome<UtilityCharge> outcome = co_await awaitSubmit<UtilityChargeFailure>(
-        m_onSubmit, std::move(values), QString::fromUtf8(kGenericFailure));
-    if (!self || !self->isShown())
-        co_return;
-    if (outcome.saved) {
-        closeWith(std::move(*outcome.saved));
-        co_return;
-    }
-    m_saveError->setMessage(outcome.failure);
-    setSubmitting(false);
+    const auto call = [submit = m_onSubmit, values] { return submit(values); };
+    const std::function<void(const QString&)> showFailure = [this](const QString& message) {
+        m_saveError->setMessage(message);
+    };
+    const QString fallback = QString::fromUtf8(kGenericFailure);
+    co_await submitThenClose<UtilityChargeFailure>(this, call, showFailure, fallback);
 }

@@ -6,12 +6,11 @@
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/segmented_control.h"
 #include "features/utilities/presentation/utility_type_label.h"
+#include "platform/ui/dialog_submission.h"
 #include "platform/ui/show_overlay.h"
-#include "platform/ui/submit_outcome.h"
 #include "production/repositories/utility_config_failure.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -167,16 +166,10 @@ QCoro::Task<> UtilityConfigFormDialog::submit() {
         values.autoBillStartDate =
             m_existing && m_existing->autoBillStartDate ? *m_existing->autoBillStartDate : m_today;
 
-    setSubmitting(true);
-    QPointer<UtilityConfigFormDialog> self(this);
-    SubmitOutcome<UtilityConfig> outcome = co_await awaitSubmit<UtilityConfigFailure>(
-        m_onSubmit, std::move(values), QString::fromUtf8(kGenericFailure));
-    if (!self || !self->isShown())
-        co_return;
-    if (outcome.saved) {
-        closeWith(std::move(*outcome.saved));
-        co_return;
-    }
-    m_saveError->setMessage(outcome.failure);
-    setSubmitting(false);
+    const auto call = [submit = m_onSubmit, values] { return submit(values); };
+    const std::function<void(const QString&)> showFailure = [this](const QString& message) {
+        m_saveError->setMessage(message);
+    };
+    const QString fallback = QString::fromUtf8(kGenericFailure);
+    co_await submitThenClose<UtilityConfigFailure>(this, call, showFailure, fallback);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/form_error_label.h"
 #include "platform/ui/app_dialog.h"
 #include "platform/ui/failure_message.h"
 
@@ -50,4 +51,14 @@ QCoro::Task<void> submitThenClose(AppDialog* dialog, const Call& call,
     }
     showFailure(failureMessageOr<Failures...>(error, fallback));
     self->setSubmitting(false);
+}
+
+// A `showFailure` for submitThenClose() that shows the message in `label` while the label lives.
+inline std::function<void(const QString&)> showFailureIn(FormErrorLabel* label)
+{
+    return [label = QPointer<FormErrorLabel>(label)](const QString& message) {
+        if (label) {
+            label->setMessage(message);
+        }
+    };
 }

@@ -115,15 +115,12 @@ AppFilterChip* PropertiesScreen::typeChip(TypeFilter filter) const {
 }
 
 QCoro::Task<void> PropertiesScreen::load() {
-    const int generation = ++m_loadGeneration;
-    m_status = LoadStatus::loading;
-    m_errorText.clear();
+    const int generation = m_load.start();
     showStatus();
     SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
     SupabasePropertyRepository* propertyRepository = m_accounting.properties();
     if (!workspaces || !propertyRepository) {
-        m_status = LoadStatus::error;
-        m_errorText = QString::fromLatin1(kSignedOutMessage);
+        m_load.setFailed(QString::fromLatin1(kSignedOutMessage));
         showStatus();
         co_return;
     }
@@ -131,11 +128,11 @@ QCoro::Task<void> PropertiesScreen::load() {
     QString failure;
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+        if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
             co_return;
         }
         QList<Property> properties = co_await propertyRepository->getProperties(workspace.id);
-        if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+        if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
             co_return;
         }
         PropertyRentSummaries summaries;
@@ -146,14 +143,14 @@ QCoro::Task<void> PropertiesScreen::load() {
                 ids.append(property.id);
             }
             summaries = co_await loader->loadPropertySummaries(ids, workspace.id);
-            if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+            if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
                 co_return;
             }
         }
         self->m_workspaceId = workspace.id;
         self->m_properties = std::move(properties);
         self->m_summaries = std::move(summaries);
-        self->m_status = LoadStatus::loaded;
+        self->m_load.setLoaded();
         self->showStatus();
         co_return;
     } catch (const PropertyFailure& error) {
@@ -161,28 +158,20 @@ QCoro::Task<void> PropertiesScreen::load() {
     } catch (...) {
         failure = QString::fromLatin1(kLoadFailedMessage);
     }
-    if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+    if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
         co_return;
     }
-    self->m_status = LoadStatus::error;
-    self->m_errorText = failure;
+    self->m_load.setFailed(failure);
     self->showStatus();
 }
 
 void PropertiesScreen::showStatus() {
-    m_addButton->setVisible(m_status == LoadStatus::loaded);
-    switch (m_status) {
-    case LoadStatus::loading:
-        m_view->showLoading();
-        break;
-    case LoadStatus::error:
-        m_view->showError(m_errorText);
-        break;
-    case LoadStatus::loaded:
+    const bool loaded = m_load.status() == LoadStatus::loaded;
+    m_addButton->setVisible(loaded);
+    if (loaded) {
         showPortfolio();
-        m_view->showContent();
-        break;
     }
+    showLoadTracker(*m_view, m_load);
 }
 
 void PropertiesScreen::showPortfolio() {
@@ -217,7 +206,7 @@ PropertyRentSummary PropertiesScreen::summaryFor(const QString& propertyId) cons
 }
 
 void PropertiesScreen::showGrid() {
-    if (m_status != LoadStatus::loaded) {
+    if (m_load.status() != LoadStatus::loaded) {
         return;
     }
     delete m_grid;

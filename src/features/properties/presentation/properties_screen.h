@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/page_load_tracker.h"
 #include "features/properties/domain/property_rent_summary.h"
 #include "platform/ui/page.h"
 #include "production/entities/property.h"
@@ -29,14 +30,14 @@ class QVBoxLayout;
 class PropertiesScreen : public Page {
     Q_OBJECT
 public:
-    enum class LoadStatus { loading, loaded, error };
+    using LoadStatus = PageLoadStatus;
     enum class TypeFilter { all, residential, commercial };
 
     explicit PropertiesScreen(QWidget* parent = nullptr);
     ~PropertiesScreen() override;
 
-    LoadStatus status() const { return m_status; }
-    QString errorText() const { return m_errorText; }
+    LoadStatus status() const { return m_load.status(); }
+    QString errorText() const { return m_load.errorText(); }
     const QList<Property>& properties() const { return m_properties; }
     TypeFilter typeFilter() const { return m_typeFilter; }
     // The properties that pass the type filter and the search text, in list order.
@@ -72,13 +73,11 @@ private:
     void showGrid();
     void setTypeFilter(TypeFilter filter);
 
-    LoadStatus m_status = LoadStatus::loading;
-    QString m_errorText;
+    PageLoadTracker m_load;
     QList<Property> m_properties;
     PropertyRentSummaries m_summaries;
     std::optional<QString> m_workspaceId;
     TypeFilter m_typeFilter = TypeFilter::all;
-    int m_loadGeneration = 0;
 
     LazyRepository<SupabaseWorkspaceRepository> m_workspaceRepository;
     // Its property repository serves the page's own reads and writes too.

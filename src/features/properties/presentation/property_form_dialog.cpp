@@ -3,6 +3,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/segmented_control.h"
+#include "platform/ui/dialog_submission.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/property_failure.h"
 
@@ -85,27 +86,10 @@ QCoro::Task<void> PropertyFormDialog::submit() {
     if (name.isEmpty()) {
         co_return;
     }
-    setSubmitting(true);
-    QPointer<PropertyFormDialog> self(this);
-    QString failure;
-    try {
-        const Submit submitValues = m_submit;
-        // The request is made in a statement of its own: no temporaries live across the await.
-        QCoro::Task<Property> saving = submitValues(PropertyFormValues{name, m_type, m_location->text()});
-        Property saved = co_await std::move(saving);
-        if (!self || !self->isShown()) {
-            co_return;
-        }
-        self->closeWith(std::move(saved));
-        co_return;
-    } catch (const PropertyFailure& error) {
-        failure = error.message();
-    } catch (...) {
-        failure = QString::fromLatin1(kSaveFailed);
-    }
-    if (!self || !self->isShown()) {
-        co_return;
-    }
-    self->m_formError->setMessage(failure);
-    self->setSubmitting(false);
+    const Submit onSubmit = m_submit;
+    const PropertyFormValues values{name, m_type, m_location->text()};
+    const auto call = [onSubmit, values] { return onSubmit(values); };
+    const std::function<void(const QString&)> showFailure = showFailureIn(m_formError);
+    const QString fallback = QString::fromLatin1(kSaveFailed);
+    co_await submitThenClose<PropertyFailure>(this, call, showFailure, fallback);
 }

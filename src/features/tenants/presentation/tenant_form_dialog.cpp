@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
+#include "platform/ui/dialog_submission.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/tenant_failure.h"
 
@@ -61,28 +62,10 @@ QCoro::Task<void> TenantFormDialog::submit() {
     if (fullName.isEmpty()) {
         co_return;
     }
-    setSubmitting(true);
-    QPointer<TenantFormDialog> self(this);
-    QString failure;
-    try {
-        const Submit onSubmit = m_onSubmit;
-        // The request is made in a statement of its own: no temporaries live across the await.
-        QCoro::Task<Tenant> saving = onSubmit(
-            TenantFormValues{fullName, phone.isEmpty() ? std::nullopt : std::optional<QString>(phone)});
-        Tenant saved = co_await std::move(saving);
-        if (!self || !self->isShown()) {
-            co_return;
-        }
-        self->closeWith(std::move(saved));
-        co_return;
-    } catch (const TenantFailure& error) {
-        failure = error.message();
-    } catch (...) {
-        failure = QString::fromLatin1(kSaveFailed);
-    }
-    if (!self || !self->isShown()) {
-        co_return;
-    }
-    self->m_formError->setMessage(failure);
-    self->setSubmitting(false);
+    const Submit onSubmit = m_onSubmit;
+    const TenantFormValues values{fullName, phone.isEmpty() ? std::nullopt : std::optional<QString>(phone)};
+    const auto call = [onSubmit, values] { return onSubmit(values); };
+    const std::function<void(const QString&)> showFailure = showFailureIn(m_formError);
+    const QString fallback = QString::fromLatin1(kSaveFailed);
+    co_await submitThenClose<TenantFailure>(this, call, showFailure, fallback);
 }

@@ -65,15 +65,12 @@ TenantsScreen::TenantsScreen(QWidget* parent)
 }
 
 QCoro::Task<void> TenantsScreen::load() {
-    const int generation = ++m_loadGeneration;
-    m_status = LoadStatus::loading;
-    m_errorText.clear();
+    const int generation = m_load.start();
     showStatus();
     SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
     SupabaseTenantRepository* tenantRepository = m_tenantRepository.get();
     if (!workspaces || !tenantRepository) {
-        m_status = LoadStatus::error;
-        m_errorText = QString::fromLatin1(kSignedOutMessage);
+        m_load.setFailed(QString::fromLatin1(kSignedOutMessage));
         showStatus();
         co_return;
     }
@@ -81,16 +78,16 @@ QCoro::Task<void> TenantsScreen::load() {
     QString failure;
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+        if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
             co_return;
         }
         QList<Tenant> tenants = co_await tenantRepository->getTenants(workspace.id);
-        if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+        if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
             co_return;
         }
         self->m_workspaceId = workspace.id;
         self->m_tenants = std::move(tenants);
-        self->m_status = LoadStatus::loaded;
+        self->m_load.setLoaded();
         self->showStatus();
         co_return;
     } catch (const TenantFailure& error) {
@@ -98,30 +95,22 @@ QCoro::Task<void> TenantsScreen::load() {
     } catch (...) {
         failure = QString::fromLatin1(kLoadFailedMessage);
     }
-    if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+    if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
         co_return;
     }
-    self->m_status = LoadStatus::error;
-    self->m_errorText = failure;
+    self->m_load.setFailed(failure);
     self->showStatus();
 }
 
 void TenantsScreen::showStatus() {
-    m_addButton->setVisible(m_status == LoadStatus::loaded);
-    switch (m_status) {
-    case LoadStatus::loading:
-        m_view->showLoading();
-        break;
-    case LoadStatus::error:
-        m_view->showError(m_errorText);
-        break;
-    case LoadStatus::loaded:
+    const bool loaded = m_load.status() == LoadStatus::loaded;
+    m_addButton->setVisible(loaded);
+    if (loaded) {
         m_emptyTenants->setVisible(m_tenants.isEmpty());
         m_tenantsContent->setVisible(!m_tenants.isEmpty());
         showList();
-        m_view->showContent();
-        break;
     }
+    showLoadTracker(*m_view, m_load);
 }
 
 QList<Tenant> TenantsScreen::filtered() const {
@@ -143,7 +132,7 @@ QList<Tenant> TenantsScreen::filtered() const {
 }
 
 void TenantsScreen::showList() {
-    if (m_status != LoadStatus::loaded) {
+    if (m_load.status() != LoadStatus::loaded) {
         return;
     }
     delete m_list;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/page_load_tracker.h"
 #include "platform/ui/page.h"
 #include "production/entities/tenant.h"
 #include "production/supabase/lazy_repository.h"
@@ -24,12 +25,12 @@ class QVBoxLayout;
 class TenantsScreen : public Page {
     Q_OBJECT
 public:
-    enum class LoadStatus { loading, loaded, error };
+    using LoadStatus = PageLoadStatus;
 
     explicit TenantsScreen(QWidget* parent = nullptr);
 
-    LoadStatus status() const { return m_status; }
-    QString errorText() const { return m_errorText; }
+    LoadStatus status() const { return m_load.status(); }
+    QString errorText() const { return m_load.errorText(); }
     const QList<Tenant>& tenants() const { return m_tenants; }
     // The tenants matching the search text, in list order.
     QList<Tenant> filtered() const;
@@ -55,11 +56,9 @@ private:
     void showStatus();
     void showList();
 
-    LoadStatus m_status = LoadStatus::loading;
-    QString m_errorText;
+    PageLoadTracker m_load;
     QList<Tenant> m_tenants;
     std::optional<QString> m_workspaceId;
-    int m_loadGeneration = 0;
 
     LazyRepository<SupabaseTenantRepository> m_tenantRepository;
     LazyRepository<SupabaseWorkspaceRepository> m_workspaceRepository;

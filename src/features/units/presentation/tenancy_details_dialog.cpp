@@ -134,12 +134,7 @@ QCoro::Task<void> TenancyDetailsDialog::confirmEnd()
     const QDateTime moveOut = m_moveOutDate;
     const auto onSubmit = m_onEnd;
     const auto call = [onSubmit, moveOut] { return onSubmit(moveOut); };
-    const std::function<void(const QString&)> showFailure = [label = QPointer<FormErrorLabel>(m_formError)](
-                                                                const QString& message) {
-        if (label) {
-            label->setMessage(message);
-        }
-    };
+    const std::function<void(const QString&)> showFailure = showFailureIn(m_formError);
     const QString fallback = QString::fromUtf8(kEndFailedMessage);
     co_await submitThenClose<TenancyFailure>(this, call, showFailure, fallback);
 }

@@ -187,12 +187,7 @@ QCoro::Task<void> TenancyFormDialog::submit()
     }
     const auto onSubmit = m_onSubmit;
     const auto call = [onSubmit, input] { return onSubmit(input); };
-    const std::function<void(const QString&)> showFailure = [label = QPointer<FormErrorLabel>(m_formError)](
-                                                                const QString& message) {
-        if (label) {
-            label->setMessage(message);
-        }
-    };
+    const std::function<void(const QString&)> showFailure = showFailureIn(m_formError);
     const QString fallback = QString::fromUtf8(kStartFailedMessage);
     co_await submitThenClose<TenancyFailure>(this, call, showFailure, fallback);
 }

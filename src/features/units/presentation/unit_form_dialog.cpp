@@ -134,12 +134,7 @@ QCoro::Task<void> UnitFormDialog::submit()
     }
     const auto onSubmit = m_onSubmit;
     const auto call = [onSubmit, input] { return onSubmit(input); };
-    const std::function<void(const QString&)> showFailure = [label = QPointer<FormErrorLabel>(m_formError)](
-                                                                const QString& message) {
-        if (label) {
-            label->setMessage(message);
-        }
-    };
+    const std::function<void(const QString&)> showFailure = showFailureIn(m_formError);
     const QString fallback = QString::fromUtf8(kSaveFailedMessage);
     co_await submitThenClose<UnitFailure>(this, call, showFailure, fallback);
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/widgets/page_load_status.h"
+
+#include <QString>
+
+class LoadStateView;
+
+// Where a page's read of its data stands: the status, the sentence of a failed read, and which read
+// is the latest, so that the page drops the answer to a read that a later one has replaced.
+class PageLoadTracker {
+public:
+    PageLoadStatus status() const { return m_status; }
+    const QString& errorText() const { return m_errorText; }
+
+    // Starts a read: loading, without an error. Returns the read's number for isLatest().
+    int start();
+    bool isLatest(int read) const { return read == m_latestRead; }
+    void setLoaded();
+    void setFailed(const QString& errorText);
+
+private:
+    PageLoadStatus m_status = PageLoadStatus::loading;
+    QString m_errorText;
+    int m_latestRead = 0;
+};
+
+// Shows the tracker's status in `view`: the spinner, the error card with its sentence, or the
+// content the view holds.
+void showLoadTracker(LoadStateView& view, const PageLoadTracker& load);

@@ -13,7 +13,8 @@ void showLoadStatus(LoadStateView& view, PageLoadStatus status, const std::optio
         view.showError(error.value_or(QString()));
         break;
     case PageLoadStatus::loaded:
-        view.setContent(content());
+        if (content)
+            view.setContent(content());
         view.showContent();
         break;
     }

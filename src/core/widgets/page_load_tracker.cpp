@@ -1,7 +1,5 @@
 #include "core/widgets/page_load_tracker.h"
 
-#include "core/widgets/load_state_view.h"
-
 int PageLoadTracker::start() {
     m_status = PageLoadStatus::loading;
     m_errorText.clear();
@@ -18,15 +16,5 @@ void PageLoadTracker::setFailed(const QString& errorText) {
 }
 
 void showLoadTracker(LoadStateView& view, const PageLoadTracker& load) {
-    switch (load.status()) {
-    case PageLoadStatus::loading:
-        view.showLoading();
-        break;
-    case PageLoadStatus::error:
-        view.showError(load.errorText());
-        break;
-    case PageLoadStatus::loaded:
-        view.showContent();
-        break;
-    }
+    showLoadStatus(view, load.status(), load.errorText(), {});
 }

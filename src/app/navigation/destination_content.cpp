@@ -11,7 +11,6 @@
 
 std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool showTitle)
 {
-    // The destinations' own pages replace these as they are built.
     switch (destination) {
     case AppDestinationId::dashboard:
         return std::make_unique<DashboardScreen>();
@@ -28,5 +27,6 @@ std::unique_ptr<Page> destinationContent(AppDestinationId destination, bool show
     case AppDestinationId::settings:
         return std::make_unique<SettingsScreen>(showTitle);
     }
+    // Only an identifier outside the enumeration gets here.
     return std::make_unique<DestinationPlaceholderPage>(destination);
 }

@@ -7,14 +7,19 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+QLabel* pageTitleLabel(const QString& text) {
+    auto* title = new QLabel(text);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    setFontStyle(title, QFont::Bold, 1.7);
+    setTextColor(title, color(AppColors::ink));
+    return title;
+}
+
 PageHeader::PageHeader(const QString& title, const QString& subtitle, QWidget* parent)
     : QWidget(parent)
-    , m_title(new QLabel(title))
+    , m_title(pageTitleLabel(title))
     , m_subtitle(new QLabel(subtitle))
     , m_actions(new QHBoxLayout) {
-    m_title->setObjectName(QStringLiteral("pageTitle"));
-    setFontStyle(m_title, QFont::Bold, 1.7);
-    setTextColor(m_title, color(AppColors::ink));
     m_title->setWordWrap(true);
     m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
     m_subtitle->setProperty("role", QStringLiteral("caption"));

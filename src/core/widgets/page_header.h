@@ -5,6 +5,9 @@
 class QHBoxLayout;
 class QLabel;
 
+// A destination page's title: bold, 1.7 times the usual size, in ink (object name "pageTitle").
+QLabel* pageTitleLabel(const QString& text);
+
 // The head of a destination page: the page title over a muted line, with room at the right for the
 // page's actions.
 class PageHeader : public QWidget {

@@ -28,6 +28,7 @@
 #include "production/repositories/late_fee_failure.h"
 #include "production/repositories/rent_charge_failure.h"
 #include "production/repositories/tenant_failure.h"
+#include "core/widgets/page_header.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -141,13 +142,7 @@ RentScreen::RentScreen(Pages pages, QWidget* parent)
     outer->addWidget(scroll);
     QVBoxLayout* column = scroll->columnLayout();
 
-    auto* title = new QLabel(QStringLiteral("Rent"));
-    title->setObjectName(QStringLiteral("pageTitle"));
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.7);
-    title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(color(AppColors::ink).name()));
+    QLabel* title = pageTitleLabel(QStringLiteral("Rent"));
     auto* subtitle = new QLabel(QStringLiteral("Track collections and follow up on pending rent."));
     subtitle->setObjectName(QStringLiteral("pageSubtitle"));
     subtitle->setWordWrap(true);

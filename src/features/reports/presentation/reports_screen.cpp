@@ -6,6 +6,7 @@
 #include "features/reports/presentation/report_detail_screen.h"
 #include "features/reports/presentation/widgets/report_area_card.h"
 #include "platform/ui/navigator.h"
+#include "core/widgets/page_header.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -21,14 +22,7 @@ ReportsScreen::ReportsScreen(bool showTitle, QWidget* parent)
     QVBoxLayout* column = scroll->columnLayout();
     column->setSpacing(8);
     if (showTitle) {
-        auto* title = new QLabel(QStringLiteral("Reports & Export"));
-        title->setObjectName(QStringLiteral("pageTitle"));
-        QFont font = title->font();
-        font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 1.7);
-        title->setFont(font);
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(color(AppColors::ink).name()));
-        column->addWidget(title);
+        column->addWidget(pageTitleLabel(QStringLiteral("Reports & Export")));
     }
     auto* line = new QLabel(QStringLiteral("Export your real portfolio data as PDF, Excel, or CSV."));
     line->setWordWrap(true);

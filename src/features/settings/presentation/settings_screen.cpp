@@ -10,6 +10,7 @@
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
 #include "production/supabase/supabase_initializer.h"
+#include "core/widgets/page_header.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -56,8 +57,8 @@ SettingsScreen::SettingsScreen(bool showTitle, QWidget* parent)
     QVBoxLayout* content = column->columnLayout();
 
     if (showTitle) {
-        QLabel* title = text(QStringLiteral("Settings"), AppColors::ink, 1.7, QFont::Bold);
-        title->setObjectName(QStringLiteral("pageTitle"));
+        QLabel* title = pageTitleLabel(QStringLiteral("Settings"));
+        title->setWordWrap(true);
         content->addWidget(title);
     }
     content->addWidget(text(QStringLiteral("Manage your Ulmora account."), AppColors::muted));

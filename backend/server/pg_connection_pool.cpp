@@ -111,8 +111,9 @@ PgConnectionPool::PgConnectionPool(std::string conninfo, int size, std::chrono::
 
 std::unique_ptr<PgConnection> PgConnectionPool::connect()
 {
+    // Records are written from the ISO style of dates and times (record_json.h).
     const char* keys[] = {"dbname", "options", "application_name", "connect_timeout", nullptr};
-    const char* values[] = {m_conninfo.c_str(), "-c TimeZone=UTC -c statement_timeout=30000",
+    const char* values[] = {m_conninfo.c_str(), "-c TimeZone=UTC -c DateStyle=ISO,MDY -c statement_timeout=30000",
                             "ulmora-backend", "5", nullptr};
     auto connection = std::make_unique<PgConnection>(PQconnectdbParams(keys, values, 1));
     if (!connection->healthy())

@@ -1,6 +1,7 @@
 #include "rest_service.h"
 
 #include "pg_error_mapping.h"
+#include "record_json.h"
 
 #include <chrono>
 #include <regex>
@@ -150,7 +151,13 @@ RestService::Outcome RestService::run(const RequestIdentity& identity, const Bui
                 outcome.rows = result.affectedRows();
                 return outcome;
             }
-            if (statement.oneRowPerRecord) {
+            if (statement.recordPerRow) {
+                outcome.rows = result.rows();
+                if (!singleObject)
+                    outcome.body = recordArrayJson(result, statement.recordSeparator);
+                else if (outcome.rows == 1)
+                    outcome.body = recordJson(result, 0);
+            } else if (statement.oneRowPerRecord) {
                 outcome.rows = result.rows();
                 if (!singleObject)
                     outcome.body = jsonArrayOfRows(result, statement.recordSeparator);

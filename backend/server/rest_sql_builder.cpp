@@ -1,5 +1,7 @@
 #include "rest_sql_builder.h"
 
+#include "record_json.h"
+
 #include <algorithm>
 #include <set>
 
@@ -64,27 +66,31 @@ const TableInfo& RestSqlBuilder::table(const std::string& name) const
 }
 
 std::string RestSqlBuilder::projection(const TableInfo& info, const std::string& alias,
-                                       const std::vector<SelectItem>& items, int& counter) const
+                                       const std::vector<SelectItem>& items, int& counter, Columns columns) const
 {
     std::vector<std::string> parts;
-    auto addColumn = [&](const std::string& column, const std::string& key) {
-        parts.push_back(alias + "." + quoteIdentifier(column) + " as " + quoteIdentifier(key));
+    auto addColumn = [&](const ColumnInfo& column, const std::string& key) {
+        const std::string value = alias + "." + quoteIdentifier(column.name);
+        const bool asJson = columns == Columns::Plain && !isPlainColumnType(column.type);
+        parts.push_back((asJson ? "to_json(" + value + ")" : value) + " as " + quoteIdentifier(key));
     };
     if (items.empty())
         for (const auto& c : info.columns)
-            addColumn(c.name, c.name);
+            addColumn(c, c.name);
     for (const auto& item : items) {
         switch (item.kind) {
         case SelectItem::Kind::Star:
             for (const auto& c : info.columns)
-                addColumn(c.name, c.name);
+                addColumn(c, c.name);
             break;
-        case SelectItem::Kind::Column:
-            if (!info.column(item.name))
+        case SelectItem::Kind::Column: {
+            const ColumnInfo* column = info.column(item.name);
+            if (!column)
                 throw CatalogMiss(ApiError::rest(400, "42703",
                                                  "column " + info.name + "." + item.name + " does not exist"));
-            addColumn(item.name, item.key());
+            addColumn(*column, item.key());
             break;
+        }
         case SelectItem::Kind::Embed:
             parts.push_back(embed(info, alias, item, counter) + " as " + quoteIdentifier(item.key()));
             break;
@@ -125,7 +131,8 @@ std::string RestSqlBuilder::embed(const TableInfo& parent, const std::string& pa
             join += alias + "." + quoteIdentifier(fk.columns[i]) + " = " + parentAlias + "."
                   + quoteIdentifier(fk.referencedColumns[i]);
     }
-    const std::string inner = "select " + projection(child, alias, item.children, counter) + " from public."
+    const std::string inner = "select " + projection(child, alias, item.children, counter, Columns::AsRecord)
+                            + " from public."
                             + quoteIdentifier(child.name) + " " + alias + " where " + join;
     if (rel.toOne)
         return "(select row_to_json(" + rows + ") from (" + inner + " limit 1) " + rows + ")";
@@ -170,19 +177,12 @@ std::string RestSqlBuilder::where(const TableInfo& info, const std::string& alia
     return out;
 }
 
-// One JSON text per row. PostgreSQL renders a row far faster than it appends the rows of a large
-// answer into one aggregate, so the service joins them.
-std::string RestSqlBuilder::recordsOf(const std::string& rowsAlias)
-{
-    return "select row_to_json(" + rowsAlias + ")::text";
-}
-
 BuiltStatement RestSqlBuilder::read(const std::string& tableName, const RestQuery& query) const
 {
     const TableInfo& info = table(tableName);
     BuiltStatement s;
     int counter = 0;
-    const std::string proj = projection(info, "_t0", query.select, counter);
+    const std::string proj = projection(info, "_t0", query.select, counter, Columns::Plain);
     std::string sql = "select " + proj + " from public." + quoteIdentifier(info.name) + " _t0"
                     + where(info, "_t0", query.filters, s.params);
     if (!query.order.empty()) {
@@ -202,8 +202,8 @@ BuiltStatement RestSqlBuilder::read(const std::string& tableName, const RestQuer
         sql += " limit " + param(s.params, std::to_string(*query.limit));
     if (query.offset > 0)
         sql += " offset " + param(s.params, std::to_string(query.offset));
-    s.sql = recordsOf("_x0") + " from (" + sql + ") _x0";
-    s.oneRowPerRecord = true;
+    s.sql = sql;
+    s.recordPerRow = true;
     return s;
 }
 
@@ -231,9 +231,9 @@ BuiltStatement RestSqlBuilder::insert(const std::string& tableName, const std::v
         return s;
     }
     int counter = 0;
-    s.sql = "with _w as (" + statement + " returning *) " + recordsOf("_x0") + " from (select "
-          + projection(info, "_t0", select, counter) + " from _w _t0) _x0";
-    s.oneRowPerRecord = true;
+    s.sql = "with _w as (" + statement + " returning *) select "
+          + projection(info, "_t0", select, counter, Columns::Plain) + " from _w _t0";
+    s.recordPerRow = true;
     return s;
 }
 
@@ -263,9 +263,9 @@ BuiltStatement RestSqlBuilder::update(const std::string& tableName, const std::v
         return s;
     }
     int counter = 0;
-    s.sql = "with _w as (" + statement + " returning _u.*) " + recordsOf("_x0") + " from (select "
-          + projection(info, "_t0", select, counter) + " from _w _t0) _x0";
-    s.oneRowPerRecord = true;
+    s.sql = "with _w as (" + statement + " returning _u.*) select "
+          + projection(info, "_t0", select, counter, Columns::Plain) + " from _w _t0";
+    s.recordPerRow = true;
     return s;
 }
 

@@ -27,6 +27,8 @@ struct BuiltStatement {
     // Each result row holds the JSON text of one record, and the service joins them into the
     // answer's array. Otherwise the statement returns one row: the whole answer's text and its count.
     bool oneRowPerRecord = false;
+    // Each result row is one record, its columns the record's members (see record_json.h).
+    bool recordPerRow = false;
     // What goes between two records, as PostgreSQL's own aggregate writes it (and so the hosted
     // service answers): rows and other structured values on lines of their own, plain values not.
     std::string recordSeparator = ", \n ";
@@ -34,8 +36,9 @@ struct BuiltStatement {
 
 std::string quoteIdentifier(const std::string& name);
 
-// Turns checked requests of the data interface into SQL. The JSON of every answer is built by
-// PostgreSQL itself, so key order and value types are PostgreSQL's.
+// Turns checked requests of the data interface into SQL. Key order and value types are PostgreSQL's:
+// records read from tables are written as its row_to_json writes them, from their plain columns,
+// and PostgreSQL builds every other JSON of an answer itself.
 class RestSqlBuilder {
 public:
     explicit RestSqlBuilder(const CatalogSnapshot& catalog) : m_catalog(catalog) {}
@@ -59,14 +62,17 @@ public:
     const FunctionInfo& function(const std::string& name, const std::vector<std::string>& keys) const;
 
 private:
+    // How a projection's columns come: as plain result columns where the service can write their
+    // JSON itself (others through to_json), or as they are, for PostgreSQL to make a record of.
+    enum class Columns { Plain, AsRecord };
+
     const TableInfo& table(const std::string& name) const;
     std::string projection(const TableInfo& table, const std::string& alias,
-                           const std::vector<SelectItem>& items, int& counter) const;
+                           const std::vector<SelectItem>& items, int& counter, Columns columns) const;
     std::string embed(const TableInfo& parent, const std::string& parentAlias, const SelectItem& item,
                       int& counter) const;
     std::string where(const TableInfo& table, const std::string& alias, const std::vector<Filter>& filters,
                       std::vector<PgParam>& params) const;
-    static std::string recordsOf(const std::string& rowsAlias);
 
     const CatalogSnapshot& m_catalog;
 };

@@ -24,6 +24,7 @@ std::string owners() { return prefix() + "_owners"; }
 std::string items() { return prefix() + "_items"; }
 std::string parts() { return prefix() + "_parts"; }
 std::string bulk() { return prefix() + "_bulk"; }
+std::string kinds() { return prefix() + "_kinds"; }
 std::string path(const std::string& table, const std::string& query = std::string())
 {
     if (query.empty())
@@ -67,7 +68,51 @@ private slots:
     {
         Database db;
         db.exec("drop table if exists public." + parts() + ", public." + items() + ", public." + owners()
-                + ", public." + bulk());
+                + ", public." + bulk() + ", public." + kinds() + ";"
+                "drop type if exists public." + kinds() + "_mood; drop domain if exists public." + kinds() + "_count");
+    }
+
+    // The service writes the records of a read itself; they must be PostgreSQL's own text of them,
+    // byte for byte, for every kind of column and the values at their edges.
+    void recordsAreWrittenAsPostgresWritesThem()
+    {
+        Database db;
+        const std::string k = kinds();
+        db.exec("create type public." + k + "_mood as enum ('low', 'high');"
+                "create domain public." + k + "_count as int check (value >= 0);"
+                "create table public." + k + " (id int primary key, t text, v varchar(4), c char(3), u uuid, "
+                "b boolean, s smallint, i bigint, n numeric, nm numeric(12,2), r real, f double precision, "
+                "d date, ts timestamp(3), tz timestamptz, j json, jb jsonb, a text[], iv interval, "
+                "e public." + k + "_mood, dm public." + k + "_count, \"od\"\"d key\" int);"
+                "insert into public." + k + " values "
+                "(1, E'q\"uote\\\\back\\nnl\\ttab\\x01\\x1f\\x7f \u00e9 \U0001F600', 'ab', 'x', "
+                "'6f1c2b3a-0000-4000-8000-00000000000a', true, -32768, 9223372036854775807, 'NaN', 1234.50, "
+                "'Infinity', '-0', 'infinity', '0044-03-15 10:00:00.123 BC', '0044-03-15 10:00:00+00 BC', "
+                "'{\"k\":  [1, 2]}', '{\"k\":  [1, 2]}', '{x,\"y z\",NULL}', '1 day 02:00', 'high', 7, 1),"
+                "(2, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, "
+                "null, null, null, null, null, null),"
+                "(3, '', '', '', null, false, 0, -1, '-1.50', -0.01, '-Infinity', 1.5e300, '0044-03-15 BC', "
+                "'infinity', '-infinity', 'null', '[]', '{}', '-3 mons', 'low', 0, null),"
+                "(4, '{\"not\": json}', null, null, null, null, null, null, 1e30, null, 'NaN', 1e-7, "
+                "'10000-01-01', '2025-03-05 14:30:07', '2025-03-05 10:20:30.123456+05:30', '1.5', '\"s\"', "
+                "null, null, null, null, null);"
+                "alter table public." + k + " enable row level security;"
+                "create policy everyone on public." + k + " using (true);"
+                "grant select on public." + k + " to anon, authenticated;");
+        db.exec("set timezone = 'UTC'; set datestyle = 'ISO, MDY'");
+        const std::string rows = "(select * from public." + k + " order by id) _k";
+        const std::string expected =
+            db.scalar("select '[' || string_agg(row_to_json(_k)::text, E', \\n ') || ']' from " + rows);
+
+        ServiceClient client;
+        const auto all = client.get(path(k, "select=*&order=id.asc"));
+        QCOMPARE(all.status, 200);
+        QCOMPARE(QString::fromStdString(all.body), QString::fromStdString(expected));
+
+        const auto one = client.get(path(k, "id=eq.1"), kObject);
+        QCOMPARE(one.status, 200);
+        QCOMPARE(QString::fromStdString(one.body),
+                 QString::fromStdString(db.scalar("select row_to_json(_k)::text from " + rows + " where id = 1")));
     }
 
     void embedsNestBothWays()

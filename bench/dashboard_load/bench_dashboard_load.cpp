@@ -180,7 +180,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     pinLocalTimeZone(); // as the program does at start
     if (qEnvironmentVariableIsEmpty("ULMORA_BENCH_DEFAULT_HEAP"))
-        keepLargeBlocksInHeap();
+        tuneHeapForLargeReads();
     QCoreApplication app(argc, argv);
     qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
     if (qEnvironmentVariableIsEmpty("ULMORA_TEST_MAX_ROWS"))

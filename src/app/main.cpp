@@ -7,7 +7,7 @@
 int main(int argc, char* argv[])
 {
     pinLocalTimeZone();
-    keepLargeBlocksInHeap();
+    tuneHeapForLargeReads();
     QApplication app(argc, argv);
     const std::unique_ptr<UlmoraApp> ulmora = UlmoraApp::build();
     ulmora->show();

@@ -1,11 +1,15 @@
 #pragma once
 
-// Keeps the memory of large answers in the C library's heap from one read to the next.
+// Sets up the C library's heap for answers of tens of thousands of rows.
 //
-// A list of tens of thousands of rows arrives as tens of megabytes of text and is parsed into as
-// much again. By default each block that large is mapped fresh from the system and handed back
-// when freed, and the top of the heap is handed back as soon as a little of it is free, so every
-// such read touches all of its memory for the first time again (a page fault per page). Blocks of
-// up to 32 MiB now come from the heap, which keeps up to 256 MiB of freed memory for reuse.
+// Such a list arrives as tens of megabytes of text and is parsed into as much again, in hundreds
+// of thousands of small blocks.
+// - By default each block that large is mapped fresh from the system and handed back when freed,
+//   and the top of the heap is handed back as soon as a little of it is free, so every such read
+//   touches all of its memory for the first time again (a page fault per page). Blocks of up to
+//   32 MiB now come from the heap, which keeps up to 256 MiB of freed memory for reuse.
+// - Freed small blocks go back into the heap at once instead of waiting in the fast bins; else the
+//   first large request after a big answer is freed merges all of them in one sweep, which costs
+//   more than merging each as it comes.
 // Call it at start, before any thread is running.
-void keepLargeBlocksInHeap();
+void tuneHeapForLargeReads();

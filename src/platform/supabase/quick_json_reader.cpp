@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,7 +101,12 @@ private:
     bool object(Json& out, int depth) {
         out = Json::object();
         auto& members = out.get_ref<Json::object_t&>();
-        return items('}', depth, [&] {
+        // The rows of an answer have the same members, so an object gets room for as many as the
+        // last one at its depth had, and is not grown step by step.
+        if (m_lastObjectSize.size() <= static_cast<std::size_t>(depth))
+            m_lastObjectSize.resize(static_cast<std::size_t>(depth) + 1, 0);
+        members.reserve(m_lastObjectSize[static_cast<std::size_t>(depth)]);
+        const bool read = items('}', depth, [&] {
             std::string key;
             if (m_p == m_end || *m_p != '"' || !string(key))
                 return false;
@@ -116,6 +122,8 @@ private:
             members[std::move(key)] = std::move(member);
             return true;
         });
+        m_lastObjectSize[static_cast<std::size_t>(depth)] = members.size();
+        return read;
     }
 
     bool array(Json& out, int depth) {
@@ -340,6 +348,7 @@ private:
 
     const char* m_p;
     const char* m_end;
+    std::vector<std::size_t> m_lastObjectSize; // by depth
 };
 
 } // namespace

@@ -7,10 +7,14 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 namespace {
+
+// The most room taken ahead for an answer on the strength of its stated length.
+constexpr qint64 kMaxReservedBody = qint64(1) << 30;
 
 struct LaterDeleter {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
@@ -21,6 +25,26 @@ struct LaterDeleter {
 bool isConnectionKind(QNetworkReply::NetworkError error)
 {
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+// Moves what has arrived of the answer's body into `body`, which gets room for the whole of it
+// when the answer says its length. Read as it comes, the body is copied once into memory of its
+// own size; left to the end, it would lie in the reply's pieces and then again in their join.
+void takeArrivedBody(QNetworkReply& reply, QByteArray& body)
+{
+    if (body.capacity() == 0) {
+        bool known = false;
+        const qint64 length = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > 0 && length <= kMaxReservedBody)
+            body.reserve(static_cast<qsizetype>(length));
+    }
+    const qint64 available = reply.bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype before = body.size();
+    body.resize(before + static_cast<qsizetype>(available));
+    const qint64 read = reply.read(body.data() + before, available);
+    body.resize(before + static_cast<qsizetype>(std::max<qint64>(read, 0)));
 }
 
 } // namespace
@@ -62,6 +86,8 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
             ? m_network.get(networkRequest)
             : m_network.sendCustomRequest(networkRequest, request.method, request.body));
     QNetworkReply* pending = reply.get();
+    auto body = std::make_shared<QByteArray>();
+    QObject::connect(pending, &QNetworkReply::readyRead, pending, [pending, body] { takeArrivedBody(*pending, *body); });
     co_await pending;
 
     // A connection that broke off after the status line arrived still lost the answer.
@@ -71,7 +97,8 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
     if (status.isValid()) {
         HttpResponse response;
         response.status = status.toInt();
-        response.body = reply->readAll();
+        takeArrivedBody(*reply, *body);
+        response.body = std::move(*body);
         response.headers = reply->rawHeaderPairs();
         co_return response;
     }

@@ -1,5 +1,7 @@
 #include "backend_http_server.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -29,10 +31,23 @@ std::string readSecret(const std::string& path)
     return secret;
 }
 
+// A large read passes tens of megabytes through the heap twice (the database's result, then the
+// answer's text). By default each request thread's heap hands that memory back when it is freed and
+// the next large read faults every page of it in again, which costs more than the read itself.
+// One heap for every thread, keeping up to 256 MiB of freed memory, and blocks of up to 32 MiB
+// (the most the C library accepts) taken from it instead of mapped on their own.
+void keepHeapForLargeReads()
+{
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    keepHeapForLargeReads();
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--help") {
             std::cout << ServiceOptions::usage();

@@ -1,6 +1,7 @@
 #include "platform/supabase/postgrest_query.h"
 
 #include "platform/supabase/backend_error.h"
+#include "platform/supabase/quick_json_reader.h"
 #include "platform/supabase/supabase_client.h"
 
 #include <algorithm>
@@ -304,19 +305,28 @@ std::optional<std::size_t> PostgrestQuery::longestInFilter() const
     return longest;
 }
 
+PostgrestQuery::RowMatcher::RowMatcher(const Filter& filter)
+    : m_column(filter.column.toStdString())
+{
+    m_wanted.reserve(static_cast<std::size_t>(filter.values.size()));
+    for (const QString& value : filter.values)
+        m_wanted.insert(value.toStdString());
+}
+
+bool PostgrestQuery::RowMatcher::matches(const Json& row) const
+{
+    const auto value = row.is_object() ? row.find(m_column) : row.end();
+    if (value == row.end() || value->is_null())
+        return false; // as in the back end, a null is in no list
+    return m_wanted.contains(value->is_string() ? value->get_ref<const std::string&>() : value->dump());
+}
+
 Json PostgrestQuery::keepMatching(Json rows, const Filter& filter)
 {
-    std::unordered_set<std::string> wanted;
-    wanted.reserve(static_cast<std::size_t>(filter.values.size()));
-    for (const QString& value : filter.values)
-        wanted.insert(value.toStdString());
-    const std::string column = filter.column.toStdString();
+    const RowMatcher matcher(filter);
     Json kept = Json::array();
     for (Json& row : rows) {
-        const auto value = row.is_object() ? row.find(column) : row.end();
-        if (value == row.end() || value->is_null())
-            continue; // as in the back end, a null is in no list
-        if (wanted.contains(value->is_string() ? value->get_ref<const std::string&>() : value->dump()))
+        if (matcher.matches(row))
             kept.push_back(std::move(row));
     }
     return kept;
@@ -364,32 +374,29 @@ QCoro::Task<Json> PostgrestQuery::single() const
     return run(*this, Shape::single);
 }
 
+// How a list read is sent: `whole` when one read (paged) gets every row, keeping only the rows
+// that `kept` matches when set; else once for each of `parts`.
+struct PostgrestQuery::ListPlan {
+    std::optional<PostgrestQuery> whole;
+    std::optional<Filter> kept;
+    std::vector<PostgrestQuery> parts;
+};
+
 QCoro::Task<Json> PostgrestQuery::run(PostgrestQuery query, Shape shape)
 {
     if (shape != Shape::list || query.m_method != Method::get)
         co_return co_await send(std::move(query), shape);
 
-    const SupabaseClientOptions& options = query.m_client->options();
-    const int pathLength = static_cast<int>(
-        urlWithQuery(options.url, QStringLiteral("/rest/v1/") + query.m_table, {}).toEncoded().size());
-    const std::vector<PostgrestQuery> parts =
-        query.splitForQueryLength(options.maxUrlLength - pathLength - 1 - kPagingReserve);
-    if (parts.size() == 1)
-        co_return co_await readAllPages(parts.front());
-
-    // Hundreds of reads one after another cost more than reading the rows without the list and
-    // keeping the matching ones here; that needs the filtered column among the selected ones.
-    if (parts.size() > kMaxSplitReads && query.selectsAllColumns()) {
-        const std::size_t longest = *query.longestInFilter();
-        PostgrestQuery whole = query;
-        const Filter filter = whole.m_filters[longest];
-        whole.m_filters.erase(whole.m_filters.begin() + static_cast<std::ptrdiff_t>(longest));
-        Json rows = co_await readAllPages(std::move(whole));
-        co_return keepMatching(std::move(rows), filter);
+    ListPlan plan = query.listPlan();
+    if (plan.whole) {
+        Json rows = co_await readAllPages(std::move(*plan.whole));
+        if (plan.kept)
+            co_return keepMatching(std::move(rows), *plan.kept);
+        co_return rows;
     }
 
     Json joined = Json::array();
-    for (const PostgrestQuery& part : parts) {
+    for (const PostgrestQuery& part : plan.parts) {
         Json rows = co_await readAllPages(part);
         for (Json& row : rows)
             joined.push_back(std::move(row));
@@ -399,22 +406,90 @@ QCoro::Task<Json> PostgrestQuery::run(PostgrestQuery query, Shape shape)
     co_return joined;
 }
 
+PostgrestQuery::ListPlan PostgrestQuery::listPlan() const
+{
+    const SupabaseClientOptions& options = m_client->options();
+    const int pathLength = static_cast<int>(
+        urlWithQuery(options.url, QStringLiteral("/rest/v1/") + m_table, {}).toEncoded().size());
+    ListPlan plan;
+    plan.parts = splitForQueryLength(options.maxUrlLength - pathLength - 1 - kPagingReserve);
+    if (plan.parts.size() == 1) {
+        plan.whole = plan.parts.front();
+    } else if (plan.parts.size() > kMaxSplitReads && selectsAllColumns()) {
+        // Hundreds of reads one after another cost more than reading the rows without the list and
+        // keeping the matching ones here; that needs the filtered column among the selected ones.
+        const std::size_t longest = *longestInFilter();
+        plan.whole = *this;
+        plan.kept = plan.whole->m_filters[longest];
+        plan.whole->m_filters.erase(plan.whole->m_filters.begin() + static_cast<std::ptrdiff_t>(longest));
+    }
+    return plan;
+}
+
+PostgrestQuery PostgrestQuery::firstPage() const
+{
+    if (m_limit)
+        return *this;
+    PostgrestQuery first = *this;
+    const bool sortedByKey = std::any_of(m_orders.begin(), m_orders.end(),
+                                         [this](const Order& order) { return order.column == m_pageKey; });
+    if (!sortedByKey)
+        first.m_orders.push_back({m_pageKey, SortDirection::descending});
+    first.m_limit = std::max(m_client->options().maxRowsPerResponse, 1);
+    return first;
+}
+
+QCoro::Task<void> PostgrestQuery::forEachRow(RowSink take, std::function<void()> restart) const
+{
+    return streamRows(*this, std::move(take), std::move(restart));
+}
+
+QCoro::Task<void> PostgrestQuery::streamRows(PostgrestQuery query, RowSink take, std::function<void()> restart)
+{
+    // A read that one answer holds in full is taken row by row as the answer is read.
+    ListPlan plan = query.m_method == Method::get ? query.listPlan() : ListPlan();
+    if (plan.whole) {
+        std::optional<RowMatcher> keep;
+        if (plan.kept)
+            keep.emplace(*plan.kept);
+        const PostgrestQuery first = plan.whole->firstPage();
+        const std::size_t full = first.m_limit && !plan.whole->m_limit ? static_cast<std::size_t>(*first.m_limit)
+                                                                       : std::size_t(0);
+        HttpRequest firstRequest = request(first, Shape::list);
+        const HttpResponse response = co_await first.m_client->sendData(std::move(firstRequest));
+        throwUnlessSuccess(response);
+        const auto takeKept = [&take, &keep](const Json& row) {
+            if (!keep || keep->matches(row))
+                take(row);
+        };
+        const QByteArray& body = response.body;
+        std::optional<std::size_t> count = readJsonListQuickly(body.constData(), body.constData() + body.size(), takeKept);
+        if (!count) {
+            // Text the quick reader leaves alone: the general parser decides, from the first row.
+            restart();
+            const Json rows = listOf(parseJsonBytes(body));
+            for (const Json& row : rows)
+                takeKept(row);
+            count = rows.size();
+        }
+        if (full == 0 || *count != full)
+            co_return;
+        restart(); // a full answer: the list is read again page by page
+    }
+    const Json rows = co_await run(std::move(query), Shape::list);
+    for (const Json& row : rows)
+        take(row);
+}
+
 QCoro::Task<Json> PostgrestQuery::readAllPages(PostgrestQuery query)
 {
     if (query.m_limit)
         co_return co_await send(std::move(query), Shape::list);
 
-    const int pageSize = std::max(query.m_client->options().maxRowsPerResponse, 1);
-    std::vector<Order> orders = query.m_orders;
-    const bool sortedByKey = std::any_of(orders.begin(), orders.end(),
-                                         [&query](const Order& order) { return order.column == query.m_pageKey; });
-    if (!sortedByKey)
-        orders.push_back({query.m_pageKey, SortDirection::descending});
-
     // Most reads fit in one answer, sorted by the back end.
-    PostgrestQuery first = query;
-    first.m_orders = orders;
-    first.m_limit = pageSize;
+    const PostgrestQuery first = query.firstPage();
+    const int pageSize = *first.m_limit;
+    const std::vector<Order> orders = first.m_orders;
     Json rows = co_await send(first, Shape::list);
     // A short answer is the whole list; so is a longer one (a back end that ignored the limit).
     if (rows.size() != static_cast<std::size_t>(pageSize))
@@ -464,7 +539,7 @@ QCoro::Task<Json> PostgrestQuery::readAllPages(PostgrestQuery query)
     co_return rows;
 }
 
-QCoro::Task<Json> PostgrestQuery::send(PostgrestQuery query, Shape shape)
+HttpRequest PostgrestQuery::request(const PostgrestQuery& query, Shape shape)
 {
     HttpRequest request;
     switch (query.m_method) {
@@ -486,23 +561,39 @@ QCoro::Task<Json> PostgrestQuery::send(PostgrestQuery query, Shape shape)
         request.setHeader("Prefer", query.m_select ? "return=representation" : "return=minimal");
         request.body = jsonBytes(*query.m_body);
     }
+    return request;
+}
 
-    const HttpResponse response = co_await query.m_client->sendData(std::move(request));
-    if (!response.isSuccess()) {
+void PostgrestQuery::throwUnlessSuccess(const HttpResponse& response)
+{
+    if (!response.isSuccess())
+        throw BackendError::fromResponse(response.status, response.body);
+}
+
+Json PostgrestQuery::listOf(Json body)
+{
+    if (body.is_null())
+        return Json::array();
+    if (!body.is_array())
+        throw std::runtime_error("The back end answered a list read with something other than a list.");
+    return body;
+}
+
+QCoro::Task<Json> PostgrestQuery::send(PostgrestQuery query, Shape shape)
+{
+    HttpRequest built = request(query, shape);
+    const HttpResponse response = co_await query.m_client->sendData(std::move(built));
+    if (shape == Shape::maybeSingle && !response.isSuccess()) {
         BackendError error = BackendError::fromResponse(response.status, response.body);
-        if (shape == Shape::maybeSingle && isNoRowsError(error))
+        if (isNoRowsError(error))
             co_return Json(nullptr);
         throw error;
     }
+    throwUnlessSuccess(response);
 
     Json body = parseJsonBytes(response.body);
-    if (shape == Shape::list) {
-        if (body.is_null())
-            co_return Json::array();
-        if (!body.is_array())
-            throw std::runtime_error("The back end answered a list read with something other than a list.");
-        co_return body;
-    }
+    if (shape == Shape::list)
+        co_return listOf(std::move(body));
     if (!body.is_object())
         throw std::runtime_error("The back end answered a single-row request with something other than a row.");
     co_return body;

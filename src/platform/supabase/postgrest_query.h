@@ -9,10 +9,15 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class SupabaseClient;
+struct HttpRequest;
+struct HttpResponse;
 
 enum class SortDirection { descending, ascending };
 
@@ -68,6 +73,12 @@ public:
 
     // The rows (a JSON array); a write without select() gives an empty array.
     QCoro::Task<Json> execute() const;
+    // The rows of a read, as execute() gives them, handed to `take` one at a time and in order. A
+    // list that one answer holds is taken row by row as the answer is read, never held whole. When
+    // a read must start over (a full answer, read again page by page; text that only the general
+    // parser reads), `restart` is called and the rows come again from the first.
+    using RowSink = std::function<void(const Json& row)>;
+    QCoro::Task<void> forEachRow(RowSink take, std::function<void()> restart) const;
     // At most one row: nothing when there is none; more than one is a BackendError.
     QCoro::Task<std::optional<Json>> maybeSingle() const;
     // Exactly one row; none or several is a BackendError.
@@ -87,10 +98,31 @@ public:
 private:
     enum class Shape { list, maybeSingle, single };
 
+    struct ListPlan;
+    // Whether a row's value in the column of an `in` filter is one of its items.
+    class RowMatcher {
+    public:
+        explicit RowMatcher(const Filter& filter);
+        bool matches(const Json& row) const;
+
+    private:
+        std::string m_column;
+        std::unordered_set<std::string> m_wanted;
+    };
+
     static QCoro::Task<Json> run(PostgrestQuery query, Shape shape);
+    static QCoro::Task<void> streamRows(PostgrestQuery query, RowSink take, std::function<void()> restart);
     static QCoro::Task<Json> readAllPages(PostgrestQuery query);
     static QCoro::Task<Json> send(PostgrestQuery query, Shape shape);
+    static HttpRequest request(const PostgrestQuery& query, Shape shape);
+    static void throwUnlessSuccess(const HttpResponse& response);
+    // A list answer's rows: null is none, anything else but a list is an error.
+    static Json listOf(Json body);
     static Json keepMatching(Json rows, const Filter& filter);
+    ListPlan listPlan() const;
+    // The first request of a read: as it is with a limit of its own; else one answer's worth of rows,
+    // sorted after the query's keys by the page key.
+    PostgrestQuery firstPage() const;
     // The parameters, with each `in` value written out or left empty.
     QueryParameters parametersWith(bool inValues) const;
     // The length of encodedQuery(parameters()).

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,25 @@ public:
     bool document(Json& out) {
         skipBlanks();
         if (!value(out, 0))
+            return false;
+        skipBlanks();
+        return m_p == m_end;
+    }
+
+    // A document that is a list, each element handed to `take` as soon as it is read.
+    bool listDocument(const std::function<void(const Json&)>& take, std::size_t& count) {
+        skipBlanks();
+        if (m_p == m_end || *m_p != '[')
+            return false;
+        const bool read = items(']', 1, [&] {
+            Json element;
+            if (!value(element, 1))
+                return false;
+            take(element);
+            ++count;
+            return true;
+        });
+        if (!read)
             return false;
         skipBlanks();
         return m_p == m_end;
@@ -359,4 +379,13 @@ std::optional<Json> readJsonQuickly(const char* begin, const char* end) {
     if (!reader.document(result))
         return std::nullopt;
     return result;
+}
+
+std::optional<std::size_t> readJsonListQuickly(const char* begin, const char* end,
+                                               const std::function<void(const Json&)>& take) {
+    std::size_t count = 0;
+    Reader reader(begin, end);
+    if (!reader.listDocument(take, count))
+        return std::nullopt;
+    return count;
 }

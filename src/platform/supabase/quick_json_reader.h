@@ -2,6 +2,8 @@
 
 #include "platform/supabase/json_bytes.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 
 // Reads JSON text into the value the general JSON parser would build from it, several times
@@ -12,3 +14,10 @@
 // a number out of range, nesting deeper than 512 levels) gives nothing, and the caller hands that
 // text to the general parser, which has the last word on it.
 std::optional<Json> readJsonQuickly(const char* begin, const char* end);
+
+// Reads a JSON text that is a list and hands each of its elements to `take` as soon as it is read,
+// so that the list is never held whole; gives the number of elements. The elements are the values
+// readJsonQuickly would build. Text that is not a list, or that it does not take, gives nothing;
+// elements before the point where it gave up have been handed over by then.
+std::optional<std::size_t> readJsonListQuickly(const char* begin, const char* end,
+                                               const std::function<void(const Json&)>& take);

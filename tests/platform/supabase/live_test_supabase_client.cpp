@@ -10,6 +10,8 @@
 
 #include <QSet>
 #include <QTcpServer>
+
+#include <functional>
 #include <QTest>
 
 #include <algorithm>
@@ -131,6 +133,69 @@ private Q_SLOTS:
         QCOMPARE(wholeIds.size(), 2000);
         for (std::size_t i = 1; i < all.size(); ++i)
             QVERIFY(all[i - 1]["name"].get<std::string>() > all[i]["name"].get<std::string>());
+    }
+
+    // Row by row, a read gives what execute() gives, in the same order; a read that had to start
+    // over says so first.
+    void rowByRowReadGivesWhatExecuteGives_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("startsOver");
+        QTest::newRow("one answer") << 0 << false;
+        QTest::newRow("a limit of its own") << 1 << false;
+        QTest::newRow("full answer, read again in pages") << 2 << true;
+        QTest::newRow("split on its in filter") << 3 << false;
+        QTest::newRow("read without its in filter, the rest dropped") << 4 << true;
+        QTest::newRow("read without its in filter in one answer") << 6 << false;
+        QTest::newRow("no rows") << 5 << false;
+    }
+    void rowByRowReadGivesWhatExecuteGives()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, startsOver);
+        QVERIFY(m_propertyIds.size() == 2500);
+        PostgrestQuery query = m_owner->from(QStringLiteral("properties"));
+        switch (kind) {
+        case 0:
+            query.select(QStringLiteral("id, name")).in(QStringLiteral("id"), m_propertyIds.mid(0, 100));
+            break;
+        case 1:
+            query.select(QStringLiteral("id")).eq(QStringLiteral("workspace_id"), m_workspaceId).limit(7);
+            break;
+        case 2:
+            query.select().eq(QStringLiteral("workspace_id"), m_workspaceId).order(QStringLiteral("created_at"));
+            break;
+        case 3:
+            query.select(QStringLiteral("id, name")).in(QStringLiteral("id"), m_propertyIds.mid(0, 300));
+            break;
+        case 4: // every column, and more rows than one answer holds
+            query.select().in(QStringLiteral("id"), m_propertyIds.mid(100, 2000)).order(QStringLiteral("name"));
+            break;
+        case 6: { // as 4, but the other filter leaves one answer's worth: kept row by row
+            QStringList names;
+            for (int i = 0; i < 3000; i += 60)
+                names.append(QStringLiteral("Property %1").arg(i, 4, 10, QLatin1Char('0')));
+            query.select().in(QStringLiteral("id"), m_propertyIds.mid(100, 2000)).in(QStringLiteral("name"), names);
+            break;
+        }
+        default:
+            query.select().eq(QStringLiteral("workspace_id"), QStringLiteral("00000000-0000-4000-8000-000000000000"));
+            break;
+        }
+        Json rows = Json::array();
+        int restarts = 0;
+        const PostgrestQuery::RowSink take = [&rows](const Json& row) { rows.push_back(row); };
+        const std::function<void()> restart = [&rows, &restarts] {
+            rows = Json::array();
+            ++restarts;
+        };
+        awaitTask(query.forEachRow(take, restart));
+        const Json expected = awaitTask(query.execute());
+        QCOMPARE(rows.size(), expected.size());
+        QVERIFY(rows == expected);
+        QCOMPARE(restarts > 0, startsOver);
+        if (kind == 6) // 42 of the names exist, and only some of those lie among the 2,000 ids
+            QVERIFY(rows.size() > 0 && rows.size() < 42);
     }
 
     void singleRowReadsAndWrites()

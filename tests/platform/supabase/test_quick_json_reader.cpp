@@ -13,6 +13,18 @@ std::optional<Json> quickly(const QByteArray& text) {
     return readJsonQuickly(text.constData(), text.constData() + text.size());
 }
 
+// The elements a list reading hands over, and what it answers.
+struct ListReading {
+    std::optional<std::size_t> count;
+    Json elements = Json::array();
+};
+ListReading listQuickly(const QByteArray& text) {
+    ListReading reading;
+    reading.count = readJsonListQuickly(text.constData(), text.constData() + text.size(),
+                                        [&reading](const Json& element) { reading.elements.push_back(element); });
+    return reading;
+}
+
 std::optional<Json> generally(const QByteArray& text) {
     try {
         return Json::parse(text.constData(), text.constData() + text.size());
@@ -148,8 +160,35 @@ private Q_SLOTS:
         }
     }
 
+    void readsAListElementByElement_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QByteArray>("handedOver"); // the elements handed over, as a list
+        QTest::newRow("rows") << json(" [ {'id':'a','n':1} ,\n {'id':'b','n':-2} ] ") << true
+                              << json("[{'id':'a','n':1},{'id':'b','n':-2}]");
+        QTest::newRow("empty list") << QByteArray("[]") << true << QByteArray("[]");
+        QTest::newRow("nested lists") << QByteArray("[[1,[2]],[]]") << true << QByteArray("[[1,[2]],[]]");
+        QTest::newRow("an object") << json("{'id':'a'}") << false << QByteArray("[]");
+        QTest::newRow("null") << QByteArray("null") << false << QByteArray("[]");
+        QTest::newRow("empty text") << QByteArray("") << false << QByteArray("[]");
+        QTest::newRow("cut off after two elements") << QByteArray("[1,2") << false << QByteArray("[1,2]");
+        QTest::newRow("malformed third element") << QByteArray("[1,2,tru]") << false << QByteArray("[1,2]");
+        QTest::newRow("text after the list") << QByteArray("[1] x") << false << QByteArray("[1]");
+        QTest::newRow("trailing comma") << QByteArray("[1,]") << false << QByteArray("[1]");
+    }
+    void readsAListElementByElement() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, taken);
+        QFETCH(QByteArray, handedOver);
+        const ListReading reading = listQuickly(text);
+        QCOMPARE(bool(reading.count), taken);
+        QVERIFY2(sameTree(reading.elements, Json::parse(handedOver.toStdString())), reading.elements.dump().c_str());
+        if (taken)
+            QCOMPARE(*reading.count, reading.elements.size());
+    }
+
     // Texts made by cutting and changing valid ones: whatever the quick reader takes, the general
-    // parser takes too and reads the same.
+    // parser takes too and reads the same; a list it reads element by element is that list.
     void agreesWithTheGeneralParserOnMangledText() {
         const QByteArray seeds[] = {
             json("[{'id':'a-1','n':12,'f':-0.5e2,'ok':true,'none':null,'list':[1,'\\u00e9',{'x':[]}]}]"),
@@ -179,7 +218,11 @@ private Q_SLOTS:
                     break;
                 }
             }
+            const ListReading list = listQuickly(text);
             const std::optional<Json> quick = quickly(text);
+            QVERIFY2(bool(list.count) == (quick && quick->is_array()), text.constData());
+            if (list.count)
+                QVERIFY2(sameTree(list.elements, *quick), text.constData());
             if (!quick)
                 continue;
             ++taken;

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 #include <type_traits>
 
@@ -15,12 +16,17 @@
 // (`Entity fromRow(const Json&)`). Meant to run inside a repository's guarded block:
 //   co_return co_await guarded<UnitFailure>(&messageFor, mappedRows(std::move(query), &unitFromRow));
 
-// Every row of a list read; one bad row fails the whole read.
+// Every row of a list read; one bad row fails the whole read. Each row is mapped as it is read,
+// so a long list is never held as JSON whole.
 template <typename FromRow, typename Entity = std::invoke_result_t<FromRow, const Json&>>
 QCoro::Task<QList<Entity>> mappedRows(PostgrestQuery query, FromRow fromRow)
 {
-    const Json rows = co_await query.execute();
-    co_return mapRows(rows, fromRow);
+    QList<Entity> entities;
+    PostgrestQuery::RowSink take = [&entities, &fromRow](const Json& row) { entities.append(fromRow(row)); };
+    std::function<void()> restart = [&entities] { entities.clear(); };
+    QCoro::Task<void> reading = query.forEachRow(std::move(take), std::move(restart));
+    co_await std::move(reading);
+    co_return entities;
 }
 
 // At most one row: nothing when there is none.

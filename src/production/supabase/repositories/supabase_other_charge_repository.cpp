@@ -7,6 +7,7 @@
 #include "production/supabase/mappers/row_reading.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/row_requests.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ QCoro::Task<QList<OtherCharge>> fetchCharges(SupabaseClient& client, QString wor
         .eq(QStringLiteral("workspace_id"), workspaceId)
         .eq(QStringLiteral("tenancy_id"), tenancyId)
         .order(QStringLiteral("charge_date"));
-    co_return mapRows(co_await query.execute(), otherChargeFromRow);
+    co_return co_await mappedRows(std::move(query), &otherChargeFromRow);
 }
 
 QCoro::Task<OtherCharge> callCreateOtherCharge(SupabaseClient& client, Json parameters) {

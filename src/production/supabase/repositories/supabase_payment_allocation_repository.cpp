@@ -6,6 +6,7 @@
 #include "production/supabase/mappers/row_reading.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/row_requests.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr ErrorMessageRule kRules[] = {
 constexpr const char* kFallback = "Something went wrong recording this allocation. Please try again.";
 
 QCoro::Task<QList<PaymentAllocation>> fetchAllocations(PostgrestQuery query) {
-    co_return mapRows(co_await query.execute(), paymentAllocationFromRow);
+    co_return co_await mappedRows(std::move(query), &paymentAllocationFromRow);
 }
 
 } // namespace

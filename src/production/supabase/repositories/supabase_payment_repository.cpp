@@ -7,6 +7,7 @@
 #include "production/supabase/mappers/row_reading.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/row_requests.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ QCoro::Task<QList<Payment>> fetchPayments(SupabaseClient& client, QString worksp
         // Equal paid-at times fall in id order, latest id first, as in the full list's pages.
         query.order(QStringLiteral("id")).limit(*count);
     }
-    co_return mapRows(co_await query.execute(), paymentFromRow);
+    co_return co_await mappedRows(std::move(query), &paymentFromRow);
 }
 
 QCoro::Task<Payment> callRecordPayment(SupabaseClient& client, Json parameters) {

@@ -7,6 +7,7 @@
 #include "production/supabase/mappers/row_reading.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/row_requests.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ QCoro::Task<QList<RentCharge>> fetchRentCharges(SupabaseClient& client, QString 
     if (tenancyId)
         query.eq(QStringLiteral("tenancy_id"), *tenancyId);
     query.order(QStringLiteral("due_date"));
-    co_return mapRows(co_await query.execute(), rentChargeFromRow);
+    co_return co_await mappedRows(std::move(query), &rentChargeFromRow);
 }
 
 QCoro::Task<RentCharge> callCreateRentCharge(SupabaseClient& client, Json parameters) {

@@ -7,6 +7,7 @@
 #include "production/supabase/mappers/security_deposit_mapper.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/row_requests.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ QCoro::Task<QList<SecurityDepositTransaction>> fetchTransactions(SupabaseClient&
         .isNull(QStringLiteral("archived_at"))
         .order(QStringLiteral("transaction_date"))
         .order(QStringLiteral("created_at"));
-    co_return mapRows(co_await query.execute(), securityDepositTransactionFromRow);
+    co_return co_await mappedRows(std::move(query), &securityDepositTransactionFromRow);
 }
 
 QCoro::Task<SecurityDeposit> writeDeposit(PostgrestQuery query) {

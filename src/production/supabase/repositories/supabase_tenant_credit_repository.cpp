@@ -7,6 +7,7 @@
 #include "production/supabase/mappers/tenant_credit_mapper.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/row_requests.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr ErrorMessageRule kRules[] = {
 constexpr const char* kFallback = "Something went wrong recording this refund. Please try again.";
 
 QCoro::Task<QList<TenantCredit>> fetchCredits(PostgrestQuery query) {
-    co_return mapRows(co_await query.execute(), tenantCreditFromRow);
+    co_return co_await mappedRows(std::move(query), &tenantCreditFromRow);
 }
 
 QCoro::Task<std::optional<TenantCredit>> fetchCredit(PostgrestQuery query) {
@@ -33,7 +34,7 @@ QCoro::Task<std::optional<TenantCredit>> fetchCredit(PostgrestQuery query) {
 }
 
 QCoro::Task<QList<TenantCreditTransaction>> fetchTransactions(PostgrestQuery query) {
-    co_return mapRows(co_await query.execute(), tenantCreditTransactionFromRow);
+    co_return co_await mappedRows(std::move(query), &tenantCreditTransactionFromRow);
 }
 
 QCoro::Task<TenantCreditTransaction> callRefund(SupabaseClient& client, Json parameters) {

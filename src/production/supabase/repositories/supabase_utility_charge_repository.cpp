@@ -7,6 +7,7 @@
 #include "production/supabase/mappers/utility_mapper.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/row_requests.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ QCoro::Task<QList<UtilityCharge>> fetchCharges(SupabaseClient& client, QString w
     if (utilityType)
         query.eq(QStringLiteral("utility_type"), wireWord(*utilityType));
     query.order(QStringLiteral("period_start"));
-    co_return mapRows(co_await query.execute(), utilityChargeFromRow);
+    co_return co_await mappedRows(std::move(query), &utilityChargeFromRow);
 }
 
 QCoro::Task<UtilityCharge> callCreateCharge(SupabaseClient& client, Json parameters) {

@@ -6,6 +6,7 @@
 #include "production/supabase/mappers/utility_mapper.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/row_requests.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ QCoro::Task<QList<UtilityConfig>> fetchConfigs(SupabaseClient& client, QString w
         .eq(QStringLiteral("unit_id"), unitId)
         .isNull(QStringLiteral("archived_at"))
         .order(QStringLiteral("created_at"));
-    co_return mapRows(co_await query.execute(), utilityConfigFromRow);
+    co_return co_await mappedRows(std::move(query), &utilityConfigFromRow);
 }
 
 QCoro::Task<UtilityConfig> writeConfig(PostgrestQuery query) {

@@ -3,11 +3,15 @@
 // charges and their payments (dashboard_seed.sql), then measures
 //   1. RentAccountingLoader::loadDashboardData through a signed-in client: median and max of a
 //      few runs after one warm-up, and the process's peak resident memory;
-//   2. RentAccountingCalculator::computeTenancyBreakdowns on the loaded lists, doubled.
+//   2. the first load of a program just started against that back end, now warm: a new process of
+//      this benchmark signs in and loads once, a few times over;
+//   3. RentAccountingCalculator::computeTenancyBreakdowns on the loaded lists, doubled.
 // The heap is set up as the program sets it up; ULMORA_BENCH_DEFAULT_HEAP=1 leaves the C library's
 // defaults, to see what that setting is worth.
 #include "core/utils/heap_tuning.h"
 #include "core/utils/local_time_zone.h"
+#include "platform/supabase/supabase_auth.h"
+#include "platform/supabase/supabase_client.h"
 #include "production/rent_accounting/rent_accounting_calculator.h"
 #include "production/rent_accounting/rent_accounting_loader.h"
 #include "production/supabase/repositories/supabase_payment_allocation_repository.h"
@@ -30,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,7 +76,60 @@ QList<T> doubled(const QList<T>& rows, Rename rename)
     return result;
 }
 
-void runBenchmark()
+// The repositories of a signed-in client and the dashboard loader over them.
+struct DashboardReads {
+    explicit DashboardReads(SupabaseClient& client)
+        : properties(client)
+        , tenants(client)
+        , tenancies(client)
+        , rentCharges(client)
+        , allocations(client)
+        , payments(client)
+        , loader(properties, tenants, tenancies, rentCharges, allocations, payments, [] { return kNow; })
+    {
+    }
+    SupabasePropertyRepository properties;
+    SupabaseTenantRepository tenants;
+    SupabaseTenancyRepository tenancies;
+    SupabaseRentChargeRepository rentCharges;
+    SupabasePaymentAllocationRepository allocations;
+    SupabasePaymentRepository payments;
+    RentAccountingLoader loader;
+};
+
+// In a process of its own: signs in as `email` and loads the dashboard of `workspaceId` once.
+int firstLoadOfNewProcess(const QString& email, const QString& workspaceId)
+{
+    auto client = std::make_unique<SupabaseClient>(LiveClient::options());
+    awaitTask(client->start());
+    awaitTask(client->auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+    DashboardReads reads(*client);
+    const auto start = Clock::now();
+    awaitTask(reads.loader.loadDashboardData(workspaceId), std::chrono::minutes(5));
+    std::printf("%.0f\n", millisecondsSince(start));
+    return 0;
+}
+
+// The first loads of a few new processes, one after another, as the program's first load after it
+// starts; the back end has served the loads before.
+void measureFirstLoads(const char* self, const LedgerSeed::Owner& owner)
+{
+    std::vector<double> firstMs;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::string command = std::string("'") + self + "' --first-load '" + owner.email.toStdString() + "' '"
+                                  + owner.workspaceId.toStdString() + "'";
+        FILE* child = popen(command.c_str(), "r");
+        char line[64] = {};
+        const bool read = child && std::fgets(line, sizeof line, child);
+        if (!child || pclose(child) != 0 || !read)
+            throw std::runtime_error("a first-load process failed");
+        firstMs.push_back(std::atof(line));
+    }
+    std::printf("first load of a new process: median %.0f ms, max %.0f ms over %d processes\n", median(firstMs),
+                *std::max_element(firstMs.begin(), firstMs.end()), kRuns);
+}
+
+void runBenchmark(const char* self)
 {
     QFile seed(QStringLiteral(ULMORA_BENCH_SEED_SQL));
     if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -84,15 +142,14 @@ void runBenchmark()
                 "  50000 rent charges with their ledger charges, 49000 payments with one allocation each\n",
                 millisecondsSince(seedStart) / 1000.0);
 
-    SupabaseClient& client = *owner.client;
-    SupabasePropertyRepository properties(client);
-    SupabaseTenantRepository tenants(client);
-    SupabaseTenancyRepository tenancies(client);
-    SupabaseRentChargeRepository rentCharges(client);
-    SupabasePaymentAllocationRepository allocations(client);
-    SupabasePaymentRepository payments(client);
-    RentAccountingLoader loader(properties, tenants, tenancies, rentCharges, allocations, payments,
-                                [] { return kNow; });
+    DashboardReads reads(*owner.client);
+    RentAccountingLoader& loader = reads.loader;
+    SupabasePropertyRepository& properties = reads.properties;
+    SupabaseTenantRepository& tenants = reads.tenants;
+    SupabaseTenancyRepository& tenancies = reads.tenancies;
+    SupabaseRentChargeRepository& rentCharges = reads.rentCharges;
+    SupabasePaymentAllocationRepository& allocations = reads.allocations;
+    SupabasePaymentRepository& payments = reads.payments;
 
     const long rssBefore = peakResidentKiB();
     const auto warmStart = Clock::now();
@@ -133,6 +190,7 @@ void runBenchmark()
                 median(loadMs), *std::max_element(loadMs.begin(), loadMs.end()), kRuns);
     std::printf("peak resident memory : %.1f MiB (%.1f MiB before the first load)\n", peakResidentKiB() / 1024.0,
                 rssBefore / 1024.0);
+    measureFirstLoads(self, owner);
 
     // The calculator alone, on twice the rows the loader reads.
     const QList<Tenant> tenantRows = awaitTask(tenants.getTenants(owner.workspaceId));
@@ -183,6 +241,14 @@ int main(int argc, char** argv)
         tuneHeapForLargeReads();
     QCoreApplication app(argc, argv);
     qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
+    if (argc == 4 && std::string(argv[1]) == "--first-load") {
+        try {
+            return firstLoadOfNewProcess(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "first load failed: %s\n", error.what());
+            return 1;
+        }
+    }
     if (qEnvironmentVariableIsEmpty("ULMORA_TEST_MAX_ROWS"))
         qputenv("ULMORA_TEST_MAX_ROWS", "100000000");
     const std::string fixture = std::string("bash ") + ULMORA_BACKEND_FIXTURE;
@@ -193,7 +259,7 @@ int main(int argc, char** argv)
     }
     int status = 0;
     try {
-        runBenchmark();
+        runBenchmark(argv[0]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         status = 1;

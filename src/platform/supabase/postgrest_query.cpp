@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <QStringEncoder>
+
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -308,9 +311,26 @@ std::optional<std::size_t> PostgrestQuery::longestInFilter() const
 PostgrestQuery::RowMatcher::RowMatcher(const Filter& filter)
     : m_column(filter.column.toStdString())
 {
-    m_wanted.reserve(static_cast<std::size_t>(filter.values.size()));
+    // The items' UTF-8 one after another in one text, looked up through views of it: tens of
+    // thousands of ids make one allocation, not one each.
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    qsizetype capacity = 0;
     for (const QString& value : filter.values)
-        m_wanted.insert(value.toStdString());
+        capacity += utf8.requiredSpace(value.size());
+    m_text.resize(static_cast<std::size_t>(capacity));
+    std::vector<std::size_t> ends;
+    ends.reserve(static_cast<std::size_t>(filter.values.size()));
+    char* out = m_text.data();
+    for (const QString& value : filter.values) {
+        out = utf8.appendToBuffer(out, value);
+        ends.push_back(static_cast<std::size_t>(out - m_text.data()));
+    }
+    m_wanted.reserve(ends.size());
+    std::size_t start = 0;
+    for (const std::size_t end : ends) {
+        m_wanted.insert(std::string_view(m_text).substr(start, end - start));
+        start = end;
+    }
 }
 
 bool PostgrestQuery::RowMatcher::matches(const Json& row) const
@@ -318,7 +338,9 @@ bool PostgrestQuery::RowMatcher::matches(const Json& row) const
     const auto value = row.is_object() ? row.find(m_column) : row.end();
     if (value == row.end() || value->is_null())
         return false; // as in the back end, a null is in no list
-    return m_wanted.contains(value->is_string() ? value->get_ref<const std::string&>() : value->dump());
+    if (value->is_string())
+        return m_wanted.contains(std::string_view(value->get_ref<const std::string&>()));
+    return m_wanted.contains(std::string_view(value->dump()));
 }
 
 Json PostgrestQuery::keepMatching(Json rows, const Filter& filter)

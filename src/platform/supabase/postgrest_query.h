@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -103,11 +104,14 @@ private:
     class RowMatcher {
     public:
         explicit RowMatcher(const Filter& filter);
+        RowMatcher(const RowMatcher&) = delete; // its set looks into its own text
+        RowMatcher& operator=(const RowMatcher&) = delete;
         bool matches(const Json& row) const;
 
     private:
         std::string m_column;
-        std::unordered_set<std::string> m_wanted;
+        std::string m_text; // every item, one after another
+        std::unordered_set<std::string_view> m_wanted;
     };
 
     static QCoro::Task<Json> run(PostgrestQuery query, Shape shape);

@@ -14,8 +14,9 @@ namespace ulmora::backend {
 // Only the column types `isPlainColumnType` accepts may be given; any other column must come as
 // json already (to_json in the statement). The session must print dates in the ISO style.
 //
-// Letting PostgreSQL render whole rows costs it more than the values' own output, and a statement
-// that wraps its rows in row_to_json keeps the planner from reading them in order from an index.
+// Letting PostgreSQL render whole rows costs it more than the values' own output, and with its rows
+// wrapped in row_to_json a read of tens of thousands of rows was planned as a sort where the plain
+// read comes in order from an index.
 
 // Whether a column of this type (as format_type() prints it) may be read as a plain result column.
 bool isPlainColumnType(const std::string& formatType);

@@ -143,17 +143,10 @@ void runBenchmark(const char* self)
                 millisecondsSince(seedStart) / 1000.0);
 
     DashboardReads reads(*owner.client);
-    RentAccountingLoader& loader = reads.loader;
-    SupabasePropertyRepository& properties = reads.properties;
-    SupabaseTenantRepository& tenants = reads.tenants;
-    SupabaseTenancyRepository& tenancies = reads.tenancies;
-    SupabaseRentChargeRepository& rentCharges = reads.rentCharges;
-    SupabasePaymentAllocationRepository& allocations = reads.allocations;
-    SupabasePaymentRepository& payments = reads.payments;
 
     const long rssBefore = peakResidentKiB();
     const auto warmStart = Clock::now();
-    DashboardData data = awaitTask(loader.loadDashboardData(owner.workspaceId), std::chrono::minutes(5));
+    DashboardData data = awaitTask(reads.loader.loadDashboardData(owner.workspaceId), std::chrono::minutes(5));
     std::printf("warm-up %.0f ms: %d units, due this month %lld, overdue %lld, %lld attention items, %lld recent payments\n",
                 millisecondsSince(warmStart), data.summary.totalUnits, static_cast<long long>(data.summary.dueThisMonth),
                 static_cast<long long>(data.summary.overdueOutstanding), static_cast<long long>(data.attention.size()),
@@ -168,22 +161,22 @@ void runBenchmark(const char* self)
                         millisecondsSince(start));
             return rows;
         };
-        timed("getProperties", properties.getProperties(owner.workspaceId));
-        timed("getTenants", tenants.getTenants(owner.workspaceId));
-        const QList<RentCharge> charges = timed("getRentCharges", rentCharges.getRentCharges(owner.workspaceId));
+        timed("getProperties", reads.properties.getProperties(owner.workspaceId));
+        timed("getTenants", reads.tenants.getTenants(owner.workspaceId));
+        const QList<RentCharge> charges = timed("getRentCharges", reads.rentCharges.getRentCharges(owner.workspaceId));
         QStringList ids;
         for (const RentCharge& charge : charges)
             ids.append(charge.id);
-        timed("getAllocationsForRentCharges", allocations.getAllocationsForRentCharges(ids));
-        timed("getTenancies", tenancies.getTenancies(owner.workspaceId));
-        timed("getLatestPayments", payments.getLatestPayments(owner.workspaceId, 5));
-        timed("getPayments (all, not part of the load)", payments.getPayments(owner.workspaceId));
+        timed("getAllocationsForRentCharges", reads.allocations.getAllocationsForRentCharges(ids));
+        timed("getTenancies", reads.tenancies.getTenancies(owner.workspaceId));
+        timed("getLatestPayments", reads.payments.getLatestPayments(owner.workspaceId, 5));
+        timed("getPayments (all, not part of the load)", reads.payments.getPayments(owner.workspaceId));
     }
 
     std::vector<double> loadMs;
     for (int i = 0; i < kRuns; ++i) {
         const auto start = Clock::now();
-        data = awaitTask(loader.loadDashboardData(owner.workspaceId), std::chrono::minutes(5));
+        data = awaitTask(reads.loader.loadDashboardData(owner.workspaceId), std::chrono::minutes(5));
         loadMs.push_back(millisecondsSince(start));
     }
     std::printf("loadDashboardData    : median %.0f ms, max %.0f ms over %d runs (goal: under 1000 ms)\n",
@@ -193,13 +186,13 @@ void runBenchmark(const char* self)
     measureFirstLoads(self, owner);
 
     // The calculator alone, on twice the rows the loader reads.
-    const QList<Tenant> tenantRows = awaitTask(tenants.getTenants(owner.workspaceId));
-    const QList<RentCharge> chargeRows = awaitTask(rentCharges.getRentCharges(owner.workspaceId));
+    const QList<Tenant> tenantRows = awaitTask(reads.tenants.getTenants(owner.workspaceId));
+    const QList<RentCharge> chargeRows = awaitTask(reads.rentCharges.getRentCharges(owner.workspaceId));
     QStringList chargeIds;
     for (const RentCharge& charge : chargeRows)
         chargeIds.append(charge.id);
     const QList<PaymentAllocation> allocationRows =
-        awaitTask(allocations.getAllocationsForRentCharges(chargeIds), std::chrono::minutes(5));
+        awaitTask(reads.allocations.getAllocationsForRentCharges(chargeIds), std::chrono::minutes(5));
     const QString suffix = QStringLiteral("-2");
     const QList<Tenant> tenants2 = doubled(tenantRows, [&](Tenant& t) {
         t.id += suffix;

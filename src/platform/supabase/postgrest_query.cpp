@@ -496,7 +496,15 @@ QCoro::Task<void> PostgrestQuery::streamRows(PostgrestQuery query, RowSink take,
         }
         if (full == 0 || *count != full)
             co_return;
-        restart(); // a full answer: the list is read again page by page
+        // A full answer: the pages after it are read as execute() reads them, from this one.
+        Json firstRows = listOf(parseJsonBytes(body));
+        Json rows = co_await readPastFirstPage(std::move(*plan.whole), std::move(firstRows));
+        if (plan.kept)
+            rows = keepMatching(std::move(rows), *plan.kept);
+        restart();
+        for (const Json& row : rows)
+            take(row);
+        co_return;
     }
     const Json rows = co_await run(std::move(query), Shape::list);
     for (const Json& row : rows)
@@ -510,9 +518,15 @@ QCoro::Task<Json> PostgrestQuery::readAllPages(PostgrestQuery query)
 
     // Most reads fit in one answer, sorted by the back end.
     const PostgrestQuery first = query.firstPage();
+    Json rows = co_await send(first, Shape::list);
+    co_return co_await readPastFirstPage(std::move(query), std::move(rows));
+}
+
+QCoro::Task<Json> PostgrestQuery::readPastFirstPage(PostgrestQuery query, Json rows)
+{
+    const PostgrestQuery first = query.firstPage();
     const int pageSize = *first.m_limit;
     const std::vector<Order> orders = first.m_orders;
-    Json rows = co_await send(first, Shape::list);
     // A short answer is the whole list; so is a longer one (a back end that ignored the limit).
     if (rows.size() != static_cast<std::size_t>(pageSize))
         co_return rows;

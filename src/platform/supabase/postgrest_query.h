@@ -76,7 +76,7 @@ public:
     QCoro::Task<Json> execute() const;
     // The rows of a read, as execute() gives them, handed to `take` one at a time and in order. A
     // list that one answer holds is taken row by row as the answer is read, never held whole. When
-    // a read must start over (a full answer, read again page by page; text that only the general
+    // a read must start over (a full answer, read on page by page; text that only the general
     // parser reads), `restart` is called and the rows come again from the first.
     using RowSink = std::function<void(const Json& row)>;
     QCoro::Task<void> forEachRow(RowSink take, std::function<void()> restart) const;
@@ -117,6 +117,8 @@ private:
     static QCoro::Task<Json> run(PostgrestQuery query, Shape shape);
     static QCoro::Task<void> streamRows(PostgrestQuery query, RowSink take, std::function<void()> restart);
     static QCoro::Task<Json> readAllPages(PostgrestQuery query);
+    // The whole list of a read whose first page (firstPage()) gave `rows`.
+    static QCoro::Task<Json> readPastFirstPage(PostgrestQuery query, Json rows);
     static QCoro::Task<Json> send(PostgrestQuery query, Shape shape);
     static HttpRequest request(const PostgrestQuery& query, Shape shape);
     static void throwUnlessSuccess(const HttpResponse& response);

@@ -16,6 +16,8 @@ public:
     // Starts a read: loading, without an error. Returns the read's number for isLatest().
     int start();
     bool isLatest(int read) const { return read == m_latestRead; }
+    // Reads started so far.
+    int readCount() const { return m_latestRead; }
     void setLoaded();
     void setFailed(const QString& errorText);
 

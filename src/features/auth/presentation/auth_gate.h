@@ -46,12 +46,12 @@ Q_SIGNALS:
     void phaseChanged(AuthGate::Phase phase);
 
 private:
-    QCoro::Task<void> bootstrap();
+    ScopedTask<> bootstrap();
     void subscribe();
     void onSessionState(const AuthSessionState& state);
     void onSessionError();
     void startWorkspaceCheck();
-    QCoro::Task<void> checkWorkspace();
+    ScopedTask<> checkWorkspace();
     void signOut();
     void onParkedResetSettled();
     void setPhase(Phase phase);

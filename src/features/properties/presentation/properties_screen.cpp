@@ -53,7 +53,8 @@ PropertiesScreen::PropertiesScreen(QWidget* parent)
 
     auto* header = new PageHeader(QStringLiteral("Properties"),
                                   QStringLiteral("Manage every rental property in one place."));
-    m_addButton = addPropertyButton(QStringLiteral("addPropertyButton"), [this] { addProperty(); });
+    m_addButton = addPropertyButton(QStringLiteral("addPropertyButton"),
+                                    [this] { startOnce<&PropertiesScreen::addProperty>(*this); });
     header->addAction(m_addButton);
     column->columnLayout()->setSpacing(24);
     column->columnLayout()->addWidget(header);
@@ -66,7 +67,8 @@ PropertiesScreen::PropertiesScreen(QWidget* parent)
     m_emptyPortfolio =
         new EmptyActionCard(QStringLiteral("apartment"), QStringLiteral("Your first property starts here."),
                             QStringLiteral("Add your house, apartment, shop, PG or rental building."),
-                            QStringLiteral("Add Property"), [this] { addProperty(); });
+                            QStringLiteral("Add Property"),
+                            [this] { startOnce<&PropertiesScreen::addProperty>(*this); });
     m_emptyPortfolio->setObjectName(QStringLiteral("emptyPortfolio"));
     contentLayout->addWidget(m_emptyPortfolio);
     contentLayout->addWidget(m_portfolio);
@@ -99,7 +101,7 @@ PropertiesScreen::PropertiesScreen(QWidget* parent)
     m_portfolioLayout->addLayout(filterBar);
 
     m_view->setContent(content);
-    m_view->setRetryAction([this] { load(); });
+    m_view->setRetryAction([this] { startOnce<&PropertiesScreen::load>(*this); });
     showStatus();
     load();
 }
@@ -114,55 +116,48 @@ AppFilterChip* PropertiesScreen::typeChip(TypeFilter filter) const {
     return m_typeChips.value(static_cast<int>(filter));
 }
 
-QCoro::Task<void> PropertiesScreen::load() {
-    const int generation = m_load.start();
+ScopedTask<> PropertiesScreen::load() {
+    const int read = m_load.start();
     showStatus();
-    SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
-    SupabasePropertyRepository* propertyRepository = m_accounting.properties();
+    const auto workspaces = m_workspaceRepository.shared();
+    const std::shared_ptr<SupabasePropertyRepository> propertyRepository = m_accounting.properties();
     if (!workspaces || !propertyRepository) {
         m_load.setFailed(QString::fromLatin1(kSignedOutMessage));
         showStatus();
         co_return;
     }
-    QPointer<PropertiesScreen> self(this);
     QString failure;
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
-            co_return;
-        }
         QList<Property> properties = co_await propertyRepository->getProperties(workspace.id);
-        if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
-            co_return;
-        }
         PropertyRentSummaries summaries;
-        if (std::shared_ptr<RentAccountingLoader> loader = self->m_accounting.loader()) {
+        if (const std::shared_ptr<RentAccountingLoader> loader = m_accounting.loader()) {
             QList<QString> ids;
             ids.reserve(properties.size());
             for (const Property& property : std::as_const(properties)) {
                 ids.append(property.id);
             }
             summaries = co_await loader->loadPropertySummaries(ids, workspace.id);
-            if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
-                co_return;
-            }
         }
-        self->m_workspaceId = workspace.id;
-        self->m_properties = std::move(properties);
-        self->m_summaries = std::move(summaries);
-        self->m_load.setLoaded();
-        self->showStatus();
+        if (!m_load.isLatest(read)) {
+            co_return;
+        }
+        m_workspaceId = workspace.id;
+        m_properties = std::move(properties);
+        m_summaries = std::move(summaries);
+        m_load.setLoaded();
+        showStatus();
         co_return;
     } catch (const PropertyFailure& error) {
         failure = error.message();
     } catch (...) {
         failure = QString::fromLatin1(kLoadFailedMessage);
     }
-    if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
+    if (!m_load.isLatest(read)) {
         co_return;
     }
-    self->m_load.setFailed(failure);
-    self->showStatus();
+    m_load.setFailed(failure);
+    showStatus();
 }
 
 void PropertiesScreen::showStatus() {
@@ -217,23 +212,10 @@ void PropertiesScreen::showGrid() {
         m_grid = new QWidget;
         auto* grid = new ResponsiveGrid(gridColumns, m_grid, 16);
         for (const Property& property : shown) {
-            QPointer<PropertiesScreen> self(this);
             PropertyCard::Actions actions{
-                [self, property] {
-                    if (self) {
-                        self->viewUnits(property);
-                    }
-                },
-                [self, property] {
-                    if (self) {
-                        self->editProperty(property);
-                    }
-                },
-                [self, property] {
-                    if (self) {
-                        self->archiveProperty(property);
-                    }
-                },
+                [this, property] { viewUnits(property); },
+                [this, property] { startOnce<&PropertiesScreen::editProperty>(*this, property); },
+                [this, property] { startOnce<&PropertiesScreen::archiveProperty>(*this, property); },
             };
             auto* card = new PropertyCard(property, summaryFor(property.id), std::move(actions));
             card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -256,8 +238,8 @@ void PropertiesScreen::viewUnits(const Property& property) {
     ShellNavigationIntent::goToUnits(property.id);
 }
 
-QCoro::Task<void> PropertiesScreen::addProperty() {
-    SupabasePropertyRepository* repository = m_accounting.properties();
+ScopedTask<> PropertiesScreen::addProperty() {
+    const std::shared_ptr<SupabasePropertyRepository> repository = m_accounting.properties();
     if (!m_workspaceId || !repository) {
         co_return;
     }
@@ -265,18 +247,17 @@ QCoro::Task<void> PropertiesScreen::addProperty() {
     PropertyFormDialog::Submit submit = [repository, workspaceId](PropertyFormValues values) {
         return repository->createProperty(values.name, values.type, values.location, workspaceId);
     };
-    QPointer<PropertiesScreen> self(this);
     Completer<Property> dialog = PropertyFormDialog::show(this, std::move(submit));
     const std::optional<Property> saved = co_await dialog;
-    if (!saved || !self || !self->isShown()) {
+    if (!saved) {
         co_return;
     }
-    self->m_properties.append(*saved);
-    self->showStatus();
+    m_properties.append(*saved);
+    showStatus();
 }
 
-QCoro::Task<void> PropertiesScreen::editProperty(Property property) {
-    SupabasePropertyRepository* repository = m_accounting.properties();
+ScopedTask<> PropertiesScreen::editProperty(Property property) {
+    const std::shared_ptr<SupabasePropertyRepository> repository = m_accounting.properties();
     if (!repository) {
         co_return;
     }
@@ -284,22 +265,21 @@ QCoro::Task<void> PropertiesScreen::editProperty(Property property) {
     PropertyFormDialog::Submit submit = [repository, propertyId](PropertyFormValues values) {
         return repository->updateProperty(propertyId, values.name, values.type, values.location);
     };
-    QPointer<PropertiesScreen> self(this);
     Completer<Property> dialog = PropertyFormDialog::show(this, std::move(submit), property);
     const std::optional<Property> saved = co_await dialog;
-    if (!saved || !self || !self->isShown()) {
+    if (!saved) {
         co_return;
     }
-    for (Property& entry : self->m_properties) {
+    for (Property& entry : m_properties) {
         if (entry.id == saved->id) {
             entry = *saved;
         }
     }
-    self->showStatus();
+    showStatus();
 }
 
-QCoro::Task<void> PropertiesScreen::archiveProperty(Property property) {
-    SupabasePropertyRepository* repository = m_accounting.properties();
+ScopedTask<> PropertiesScreen::archiveProperty(Property property) {
+    const std::shared_ptr<SupabasePropertyRepository> repository = m_accounting.properties();
     if (!repository) {
         co_return;
     }
@@ -311,28 +291,22 @@ QCoro::Task<void> PropertiesScreen::archiveProperty(Property property) {
     if (!nav) {
         co_return;
     }
-    QPointer<PropertiesScreen> self(this);
     Completer<bool> question = nav->showDialog<bool>(
         std::make_unique<ArchiveConfirmDialog>(QStringLiteral("property"), property.name));
     const std::optional<bool> confirmed = co_await question;
-    if (confirmed != true || !self || !self->isShown()) {
+    if (confirmed != true) {
         co_return;
     }
     QString failure;
     try {
         co_await repository->archiveProperty(property.id);
-        if (!self || !self->isShown()) {
-            co_return;
-        }
-        self->m_properties.removeIf([&property](const Property& entry) { return entry.id == property.id; });
-        self->showStatus();
+        m_properties.removeIf([&property](const Property& entry) { return entry.id == property.id; });
+        showStatus();
         co_return;
     } catch (const PropertyFailure& error) {
         failure = error.message();
     } catch (...) {
         failure = QString::fromLatin1(kArchiveFailedMessage);
     }
-    if (self && self->isShown()) {
-        self->showSnackBar(failure);
-    }
+    showSnackBar(failure);
 }

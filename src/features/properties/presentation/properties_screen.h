@@ -11,8 +11,6 @@
 #include <QList>
 #include <QPointer>
 
-#include <QCoro/QCoroTask>
-
 #include <memory>
 #include <optional>
 
@@ -54,10 +52,10 @@ public:
     EmptyActionCard* emptyPortfolio() const { return m_emptyPortfolio; }
 
     // The actions of the page (the buttons and menus run them).
-    QCoro::Task<void> load();
-    QCoro::Task<void> addProperty();
-    QCoro::Task<void> editProperty(Property property);
-    QCoro::Task<void> archiveProperty(Property property);
+    ScopedTask<> load();
+    ScopedTask<> addProperty();
+    ScopedTask<> editProperty(Property property);
+    ScopedTask<> archiveProperty(Property property);
     void viewUnits(const Property& property);
 
     static constexpr const char* kSignedOutMessage = "Sign in to see your properties.";

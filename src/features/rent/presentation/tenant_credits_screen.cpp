@@ -12,7 +12,6 @@
 #include "platform/ui/navigator.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,20 +25,17 @@ TenantCreditsScreen::TenantCreditsScreen(QString workspaceId, QWidget* parent)
     load();
 }
 
-QCoro::Task<void> TenantCreditsScreen::load()
+ScopedTask<> TenantCreditsScreen::load()
 {
-    QPointer<TenantCreditsScreen> self(this);
-    m_status = LoadStatus::loading;
-    m_error.reset();
+    const int read = m_load.start();
     render();
 
-    SupabaseTenantCreditRepository* credits = m_credits.get();
-    SupabaseTenancyRepository* tenancies = m_tenancies.get();
-    SupabaseTenantRepository* tenants = m_tenants.get();
-    SupabaseUnitRepository* units = m_units.get();
+    const auto credits = m_credits.shared();
+    const auto tenancies = m_tenancies.shared();
+    const auto tenants = m_tenants.shared();
+    const auto units = m_units.shared();
     if (!credits || !tenancies || !tenants || !units) {
-        m_status = LoadStatus::error;
-        m_error = QString::fromUtf8(kSignInMessage);
+        m_load.setFailed(QString::fromUtf8(kSignInMessage));
         render();
         co_return;
     }
@@ -47,11 +43,7 @@ QCoro::Task<void> TenantCreditsScreen::load()
     const QString workspaceId = m_workspaceId;
     try {
         const QList<TenantCredit> allCredits = co_await credits->getCreditsForWorkspace(workspaceId);
-        if (!self || !self->isShown())
-            co_return;
         const PortfolioLookups lookups = co_await loadPortfolioLookups(*tenancies, *tenants, *units, workspaceId);
-        if (!self || !self->isShown())
-            co_return;
 
         QList<TenantCreditListItem> items;
         for (const TenantCredit& credit : allCredits) {
@@ -68,8 +60,6 @@ QCoro::Task<void> TenantCreditsScreen::load()
                 }
             }
             const QList<TenantCreditTransaction> transactions = co_await credits->getTransactions(credit.id);
-            if (!self || !self->isShown())
-                co_return;
             item.remainingMinorUnits = tenantCreditTotals(transactions).remaining();
             items.append(item);
         }
@@ -85,26 +75,27 @@ QCoro::Task<void> TenantCreditsScreen::load()
             else
                 m_refunded.append(item);
         }
-        m_status = LoadStatus::loaded;
+        if (!m_load.isLatest(read))
+            co_return;
+        m_load.setLoaded();
         render();
         co_return;
     } catch (...) {
         // Whatever failed, the page has one sentence for it.
     }
-    if (!self || !self->isShown())
+    if (!m_load.isLatest(read))
         co_return;
-    m_status = LoadStatus::error;
-    m_error = QString::fromUtf8(kLoadFailedMessage);
+    m_load.setFailed(QString::fromUtf8(kLoadFailedMessage));
     render();
 }
 
 void TenantCreditsScreen::render()
 {
-    if (m_status == LoadStatus::loaded && m_active.isEmpty() && m_refunded.isEmpty()) {
+    if (m_load.status() == LoadStatus::loaded && m_active.isEmpty() && m_refunded.isEmpty()) {
         m_body->showEmpty(QStringLiteral("volunteer_activism"), QString::fromUtf8(kEmptyMessage));
         return;
     }
-    showLoadStatus(*m_body, m_status, m_error, [this] { return buildList(); });
+    showLoadStatus(*m_body, m_load.status(), m_load.errorText(), [this] { return buildList(); });
 }
 
 QWidget* TenantCreditsScreen::buildList()
@@ -118,7 +109,7 @@ QWidget* TenantCreditsScreen::buildList()
     };
     const auto addCards = [this, column](const QList<TenantCreditListItem>& items) {
         for (const TenantCreditListItem& item : items)
-            column->addWidget(new TenantCreditCard(item, [this, item] { openDetail(item); }));
+            column->addWidget(new TenantCreditCard(item, [this, item] { startOnce<&TenantCreditsScreen::openDetail>(*this, item); }));
     };
     if (!m_active.isEmpty()) {
         column->addWidget(caption(QStringLiteral("Active credits"), QStringLiteral("activeCaption")));
@@ -133,15 +124,13 @@ QWidget* TenantCreditsScreen::buildList()
     return list;
 }
 
-QCoro::Task<void> TenantCreditsScreen::openDetail(TenantCreditListItem item)
+ScopedTask<> TenantCreditsScreen::openDetail(TenantCreditListItem item)
 {
     Navigator* nav = navigator();
     if (!nav)
         co_return;
-    QPointer<TenantCreditsScreen> self(this);
-    co_await nav->push<bool>(std::make_unique<TenantCreditDetailScreen>(
-        m_workspaceId, item.credit.tenancyId, item.tenantName, item.propertyName, item.unitLabel));
-    if (!self || !self->isShown())
-        co_return;
-    co_await self->load();
+    auto detail = std::make_unique<TenantCreditDetailScreen>(m_workspaceId, item.credit.tenancyId, item.tenantName,
+                                                             item.propertyName, item.unitLabel);
+    co_await nav->push<bool>(std::move(detail));
+    co_await load();
 }

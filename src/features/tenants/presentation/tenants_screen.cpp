@@ -34,7 +34,7 @@ TenantsScreen::TenantsScreen(QWidget* parent)
         new PageHeader(QStringLiteral("Tenants"), QStringLiteral("Manage the people renting from you."));
     m_addButton->setObjectName(QStringLiteral("addTenantButton"));
     m_addButton->setSymbol(QStringLiteral("add"));
-    m_addButton->setAction([this] { addTenant(); });
+    m_addButton->setAction([this] { startOnce<&TenantsScreen::addTenant>(*this); });
     header->addAction(m_addButton);
     column->columnLayout()->setSpacing(24);
     column->columnLayout()->addWidget(header);
@@ -44,7 +44,7 @@ TenantsScreen::TenantsScreen(QWidget* parent)
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     m_emptyTenants = new EmptyActionCard(QStringLiteral("people"), QStringLiteral("No tenants added yet."),
-                                         QString(), QStringLiteral("Add Tenant"), [this] { addTenant(); });
+                                         QString(), QStringLiteral("Add Tenant"), [this] { startOnce<&TenantsScreen::addTenant>(*this); });
     m_emptyTenants->setObjectName(QStringLiteral("emptyTenants"));
     contentLayout->addWidget(m_emptyTenants);
     contentLayout->addWidget(m_tenantsContent);
@@ -59,47 +59,46 @@ TenantsScreen::TenantsScreen(QWidget* parent)
     m_tenantsLayout->addWidget(m_search);
 
     m_view->setContent(content);
-    m_view->setRetryAction([this] { load(); });
+    m_view->setRetryAction([this] { startOnce<&TenantsScreen::load>(*this); });
     showStatus();
     load();
 }
 
-QCoro::Task<void> TenantsScreen::load() {
+ScopedTask<> TenantsScreen::load() {
     const int generation = m_load.start();
     showStatus();
-    SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
-    SupabaseTenantRepository* tenantRepository = m_tenantRepository.get();
+    const auto workspaces = m_workspaceRepository.shared();
+    const auto tenantRepository = m_tenantRepository.shared();
     if (!workspaces || !tenantRepository) {
         m_load.setFailed(QString::fromLatin1(kSignedOutMessage));
         showStatus();
         co_return;
     }
-    QPointer<TenantsScreen> self(this);
     QString failure;
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
+        if (!m_load.isLatest(generation)) {
             co_return;
         }
         QList<Tenant> tenants = co_await tenantRepository->getTenants(workspace.id);
-        if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
+        if (!m_load.isLatest(generation)) {
             co_return;
         }
-        self->m_workspaceId = workspace.id;
-        self->m_tenants = std::move(tenants);
-        self->m_load.setLoaded();
-        self->showStatus();
+        m_workspaceId = workspace.id;
+        m_tenants = std::move(tenants);
+        m_load.setLoaded();
+        showStatus();
         co_return;
     } catch (const TenantFailure& error) {
         failure = error.message();
     } catch (...) {
         failure = QString::fromLatin1(kLoadFailedMessage);
     }
-    if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
+    if (!m_load.isLatest(generation)) {
         co_return;
     }
-    self->m_load.setFailed(failure);
-    self->showStatus();
+    m_load.setFailed(failure);
+    showStatus();
 }
 
 void TenantsScreen::showStatus() {
@@ -146,17 +145,8 @@ void TenantsScreen::showList() {
             if (card->contentLayout()->count() > 0) {
                 card->contentLayout()->addWidget(new Divider);
             }
-            QPointer<TenantsScreen> self(this);
-            const auto edit = [self, tenant] {
-                if (self) {
-                    self->editTenant(tenant);
-                }
-            };
-            const auto archive = [self, tenant] {
-                if (self) {
-                    self->archiveTenant(tenant);
-                }
-            };
+            const auto edit = [this, tenant] { startOnce<&TenantsScreen::editTenant>(*this, tenant); };
+            const auto archive = [this, tenant] { startOnce<&TenantsScreen::archiveTenant>(*this, tenant); };
             card->contentLayout()->addWidget(new TenantRow(tenant, {edit, edit, archive}));
         }
         m_list = card;
@@ -165,8 +155,8 @@ void TenantsScreen::showList() {
     m_tenantsLayout->addWidget(m_list);
 }
 
-QCoro::Task<void> TenantsScreen::addTenant() {
-    SupabaseTenantRepository* repository = m_tenantRepository.get();
+ScopedTask<> TenantsScreen::addTenant() {
+    const auto repository = m_tenantRepository.shared();
     if (!m_workspaceId || !repository) {
         co_return;
     }
@@ -174,18 +164,17 @@ QCoro::Task<void> TenantsScreen::addTenant() {
     TenantFormDialog::Submit submit = [repository, workspaceId](TenantFormValues values) {
         return repository->createTenant(values.fullName, values.phone, workspaceId);
     };
-    QPointer<TenantsScreen> self(this);
     Completer<Tenant> dialog = TenantFormDialog::show(this, std::move(submit));
     const std::optional<Tenant> saved = co_await dialog;
-    if (!saved || !self || !self->isShown()) {
+    if (!saved) {
         co_return;
     }
-    self->m_tenants.append(*saved);
-    self->showStatus();
+    m_tenants.append(*saved);
+    showStatus();
 }
 
-QCoro::Task<void> TenantsScreen::editTenant(Tenant tenant) {
-    SupabaseTenantRepository* repository = m_tenantRepository.get();
+ScopedTask<> TenantsScreen::editTenant(Tenant tenant) {
+    const auto repository = m_tenantRepository.shared();
     if (!repository) {
         co_return;
     }
@@ -193,48 +182,41 @@ QCoro::Task<void> TenantsScreen::editTenant(Tenant tenant) {
     TenantFormDialog::Submit submit = [repository, tenantId](TenantFormValues values) {
         return repository->updateTenant(tenantId, values.fullName, values.phone);
     };
-    QPointer<TenantsScreen> self(this);
     Completer<Tenant> dialog = TenantFormDialog::show(this, std::move(submit), tenant);
     const std::optional<Tenant> saved = co_await dialog;
-    if (!saved || !self || !self->isShown()) {
+    if (!saved) {
         co_return;
     }
-    for (Tenant& entry : self->m_tenants) {
+    for (Tenant& entry : m_tenants) {
         if (entry.id == saved->id) {
             entry = *saved;
         }
     }
-    self->showStatus();
+    showStatus();
 }
 
-QCoro::Task<void> TenantsScreen::archiveTenant(Tenant tenant) {
-    SupabaseTenantRepository* repository = m_tenantRepository.get();
+ScopedTask<> TenantsScreen::archiveTenant(Tenant tenant) {
+    const auto repository = m_tenantRepository.shared();
     Navigator* nav = navigator();
     if (!repository || !nav) {
         co_return;
     }
-    QPointer<TenantsScreen> self(this);
     Completer<bool> question = nav->showDialog<bool>(
         std::make_unique<ArchiveConfirmDialog>(QStringLiteral("tenant"), tenant.fullName));
     const std::optional<bool> confirmed = co_await question;
-    if (confirmed != true || !self || !self->isShown()) {
+    if (confirmed != true) {
         co_return;
     }
     QString failure;
     try {
         co_await repository->archiveTenant(tenant.id);
-        if (!self || !self->isShown()) {
-            co_return;
-        }
-        self->m_tenants.removeIf([&tenant](const Tenant& entry) { return entry.id == tenant.id; });
-        self->showStatus();
+        m_tenants.removeIf([&tenant](const Tenant& entry) { return entry.id == tenant.id; });
+        showStatus();
         co_return;
     } catch (const TenantFailure& error) {
         failure = error.message();
     } catch (...) {
         failure = QString::fromLatin1(kArchiveFailedMessage);
     }
-    if (self && self->isShown()) {
-        self->showSnackBar(failure);
-    }
+    showSnackBar(failure);
 }

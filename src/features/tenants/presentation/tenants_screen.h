@@ -10,8 +10,6 @@
 #include <QList>
 #include <QPointer>
 
-#include <QCoro/QCoroTask>
-
 #include <optional>
 
 class AppButton;
@@ -42,10 +40,10 @@ public:
     // The list card, or the "No matching tenants." state.
     QWidget* list() const { return m_list; }
 
-    QCoro::Task<void> load();
-    QCoro::Task<void> addTenant();
-    QCoro::Task<void> editTenant(Tenant tenant);
-    QCoro::Task<void> archiveTenant(Tenant tenant);
+    ScopedTask<> load();
+    ScopedTask<> addTenant();
+    ScopedTask<> editTenant(Tenant tenant);
+    ScopedTask<> archiveTenant(Tenant tenant);
 
     static constexpr const char* kSignedOutMessage = "Sign in to see your tenants.";
     static constexpr const char* kLoadFailedMessage =

@@ -660,8 +660,9 @@ QCoro::Task<void> UnitsScreen::startMeterReading(RentalUnit unit)
     }
     // The flow's pages and dialogs show their own saving failures; its result is not used here.
     UtilityChargeSubmit onSubmitCharge = utilityChargeSubmitHandler(
-        *charges, workspaceId, unit.id, unit.activeTenancyId, config->utilityType, config->billingMode);
-    UtilityConfigSubmit onSubmitConfig = utilityConfigUpdateHandler(*configs, config->id);
+        self->m_utilityChargeRepository.shared(), workspaceId, unit.id, unit.activeTenancyId, config->utilityType,
+        config->billingMode);
+    UtilityConfigSubmit onSubmitConfig = utilityConfigUpdateHandler(self->m_utilityConfigRepository.shared(), config->id);
     const UtilityConfig chosen = *config;
     const bool vacant = !isOccupied(unit);
     try {

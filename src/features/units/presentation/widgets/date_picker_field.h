@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
+#include "platform/ui/scoped_task.h"
 #include <QDate>
 #include <QWidget>
 
@@ -38,7 +38,10 @@ public:
     static QString formatDate(QDate date);
 
     // Opens the picker (what a tap does); nothing when disabled or outside a window.
-    QCoro::Task<> openPicker();
+    ScopedTask<> openPicker();
+
+    // The scope of the field's picker: it ends with the field, or with the route the field is on.
+    TaskScope& tasks() { return m_tasks; }
 
 Q_SIGNALS:
     void datePicked(QDate date);
@@ -61,4 +64,5 @@ private:
     QDate m_first;
     QDate m_last;
     std::function<void(QDate)> m_onChanged;
+    TaskScope m_tasks{this};
 };

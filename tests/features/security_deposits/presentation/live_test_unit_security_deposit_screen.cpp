@@ -175,6 +175,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(tooMuch->generalError(),
                                   QStringLiteral("That amount is more than the current refundable balance."), kTimeout);
         tooMuch->dismiss();
+        QCoreApplication::sendPostedEvents(); // the refund action takes the answer in and ends
 
         record(screen, QStringLiteral("recordRefundButton"), QStringLiteral("7500"), QString());
         QCOMPARE(screen->balanceMinorUnits(), 0);

@@ -14,7 +14,9 @@
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/spinner.h"
+#include "app/navigation/app_shell.h"
 #include "features/auth/presentation/create_account_screen.h"
+#include "features/auth/presentation/create_workspace_screen.h"
 #include "features/auth/presentation/forgot_password_screen.h"
 #include "features/auth/presentation/reset_password_screen.h"
 #include "features/auth/presentation/sign_in_screen.h"
@@ -56,6 +58,7 @@
 #include "production/supabase/repositories/supabase_unit_repository.h"
 #include "production/supabase/repositories/supabase_utility_charge_repository.h"
 #include "production/supabase/repositories/supabase_utility_config_repository.h"
+#include "production/supabase/repositories/supabase_workspace_repository.h"
 #include "production/supabase/supabase_initializer.h"
 #include "production/utility_billing_rules.h"
 
@@ -141,6 +144,10 @@ private:
     std::unique_ptr<WindowLayers> m_window;
     std::shared_ptr<AnsweringDialogs> m_files = std::make_shared<AnsweringDialogs>();
     std::unique_ptr<SupabaseAuthRepository> m_auth;
+    // Another user, through the proxy too, for the page that creates a workspace.
+    std::unique_ptr<SupabaseClient> m_newcomer;
+    std::unique_ptr<SupabaseAuthRepository> m_newcomerAuth;
+    std::unique_ptr<SupabaseWorkspaceRepository> m_newcomerWorkspaces;
     QTemporaryDir m_folder;
     Seeds m_seeds;
     QHash<QString, int> m_loadRequests;
@@ -187,6 +194,13 @@ private Q_SLOTS:
         awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(m_proxy->url())));
         seed();
         m_auth = std::make_unique<SupabaseAuthRepository>(SupabaseInitializer::client());
+        QString newcomer;
+        LiveClient::signedInClient(QStringLiteral("closing-newcomer"), &newcomer);
+        m_newcomer = std::make_unique<SupabaseClient>(LiveClient::options(m_proxy->url()));
+        awaitTask(m_newcomer->start());
+        awaitTask(m_newcomer->auth().signInWithPassword(newcomer, QString::fromLatin1(LiveClient::kPassword)));
+        m_newcomerAuth = std::make_unique<SupabaseAuthRepository>(*m_newcomer);
+        m_newcomerWorkspaces = std::make_unique<SupabaseWorkspaceRepository>(*m_newcomer);
         m_window = std::make_unique<WindowLayers>();
         m_window->resize(1100, 800);
         m_window->navigator()->setHome(new QWidget);
@@ -196,6 +210,9 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_window.reset();
+        m_newcomerWorkspaces.reset();
+        m_newcomerAuth.reset();
+        m_newcomer.reset();
         FileDialogs::setCurrent(nullptr);
     }
 
@@ -203,6 +220,10 @@ private Q_SLOTS:
     {
         m_proxy->release();
         closeEverything();
+        // The sign-out of the settings page ran to its end: sign in again for the rows after it.
+        SupabaseClient& client = SupabaseInitializer::client();
+        if (!client.auth().currentUser())
+            awaitTask(client.auth().signInWithPassword(m_seeds.email, QString::fromLatin1(LiveClient::kPassword)));
     }
 
     void closingAPageOrDialogMidWork_data()
@@ -434,6 +455,7 @@ const std::map<QString, LiveTestClosingMidWork::Row>& LiveTestClosingMidWork::ro
     using T = LiveTestClosingMidWork;
     static const std::map<QString, Row> table{
         // Pages and their loads.
+        {QStringLiteral("shell"), {Work::load, [](T& t) -> Route* { return t.push(std::make_unique<AppShell>()); }}},
         {QStringLiteral("dashboard"),
          {Work::load, [](T& t) -> Route* { return t.push(std::make_unique<DashboardScreen>()); }}},
         {QStringLiteral("properties"),
@@ -601,6 +623,51 @@ const std::map<QString, LiveTestClosingMidWork::Row>& LiveTestClosingMidWork::ro
               page->findChild<AppTextField*>(QStringLiteral("emailField"))->setText(t.m_seeds.email);
               t.holdSubmit();
               page->submitButton()->click();
+              return page;
+          }}},
+        {QStringLiteral("create account"),
+         {Work::submit,
+          [](T& t) -> Route* {
+              auto* page = t.push(std::make_unique<CreateAccountScreen>(*t.m_auth, [] {}));
+              page->findChild<AppTextField*>(QStringLiteral("emailField"))
+                  ->setText(LiveClient::uniqueEmail(QStringLiteral("closing-signup")));
+              for (AppTextField* field : page->findChildren<AppTextField*>()) {
+                  if (field->objectName().contains(QLatin1String("assword")))
+                      field->setText(QString::fromLatin1(LiveClient::kPassword));
+              }
+              t.holdSubmit();
+              page->submitButton()->click();
+              return page;
+          }}},
+        {QStringLiteral("reset password"),
+         {Work::submit,
+          [](T& t) -> Route* {
+              auto* page = t.push(std::make_unique<ResetPasswordScreen>(*t.m_auth, t.m_seeds.email, [] {}, [] {}));
+              page->findChild<AppTextField*>(QStringLiteral("codeField"))->setText(QStringLiteral("000000"));
+              page->findChild<AppTextField*>(QStringLiteral("newPasswordField"))->setText(QStringLiteral("another-42x"));
+              page->findChild<AppTextField*>(QStringLiteral("confirmPasswordField"))
+                  ->setText(QStringLiteral("another-42x"));
+              t.holdSubmit();
+              page->submitButton()->click();
+              return page;
+          }}},
+        {QStringLiteral("create workspace"),
+         {Work::submit,
+          [](T& t) -> Route* {
+              auto* page = t.push(std::make_unique<CreateWorkspaceScreen>(*t.m_newcomerWorkspaces, *t.m_newcomerAuth,
+                                                                          [](const Workspace&) {}));
+              page->findChild<AppTextField*>(QStringLiteral("workspaceNameField"))
+                  ->setText(QStringLiteral("Newcomer rentals"));
+              t.holdSubmit();
+              page->submitButton()->click();
+              return page;
+          }}},
+        {QStringLiteral("settings sign-out"),
+         {Work::submit,
+          [](T& t) -> Route* {
+              auto* page = t.push(std::make_unique<SettingsScreen>());
+              t.holdSubmit();
+              page->signOutButton()->click();
               return page;
           }}},
     };

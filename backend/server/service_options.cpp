@@ -27,7 +27,7 @@ std::string ServiceOptions::usage()
     return "usage: ulmora-backend --db CONNINFO --jwt-secret-file FILE --publishable-key KEY\n"
            "         [--port N (0: any free port)] [--mail-dir DIR] [--auto-confirm]\n"
            "         [--allow-redirect URL-PREFIX]... [--access-token-lifetime SECONDS]\n"
-           "         [--email-rate-limit SECONDS] [--max-rows N] [--pool-size N]\n"
+           "         [--email-rate-limit SECONDS] [--max-rows N (0: no cap)] [--pool-size N]\n"
            "         [--http-threads N] [--max-body-bytes N]\n";
 }
 
@@ -60,7 +60,7 @@ ServiceOptions ServiceOptions::parse(int argc, char** argv)
         else if (flag == "--email-rate-limit")
             options.emailRateLimitSeconds = toInt(flag, value(), 0);
         else if (flag == "--max-rows")
-            options.maxRows = toInt(flag, value(), 1);
+            options.maxRows = toInt(flag, value(), 0);
         else if (flag == "--pool-size")
             options.poolSize = toInt(flag, value(), 1);
         else if (flag == "--http-threads")

@@ -16,7 +16,7 @@ struct ServiceOptions {
     bool autoConfirm = false;             // sign-up confirms at once and returns a session
     int accessTokenLifetimeSeconds = 3600;
     int emailRateLimitSeconds = 60;       // at most one e-mail per address within this window
-    int maxRows = 1000;                   // rows per response at most
+    int maxRows = 1000;                   // rows per response at most; 0: no cap
     int poolSize = 16;                    // database connections
     int httpThreads = 64;
     std::size_t maxBodyBytes = 1024 * 1024;

@@ -4,6 +4,7 @@
 #   SUPABASE_URL                   sign-up needs e-mail confirmation
 #   SUPABASE_URL_AUTO_CONFIRM      sign-up confirms at once and returns a session
 #   SUPABASE_URL_SHORT_TOKEN       access tokens live 2 seconds (all three share one database and secret)
+# SERVICE_BINARY and SERVICE_DATABASE let a test start another service on the same database.
 # usage: test_backend.sh start|stop|sql-tests|pause-database|resume-database SERVER_BINARY ENV_FILE
 # (pause-database and resume-database stop and restart PostgreSQL under running services; a test
 # of outages uses them on a back end of its own, with its own ENV_FILE.)
@@ -119,6 +120,8 @@ EMAIL_CONFIRMATION_REDIRECT_URL=$url/local/v1/confirmed
 MAILBOX_URL=$url/local/v1/mail
 EMAIL_RATE_LIMIT_SECONDS=$rate_limit
 MAX_ROWS=$max_rows
+SERVICE_BINARY=$server_binary
+SERVICE_DATABASE=host=$tmp/data port=5432 dbname=postgres user=ulmora_service
 DATABASE_URL=postgresql://postgres@${tmp//\//%2F}%2Fdata:5432/postgres
 JWT_SECRET_FILE=$tmp/jwt_secret
 ENV

@@ -56,8 +56,6 @@ SupabaseClientOptions options(const QString& url, const QString& storageName)
     SupabaseClientOptions options;
     options.url = QUrl(url.isEmpty() ? LocalBackend::url() : url);
     options.publishableKey = LocalBackend::publishableKey();
-    if (const int maxRows = LocalBackend::value(QStringLiteral("MAX_ROWS")).toInt(); maxRows > 0)
-        options.maxRowsPerResponse = maxRows;
     options.sessionStorageKey = QStringLiteral("ulmora-test-%1-%2")
                                     .arg(QCoreApplication::applicationPid())
                                     .arg(storageName.isEmpty() ? fresh() : storageName);

@@ -236,6 +236,38 @@ private slots:
         QCOMPARE(client.get(path(bulk(), "select=n&limit=5000")).json().size(), std::size_t(1000));
     }
 
+    // Asked for its count, a read states the whole list's length whatever its limit, offset and the
+    // cap, with 206 for an answer that holds only part of it and 416 for one that starts past its end.
+    void exactCountStatesTheListsLength_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("capped") << "select=n&order=n.asc" << 206 << "0-999/1005" << 1000;
+        QTest::newRow("a page") << "select=n&order=n.asc&limit=10&offset=20" << 206 << "20-29/1005" << 10;
+        QTest::newRow("the last page") << "select=n&order=n.asc&offset=1000" << 206 << "1000-1004/1005" << 5;
+        QTest::newRow("all of a filtered list") << "select=n&n=in.(3,4,5)" << 200 << "0-2/3" << 3;
+        QTest::newRow("nothing matches") << "select=n&n=eq.0" << 200 << "*/0" << 0;
+        QTest::newRow("just past the end") << "select=n&offset=1005" << 206 << "*/1005" << 0;
+        QTest::newRow("beyond the end") << "select=n&offset=2000" << 416 << "*/1005" << -1;
+    }
+    void exactCountStatesTheListsLength()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, status);
+        QFETCH(QString, range);
+        QFETCH(int, rows);
+        ServiceClient client;
+        const auto reply = client.get(path(bulk(), query.toStdString()), {{"Prefer", "count=exact"}});
+        QCOMPARE(reply.status, status);
+        QCOMPARE(QString::fromStdString(reply.header("Content-Range")), range);
+        if (rows >= 0)
+            QCOMPARE(reply.json().size(), std::size_t(rows));
+        else
+            QCOMPARE(reply.json()["code"].get<std::string>(), std::string("PGRST103"));
+    }
+
     void insertReturnsTheStoredRowWithEmbeds()
     {
         ServiceClient client;

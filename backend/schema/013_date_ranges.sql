@@ -1,7 +1,7 @@
 -- Dates and moments the client writes lie between 1900-01-01 and 2200-12-31 (inclusive, the
 -- moments in UTC): PostgreSQL also takes 'infinity', '-infinity' and years far off, and a rent
 -- schedule that starts at -infinity never ends. Checked by constraints (23514) on every date and
--- timestamp column written from the client's input, directly or through a server function.
+-- timestamp column the client can write, directly or through a server function.
 --
 -- The generators of due charges only look at schedules inside the range, so a row stored before
 -- these constraints cannot make them run without bound. On a project that already holds such rows
@@ -23,22 +23,24 @@ as $$ select t >= timestamptz '1900-01-01 00:00:00+00' and t < timestamptz '2201
 do $$
 declare
   columns constant text[][] := array[
-    ['properties', 'archived_at'],
-    ['units', 'archived_at'],
-    ['tenants', 'archived_at'],
-    ['tenancies', 'start_date'],
-    ['tenancies', 'end_date'],
-    ['tenancies', 'planned_move_out_date'],
+    -- written through the data interface (an insert may name any column of its table)
+    ['properties', 'archived_at'], ['properties', 'created_at'], ['properties', 'updated_at'],
+    ['units', 'archived_at'], ['units', 'created_at'], ['units', 'updated_at'],
+    ['tenants', 'archived_at'], ['tenants', 'created_at'], ['tenants', 'updated_at'],
+    ['tenancies', 'start_date'], ['tenancies', 'end_date'], ['tenancies', 'planned_move_out_date'],
+    ['tenancies', 'created_at'], ['tenancies', 'updated_at'],
+    ['late_fee_rules', 'created_at'], ['late_fee_rules', 'updated_at'],
+    ['utility_configs', 'auto_bill_start_date'], ['utility_configs', 'archived_at'],
+    ['utility_configs', 'created_at'], ['utility_configs', 'updated_at'],
+    ['security_deposits', 'settled_at'], ['security_deposits', 'created_at'], ['security_deposits', 'updated_at'],
+    ['security_deposit_transactions', 'transaction_date'], ['security_deposit_transactions', 'archived_at'],
+    ['security_deposit_transactions', 'created_at'], ['security_deposit_transactions', 'updated_at'],
+    -- written from the arguments of server functions
     ['rent_charges', 'due_date'],
     ['other_charges', 'charge_date'],
     ['payments', 'paid_at'],
-    ['utility_configs', 'auto_bill_start_date'],
-    ['utility_configs', 'archived_at'],
-    ['utility_charges', 'period_start'],
-    ['utility_charges', 'period_end'],
+    ['utility_charges', 'period_start'], ['utility_charges', 'period_end'],
     ['tenancy_settlements', 'move_out_date'],
-    ['security_deposit_transactions', 'transaction_date'],
-    ['security_deposit_transactions', 'archived_at'],
     ['tenant_credit_transactions', 'transaction_date']];
   c text[];
   name text;

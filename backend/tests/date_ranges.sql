@@ -1,7 +1,7 @@
 -- Dates and moments the client writes lie between 1900-01-01 and 2200-12-31; the generators of due
 -- charges stay bounded even over rows stored before that rule.
 begin;
-select plan(29);
+select plan(30);
 
 \ir support/common.sql
 
@@ -36,23 +36,26 @@ create function tst.with_date(stmt text, d text) returns text language sql as $$
 $$;
 
 -- ---------------------------------------------------------------- the catalog
+-- Every date and time column the client may write, through the data interface (the tables it may
+-- insert into or update) or through a server function, has its range, checked for every stored row.
 select is(array(
-  select conrelid::regclass::text || '.' || conname from pg_constraint
-  where connamespace = 'public'::regnamespace and contype = 'c' and conname like '%\_range\_chk'
-    and conname <> 'tenancies_due_day_range_chk' and convalidated
-  order by 1),
-  array(select unnest(array['properties.properties_archived_at_range_chk', 'units.units_archived_at_range_chk',
-        'tenants.tenants_archived_at_range_chk', 'tenancies.tenancies_end_date_range_chk',
-        'tenancies.tenancies_planned_move_out_date_range_chk', 'tenancies.tenancies_start_date_range_chk',
-        'rent_charges.rent_charges_due_date_range_chk', 'other_charges.other_charges_charge_date_range_chk',
-        'payments.payments_paid_at_range_chk', 'utility_configs.utility_configs_archived_at_range_chk',
-        'utility_configs.utility_configs_auto_bill_start_date_range_chk',
-        'utility_charges.utility_charges_period_end_range_chk', 'utility_charges.utility_charges_period_start_range_chk',
-        'tenancy_settlements.tenancy_settlements_move_out_date_range_chk',
-        'security_deposit_transactions.security_deposit_transactions_archived_at_range_chk',
-        'security_deposit_transactions.security_deposit_transactions_transaction_date_range_chk',
-        'tenant_credit_transactions.tenant_credit_transactions_transaction_date_range_chk']) order by 1),
-  'every date and moment the client writes has its range, checked for every stored row');
+  select c.table_name || '.' || c.column_name
+  from information_schema.columns c
+  where c.table_schema = 'public'
+    and c.data_type in ('date', 'timestamp without time zone', 'timestamp with time zone')
+    and (exists (select 1 from information_schema.column_privileges p
+                 where p.grantee = 'authenticated' and p.privilege_type in ('INSERT', 'UPDATE')
+                   and p.table_schema = 'public' and p.table_name = c.table_name and p.column_name = c.column_name)
+         or c.table_name || '.' || c.column_name in ('rent_charges.due_date', 'other_charges.charge_date',
+           'payments.paid_at', 'utility_charges.period_start', 'utility_charges.period_end',
+           'tenancy_settlements.move_out_date', 'tenant_credit_transactions.transaction_date'))
+    and not exists (select 1 from pg_constraint k
+                    where k.conrelid = ('public.' || c.table_name)::regclass and k.convalidated
+                      and k.conname = c.table_name || '_' || c.column_name || '_range_chk')
+  order by 1), '{}'::text[], 'every date and moment the client writes has its range, checked for every stored row');
+select is((select count(*)::int from pg_constraint where connamespace = 'public'::regnamespace
+           and conname like '%\_range\_chk' and conname <> 'tenancies_due_day_range_chk'), 34,
+  'and the ranges are there to be checked');
 
 -- ---------------------------------------------------------------- the edges of the range
 create function tst.start_tenancy(d text) returns text language sql as $f$

@@ -21,6 +21,7 @@ ConnectionThreadPool::~ConnectionThreadPool()
 
 void ConnectionThreadPool::startThread() // with m_mutex held
 {
+    ++m_idle; // until it takes a task
     std::thread thread([this] { work(); });
     const auto id = thread.get_id();
     m_threads.emplace(id, std::move(thread));
@@ -71,23 +72,26 @@ std::size_t ConnectionThreadPool::threadCount() const
 
 void ConnectionThreadPool::work()
 {
-    std::unique_lock lock(m_mutex);
+    std::unique_lock lock(m_mutex); // counted as idle from its start
     for (;;) {
-        ++m_idle;
         const bool woken = m_wake.wait_for(lock, m_idleLifetime, [this] { return m_stopping || !m_tasks.empty(); });
-        --m_idle;
         if (!m_tasks.empty()) {
             auto task = std::move(m_tasks.front());
             m_tasks.pop_front();
+            --m_idle;
             lock.unlock();
             task();
             lock.lock();
+            ++m_idle;
             continue;
         }
-        if (m_stopping)
+        if (m_stopping) {
+            --m_idle;
             return;
+        }
         if (!woken && m_threads.size() > m_ready) {
             // Idle too long while more threads than needed are kept: leave, to be joined by another.
+            --m_idle;
             const auto self = m_threads.find(std::this_thread::get_id());
             m_ended.push_back(std::move(self->second));
             m_threads.erase(self);

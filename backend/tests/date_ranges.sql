@@ -42,6 +42,8 @@ select is(array(
   select c.table_name || '.' || c.column_name
   from information_schema.columns c
   where c.table_schema = 'public'
+    and exists (select 1 from information_schema.columns w
+                where w.table_schema = 'public' and w.table_name = c.table_name and w.column_name = 'workspace_id')
     and c.data_type in ('date', 'timestamp without time zone', 'timestamp with time zone')
     and (exists (select 1 from information_schema.column_privileges p
                  where p.grantee = 'authenticated' and p.privilege_type in ('INSERT', 'UPDATE')

@@ -1,6 +1,6 @@
-// Starts a throw-away local back end and measures how long a request on a new connection takes
-// while 0, 100 and 500 idle keep-alive connections are open (goal: within 100 ms with 100 open).
-// Each figure is over 50 new connections, each making one request.
+// Starts a throw-away local back end and opens 500 connections one after another, each left open
+// and idle after its first request, and measures how long that first request takes while 0 to 499
+// idle keep-alive connections are open (goal: within 100 ms with 100 open).
 #include <httplib.h>
 
 #include <algorithm>
@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kSamples = 50;
+constexpr int kConnections = 500;
 
 std::map<std::string, std::string> readEnv(const std::string& path)
 {
@@ -44,35 +44,32 @@ int main()
     }
     const std::string url = readEnv(ULMORA_BENCH_ENV_FILE)["SUPABASE_URL"];
     int status = 0;
-    std::vector<std::unique_ptr<httplib::Client>> idle;
-    for (const int open : {0, 100, 500}) {
-        while (static_cast<int>(idle.size()) < open) {
-            auto client = std::make_unique<httplib::Client>(url);
-            client->set_keep_alive(true);
-            if (!client->Get("/local/v1/confirmed")) {
-                std::fprintf(stderr, "an idle connection could not be opened\n");
-                status = 1;
-                break;
-            }
-            idle.push_back(std::move(client));
-        }
-        std::vector<double> ms;
-        for (int i = 0; i < kSamples; ++i) {
-            const auto started = Clock::now();
-            httplib::Client fresh(url);
-            const auto reply = fresh.Get("/local/v1/confirmed");
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
-            if (!reply || reply->status != 200)
-                status = 1;
-        }
-        std::sort(ms.begin(), ms.end());
-        std::printf("%3d idle connections open: new connection + request median %.2f ms, max %.2f ms\n", open,
-                    ms[ms.size() / 2], ms.back());
-        // Keep the idle connections alive (the service closes them after 5 idle seconds).
-        for (auto& client : idle)
-            client->Get("/local/v1/confirmed");
+    // Connection k (from 0) makes its request while k idle connections are open.
+    std::vector<std::unique_ptr<httplib::Client>> open;
+    std::vector<double> ms;
+    for (int k = 0; k < kConnections; ++k) {
+        const auto started = Clock::now();
+        auto client = std::make_unique<httplib::Client>(url);
+        client->set_keep_alive(true);
+        const auto reply = client->Get("/local/v1/confirmed");
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+        if (!reply || reply->status != 200)
+            status = 1;
+        open.push_back(std::move(client));
     }
-    idle.clear();
+    auto report = [&](int from, int to) {
+        std::vector<double> part(ms.begin() + from, ms.begin() + to);
+        std::sort(part.begin(), part.end());
+        std::printf("with %3d to %3d idle connections open: new connection + request median %.2f ms, "
+                    "p99 %.2f ms, max %.2f ms\n",
+                    from, to - 1, part[part.size() / 2], part[part.size() * 99 / 100], part.back());
+    };
+    report(0, 100);
+    report(100, 101);
+    report(100, kConnections);
+    if (status != 0)
+        std::fprintf(stderr, "some requests failed\n");
+    open.clear();
     std::system((fixture + " stop" + args).c_str());
     return status;
 }

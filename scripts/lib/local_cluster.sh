@@ -119,12 +119,10 @@ ulmora_launch_service() {
 # ulmora_wait_for_server OUT PID: waits until the service has printed its address and answers HTTP
 # there; echoes the port. Fails when the process ends first or nothing answers within 30 seconds.
 ulmora_wait_for_server() {
-    local out=$1 pid=$2 waited=0 line port=""
+    local out=$1 pid=$2 waited=0 line port
     while ((waited < 300)); do
-        if [[ -z "$port" ]]; then
-            line=$(grep -o 'listening on http://127.0.0.1:[0-9]*' "$out" 2>/dev/null | head -n 1 || true)
-            [[ -n "$line" ]] && port=${line##*:}
-        fi
+        line=$(grep -o 'listening on http://127.0.0.1:[0-9]*' "$out" 2>/dev/null | head -n 1 || true)
+        port=${line##*:}
         if [[ -n "$port" ]] && curl -s -o /dev/null --noproxy '*' --max-time 2 \
             "http://127.0.0.1:$port/local/v1/confirmed"; then
             echo "$port"

@@ -425,7 +425,8 @@ private slots:
         QCOMPARE(reply.status, status);
         if (status == 200) {
             bool reachedThirdLevel = false;
-            for (const auto& item : reply.json()[0][items()])
+            const auto rows = reply.json();
+            for (const auto& item : rows[0][items()])
                 for (const auto& part : item[parts()])
                     reachedThirdLevel = reachedThirdLevel || part[items()]["label"] == "first";
             QVERIFY2(reachedThirdLevel, reply.body.c_str());

@@ -3,6 +3,7 @@
 // queued.
 #include "connection_thread_pool.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
@@ -71,8 +72,9 @@ class TestConnectionThreadPool : public QObject {
 private slots:
     void busyThreadsDoNotHoldBackANewTask()
     {
-        ConnectionThreadPool pool(2, 64);
         Gate gate;
+        ConnectionThreadPool pool(2, 64);
+        auto release = qScopeGuard([&] { gate.open(); });
         for (int i = 0; i < 10; ++i)
             pool.enqueue(gate.task());
         QVERIFY(gate.waitForStarted(10));
@@ -82,8 +84,9 @@ private slots:
 
     void beyondTheLimitTasksWaitTheirTurn()
     {
-        ConnectionThreadPool pool(1, 3);
         Gate gate;
+        ConnectionThreadPool pool(1, 3);
+        auto release = qScopeGuard([&] { gate.open(); });
         for (int i = 0; i < 4; ++i)
             pool.enqueue(gate.task());
         QVERIFY(gate.waitForStarted(3));
@@ -97,8 +100,12 @@ private slots:
 
     void threadsAboveTheKeptNumberLeaveWhenIdle()
     {
+        Gate gate, again;
         ConnectionThreadPool pool(2, 16, 20ms);
-        Gate gate;
+        auto release = qScopeGuard([&] {
+            gate.open();
+            again.open();
+        });
         for (int i = 0; i < 6; ++i)
             pool.enqueue(gate.task());
         QVERIFY(gate.waitForStarted(6));
@@ -106,7 +113,6 @@ private slots:
         gate.open();
         QVERIFY(eventually([&] { return pool.threadCount() == 2; }));
         // Those kept still serve, and more are started again when needed.
-        Gate again;
         for (int i = 0; i < 4; ++i)
             pool.enqueue(again.task());
         QVERIFY(again.waitForStarted(4));

@@ -44,7 +44,7 @@ private slots:
         QVERIFY(dir.isValid());
         QVERIFY(writeFile(dir.filePath("server.out"),
                           "ulmora-backend listening on http://127.0.0.1:" + QByteArray::number(kStalePort) + "\n"));
-        QVERIFY(writeFile(dir.filePath("jwt_secret"), "a test secret\n"));
+        QVERIFY(writeFile(dir.filePath("jwt_secret"), "a secret of the test, of at least 32 characters\n"));
 
         QProcess start;
         start.setProcessChannelMode(QProcess::ForwardedErrorChannel);

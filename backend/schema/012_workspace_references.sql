@@ -12,6 +12,26 @@
 -- A project that already holds rows pointing across workspaces keeps them: the constraint is then
 -- left NOT VALID (a warning names it), and holds for every row written from now on.
 
+-- Adds a constraint to a table that may already hold rows breaking it (a project set up before
+-- the constraint): the constraint holds for every row written from then on, and is validated
+-- against the stored rows when they all keep it; otherwise it stays NOT VALID and a warning names
+-- it. For the schema's own files only.
+create or replace function public.add_constraint_over_stored_rows(tbl regclass, name text, definition text)
+returns void
+language plpgsql
+set search_path = public
+as $$
+begin
+  execute format('alter table %s add constraint %I %s not valid', tbl, name, definition);
+  begin
+    execute format('alter table %s validate constraint %I', tbl, name);
+  exception when foreign_key_violation or check_violation then
+    raise warning '% of % is broken by rows stored before; it holds for rows written from now on', name, tbl;
+  end;
+end
+$$;
+revoke all on function public.add_constraint_over_stored_rows(regclass, text, text) from public, anon, authenticated;
+
 -- The parents: (workspace_id, id) is unique because id is.
 do $$
 declare
@@ -64,18 +84,9 @@ declare
 begin
   foreach r slice 1 in array refs loop
     name := r[1] || '_' || r[2] || '_fkey';
-    execute format('alter table public.%I drop constraint if exists %I, '
-                   'add constraint %I foreign key (workspace_id, %I) references public.%I (workspace_id, id) not valid',
-                   r[1], name, name, r[2], r[3]);
-  end loop;
-  foreach r slice 1 in array refs loop
-    name := r[1] || '_' || r[2] || '_fkey';
-    begin
-      execute format('alter table public.%I validate constraint %I', r[1], name);
-    exception when foreign_key_violation then
-      raise warning '%.% points into another workspace in rows stored before; % holds for new rows only',
-        r[1], r[2], name;
-    end;
+    execute format('alter table public.%I drop constraint if exists %I', r[1], name);
+    perform public.add_constraint_over_stored_rows(('public.' || r[1])::regclass, name,
+      format('foreign key (workspace_id, %I) references public.%I (workspace_id, id)', r[2], r[3]));
   end loop;
 end
 $$;

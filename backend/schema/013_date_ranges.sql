@@ -43,21 +43,10 @@ declare
     ['tenancy_settlements', 'move_out_date'],
     ['tenant_credit_transactions', 'transaction_date']];
   c text[];
-  name text;
 begin
   foreach c slice 1 in array columns loop
-    name := c[1] || '_' || c[2] || '_range_chk';
-    execute format('alter table public.%I add constraint %I check (public.date_within_range(%I)) not valid',
-                   c[1], name, c[2]);
-  end loop;
-  foreach c slice 1 in array columns loop
-    name := c[1] || '_' || c[2] || '_range_chk';
-    begin
-      execute format('alter table public.%I validate constraint %I', c[1], name);
-    exception when check_violation then
-      raise warning '%.% holds dates outside 1900-01-01 to 2200-12-31 in rows stored before; % holds for new rows only',
-        c[1], c[2], name;
-    end;
+    perform public.add_constraint_over_stored_rows(('public.' || c[1])::regclass, c[1] || '_' || c[2] || '_range_chk',
+      format('check (public.date_within_range(%I))', c[2]));
   end loop;
 end
 $$;

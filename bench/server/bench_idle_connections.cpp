@@ -1,14 +1,13 @@
 // Starts a throw-away local back end and opens 500 connections one after another, each left open
 // and idle after its first request, and measures how long that first request takes while 0 to 499
 // idle keep-alive connections are open (goal: within 100 ms with 100 open).
+#include "bench_backend.h"
+
 #include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,30 +18,16 @@ namespace {
 
 constexpr int kConnections = 500;
 
-std::map<std::string, std::string> readEnv(const std::string& path)
-{
-    std::map<std::string, std::string> values;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            values[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return values;
-}
-
 } // namespace
 
 int main()
 {
-    const std::string fixture = std::string("bash ") + ULMORA_BACKEND_FIXTURE;
-    const std::string args = std::string(" ") + ULMORA_BACKEND_BINARY + " " + ULMORA_BENCH_ENV_FILE;
-    if (std::system((fixture + " start" + args + " >/dev/null").c_str()) != 0) {
+    const BenchBackend backend;
+    if (!backend.started()) {
         std::fprintf(stderr, "could not start the local back end\n");
         return 1;
     }
-    const std::string url = readEnv(ULMORA_BENCH_ENV_FILE)["SUPABASE_URL"];
+    const std::string url = backend.settings()["SUPABASE_URL"];
     int status = 0;
     // Connection k (from 0) makes its request while k idle connections are open.
     std::vector<std::unique_ptr<httplib::Client>> open;
@@ -70,6 +55,5 @@ int main()
     if (status != 0)
         std::fprintf(stderr, "some requests failed\n");
     open.clear();
-    std::system((fixture + " stop" + args).c_str());
     return status;
 }

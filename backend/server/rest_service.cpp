@@ -1,5 +1,6 @@
 #include "rest_service.h"
 
+#include "nul_characters.h"
 #include "pg_error_mapping.h"
 #include "record_json.h"
 
@@ -73,6 +74,8 @@ nlohmann::json parseBody(const std::string& body)
     auto json = nlohmann::json::parse(body, nullptr, false);
     if (json.is_discarded())
         throw invalidBody("The request body is not JSON.");
+    if (holdsNul(json))
+        throw nulInBody(false);
     return json;
 }
 

@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QHash>
+#include <QRawFont>
 #include <QTextCharFormat>
 
 #include <stdexcept>
@@ -11,9 +11,16 @@
 
 namespace {
 
-// Registers the face's bytes with the font database once per distinct content and returns its
-// family. Registering the same bytes again on every document would add a database entry each time.
-QString registeredFamily(const QString& path)
+// A face as the font database knows it, and its own letters: which characters the file itself has,
+// whatever faces Qt would substitute for a script the family lacks.
+struct RegisteredFace {
+    QString family;
+    QRawFont letters;
+};
+
+// Registers the face's bytes with the font database once per distinct content. Registering the
+// same bytes again on every document would add a database entry each time.
+RegisteredFace registeredFace(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -22,16 +29,18 @@ QString registeredFamily(const QString& path)
     if (data.isEmpty())
         throw std::runtime_error("The font " + path.toStdString() + " is empty");
 
-    static QHash<QByteArray, QString> families;
-    const auto known = families.constFind(data);
-    if (known != families.constEnd())
+    static QHash<QByteArray, RegisteredFace> faces;
+    const auto known = faces.constFind(data);
+    if (known != faces.constEnd())
         return *known;
     const int id = QFontDatabase::addApplicationFontFromData(data);
     const QStringList names = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-    if (names.isEmpty())
+    const QRawFont letters(data, 12);
+    if (names.isEmpty() || !letters.isValid())
         throw std::runtime_error("The font " + path.toStdString() + " could not be loaded");
-    families.insert(data, names.first());
-    return names.first();
+    const RegisteredFace face{names.first(), letters};
+    faces.insert(data, face);
+    return face;
 }
 
 QString scriptFacePath(const QString& script, bool bold)
@@ -57,9 +66,9 @@ bool joinsPrevious(char32_t letter)
 // Which letters each face of one weight has: index 0 is Noto Sans, then the script faces in order.
 struct PdfFonts::Coverage {
     struct Weight {
-        std::vector<QFontMetricsF> faces;
+        std::vector<QRawFont> faces;
 
-        bool has(size_t face, char32_t letter) const { return faces[face].inFontUcs4(letter); }
+        bool has(size_t face, char32_t letter) const { return faces[face].supportsCharacter(uint(letter)); }
 
         // The face for `letter` after a letter set in face `previous`.
         size_t faceFor(char32_t letter, size_t previous) const
@@ -88,33 +97,33 @@ const QStringList& PdfFonts::scripts()
     return names;
 }
 
-PdfFonts::PdfFonts(QString regularFamily, QString boldFamily, QStringList scriptFamilies)
+PdfFonts::PdfFonts(QString regularFamily, QString boldFamily, QStringList scriptFamilies,
+                   std::shared_ptr<const Coverage> coverage)
     : m_regularFamily(std::move(regularFamily))
     , m_boldFamily(std::move(boldFamily))
     , m_scriptFamilies(std::move(scriptFamilies))
+    , m_coverage(std::move(coverage))
 {
-    auto coverage = std::make_shared<Coverage>();
-    for (const bool bold : {false, true}) {
-        Coverage::Weight& weight = bold ? coverage->bold : coverage->regular;
-        weight.faces.emplace_back(face(bold ? m_boldFamily : m_regularFamily, bold, 12));
-        for (const QString& family : m_scriptFamilies)
-            weight.faces.emplace_back(face(family, bold, 12));
-    }
-    m_coverage = std::move(coverage);
 }
 
 PdfFonts PdfFonts::load()
 {
-    QString regular = registeredFamily(QString::fromLatin1(kRegularPath));
-    QString bold = registeredFamily(QString::fromLatin1(kBoldPath));
+    auto coverage = std::make_shared<Coverage>();
+    const RegisteredFace regular = registeredFace(QString::fromLatin1(kRegularPath));
+    const RegisteredFace bold = registeredFace(QString::fromLatin1(kBoldPath));
+    coverage->regular.faces.push_back(regular.letters);
+    coverage->bold.faces.push_back(bold.letters);
     QStringList scriptFamilies;
     for (const QString& script : scripts()) {
-        const QString family = registeredFamily(scriptFacePath(script, false));
-        if (registeredFamily(scriptFacePath(script, true)) != family)
+        const RegisteredFace scriptRegular = registeredFace(scriptFacePath(script, false));
+        const RegisteredFace scriptBold = registeredFace(scriptFacePath(script, true));
+        if (scriptBold.family != scriptRegular.family)
             throw std::runtime_error("The two faces of Noto Sans " + script.toStdString() + " differ in family");
-        scriptFamilies.append(family);
+        scriptFamilies.append(scriptRegular.family);
+        coverage->regular.faces.push_back(scriptRegular.letters);
+        coverage->bold.faces.push_back(scriptBold.letters);
     }
-    return PdfFonts(std::move(regular), std::move(bold), std::move(scriptFamilies));
+    return PdfFonts(regular.family, bold.family, std::move(scriptFamilies), std::move(coverage));
 }
 
 QFont PdfFonts::regular(qreal pointSize) const

@@ -42,7 +42,8 @@ public:
 private:
     struct Coverage;
 
-    PdfFonts(QString regularFamily, QString boldFamily, QStringList scriptFamilies);
+    PdfFonts(QString regularFamily, QString boldFamily, QStringList scriptFamilies,
+             std::shared_ptr<const Coverage> coverage);
     static QFont face(const QString& family, bool bold, qreal pointSize);
 
     QString m_regularFamily;

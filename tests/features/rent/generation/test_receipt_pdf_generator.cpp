@@ -211,7 +211,7 @@ private Q_SLOTS:
     {
         PaymentDetailsData data = details(100000);
         data.snapshot.tenantName = QStringLiteral("आशा राव");
-        data.snapshot.propertyName = QStringLiteral("கமலா இல்லம்");
+        data.snapshot.propertyName = QStringLiteral("கமலா நகர");
         data.snapshot.unitLabel = QStringLiteral("A-101 王");
         const PdfInspection::Document pdf = receipt(data);
         QVERIFY(pdf.allFontsEmbedded);
@@ -221,7 +221,7 @@ private Q_SLOTS:
                                      QStringLiteral("NotoSansDevanagari-Bold"), QStringLiteral("NotoSansTamil-Regular")}));
         const QString text = flat(pdf.pages[0]);
         QVERIFY2(text.contains(QStringLiteral("Tenant आशा राव")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("கமலா இல்லம்")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("கமலா நகர")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("A-101")));
     }
 

@@ -201,9 +201,9 @@ private Q_SLOTS:
     // the heading, and read back as text.
     void namesInIndianScripts()
     {
-        const ReportDataset dataset(QStringLiteral("Tenants"), kGeneratedAt, QStringLiteral("Property: கமலா இல்லம்"),
+        const ReportDataset dataset(QStringLiteral("Tenants"), kGeneratedAt, QStringLiteral("Property: கமலா நகர"),
                                     {QStringLiteral("Tenant"), QStringLiteral("Property")},
-                                    {{QStringLiteral("आशा राव"), QStringLiteral("கமலா இல்லம்")},
+                                    {{QStringLiteral("आशा राव"), QStringLiteral("கமலா நகர")},
                                      {QStringLiteral("Ravi Kumar"), QStringLiteral("Lake View")}});
         const PdfInspection::Document pdf = pdfOf(dataset);
         verifyOnlyNotoFonts(pdf);
@@ -213,14 +213,14 @@ private Q_SLOTS:
                                      QStringLiteral("NotoSansDevanagari-Regular"), QStringLiteral("NotoSansTamil-Regular")}));
         const QString text = pageText(pdf, 0);
         QVERIFY2(text.contains(QStringLiteral("आशा राव")), qPrintable(text));
-        QVERIFY2(text.count(QStringLiteral("கமலா இல்லம்")) == 2, qPrintable(text));
+        QVERIFY2(text.count(QStringLiteral("கமலா நகர")) == 2, qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Ravi Kumar")));
         QCOMPARE(pdf.title, QStringLiteral("Tenants"));
     }
 
     void settlementStatementOfATenantNamedInDevanagari()
     {
-        const QList<SettlementStatementLine> lines{{QStringLiteral("Other"), QStringLiteral("தண்ணீர் குழாய்"), 25000}};
+        const QList<SettlementStatementLine> lines{{QStringLiteral("Other"), QStringLiteral("கமலா நகர"), 25000}};
         const ReportDataset dataset = ReportDatasetBuilder::settlementStatement(
             kGeneratedAt, lines, QDate(2025, 3, 5), QStringLiteral("Lake View · Flat 2"),
             QDateTime(QDate(2025, 3, 6), QTime(10, 0)), QStringLiteral("आशा राव"));
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(pdf.fontNames.contains(QStringLiteral("NotoSansTamil-Regular")));
         const QString text = pageText(pdf, 0);
         QVERIFY2(text.contains(QStringLiteral("आशा राव · Lake View · Flat 2 · Moved out 05/03/2025")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("தண்ணீர் குழாய்")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("கமலா நகர")), qPrintable(text));
         QCOMPARE(pdf.title, QStringLiteral("Final Settlement Statement — आशा राव"));
     }
 

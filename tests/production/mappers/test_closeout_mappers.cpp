@@ -193,10 +193,34 @@ private Q_SLOTS:
         QCOMPARE(lines[1].amountMinorUnits, qint64(-929988));
     }
 
+    // The server's time keeps its microseconds beside the moment, which holds milliseconds.
+    void backupTimeToTheMicrosecond_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<int>("microseconds");
+        const QDateTime utc(QDate(2025, 4, 3), QTime(20, 30, 7, 123), Qt::UTC);
+        QTest::newRow("six digits") << "2025-04-03T20:30:07.123456+00:00" << utc << 456;
+        QTest::newRow("with Z") << "2025-04-03T20:30:07.123456Z" << utc << 456;
+        QTest::newRow("four digits") << "2025-04-03T20:30:07.1234+00:00" << utc << 400;
+        QTest::newRow("three digits") << "2025-04-03T20:30:07.123+00:00" << utc << 0;
+        QTest::newRow("nine digits") << "2025-04-03T20:30:07.123456789+00:00" << utc << 456;
+        QTest::newRow("an offset") << "2025-04-04T02:00:07.123004+05:30" << utc << 4;
+    }
+    void backupTimeToTheMicrosecond() {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, moment);
+        QFETCH(int, microseconds);
+        const WorkspaceBackupEnvelope envelope =
+            workspaceBackupFromRow(withColumn(json(kBackupRow), "generated_at", "\"" + text + "\""));
+        QCOMPARE(envelope.generatedAt.toUTC(), moment);
+        QCOMPARE(envelope.generatedAtMicroseconds, microseconds);
+    }
+
     void backup() {
         const WorkspaceBackupEnvelope envelope = workspaceBackupFromRow(json(kBackupRow));
         QCOMPARE(envelope.schemaVersion, QStringLiteral("1"));
         QCOMPARE(envelope.generatedAt, QDateTime(QDate(2026, 7, 1), QTime(5, 30)));
+        QCOMPARE(envelope.generatedAtMicroseconds, 0);
         QCOMPARE(envelope.generatedBy, QStringLiteral("user-1"));
         QCOMPARE(envelope.workspaceId, QStringLiteral("w1"));
 

@@ -737,7 +737,9 @@ QCoro::Task<void> MoveOutSettlementScreen::downloadStatement(TenancySettlement s
         const ReportDataset statement = ReportDatasetBuilder::settlementStatement(
             QDateTime::currentDateTime(), lines, settlement.moveOutDate, place.join(QStringLiteral(" · ")),
             settlement.settledAt, m_tenant.fullName);
-        const QByteArray pdf = co_await generatePdfReport(statement);
+        // The document's title names the tenant, so that a viewer tells one statement from another.
+        const QString documentTitle = statement.title() + QStringLiteral(" — ") + m_tenant.fullName;
+        const QByteArray pdf = co_await generatePdfReport(statement, documentTitle);
         if (!self || !self->isShown())
             co_return;
         // A named request: GCC destroys a temporary argument of an awaited coroutine call twice.

@@ -131,6 +131,7 @@ class LiveTestMoveOutSettlementScreen : public QObject {
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const PdfInspection::Document pdf = PdfInspection::read(saved.readAll());
         QCOMPARE(pdf.pages.size(), 1);
+        QCOMPARE(pdf.title, QStringLiteral("Final Settlement Statement — Asha Rao"));
         const QString text = pdf.pages[0].text;
         const QString subtitle = QStringLiteral("Asha Rao · Lake View · A-101 · Moved out %1 · Settled %2")
                                      .arg(m_moveOut.toString(QStringLiteral("dd/MM/yyyy")),

@@ -64,8 +64,8 @@ select is((select to_jsonb(p) from public.preview_tenancy_settlement('10000000-0
   '{"prorated_current_cycle_liability": 1500000, "current_cycle_due_date": "2025-03-01",
     "current_cycle_already_charged": 3100000, "current_cycle_remaining": 0, "other_rent_outstanding": 3100000,
     "utility_outstanding": 0, "late_fee_outstanding": 0, "other_charges_outstanding": 50000, "deposit_balance": 2000000,
-    "fast_path_eligible": false}'::jsonb,
-  'the preview prorates the current cycle by days (15 of 31) and sums what is still owed');
+    "fast_path_eligible": false, "proration_overpayment_minor_units": 1600000, "unallocated_payments_minor_units": 0}'::jsonb,
+  'the preview prorates the current cycle by days (15 of 31) and sums what is still owed and what was paid beyond it');
 select is((select count(*)::int from public.preview_tenancy_settlement('10000000-0000-0000-0000-000000000001',
             '50000000-0000-0000-0000-000000000002', '2025-03-15')), 1, 'the preview is one row');
 select is((select prorated_current_cycle_liability || '|' || current_cycle_due_date || '|' || current_cycle_remaining

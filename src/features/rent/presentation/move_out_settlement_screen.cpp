@@ -302,7 +302,8 @@ QWidget* MoveOutSettlementScreen::buildContent()
     totalCard->contentLayout()->addWidget(lineRow(QStringLiteral("Total"), f.totalCharges, true));
     column->addWidget(totalCard);
 
-    // Money the tenant already paid that no charge took: it follows the deposit allocation.
+    // Money the tenant paid beyond what is owed: payments no charge took and rent paid for days
+    // after the move-out. How much of it is applied or credited follows the deposit allocation.
     m_creditArea = new QWidget;
     m_creditArea->setObjectName(QStringLiteral("creditArea"));
     auto* creditLayout = new QVBoxLayout(m_creditArea);
@@ -536,6 +537,7 @@ void MoveOutSettlementScreen::refreshCreditCard(const MoveOutFigures& f)
     m_creditCard = sectionCard(QStringLiteral("paymentsAndCreditCard"), QStringLiteral("Payments and Credit"),
                                -(f.unallocatedApplied + f.credit), rows);
     m_creditArea->layout()->addWidget(m_creditCard);
+    m_creditCard->show();
 }
 
 void MoveOutSettlementScreen::refreshAllocationViews()

@@ -199,7 +199,7 @@ const QList<MoveOutCase>& cases()
              l.payInFull(l.rent(day(2025, 12, 5)));
              l.lateFees(50000);
              l.bill(UtilityType::water, day(2025, 11, 1), day(2025, 11, 30), 30000);
-             l.bill(UtilityType::electricity, day(2025, 11, 1), day(2025, 11, 30), 45050);
+             l.bill(UtilityType::electricity, day(2025, 10, 1), day(2025, 10, 31), 45050);
              l.other(QStringLiteral("Wall repainting"), 125050, kMoveOut);
              l.deposit(500000);
          },

@@ -23,18 +23,7 @@ create function tst.preview(tenancy integer, move_out date) returns text languag
          ('50000000-0000-0000-0000-00000000000' || tenancy)::uuid, move_out)
 $$;
 
-insert into auth.users (id, email, encrypted_password) values ('00000000-0000-0000-0000-00000000000a', 'owner@example.com', 'x');
-insert into public.workspaces (id, name) values ('10000000-0000-0000-0000-000000000001', 'First Rentals');
-insert into public.workspace_members (workspace_id, profile_id, role)
-values ('10000000-0000-0000-0000-000000000001', '00000000-0000-0000-0000-00000000000a', 'owner');
-insert into public.properties (id, workspace_id, name)
-values ('20000000-0000-0000-0000-000000000001', '10000000-0000-0000-0000-000000000001', 'Lake View');
-insert into public.units (id, workspace_id, property_id, label)
-select ('30000000-0000-0000-0000-00000000000' || n)::uuid, '10000000-0000-0000-0000-000000000001',
-       '20000000-0000-0000-0000-000000000001', 'U' || n from generate_series(1, 5) n;
-insert into public.tenants (id, workspace_id, full_name)
-select ('40000000-0000-0000-0000-00000000000' || n)::uuid, '10000000-0000-0000-0000-000000000001', 'Tenant ' || n
-from generate_series(1, 5) n;
+select tst.workspace_with_units('First Rentals', 5);
 -- Rent of 31,000 rupees. 1: from 16 January, due on the 5th; 2: from 3 March, due on the 20th;
 -- 3: from 5 February, due on the 5th (its due day); 4: from 16 January, due on the 5th, February
 -- charged by hand; 5: starts on 10 April.

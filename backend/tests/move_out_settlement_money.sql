@@ -27,24 +27,19 @@ create function tst.unallocated(payment uuid) returns bigint language sql as $$
   select p.amount_minor_units - coalesce((select sum(a.amount_minor_units) from public.payment_allocations a where a.payment_id = p.id), 0)
   from public.payments p where p.id = payment
 $$;
+-- The statement of a settlement, line by line: category and amount.
+create function tst.statement(settlement uuid) returns text[] language sql as $$
+  select array_agg(category || ' ' || amount_minor_units order by n)
+  from (select row_number() over () n, l.* from public.get_settlement_statement_lines(
+          '10000000-0000-0000-0000-000000000001', settlement) l) x
+$$;
 -- What a rent charge still owes.
 create function tst.owes(rent_charge uuid) returns bigint language sql as $$
   select r.amount_minor_units - coalesce((select sum(a.amount_minor_units) from public.payment_allocations a where a.rent_charge_id = r.id), 0)
   from public.rent_charges r where r.id = rent_charge
 $$;
 
-insert into auth.users (id, email, encrypted_password) values ('00000000-0000-0000-0000-00000000000a', 'owner@example.com', 'x');
-insert into public.workspaces (id, name) values ('10000000-0000-0000-0000-000000000001', 'Money Rentals');
-insert into public.workspace_members (workspace_id, profile_id, role)
-values ('10000000-0000-0000-0000-000000000001', '00000000-0000-0000-0000-00000000000a', 'owner');
-insert into public.properties (id, workspace_id, name)
-values ('20000000-0000-0000-0000-000000000001', '10000000-0000-0000-0000-000000000001', 'Lake View');
-insert into public.units (id, workspace_id, property_id, label)
-select ('30000000-0000-0000-0000-00000000000' || n)::uuid, '10000000-0000-0000-0000-000000000001',
-       '20000000-0000-0000-0000-000000000001', 'U' || n from generate_series(1, 4) n;
-insert into public.tenants (id, workspace_id, full_name)
-select ('40000000-0000-0000-0000-00000000000' || n)::uuid, '10000000-0000-0000-0000-000000000001', 'Tenant ' || n
-from generate_series(1, 4) n;
+select tst.workspace_with_units('Money Rentals', 4);
 -- Each at 15,000 rupees from 5 October 2025, rent due on the 5th; every one moves out on 16 December.
 -- 1: paid through December; 2: January charged and part-paid before the (back-dated) settlement, with
 -- late fees on December and January; 3: payments with money no charge took, and a deposit; 4: some
@@ -105,9 +100,7 @@ create temp table s1 on commit drop as select * from public.settle_tenancy_move_
   '50000000-0000-0000-0000-000000000001', '2025-12-16', '[]', '[]');
 select is((select tenant_credit_issued_minor_units || '|' || net_position_minor_units from s1), '919355|-919355',
   'the settlement credits what the preview showed');
-select is((select array_agg(category || ' ' || amount_minor_units order by n)
-           from (select row_number() over () n, l.* from public.get_settlement_statement_lines(
-                   '10000000-0000-0000-0000-000000000001', (select id from s1)) l) x),
+select is(tst.statement((select id from s1)),
   array['Rent 580645', 'Rent -580645', 'Tenant Credit -919355', 'Net Position -919355'],
   'the statement lists the period, what paid it, the credit and the net');
 
@@ -145,9 +138,7 @@ select is((select string_agg(r.due_date || ' ' || coalesce(ad.reason_code, 'none
 select is((select t.amount_minor_units from public.tenant_credits c join public.tenant_credit_transactions t on t.tenant_credit_id = c.id
            where c.tenancy_id = '50000000-0000-0000-0000-000000000002'), 500000::bigint,
   'what was paid toward January is credited');
-select is((select array_agg(category || ' ' || amount_minor_units order by n)
-           from (select row_number() over () n, l.* from public.get_settlement_statement_lines(
-                   '10000000-0000-0000-0000-000000000001', (select id from s2)) l) x),
+select is(tst.statement((select id from s2)),
   array['Rent 580645', 'Late Fees 20000', 'Tenant Credit -500000', 'Net Position 100645'],
   'the statement leaves January out');
 
@@ -182,9 +173,7 @@ select is((select d.state || '|' || string_agg(t.transaction_type || ' ' || t.am
            from public.security_deposits d join public.security_deposit_transactions t on t.security_deposit_id = d.id
            where d.id = '60000000-0000-0000-0000-000000000003' group by d.state),
   'settled|received 1000000, refund 1000000', 'the whole deposit is refunded');
-select is((select array_agg(category || ' ' || amount_minor_units order by n)
-           from (select row_number() over () n, l.* from public.get_settlement_statement_lines(
-                   '10000000-0000-0000-0000-000000000001', (select id from s3)) l) x),
+select is(tst.statement((select id from s3)),
   array['Rent 580645', 'Other Charges 200000', 'Payments -780645', 'Security Deposit -1000000',
         'Tenant Credit -19355', 'Net Position -1019355'],
   'the statement lists the money applied and the money credited as their own lines');

@@ -155,6 +155,15 @@ const QDate kStart = day(2025, 10, 5);
 const QDate kMoveOut = day(2025, 12, 16);
 constexpr qint64 kProrated = 580645;
 
+// 5,000 rupees of November's payment took no charge; December is owed; a deposit of 10,000.
+void seedUnallocatedLessThanOwed(Ledger& l)
+{
+    const RentCharge november = l.rent(day(2025, 11, 5));
+    l.pay(2000000, day(2025, 11, 5), november, kRent);
+    l.rent(day(2025, 12, 5));
+    l.deposit(1000000);
+}
+
 const QList<MoveOutCase>& cases()
 {
     static const QList<MoveOutCase> all = {
@@ -211,12 +220,7 @@ const QList<MoveOutCase>& cases()
          },
          -(1700000 - kProrated), 0},
         {"an unallocated remainder less than owed", kStart, kMoveOut,
-         [](Ledger& l) {
-             const RentCharge november = l.rent(day(2025, 11, 5));
-             l.pay(2000000, day(2025, 11, 5), november, kRent);
-             l.rent(day(2025, 12, 5));
-             l.deposit(1000000);
-         },
+         &seedUnallocatedLessThanOwed,
          -(1000000 - (kProrated - 500000)), 0},
         {"an unallocated remainder more than owed", kStart, kMoveOut,
          [](Ledger& l) {
@@ -226,12 +230,7 @@ const QList<MoveOutCase>& cases()
          },
          -(800000 - kProrated - 100000), 800000 - kProrated - 100000},
         {"the deposit typed over what the unallocated money would pay", kStart, kMoveOut,
-         [](Ledger& l) {
-             const RentCharge november = l.rent(day(2025, 11, 5));
-             l.pay(2000000, day(2025, 11, 5), november, kRent);
-             l.rent(day(2025, 12, 5));
-             l.deposit(1000000);
-         },
+         &seedUnallocatedLessThanOwed,
          -(1000000 - (kProrated - 500000)), 500000 - 45, QStringLiteral("5806")},
         {"a cycle after a back-dated move-out, unpaid", kStart, kMoveOut,
          [](Ledger& l) {

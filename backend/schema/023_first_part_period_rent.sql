@@ -7,6 +7,9 @@
 -- It is billed only while the tenancy has no rent charge at all: a tenancy whose rent has already
 -- been charged (by hand, or before the generation billed first part-periods) is not billed for a
 -- stretch that has long passed.
+--
+-- Only schedules that start within the years dates are kept to (1900 to 2200) are looked at, so a
+-- start date stored out of that range never makes the generation run without bound.
 
 create or replace function public.missing_rent_cycles(ws uuid, today date)
 returns table (tenancy_id uuid, due_date date, amount_minor_units bigint)
@@ -21,6 +24,7 @@ as $$
                          interval '1 month') m
   ) c
   where t.workspace_id = ws and t.state = 'active'
+    and t.start_date between date '1900-01-01' and date '2200-12-31'
     and c.due_date >= t.start_date and c.due_date <= today
     and (t.end_date is null or c.due_date <= t.end_date)
     and not exists (
@@ -39,6 +43,7 @@ as $$
                                                       coalesce(t.due_day, extract(day from t.start_date)::int))) as amount
   ) p
   where t.workspace_id = ws and t.state = 'active'
+    and t.start_date between date '1900-01-01' and date '2200-12-31'
     and t.start_date <= today and f.first_due > t.start_date and p.amount >= 1
     and not exists (select 1 from public.rent_charges r where r.workspace_id = ws and r.tenancy_id = t.id)
 $$;

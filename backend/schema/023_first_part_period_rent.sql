@@ -8,8 +8,8 @@
 -- been charged (by hand, or before the generation billed first part-periods) is not billed for a
 -- stretch that has long passed.
 --
--- Only schedules that start within the years dates are kept to (1900 to 2200) are looked at, so a
--- start date stored out of that range never makes the generation run without bound.
+-- As in 013, only schedules that start within the range dates are kept to are looked at, so a start
+-- date stored out of that range never makes the generation run without bound.
 
 create or replace function public.missing_rent_cycles(ws uuid, today date)
 returns table (tenancy_id uuid, due_date date, amount_minor_units bigint)
@@ -24,7 +24,7 @@ as $$
                          interval '1 month') m
   ) c
   where t.workspace_id = ws and t.state = 'active'
-    and t.start_date between date '1900-01-01' and date '2200-12-31'
+    and public.date_within_range(t.start_date)
     and c.due_date >= t.start_date and c.due_date <= today
     and (t.end_date is null or c.due_date <= t.end_date)
     and not exists (
@@ -43,7 +43,7 @@ as $$
                                                       coalesce(t.due_day, extract(day from t.start_date)::int))) as amount
   ) p
   where t.workspace_id = ws and t.state = 'active'
-    and t.start_date between date '1900-01-01' and date '2200-12-31'
+    and public.date_within_range(t.start_date)
     and t.start_date <= today and f.first_due > t.start_date and p.amount >= 1
     and not exists (select 1 from public.rent_charges r where r.workspace_id = ws and r.tenancy_id = t.id)
 $$;

@@ -1,9 +1,9 @@
 -- What a plain end of a tenancy would leave unsettled on an end date: the deposit still held, the
 -- money of its payments that paid no charge, and rent paid for days after the end date (the part of
 -- the end date's cycle that proration takes off, and whatever was paid toward cycles that begin
--- after it). A tenancy with any of these is ended by its move-out settlement, which books them;
--- money it still owes alone is collected after the end. The current cycle follows the settlement's
--- own figures.
+-- after it, late fees on their rent included). A tenancy with any of these is ended by its move-out
+-- settlement, which books them; money it still owes alone is collected after the end. The current
+-- cycle and the deposit are the settlement's own figures.
 
 create or replace function public.tenancy_money_to_settle(p_workspace_id uuid, p_tenancy_id uuid, p_end_date date)
 returns table (deposit_balance_minor_units bigint, unallocated_minor_units bigint,
@@ -33,10 +33,19 @@ begin
            (select sum(a.amount_minor_units) from public.payment_allocations a where a.payment_id = p.id), 0)), 0)
   into unallocated_minor_units
   from public.payments p where p.tenancy_id = tn.id;
-  select greatest(fig.current_cycle_paid - fig.prorated_current_cycle_liability, 0) + coalesce(sum(a.amount_minor_units), 0)
-  into rent_paid_beyond_end_minor_units
-  from public.rent_charges r join public.payment_allocations a on a.rent_charge_id = r.id
-  where r.tenancy_id = tn.id and r.due_date > p_end_date and not (r.id = any (fig.current_cycle_rent_charge_ids));
+  -- Cycles that begin after the end date, and the late fees charged on their rent, are not owed:
+  -- what was paid toward them was paid in advance.
+  with later as (
+    select r.id from public.rent_charges r
+    where r.tenancy_id = tn.id and r.due_date > p_end_date and not (r.id = any (fig.current_cycle_rent_charge_ids)))
+  select greatest(fig.current_cycle_paid - fig.prorated_current_cycle_liability, 0)
+         + coalesce((select sum(a.amount_minor_units) from public.payment_allocations a
+                     where a.rent_charge_id in (select id from later)), 0)
+         + coalesce((select sum(a.amount_minor_units) from public.late_fee_charges f
+                     join public.payment_allocations a on a.charge_id = f.charge_id
+                     where f.source_rent_charge_id in (select id from later)
+                       and not exists (select 1 from public.late_fee_adjustments ad where ad.late_fee_charge_id = f.id)), 0)
+  into rent_paid_beyond_end_minor_units;
   return next;
 end
 $$;

@@ -462,7 +462,7 @@ private Q_SLOTS:
         }
         QCOMPARE(lines, (QStringList{QStringLiteral("Security deposit held = ₹20,000"),
                                      QStringLiteral("Rent paid for days after 16 Dec 2025 = ₹9,194")}));
-        QVERIFY(!dialog->findChild<QPushButton*>(QStringLiteral("confirmEndButton"))->isVisible());
+        QVERIFY(!dialog->findChild<QWidget*>(QStringLiteral("confirmEndButton"))->isVisible());
         QVERIFY(!dialog->formError()->isVisible());
 
         dialog->findChild<QPushButton*>(QStringLiteral("settleBackButton"))->click();

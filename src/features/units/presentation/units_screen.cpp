@@ -542,7 +542,8 @@ QCoro::Task<void> UnitsScreen::openMoveOutSettlement(RentalUnit unit, Tenancy te
     if (moveOutDate < QDate::currentDate()) {
         page->pickMoveOutDate(moveOutDate);
     }
-    const std::optional<bool> settled = co_await nav->push<bool>(std::move(page));
+    Completer<bool> pushed = nav->push<bool>(std::move(page));
+    const std::optional<bool> settled = co_await pushed;
     if (!self || !self->isShown() || settled != true) {
         co_return;
     }

@@ -182,6 +182,7 @@ QString depositAllocation(DialogWindow&, const QString& typed)
 const QString kInvalidAmount = QStringLiteral("refused: Enter a valid amount");
 const QString kInvalidCap = QStringLiteral("refused: Enter a valid maximum amount, or leave it blank");
 const QString kInvalidRent = QStringLiteral("refused: Enter a valid monthly rent");
+const QString kInvalidDeposit = QStringLiteral("refused: Enter a valid agreed deposit amount");
 const QString kNotWholeRupees = QStringLiteral("refused: Enter whole rupees");
 
 } // namespace
@@ -229,7 +230,7 @@ private Q_SLOTS:
                 QTest::addRow("%s %s", name, qPrintable(text)) << probe << text << (outcome.isEmpty() ? kInvalidAmount : outcome);
             QTest::addRow("late-fee cap %s", qPrintable(text)) << cap << text << (outcome.isEmpty() ? kInvalidCap : outcome);
             QTest::addRow("deposit %s", qPrintable(text)) << Probe(&depositSetup) << text
-                                                          << (outcome.isEmpty() ? kInvalidAmount : outcome);
+                                                          << (outcome.isEmpty() ? kInvalidDeposit : outcome);
         }
         // Where 0 is not allowed, an amount that rounds to 0 paise is refused, not sent as 0.
         for (const auto& [name, probe] : positive) {
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QTest::newRow("late-fee cap empty") << cap << QString() << QStringLiteral("sent none");
         // The agreed deposit may be 0.
         QTest::newRow("deposit 0.004") << Probe(&depositSetup) << QStringLiteral("0.004") << sent(0);
-        QTest::newRow("deposit empty") << Probe(&depositSetup) << QString() << kInvalidAmount;
+        QTest::newRow("deposit empty") << Probe(&depositSetup) << QString() << kInvalidDeposit;
 
         // Whole-rupee fields: the agreed rent and the move-out deposit allocations.
         const QList<std::pair<QString, QString>> wholeRupees = {

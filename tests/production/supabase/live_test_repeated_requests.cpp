@@ -11,7 +11,9 @@
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
+#include "support/local_backend.h"
 
+#include <QProcess>
 #include <QTest>
 #include <QUuid>
 
@@ -36,6 +38,30 @@ int countOf(const QString& sql)
 {
     return LedgerSeed::sqlValue(sql).toInt();
 }
+
+// A row lock held by a session of its own (the superuser's, through psql) until release(): calls
+// that need the row wait for it, so two tries sent meanwhile are both under way at once.
+class HeldRowLock {
+public:
+    explicit HeldRowLock(const QString& lockingSelect)
+    {
+        m_psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"),
+                                              QStringLiteral("-d"), LocalBackend::databaseUrl()});
+        QVERIFY(m_psql.waitForStarted());
+        m_psql.write(("begin;\n" + lockingSelect + ";\nselect 'held';\n").toUtf8());
+        QTRY_VERIFY_WITH_TIMEOUT((m_output += m_psql.readAllStandardOutput()).contains("held"), 20000);
+    }
+    void release()
+    {
+        m_psql.write("commit;\n\\q\n");
+        m_psql.closeWriteChannel();
+        QVERIFY(m_psql.waitForFinished(20000));
+    }
+
+private:
+    QProcess m_psql;
+    QByteArray m_output;
+};
 
 } // namespace
 
@@ -78,8 +104,13 @@ private Q_SLOTS:
         Payment a;
         Payment b;
         if (concurrent) {
+            // Both tries reach the back end while the charge they pay is locked: the first that runs
+            // takes the key and waits for the charge, the other waits for the key.
+            HeldRowLock lock(QStringLiteral("select 1 from public.rent_charges where id = '%1' for update").arg(charge.id));
             QCoro::Task<Payment> ta = pay(first);
             QCoro::Task<Payment> tb = pay(other);
+            QTest::qWait(1500);
+            lock.release();
             a = awaitTask(std::move(ta));
             b = awaitTask(std::move(tb));
         } else {
@@ -155,8 +186,11 @@ private Q_SLOTS:
         TenantCreditTransaction a;
         TenantCreditTransaction b;
         if (concurrent) {
+            HeldRowLock lock(QStringLiteral("select 1 from public.tenant_credits where id = '%1' for update").arg(creditId));
             QCoro::Task<TenantCreditTransaction> ta = refund(first);
             QCoro::Task<TenantCreditTransaction> tb = refund(other);
+            QTest::qWait(1500);
+            lock.release();
             a = awaitTask(std::move(ta));
             b = awaitTask(std::move(tb));
         } else {

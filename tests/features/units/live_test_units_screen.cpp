@@ -155,6 +155,23 @@ void runMenu(UnitRow* row, const char* entry)
     row->menuButton()->findChild<QAction*>(QString::fromLatin1(entry))->trigger();
 }
 
+// Once the page has loaded, the tenancy dialog of the occupied unit `label`.
+TenancyDetailsDialog* openTenancyOf(Window& w, const QString& label)
+{
+    if (!QTest::qWaitFor([&] { return w.page->status() == UnitsScreen::LoadStatus::loaded; }, kTimeout))
+        return nullptr;
+    clickRow(rowOf(w.page, label));
+    QTest::qWaitFor([&] { return w.top<TenancyDetailsDialog>() != nullptr; }, kTimeout);
+    return w.top<TenancyDetailsDialog>();
+}
+
+// "End tenancy", then "End tenancy" again on the move-out date the dialog starts with (today).
+void endOnTheInitialDate(TenancyDetailsDialog* details)
+{
+    button(details, "endTenancyButton")->click();
+    button(details, "confirmEndButton")->click();
+}
+
 // The first day of the month `monthsBack` months before this one.
 QDate monthStart(int monthsBack)
 {
@@ -375,15 +392,11 @@ private Q_SLOTS:
         Window w;
         w.open();
         UnitsScreen* page = w.page;
-        QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
-
-        clickRow(rowOf(page, QStringLiteral("101")));
-        QTRY_VERIFY_WITH_TIMEOUT(w.top<TenancyDetailsDialog>(), kTimeout);
-        auto* details = w.top<TenancyDetailsDialog>();
+        TenancyDetailsDialog* details = openTenancyOf(w, QStringLiteral("101"));
+        QVERIFY(details);
         // The tenancy's agreed rent, not the unit's listed ₹15,000.
         QCOMPARE(details->findChild<QLabel*>(QStringLiteral("tenancyAgreedRent"))->text(), QStringLiteral("₹12,000/mo"));
-        button(details, "endTenancyButton")->click();
-        button(details, "confirmEndButton")->click();
+        endOnTheInitialDate(details);
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(page, QStringLiteral("101")) &&
                                      rowOf(page, QStringLiteral("101"))->unit().occupancy == UnitOccupancyStatus::vacant,
                                  kTimeout);
@@ -407,13 +420,9 @@ private Q_SLOTS:
         Window w;
         w.open();
         UnitsScreen* page = w.page;
-        QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
-
-        clickRow(rowOf(page, QStringLiteral("101")));
-        QTRY_VERIFY_WITH_TIMEOUT(w.top<TenancyDetailsDialog>(), kTimeout);
-        auto* details = w.top<TenancyDetailsDialog>();
-        button(details, "endTenancyButton")->click();
-        button(details, "confirmEndButton")->click();
+        TenancyDetailsDialog* details = openTenancyOf(w, QStringLiteral("101"));
+        QVERIFY(details);
+        endOnTheInitialDate(details);
         QTRY_COMPARE_WITH_TIMEOUT(details->mode(), TenancyDetailsDialog::Mode::settle, kTimeout);
         QCOMPARE(details->findChild<QLabel*>(QStringLiteral("moneyToSettleLabel"))->text(),
                  QStringLiteral("Security deposit held"));

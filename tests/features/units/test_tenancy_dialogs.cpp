@@ -111,6 +111,20 @@ Tenancy tenancyFrom(QDate start)
 
 using EndOutcome = std::shared_ptr<dialogkit::Outcome<TenancyDetailsResult>>;
 
+// Picks `date` in the dialog's move-out date picker, whose first day is `firstDate` when given.
+void pickMoveOutDate(const dialogkit::DialogWindow& window, TenancyDetailsDialog* dialog, QDate date,
+                     QDate firstDate = {})
+{
+    dialog->moveOutField()->openPicker();
+    auto* picker = window.top<DatePickerDialog>();
+    QVERIFY(picker);
+    if (firstDate.isValid())
+        QCOMPARE(picker->calendar()->minimumDate(), firstDate);
+    picker->calendar()->setSelectedDate(date);
+    QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("datePickerOk")), Qt::LeftButton);
+    QTRY_COMPARE(dialog->moveOutDate().date(), date);
+}
+
 std::optional<TenancyDetailsResult::Choice> choiceOf(const EndOutcome& outcome)
 {
     if (!outcome->value)
@@ -446,11 +460,7 @@ private Q_SLOTS:
             window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, tenancyFrom(start), vacantUnit()));
         auto* dialog = window.top<TenancyDetailsDialog>();
         dialog->setConfirming(true);
-        dialog->moveOutField()->openPicker();
-        auto* picker = window.top<DatePickerDialog>();
-        picker->calendar()->setSelectedDate(QDate(2025, 12, 16));
-        QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("datePickerOk")), Qt::LeftButton);
-        QTRY_COMPARE(dialog->moveOutDate().date(), QDate(2025, 12, 16));
+        pickMoveOutDate(window, dialog, QDate(2025, 12, 16));
         dialog->findChild<AppButton*>(QStringLiteral("confirmEndButton"))->click();
         QTRY_COMPARE(dialog->mode(), TenancyDetailsDialog::Mode::settle);
         QVERIFY(!outcome->arrived);
@@ -508,13 +518,8 @@ private Q_SLOTS:
             window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, tenancyFrom(start), vacantUnit()));
         auto* dialog = window.top<TenancyDetailsDialog>();
         dialog->setConfirming(true);
-        dialog->moveOutField()->openPicker();
-        auto* picker = window.top<DatePickerDialog>();
-        QVERIFY(picker);
-        QCOMPARE(picker->calendar()->minimumDate(), start);
-        picker->calendar()->setSelectedDate(QDate(2025, 6, 30));
-        QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("datePickerOk")), Qt::LeftButton);
-        QTRY_COMPARE(dialog->moveOutDate(), QDateTime(QDate(2025, 6, 30), QTime(0, 0)));
+        pickMoveOutDate(window, dialog, QDate(2025, 6, 30), start);
+        QCOMPARE(dialog->moveOutDate(), QDateTime(QDate(2025, 6, 30), QTime(0, 0)));
         dialog->findChild<QPushButton*>(QStringLiteral("backButton"))->click();
         QVERIFY(!dialog->isConfirming());
         dialog->findChild<AppButton*>(QStringLiteral("endTenancyButton"))->click();

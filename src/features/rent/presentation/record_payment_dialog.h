@@ -29,8 +29,9 @@ struct RecordPaymentSubmission {
     // The previewed split, oldest charge first: charge reference id → paise applied to it.
     QList<QPair<QString, qint64>> allocationsByChargeId;
     // Made once for the dialog's values and sent with every try of them, so that the back end
-    // books the payment once however often it is submitted; it becomes the payment's id.
-    QString paymentKey;
+    // books the payment once however often it is submitted; it becomes the payment's id. The
+    // dialog always sets it.
+    std::optional<QString> paymentKey;
 };
 
 // "Record payment": amount in rupees, payment date, method and an optional note. While the amount is

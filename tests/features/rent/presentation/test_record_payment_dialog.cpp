@@ -407,7 +407,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.submissions.last().method, PaymentMethod::cash);
         // The try again carries the key of the first: a payment booked although its answer was lost
         // is not booked twice.
-        QVERIFY(!recorder.submissions.first().paymentKey.isEmpty());
+        QVERIFY(recorder.submissions.first().paymentKey.has_value());
         QCOMPARE(recorder.submissions.last().paymentKey, recorder.submissions.first().paymentKey);
     }
 
@@ -444,7 +444,7 @@ private Q_SLOTS:
         dialog->submit();
         QTRY_VERIFY(opened.outcome->arrived);
         QCOMPARE(recorder.submissions.size(), 1);
-        QCOMPARE(recorder.submissions.first().paymentKey, key);
+        QCOMPARE(recorder.submissions.first().paymentKey, std::optional<QString>(key));
 
         Opened another = open(w, recorder, {});
         QVERIFY(!keys.contains(another.dialog->paymentKey()));

@@ -190,8 +190,7 @@ void TenancyDetailsDialog::showMoneyToSettle(const MoneyToSettle& money)
     if (money.rentPaidBeyondEndMinorUnits > 0)
         m_settleLines->addWidget(moneyLine(QStringLiteral("Rent paid for days after ") + formatShortDate(moveOut),
                                            money.rentPaidBeyondEndMinorUnits));
-    QString outro = QStringLiteral("The move-out settlement applies the deposit, uses these payments and credits "
-                                   "rent paid in advance, then ends the tenancy.");
+    QString outro = QStringLiteral("The move-out settlement books it, then ends the tenancy.");
     if (moveOut > QDate::currentDate())
         outro += QStringLiteral(" It can be confirmed from %1 on.").arg(formatShortDate(moveOut));
     m_settleLines->addWidget(paragraph(outro, QStringLiteral("moneyToSettleOutro")));

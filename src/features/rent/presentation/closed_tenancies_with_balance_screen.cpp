@@ -66,7 +66,7 @@ QCoro::Task<void> recordPaymentWith(std::shared_ptr<PaymentRepository> payments,
             lines.append({payableChargeType(kindById.value(chargeRefId)), chargeRefId, amount});
     }
     co_await payments->recordPaymentWithAllocations(workspaceId, tenancyId, payment.amountMinorUnits, payment.method,
-                                                    payment.paidAt, payment.referenceNote, lines);
+                                                    payment.paidAt, payment.referenceNote, lines, payment.paymentKey);
 }
 
 } // namespace

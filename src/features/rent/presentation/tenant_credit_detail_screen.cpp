@@ -68,9 +68,11 @@ QWidget* transactionRow(const TenantCreditTransaction& transaction)
 
 // Records a refund of the credit; it keeps the repository until the refund has come back.
 QCoro::Task<void> refundCreditWith(std::shared_ptr<TenantCreditRepository> credits, QString workspaceId,
-                                   QString creditId, qint64 amountMinorUnits, std::optional<QString> note)
+                                   QString creditId, qint64 amountMinorUnits, std::optional<QString> note,
+                                   QString refundKey)
 {
-    co_await credits->refundCredit(workspaceId, creditId, amountMinorUnits, QDate::currentDate(), std::move(note));
+    co_await credits->refundCredit(workspaceId, creditId, amountMinorUnits, QDate::currentDate(), std::move(note),
+                                   std::move(refundKey));
 }
 
 } // namespace
@@ -188,9 +190,11 @@ ScopedTask<> TenantCreditDetailScreen::refund()
         co_return;
     const QString workspaceId = m_workspaceId;
     const QString creditId = m_credit->id;
-    TenantCreditRefundDialog::Submit submit = [credits, workspaceId, creditId](qint64 amountMinorUnits,
-                                                                              std::optional<QString> note) {
-        return refundCreditWith(credits, workspaceId, creditId, amountMinorUnits, std::move(note));
+    TenantCreditRefundDialog::Submit submit = [credits, workspaceId, creditId](
+                                                  qint64 amountMinorUnits, std::optional<QString> note,
+                                                  QString refundKey) {
+        return refundCreditWith(credits, workspaceId, creditId, amountMinorUnits, std::move(note),
+                                std::move(refundKey));
     };
     const std::optional<bool> refunded =
         co_await TenantCreditRefundDialog::show(this, std::move(submit), totals().remaining());

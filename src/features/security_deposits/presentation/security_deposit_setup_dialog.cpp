@@ -41,15 +41,15 @@ ScopedTask<> SecurityDepositSetupDialog::submit()
 {
     if (isSubmitting())
         co_return;
-    const std::optional<double> rupees = parseDecimalInput(m_amount->text());
+    const std::optional<qint64> amountMinorUnits = parseNonNegativeHundredths(m_amount->text());
     m_generalError->setMessage({});
-    if (!rupees || *rupees < 0) {
+    if (!amountMinorUnits) {
         m_amount->setErrorText(QString::fromUtf8(kInvalidAmountMessage));
         co_return;
     }
     m_amount->setErrorText({});
-    const qint64 amountMinorUnits = hundredthsOf(*rupees);
-    const auto call = [submit = m_onSubmit, amountMinorUnits] { return submit(amountMinorUnits); };
+    const qint64 amount = *amountMinorUnits;
+    const auto call = [submit = m_onSubmit, amount] { return submit(amount); };
     const QString fallback = QString::fromUtf8(kFailedMessage);
     co_await submitThenClose<SecurityDepositFailure>(*this, call, m_generalError, fallback);
 }

@@ -94,22 +94,20 @@ ScopedTask<> SecurityDepositTransactionDialog::submit()
 {
     if (isSubmitting())
         co_return;
-    const std::optional<double> rupees = parseDecimalInput(m_amount->text());
+    const std::optional<qint64> amountMinorUnits = parsePositiveHundredths(m_amount->text());
     const QString reason = m_reason->text().trimmed();
     m_generalError->setMessage({});
-    const bool badAmount = !rupees || *rupees <= 0;
+    const bool badAmount = !amountMinorUnits;
     const bool missingReason = m_type == SecurityDepositTransactionType::deduction && reason.isEmpty();
     m_amount->setErrorText(badAmount ? QString::fromUtf8(kInvalidAmountMessage) : QString());
     m_reason->setErrorText(missingReason ? QString::fromUtf8(kReasonRequiredMessage) : QString());
     if (badAmount || missingReason)
         co_return;
 
-    const qint64 amountMinorUnits = hundredthsOf(*rupees);
+    const qint64 amount = *amountMinorUnits;
     const QDate date = m_date->date();
     const std::optional<QString> givenReason = reason.isEmpty() ? std::nullopt : std::optional<QString>(reason);
-    const auto call = [submit = m_onSubmit, amountMinorUnits, date, givenReason] {
-        return submit(amountMinorUnits, date, givenReason);
-    };
+    const auto call = [submit = m_onSubmit, amount, date, givenReason] { return submit(amount, date, givenReason); };
     const QString fallback = QString::fromUtf8(kFailedMessage);
     co_await submitThenClose<SecurityDepositFailure>(*this, call, m_generalError, fallback);
 }

@@ -11,6 +11,7 @@
 #include "app/theme/app_theme.h"
 #include "app/ulmora_app.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_dropdown.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/spinner.h"
@@ -24,7 +25,13 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/properties/presentation/properties_screen.h"
 #include "features/properties/presentation/property_form_dialog.h"
+#include "features/rent/presentation/add_other_charge_dialog.h"
+#include "features/rent/presentation/add_rent_charge_dialog.h"
 #include "features/rent/presentation/closed_tenancies_with_balance_screen.h"
+#include "features/rent/presentation/late_fee_rule_dialog.h"
+#include "features/rent/presentation/move_out_settlement_screen.h"
+#include "features/rent/presentation/record_payment_dialog.h"
+#include "features/rent/presentation/tenancy_rent_screen.h"
 #include "features/rent/presentation/payment_details_screen.h"
 #include "features/rent/presentation/rent_screen.h"
 #include "features/rent/presentation/tenant_credit_detail_screen.h"
@@ -38,6 +45,9 @@
 #include "features/settings/presentation/settings_screen.h"
 #include "features/tenants/presentation/tenant_form_dialog.h"
 #include "features/tenants/presentation/tenants_screen.h"
+#include "features/units/presentation/tenancy_details_dialog.h"
+#include "features/units/presentation/unit_form_dialog.h"
+#include "features/units/presentation/units_screen.h"
 #include "features/utilities/presentation/meter_reading_queue_screen.h"
 #include "features/utilities/presentation/quick_meter_reading_screen.h"
 #include "features/utilities/presentation/unit_utilities_screen.h"
@@ -47,6 +57,7 @@
 #include "platform/files/file_dialogs.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
+#include "platform/ui/confirm_dialog.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_scope.h"
 #include "platform/ui/window_layers.h"
@@ -180,6 +191,10 @@ private:
     static const std::map<QString, Row>& rows();
     void seed();
     QString addReadyMeteredUnit();
+    // A new active tenancy of its own, for a row whose save ends it: its tenant row and its unit.
+    std::pair<Tenant, RentalUnit> addTenancyToEnd();
+    // The rent page of the seeded tenancy, loaded.
+    TenancyRentScreen* pushRentPage();
     int requestsOfLoad(const QString& name, const Row& row);
     void closeEverything();
 
@@ -362,6 +377,25 @@ private Q_SLOTS:
     }
 };
 
+std::pair<Tenant, RentalUnit> LiveTestClosingMidWork::addTenancyToEnd()
+{
+    SupabaseClient& client = SupabaseInitializer::client();
+    const auto tenancy = LedgerSeed::addTenancy(m_seeds.workspaceId, monthStart(3), 900000, 1);
+    std::pair<Tenant, RentalUnit> found;
+    for (const Tenant& tenant : awaitTask(SupabaseTenantRepository(client).getTenants(m_seeds.workspaceId))) {
+        if (tenant.activeTenancyId == tenancy.tenancyId)
+            found.first = tenant;
+    }
+    found.second = *awaitTask(SupabaseUnitRepository(client).getUnit(tenancy.unitId));
+    return found;
+}
+
+TenancyRentScreen* LiveTestClosingMidWork::pushRentPage()
+{
+    return pushLoaded(std::make_unique<TenancyRentScreen>(
+        m_seeds.workspaceId, m_seeds.tenant, [](QString) -> QCoro::Task<DueShareOutcome> { co_return DueShareOutcome::shared; }));
+}
+
 // How many requests a page's load makes, from a run without holding.
 int LiveTestClosingMidWork::requestsOfLoad(const QString& name, const Row& row)
 {
@@ -502,6 +536,19 @@ const std::map<QString, LiveTestClosingMidWork::Row>& LiveTestClosingMidWork::ro
         {QStringLiteral("security deposit"),
          {Work::load,
           [](T& t) -> Route* { return t.push(std::make_unique<UnitSecurityDepositScreen>(t.m_seeds.unit)); }}},
+        {QStringLiteral("units"), {Work::load, [](T& t) -> Route* { return t.push(std::make_unique<UnitsScreen>()); }}},
+        {QStringLiteral("tenancy rent"),
+         {Work::load,
+          [](T& t) -> Route* {
+              return t.push(std::make_unique<TenancyRentScreen>(
+                  t.m_seeds.workspaceId, t.m_seeds.tenant,
+                  [](QString) -> QCoro::Task<DueShareOutcome> { co_return DueShareOutcome::shared; }));
+          }}},
+        {QStringLiteral("move-out settlement"),
+         {Work::load,
+          [](T& t) -> Route* {
+              return t.push(std::make_unique<MoveOutSettlementScreen>(t.m_seeds.workspaceId, t.m_seeds.tenant));
+          }}},
 
         // Pages and dialogs while they save.
         {QStringLiteral("report export"),
@@ -604,6 +651,86 @@ const std::map<QString, LiveTestClosingMidWork::Row>& LiveTestClosingMidWork::ro
               t.holdSubmit();
               dialog->submit();
               return dialog;
+          }}},
+        {QStringLiteral("unit form"),
+         {Work::submit,
+          [](T& t) -> Route* {
+              auto* page = t.pushLoaded(std::make_unique<UnitsScreen>());
+              page->addButton()->click();
+              auto* dialog = t.topDialog<UnitFormDialog>();
+              dialog->propertyBox()->comboBox()->setCurrentIndex(0);
+              dialog->labelField()->setText(QStringLiteral("Closing 9"));
+              dialog->rentField()->setText(QStringLiteral("9000"));
+              t.holdSubmit();
+              dialog->submit();
+              return dialog;
+          }}},
+        {QStringLiteral("tenancy end"),
+         {Work::submit,
+          [](T& t) -> Route* {
+              const RentalUnit unit = t.addTenancyToEnd().second;
+              auto* page = t.pushLoaded(std::make_unique<UnitsScreen>());
+              startOnce<&UnitsScreen::tapUnit>(*page, unit);
+              TenancyDetailsDialog* dialog = nullptr;
+              waitUntil([&] { return (dialog = t.topDialog<TenancyDetailsDialog>()); });
+              dialog->setConfirming(true);
+              t.holdSubmit();
+              dialog->confirmEnd();
+              return dialog;
+          }}},
+        {QStringLiteral("rent charge"),
+         {Work::submit,
+          [](T& t) -> Route* {
+              t.pushRentPage()->addRentChargeButton()->click();
+              auto* dialog = t.topDialog<AddRentChargeDialog>();
+              dialog->amountField()->setText(QStringLiteral("100"));
+              t.holdSubmit();
+              dialog->submit();
+              return dialog;
+          }}},
+        {QStringLiteral("other charge"),
+         {Work::submit,
+          [](T& t) -> Route* {
+              t.pushRentPage()->addOtherChargeButton()->click();
+              auto* dialog = t.topDialog<AddOtherChargeDialog>();
+              dialog->descriptionField()->setText(QStringLiteral("Key copy"));
+              dialog->amountField()->setText(QStringLiteral("50"));
+              t.holdSubmit();
+              dialog->submit();
+              return dialog;
+          }}},
+        {QStringLiteral("late fee rule"),
+         {Work::submit,
+          [](T& t) -> Route* {
+              t.pushRentPage()->lateFeeRuleButton()->click();
+              auto* dialog = t.topDialog<LateFeeRuleDialog>();
+              dialog->valueField()->setText(QStringLiteral("100"));
+              dialog->graceField()->setText(QStringLiteral("3"));
+              t.holdSubmit();
+              dialog->submit();
+              return dialog;
+          }}},
+        {QStringLiteral("record payment"),
+         {Work::submit,
+          [](T& t) -> Route* {
+              t.pushRentPage()->recordPaymentButton()->click();
+              auto* dialog = t.topDialog<RecordPaymentDialog>();
+              dialog->amountField()->setText(QStringLiteral("10"));
+              t.holdSubmit();
+              dialog->submit();
+              return dialog;
+          }}},
+        {QStringLiteral("move-out settlement confirm"),
+         {Work::submit,
+          [](T& t) -> Route* {
+              const Tenant tenant = t.addTenancyToEnd().first;
+              auto* page = t.pushLoaded(std::make_unique<MoveOutSettlementScreen>(t.m_seeds.workspaceId, tenant));
+              page->findChild<AppButton*>(QStringLiteral("confirmSettlementButton"))->click();
+              ConfirmDialog* dialog = nullptr;
+              waitUntil([&] { return (dialog = t.topDialog<ConfirmDialog>()); });
+              t.holdSubmit();
+              dialog->closeWith(true);
+              return page;
           }}},
         {QStringLiteral("sign in"),
          {Work::submit,

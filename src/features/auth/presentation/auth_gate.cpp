@@ -126,8 +126,9 @@ ScopedTask<> AuthGate::checkWorkspace()
     setPhase(Phase::checkingWorkspace);
     const quint64 generation = ++m_checkGeneration;
     Phase next = Phase::workspaceCheckError;
+    const std::shared_ptr<WorkspaceRepository> workspaces = m_workspaceRepository;
     try {
-        const std::optional<Workspace> workspace = co_await m_workspaceRepository->getCurrentWorkspaceOrNull();
+        const std::optional<Workspace> workspace = co_await workspaces->getCurrentWorkspaceOrNull();
         next = workspace ? Phase::ready : Phase::needsWorkspace;
     } catch (...) {
         // The error itself is not shown; the page offers Retry and Sign out.

@@ -58,8 +58,9 @@ private:
     QWidget* buildPage(Phase phase);
 
     AuthGateServices m_services;
-    std::unique_ptr<AuthRepository> m_authRepository;
-    std::unique_ptr<WorkspaceRepository> m_workspaceRepository;
+    std::shared_ptr<AuthRepository> m_authRepository;
+    // Shared with the workspace check while it runs.
+    std::shared_ptr<WorkspaceRepository> m_workspaceRepository;
     Phase m_phase = Phase::loading;
     std::optional<AuthStatus> m_lastStatus;
     AuthStateSubscription m_subscription;

@@ -380,6 +380,36 @@ private Q_SLOTS:
         QVERIFY(!screen->sendDueButton()->isBusy());
     }
 
+    // A refresh (F5 runs the page's load) that cuts short the load Send Due waits for leaves nothing
+    // to share: the page says so with "Retry", which sends once the page has loaded.
+    void sendDueCutShortByARefreshSaysSo()
+    {
+        QStringList sent;
+        UlmoraApp window;
+        auto* screen = new TenancyRentScreen(
+            m_session.workspaceId, m_tenant, [&sent](QString text) { return copyToClipboard(&sent, text); },
+            TenancyRentScreen::Openers{});
+        window.setHome(screen);
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), TenancyRentScreen::LoadStatus::loaded, kTimeout);
+        SnackBarHost* snackBar = SnackBarHost::of(screen);
+        snackBar->setAutoHideMs(60000);
+
+        screen->sendDueButton()->click();
+        screen->load(); // the refresh, while Send Due's own load runs
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isSendingDue(), kTimeout);
+        QVERIFY(sent.isEmpty());
+        QCOMPARE(snackBar->currentText(), QString::fromUtf8(TenancyRentScreen::kRefreshFailedMessage));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), TenancyRentScreen::LoadStatus::loaded, kTimeout);
+
+        auto* retry = snackBar->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+        QVERIFY(retry);
+        QCOMPARE(retry->text(), QStringLiteral("Retry"));
+        retry->click();
+        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, kTimeout);
+        QTRY_COMPARE(snackBar->currentText(), QStringLiteral("Due message copied to clipboard."));
+    }
+
     void sendDueWithNothingOwed()
     {
         const LedgerSeed::Tenancy seed = LedgerSeed::addNamedTenancy(

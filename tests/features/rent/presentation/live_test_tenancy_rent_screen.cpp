@@ -84,6 +84,23 @@ QCoro::Task<DueShareOutcome> copyToClipboard(QStringList* sent, QString text)
     co_return DueShareOutcome::copiedToClipboard;
 }
 
+// A window showing the tenancy's rent page (its load under way), whose "Send Due" copies the message into
+// `sent`.
+struct SendDuePage {
+    UlmoraApp window;
+    QStringList sent;
+    TenancyRentScreen* screen = nullptr;
+
+    SendDuePage(const QString& workspaceId, const Tenant& tenant)
+    {
+        screen = new TenancyRentScreen(
+            workspaceId, tenant, [this](QString text) { return copyToClipboard(&sent, text); },
+            TenancyRentScreen::Openers{});
+        window.setHome(screen);
+        window.show();
+    }
+};
+
 } // namespace
 
 class LiveTestTenancyRentScreen : public QObject {
@@ -357,13 +374,9 @@ private Q_SLOTS:
 
     void sendDueSharesOnceAndTellsOfTheClipboard()
     {
-        QStringList sent;
-        UlmoraApp window;
-        auto* screen = new TenancyRentScreen(
-            m_session.workspaceId, m_tenant, [&sent](QString text) { return copyToClipboard(&sent, text); },
-            TenancyRentScreen::Openers{});
-        window.setHome(screen);
-        window.show();
+        SendDuePage page(m_session.workspaceId, m_tenant);
+        TenancyRentScreen* screen = page.screen;
+        const QStringList& sent = page.sent;
         QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), TenancyRentScreen::LoadStatus::loaded, kTimeout);
         SnackBarHost* snackBar = SnackBarHost::of(screen);
         QVERIFY(snackBar);
@@ -384,13 +397,9 @@ private Q_SLOTS:
     // to share: the page says so with "Retry", which sends once the page has loaded.
     void sendDueCutShortByARefreshSaysSo()
     {
-        QStringList sent;
-        UlmoraApp window;
-        auto* screen = new TenancyRentScreen(
-            m_session.workspaceId, m_tenant, [&sent](QString text) { return copyToClipboard(&sent, text); },
-            TenancyRentScreen::Openers{});
-        window.setHome(screen);
-        window.show();
+        SendDuePage page(m_session.workspaceId, m_tenant);
+        TenancyRentScreen* screen = page.screen;
+        const QStringList& sent = page.sent;
         QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), TenancyRentScreen::LoadStatus::loaded, kTimeout);
         SnackBarHost* snackBar = SnackBarHost::of(screen);
         snackBar->setAutoHideMs(60000);
@@ -416,13 +425,9 @@ private Q_SLOTS:
             m_session.workspaceId, {QStringLiteral("Palm Court"), QStringLiteral("C-3"), QStringLiteral("Meena Iyer")},
             m_today.addDays(1), 700000);
         Tenant tenant = tenantOf(seed.tenantId);
-        QStringList sent;
-        UlmoraApp window;
-        auto* screen = new TenancyRentScreen(
-            m_session.workspaceId, tenant, [&sent](QString text) { return copyToClipboard(&sent, text); },
-            TenancyRentScreen::Openers{});
-        window.setHome(screen);
-        window.show();
+        SendDuePage page(m_session.workspaceId, tenant);
+        TenancyRentScreen* screen = page.screen;
+        const QStringList& sent = page.sent;
         QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), TenancyRentScreen::LoadStatus::loaded, kTimeout);
         QStringList empty;
         for (const AppEmptyState* state : screen->body()->findChildren<AppEmptyState*>())

@@ -22,7 +22,7 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/page_test_window.h"
-#include "support/shared_session.h"
+#include "support/live_shared_session.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -291,7 +291,7 @@ QString netText(qint64 net)
 class LiveTestMoveOutSettlementCases : public QObject {
     Q_OBJECT
 
-    SharedSession::Owner m_owner;
+    LiveSharedSession::Owner m_owner;
     std::unique_ptr<WindowLayers> m_layers;
 
     Tenant tenantOf(const LedgerSeed::Tenancy& tenancy) const
@@ -352,7 +352,7 @@ class LiveTestMoveOutSettlementCases : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_owner = SharedSession::signInNewOwner(QStringLiteral("move-out-cases"));
+        m_owner = LiveSharedSession::signInNewOwner(QStringLiteral("move-out-cases"));
         m_layers = pageTestWindow(QSize(900, 900));
     }
 

@@ -25,7 +25,7 @@
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_page_session.h"
+#include "support/live_shared_session.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -111,7 +111,7 @@ private Q_SLOTS:
         // The page judges due dates by the local day, the back end by the landlord's business day.
         qputenv("TZ", "Asia/Kolkata");
         tzset();
-        m_session = LivePageSession::signInSharedClient(QStringLiteral("tenancy-rent"));
+        m_session = LiveSharedSession::signInNewOwner(QStringLiteral("tenancy-rent"));
         m_today = LedgerSeed::businessToday();
         QCOMPARE(QDate::currentDate(), m_today);
 
@@ -570,7 +570,7 @@ private:
         return *tenant;
     }
 
-    LivePageSession::Session m_session;
+    LiveSharedSession::Owner m_session;
     QDate m_today;
     LedgerSeed::Tenancy m_seed;
     Tenant m_tenant;

@@ -52,6 +52,13 @@ template <class T> T* awaitTop(const Navigator* navigator)
     return found;
 }
 
+// Lets the window finish what a change set going: widgets added to a shown page are shown at the
+// next turn of the event loop, and a person looks only after that.
+inline void catchUp()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
 // Types into the field as a person does, over whatever it held: key by key, or, for a script the
 // keyboard does not carry (Devanagari), through the input method.
 inline void type(AppTextField* field, const QString& text)
@@ -73,6 +80,7 @@ inline void type(AppTextField* field, const QString& text)
 // The first button under `parent` that is shown and labelled `text`; nullptr when none is.
 template <class Button = QAbstractButton> Button* buttonLabelled(const QWidget* parent, const QString& text)
 {
+    catchUp();
     for (Button* button : parent->findChildren<Button*>()) {
         if (button->text() == text && button->isVisibleTo(parent))
             return button;
@@ -90,16 +98,24 @@ inline bool press(const QWidget* parent, const QString& text)
     return true;
 }
 
+// The first child named `objectName` that is shown within `parent`; nullptr when none is.
+template <class T> T* shown(const QWidget* parent, const QString& objectName)
+{
+    catchUp();
+    return shownChild<T>(parent, objectName);
+}
+
 // The text of the first shown label named `objectName`, or "(none)".
 inline QString shownText(const QWidget* parent, const QString& objectName)
 {
-    const QLabel* label = shownChild<QLabel>(parent, objectName);
+    const QLabel* label = shown<QLabel>(parent, objectName);
     return label ? label->text() : QStringLiteral("(none)");
 }
 
 // The texts of every shown label named `objectName`, in widget order.
 inline QStringList shownTexts(const QWidget* parent, const QString& objectName)
 {
+    catchUp();
     QStringList texts;
     for (const QLabel* label : parent->findChildren<QLabel*>(objectName)) {
         if (label->isVisibleTo(parent))
@@ -170,6 +186,17 @@ inline QList<QStringList> csvRecords(const QByteArray& bytes)
     return records;
 }
 
+// A PDF page's text as a person reads it: ligatures such as "ﬁ" as their letters, white space simplified.
+inline QString readAsText(const QString& extracted)
+{
+    QString text = extracted;
+    for (const auto& [ligature, letters] : {std::pair{u'\uFB00', "ff"}, std::pair{u'\uFB01', "fi"},
+                                            std::pair{u'\uFB02', "fl"}, std::pair{u'\uFB03', "ffi"},
+                                            std::pair{u'\uFB04', "ffl"}})
+        text.replace(QChar(ligature), QLatin1String(letters));
+    return text.simplified();
+}
+
 // The parts that `text` lacks, in order: each must follow the one before it.
 inline QStringList missingInOrder(const QString& text, const QStringList& parts)
 {
@@ -189,6 +216,7 @@ inline QStringList missingInOrder(const QString& text, const QStringList& parts)
 
 inline RentTenancyRow* rentRowOf(const RentScreen* rent, const QString& tenant)
 {
+    catchUp();
     for (RentTenancyRow* row : rent->findChildren<RentTenancyRow*>()) {
         if (row->nameText() == tenant && row->isVisibleTo(rent))
             return row;
@@ -199,6 +227,7 @@ inline RentTenancyRow* rentRowOf(const RentScreen* rent, const QString& tenant)
 // The overview's rows: "tenant | place | balance | badge".
 inline QStringList rentRows(const RentScreen* rent)
 {
+    catchUp();
     QStringList rows;
     for (const RentTenancyRow* row : rent->findChildren<RentTenancyRow*>()) {
         if (row->isVisibleTo(rent))
@@ -280,6 +309,7 @@ inline QStringList lineRows(const QWidget* card)
     QStringList rows;
     if (!card)
         return rows;
+    catchUp();
     for (const QWidget* row : card->findChildren<QWidget*>(QStringLiteral("lineRow"))) {
         if (row->isVisibleTo(card))
             rows << row->findChild<QLabel*>(QStringLiteral("lineLabel"))->text() + QStringLiteral(" | ") +

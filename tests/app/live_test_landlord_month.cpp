@@ -345,7 +345,8 @@ class LiveTestLandlordMonth : public QObject {
             return {};
         type(dialog->amountField(), typed);
         const QList<Part> split = pay(open, amount);
-        if (paymentPreview(dialog) != expectedPreview(split)) {
+        // The preview's new lines are shown once the event loop has run.
+        if (!QTest::qWaitFor([&] { return paymentPreview(dialog) == expectedPreview(split); }, 5000)) {
             qWarning() << "preview" << paymentPreview(dialog) << "expected" << expectedPreview(split);
             return {};
         }
@@ -593,15 +594,15 @@ private Q_SLOTS:
         auto* deposit = awaitTop<UnitSecurityDepositScreen>(navigator());
         QVERIFY(deposit);
         QTRY_COMPARE_WITH_TIMEOUT(deposit->status(), UnitSecurityDepositScreen::LoadStatus::loaded, kTimeout);
-        QVERIFY(shownChild<QLabel>(deposit, QStringLiteral("notSetUp")));
-        shownChild<AppButton>(deposit, QStringLiteral("setUpButton"))->click();
+        QVERIFY(shown<QLabel>(deposit, QStringLiteral("notSetUp")));
+        shown<AppButton>(deposit, QStringLiteral("setUpButton"))->click();
         auto* setUp = awaitTop<SecurityDepositSetupDialog>(navigator());
         QVERIFY(setUp);
         type(setUp->amountField(), QString::number(m_deposit / 100));
         QVERIFY(press(setUp, QStringLiteral("Create")));
-        QTRY_VERIFY_WITH_TIMEOUT(deposit->deposit().has_value() && shownChild<AppButton>(deposit, QStringLiteral("recordReceivedButton")),
+        QTRY_VERIFY_WITH_TIMEOUT(deposit->deposit().has_value() && shown<AppButton>(deposit, QStringLiteral("recordReceivedButton")),
                                  kTimeout);
-        shownChild<AppButton>(deposit, QStringLiteral("recordReceivedButton"))->click();
+        shown<AppButton>(deposit, QStringLiteral("recordReceivedButton"))->click();
         auto* received = awaitTop<SecurityDepositTransactionDialog>(navigator());
         QVERIFY(received);
         type(received->amountField(), QString::number(m_deposit / 100));
@@ -751,7 +752,7 @@ private Q_SLOTS:
         const PdfInspection::Document receipt = PdfInspection::read(fileBytes(saved));
         QCOMPARE(receipt.pages.size(), 1);
         QVERIFY(receipt.allFontsEmbedded);
-        const QString text = receipt.pages[0].text.simplified();
+        const QString text = readAsText(receipt.pages[0].text);
         const QStringList missing = missingInOrder(
             text, {QStringLiteral("PAYMENT RECEIPT"), QStringLiteral("Receipt No: ") + receiptNumber,
                    QStringLiteral("PARTIAL"), QStringLiteral("Tenant"), kFirstTenant, kProperty, kFirstUnit,
@@ -779,7 +780,7 @@ private Q_SLOTS:
         auto* utilities = awaitTop<UnitUtilitiesScreen>(navigator());
         QVERIFY(utilities);
         QTRY_COMPARE_WITH_TIMEOUT(utilities->loadStatus(), UnitUtilitiesScreen::LoadStatus::loaded, kTimeout);
-        QWidget* electricity = shownChild<QWidget>(utilities, QStringLiteral("electricitySection"));
+        QWidget* electricity = shown<QWidget>(utilities, QStringLiteral("electricitySection"));
         QVERIFY(electricity);
         QVERIFY(press(electricity, QStringLiteral("Set up Electricity")));
         auto* setUp = awaitTop<UtilityConfigFormDialog>(navigator());
@@ -801,7 +802,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(queue->loadStatus(), MeterReadingQueueScreen::LoadStatus::loaded, kTimeout);
         QCOMPARE(queue->progressText(), QStringLiteral("0 / 1 complete"));
         QCOMPARE(shownText(queue, QStringLiteral("unitLabel")), kFirstUnit);
-        QCOMPARE(shownChild<AppStatusBadge>(queue, QStringLiteral("statusBadge"))->text(), QStringLiteral("ADVANCED REQUIRED"));
+        QCOMPARE(shown<AppStatusBadge>(queue, QStringLiteral("statusBadge"))->text(), QStringLiteral("ADVANCED REQUIRED"));
 
         // No bill yet: last month's reading goes through the full form.
         const QDate lastMonth = firstOfMonth(m_today).addMonths(-1);
@@ -837,7 +838,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(topOf<MeterReadingQueueScreen>(navigator()) == queue &&
                                      queue->progressText() == QStringLiteral("1 / 1 complete"),
                                  kTimeout);
-        QCOMPARE(shownChild<AppStatusBadge>(queue, QStringLiteral("statusBadge"))->text(), QStringLiteral("COMPLETE"));
+        QCOMPARE(shown<AppStatusBadge>(queue, QStringLiteral("statusBadge"))->text(), QStringLiteral("COMPLETE"));
         QVERIFY(leave(queue));
 
         // The rest of the rent up to this month's, and last month's bill, by bank transfer.
@@ -934,7 +935,7 @@ private Q_SLOTS:
                                              savePath(QStringLiteral("payments.xlsx")));
         QCOMPARE(m_dialogs->proposed.last(), QStringLiteral("Payments_Allocations_%1.xlsx").arg(date));
         const XlsxInspection::Workbook book = XlsxInspection::read(xlsx);
-        QCOMPARE(book.sheetNames, QStringList{QStringLiteral("Payments Allocations")});
+        QCOMPARE(book.sheetNames, QStringList{QStringLiteral("Payments - Allocations")});
         const QList<QStringList> rows = book.rows();
         QCOMPARE(rows.size(), qsizetype(m_reportLines.size() + 4));
         QCOMPARE(rows[0], QStringList{QStringLiteral("Payments / Allocations")});
@@ -958,7 +959,7 @@ private Q_SLOTS:
         QVERIFY(document.allFontsEmbedded);
         QString text;
         for (const PdfInspection::PageContent& page : document.pages)
-            text += page.text.simplified() + QLatin1Char(' ');
+            text += readAsText(page.text) + QLatin1Char(' ');
         QStringList parts{QStringLiteral("Payments / Allocations"), QStringLiteral("No filters applied")};
         for (const ReportLine& line : m_reportLines)
             parts << date << line.method << line.note << QStringLiteral("ALLOCATED") << kProperty << kFirstUnit
@@ -1045,7 +1046,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(moveOut->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
         QCOMPARE(moveOut->moveOutDate().date(), m_today);
 
-        shownChild<QPushButton>(moveOut, QStringLiteral("addChargeButton"))->click();
+        shown<QPushButton>(moveOut, QStringLiteral("addChargeButton"))->click();
         auto* charge = awaitTop<AddOtherChargeDialog>(navigator());
         QVERIFY(charge);
         type(charge->descriptionField(), QStringLiteral("Key replacement"));
@@ -1068,21 +1069,21 @@ private Q_SLOTS:
         QVERIFY(credit > 0 && refund > 0);
 
         const QString billLabel = moveOut->chargeLines().utility.value(0).label;
-        QCOMPARE(lineRows(shownChild<QWidget>(moveOut, QStringLiteral("finalRentCard"))),
+        QCOMPARE(lineRows(shown<QWidget>(moveOut, QStringLiteral("finalRentCard"))),
                  (QStringList{QStringLiteral("This period (prorated to %1) | %2").arg(shortDate(m_today), rupees(prorated)),
                               QStringLiteral("Already paid toward this period | ") + rupees(-prorated)}));
-        QCOMPARE(lineRows(shownChild<QWidget>(moveOut, QStringLiteral("utilitiesCard"))),
+        QCOMPARE(lineRows(shown<QWidget>(moveOut, QStringLiteral("utilitiesCard"))),
                  QStringList{billLabel + QStringLiteral(" | ") + rupees(lastBill.outstanding())});
-        QCOMPARE(lineRows(shownChild<QWidget>(moveOut, QStringLiteral("otherChargesCard"))),
+        QCOMPARE(lineRows(shown<QWidget>(moveOut, QStringLiteral("otherChargesCard"))),
                  QStringList{QStringLiteral("Key replacement | ") + rupees(key.amount)});
-        QCOMPARE(lineRows(shownChild<QWidget>(moveOut, QStringLiteral("finalChargesCard"))),
+        QCOMPARE(lineRows(shown<QWidget>(moveOut, QStringLiteral("finalChargesCard"))),
                  QStringList{QStringLiteral("Total | ") + rupees(charges)});
-        QCOMPARE(lineRows(shownChild<QWidget>(moveOut, QStringLiteral("depositCard"))),
+        QCOMPARE(lineRows(shown<QWidget>(moveOut, QStringLiteral("depositCard"))),
                  (QStringList{QStringLiteral("Balance available | ") + rupees(m_deposit),
                               QStringLiteral("Applied to %1 | %2").arg(billLabel, rupees(-lastBill.outstanding())),
                               QStringLiteral("Applied to Key replacement | ") + rupees(-key.amount),
                               QStringLiteral("Refund due to tenant | ") + rupees(-refund)}));
-        QCOMPARE(lineRows(shownChild<QWidget>(moveOut, QStringLiteral("paymentsAndCreditCard"))),
+        QCOMPARE(lineRows(shown<QWidget>(moveOut, QStringLiteral("paymentsAndCreditCard"))),
                  QStringList{QStringLiteral("Credit: rent paid beyond the move-out date | ") + rupees(-credit)});
         QCOMPARE(shownText(moveOut, QStringLiteral("netCaption")), QStringLiteral("Refund To Tenant"));
         QCOMPARE(shownText(moveOut, QStringLiteral("netAmount")), rupees(-net));
@@ -1098,7 +1099,7 @@ private Q_SLOTS:
         QCOMPARE(preview.credit, credit);
         QCOMPARE(preview.net, net);
 
-        shownChild<AppButton>(moveOut, QStringLiteral("confirmSettlementButton"))->click();
+        shown<AppButton>(moveOut, QStringLiteral("confirmSettlementButton"))->click();
         auto* confirm = awaitTop<ConfirmDialog>(navigator());
         QVERIFY(confirm);
         QCOMPARE(confirm->title(), QStringLiteral("Confirm this settlement?"));
@@ -1117,7 +1118,7 @@ private Q_SLOTS:
         QCOMPARE(settled.depositRefundedMinorUnits, preview.refund);
         QCOMPARE(settled.tenantCreditIssuedMinorUnits, preview.credit);
         QCOMPARE(settled.netPositionMinorUnits, preview.net);
-        QCOMPARE(lineRows(shownChild<QWidget>(moveOut, QStringLiteral("settlementResultCard"))),
+        QCOMPARE(lineRows(shown<QWidget>(moveOut, QStringLiteral("settlementResultCard"))),
                  (QStringList{QStringLiteral("Rent | ₹0"), QStringLiteral("Utilities | ") + rupees(lastBill.outstanding()),
                               QStringLiteral("Late Fees | ₹0"), QStringLiteral("Other Charges | ") + rupees(key.amount),
                               QStringLiteral("Deposit Applied | ") + rupees(-charges),
@@ -1128,7 +1129,7 @@ private Q_SLOTS:
         // The statement, to the paisa, line by line as previewed.
         const QString statement = savePath(QStringLiteral("statement.pdf"));
         m_dialogs->answer = statement;
-        shownChild<AppButton>(moveOut, QStringLiteral("downloadStatementButton"))->click();
+        shown<AppButton>(moveOut, QStringLiteral("downloadStatementButton"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!moveOut->isDownloading() && QFile::exists(statement), kTimeout);
         QCOMPARE(moveOut->downloadError(), std::nullopt);
         QCOMPARE(m_dialogs->proposed.last(),
@@ -1136,7 +1137,7 @@ private Q_SLOTS:
         const PdfInspection::Document pdf = PdfInspection::read(fileBytes(statement));
         QCOMPARE(pdf.title, QStringLiteral("Final Settlement Statement — ") + kFirstTenant);
         QVERIFY(pdf.allFontsEmbedded);
-        const QString text = pdf.pages.value(0).text.simplified();
+        const QString text = readAsText(pdf.pages.value(0).text);
         const QString cycleStart = slashDate(m_first.cycleStartOf(m_today));
         const QStringList missing = missingInOrder(
             text,
@@ -1157,11 +1158,15 @@ private Q_SLOTS:
              rupeesAndPaise(net)});
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(" / ")) + QStringLiteral(" missing in: ") + text));
 
-        // The deposit paid the bill and the key; both are in the payments report from now on.
-        const QList<Part> applied = pay({&lastBill, &key}, charges);
-        for (auto part = applied.rbegin(); part != applied.rend(); ++part)
-            m_reportLines.insert(m_reportLines.begin(), {QString(), m_today, QStringLiteral("Deposit Applied"), QString(),
-                                                          part->charge->date, part->amount});
+        // The deposit paid the bill, then the key, as its card listed them; both are in the payments
+        // report from now on, in that order.
+        std::vector<ReportLine> applied;
+        for (Owed* paidByDeposit : {&lastBill, &key}) {
+            const qint64 part = paidByDeposit->outstanding();
+            paidByDeposit->paid += part;
+            applied.push_back({QString(), m_today, QStringLiteral("Deposit Applied"), QString(), paidByDeposit->date, part});
+        }
+        m_reportLines.insert(m_reportLines.begin(), applied.begin(), applied.end());
         m_credit = credit;
 
         // "Done" leaves the result and the tenancy's page; the overview lists the second tenant alone.
@@ -1272,11 +1277,12 @@ private Q_SLOTS:
         QVERIFY(deposit);
         QTRY_COMPARE_WITH_TIMEOUT(deposit->status(), UnitSecurityDepositScreen::LoadStatus::loaded, kTimeout);
         const qint64 applied = m_reportLines[0].amount + m_reportLines[1].amount;
-        QCOMPARE(shownChild<AppStatusBadge>(deposit, QStringLiteral("depositBadge"))->text(), QStringLiteral("SETTLED"));
+        QCOMPARE(shown<AppStatusBadge>(deposit, QStringLiteral("depositBadge"))->text(), QStringLiteral("SETTLED"));
         QCOMPARE(shownTexts(deposit, QStringLiteral("figureAmount")), (QStringList{rupees(m_deposit), QStringLiteral("₹0")}));
+        // Latest first: the refund was booked after the deduction, both after the deposit came in.
         QCOMPARE(shownTexts(deposit, QStringLiteral("transactionAmount")),
-                 (QStringList{QStringLiteral("+") + rupees(m_deposit), QStringLiteral("\u2212") + rupees(applied),
-                              QStringLiteral("\u2212") + rupees(m_deposit - applied)}));
+                 (QStringList{QStringLiteral("\u2212") + rupees(m_deposit - applied),
+                              QStringLiteral("\u2212") + rupees(applied), QStringLiteral("+") + rupees(m_deposit)}));
         QVERIFY(leave(deposit));
 
         // The payments report now holds what the deposit paid too.

@@ -23,6 +23,7 @@
 #include "support/ledger_seed.h"
 #include "support/page_test_window.h"
 #include "support/live_shared_session.h"
+#include "support/settlement_totals.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -409,15 +410,7 @@ private Q_SLOTS:
         const TenancySettlement s = *screen->settlement();
 
         // What the settlement booked, total by total.
-        QCOMPARE(s.finalRentMinorUnits, f.finalRent);
-        QCOMPARE(s.finalUtilityMinorUnits, f.utilities);
-        QCOMPARE(s.finalLateFeeMinorUnits, f.lateFees);
-        QCOMPARE(s.finalOtherMinorUnits, f.otherCharges);
-        QCOMPARE(s.unallocatedAppliedMinorUnits, f.unallocatedApplied);
-        QCOMPARE(s.depositAppliedMinorUnits, f.allocated);
-        QCOMPARE(s.depositRefundedMinorUnits, f.refund);
-        QCOMPARE(s.tenantCreditIssuedMinorUnits, f.credit);
-        QCOMPARE(s.netPositionMinorUnits, f.net);
+        QCOMPARE(bookedTotals(s), previewedTotals(f));
         QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("resultNet"))->text(), netText(f.net));
 
         // What the statement lists.

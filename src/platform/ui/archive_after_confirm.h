@@ -14,9 +14,13 @@
 // the repository, until that comes back). True once the record is archived; a failure shows in the
 // page's snack bar, with the message of a `Failure` or else `failedMessage`.
 //
-//     const bool archived = co_await archiveAfterConfirm<TenantFailure>(
-//         *this, QStringLiteral("tenant"), tenant.fullName,
-//         [repository, id = tenant.id] { return repository->archiveTenant(id); }, failedMessage);
+//     const auto archive = [repository, id = tenant.id] { return repository->archiveTenant(id); };
+//     const QString fallback = QString::fromLatin1(kArchiveFailedMessage);
+//     const bool archived = co_await archiveAfterConfirm<TenantFailure>(*this, QStringLiteral("tenant"),
+//                                                                       tenant.fullName, archive, fallback);
+//
+// (Name the callable and the strings: GCC 12 destroys a temporary made inside an awaited expression
+// twice.)
 template <class Failure, class Archive>
 ScopedTask<bool> archiveAfterConfirm(Page& page, QString kind, QString name, Archive archive,
                                      QString failedMessage)

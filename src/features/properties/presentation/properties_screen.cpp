@@ -282,10 +282,10 @@ ScopedTask<> PropertiesScreen::archiveProperty(Property property) {
         co_return;
     }
     const QString propertyId = property.id;
-    const bool archived = co_await archiveAfterConfirm<PropertyFailure>(
-        *this, QStringLiteral("property"), property.name,
-        [repository, propertyId] { return repository->archiveProperty(propertyId); },
-        QString::fromLatin1(kArchiveFailedMessage));
+    const auto archive = [repository, propertyId] { return repository->archiveProperty(propertyId); };
+    const QString fallback = QString::fromLatin1(kArchiveFailedMessage);
+    const bool archived = co_await archiveAfterConfirm<PropertyFailure>(*this, QStringLiteral("property"),
+                                                                        property.name, archive, fallback);
     if (!archived) {
         co_return;
     }

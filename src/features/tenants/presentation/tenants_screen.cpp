@@ -196,10 +196,10 @@ ScopedTask<> TenantsScreen::archiveTenant(Tenant tenant) {
         co_return;
     }
     const QString tenantId = tenant.id;
-    const bool archived = co_await archiveAfterConfirm<TenantFailure>(
-        *this, QStringLiteral("tenant"), tenant.fullName,
-        [repository, tenantId] { return repository->archiveTenant(tenantId); },
-        QString::fromLatin1(kArchiveFailedMessage));
+    const auto archive = [repository, tenantId] { return repository->archiveTenant(tenantId); };
+    const QString fallback = QString::fromLatin1(kArchiveFailedMessage);
+    const bool archived = co_await archiveAfterConfirm<TenantFailure>(*this, QStringLiteral("tenant"), tenant.fullName,
+                                                                      archive, fallback);
     if (!archived) {
         co_return;
     }

@@ -4,19 +4,19 @@
 #include "app/theme/app_colors.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
-#include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/empty_action_card.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_header.h"
+#include "core/widgets/record_list_body.h"
 #include "core/widgets/responsive_grid.h"
 #include "features/properties/presentation/properties_summary_strip.h"
 #include "features/properties/presentation/property_card.h"
 #include "features/properties/presentation/property_form_dialog.h"
-#include "platform/ui/archive_confirm_dialog.h"
-#include "platform/ui/navigator.h"
+#include "platform/ui/archive_after_confirm.h"
+#include "platform/ui/failure_message.h"
 #include "production/rent_accounting/rent_accounting_loader.h"
 #include "production/repositories/property_failure.h"
 
@@ -42,8 +42,6 @@ AppButton* addPropertyButton(const QString& objectName, std::function<void()> ac
 PropertiesScreen::PropertiesScreen(QWidget* parent)
     : Page(parent)
     , m_view(new LoadStateView)
-    , m_portfolio(new QWidget)
-    , m_portfolioLayout(new QVBoxLayout(m_portfolio))
     , m_search(new AppTextField) {
     setObjectName(QStringLiteral("propertiesScreen"));
     auto* column = new MaxWidthColumn(1400);
@@ -61,20 +59,15 @@ PropertiesScreen::PropertiesScreen(QWidget* parent)
     column->columnLayout()->addWidget(m_view, 1);
 
     // The loaded content: the first-property card, or the strip, the filter bar and the grid.
-    auto* content = new QWidget;
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_emptyPortfolio =
+    auto* emptyPortfolio =
         new EmptyActionCard(QStringLiteral("apartment"), QStringLiteral("Your first property starts here."),
                             QStringLiteral("Add your house, apartment, shop, PG or rental building."),
                             QStringLiteral("Add Property"),
                             [this] { startOnce<&PropertiesScreen::addProperty>(*this); });
-    m_emptyPortfolio->setObjectName(QStringLiteral("emptyPortfolio"));
-    contentLayout->addWidget(m_emptyPortfolio);
-    contentLayout->addWidget(m_portfolio);
-    contentLayout->addStretch(1);
-    m_portfolioLayout->setContentsMargins(0, 0, 0, 0);
-    m_portfolioLayout->setSpacing(20);
+    emptyPortfolio->setObjectName(QStringLiteral("emptyPortfolio"));
+    m_portfolio = new RecordListBody(emptyPortfolio, 20,
+                                     {QStringLiteral("apartment"), QStringLiteral("No matching properties.")},
+                                     QStringLiteral("propertyGrid"));
 
     m_search->setObjectName(QStringLiteral("propertySearchField"));
     m_search->setHint(QStringLiteral("Search by property or location..."));
@@ -98,9 +91,9 @@ PropertiesScreen::PropertiesScreen(QWidget* parent)
     filterBar->setSpacing(12);
     filterBar->addWidget(m_search);
     filterBar->addLayout(chips);
-    m_portfolioLayout->addLayout(filterBar);
+    m_portfolio->recordsLayout()->addLayout(filterBar);
 
-    m_view->setContent(content);
+    m_view->setContent(m_portfolio);
     m_view->setRetryAction([this] { startOnce<&PropertiesScreen::load>(*this); });
     showStatus();
     load();
@@ -110,6 +103,14 @@ PropertiesScreen::~PropertiesScreen() = default;
 
 PropertiesSummaryStrip* PropertiesScreen::summaryStrip() const {
     return m_strip;
+}
+
+QWidget* PropertiesScreen::grid() const {
+    return m_portfolio->list();
+}
+
+EmptyActionCard* PropertiesScreen::emptyPortfolio() const {
+    return m_portfolio->firstRecord();
 }
 
 AppFilterChip* PropertiesScreen::typeChip(TypeFilter filter) const {
@@ -148,10 +149,8 @@ ScopedTask<> PropertiesScreen::load() {
         m_load.setLoaded();
         showStatus();
         co_return;
-    } catch (const PropertyFailure& error) {
-        failure = error.message();
     } catch (...) {
-        failure = QString::fromLatin1(kLoadFailedMessage);
+        failure = failureMessageOr<PropertyFailure>(std::current_exception(), QString::fromLatin1(kLoadFailedMessage));
     }
     if (!m_load.isLatest(read)) {
         co_return;
@@ -170,12 +169,10 @@ void PropertiesScreen::showStatus() {
 }
 
 void PropertiesScreen::showPortfolio() {
-    const bool empty = m_properties.isEmpty();
-    m_emptyPortfolio->setVisible(empty);
-    m_portfolio->setVisible(!empty);
+    m_portfolio->showRecords(!m_properties.isEmpty());
     delete m_strip;
     m_strip = new PropertiesSummaryStrip(m_properties);
-    m_portfolioLayout->insertWidget(0, m_strip);
+    m_portfolio->recordsLayout()->insertWidget(0, m_strip);
     showGrid();
 }
 
@@ -204,13 +201,11 @@ void PropertiesScreen::showGrid() {
     if (m_load.status() != LoadStatus::loaded) {
         return;
     }
-    delete m_grid;
     const QList<Property> shown = filtered();
-    if (shown.isEmpty()) {
-        m_grid = new AppEmptyState(QStringLiteral("apartment"), QStringLiteral("No matching properties."));
-    } else {
-        m_grid = new QWidget;
-        auto* grid = new ResponsiveGrid(gridColumns, m_grid, 16);
+    QWidget* cards = nullptr;
+    if (!shown.isEmpty()) {
+        cards = new QWidget;
+        auto* grid = new ResponsiveGrid(gridColumns, cards, 16);
         for (const Property& property : shown) {
             PropertyCard::Actions actions{
                 [this, property] { viewUnits(property); },
@@ -222,8 +217,7 @@ void PropertiesScreen::showGrid() {
             grid->addWidget(card);
         }
     }
-    m_grid->setObjectName(QStringLiteral("propertyGrid"));
-    m_portfolioLayout->addWidget(m_grid);
+    m_portfolio->setList(cards);
 }
 
 void PropertiesScreen::setTypeFilter(TypeFilter filter) {
@@ -287,26 +281,14 @@ ScopedTask<> PropertiesScreen::archiveProperty(Property property) {
         showSnackBar(QString::fromLatin1(kOccupiedMessage));
         co_return;
     }
-    Navigator* nav = navigator();
-    if (!nav) {
+    const QString propertyId = property.id;
+    const auto archive = [repository, propertyId] { return repository->archiveProperty(propertyId); };
+    const QString fallback = QString::fromLatin1(kArchiveFailedMessage);
+    const bool archived = co_await archiveAfterConfirm<PropertyFailure>(*this, QStringLiteral("property"),
+                                                                        property.name, archive, fallback);
+    if (!archived) {
         co_return;
     }
-    Completer<bool> question = nav->showDialog<bool>(
-        std::make_unique<ArchiveConfirmDialog>(QStringLiteral("property"), property.name));
-    const std::optional<bool> confirmed = co_await question;
-    if (confirmed != true) {
-        co_return;
-    }
-    QString failure;
-    try {
-        co_await repository->archiveProperty(property.id);
-        m_properties.removeIf([&property](const Property& entry) { return entry.id == property.id; });
-        showStatus();
-        co_return;
-    } catch (const PropertyFailure& error) {
-        failure = error.message();
-    } catch (...) {
-        failure = QString::fromLatin1(kArchiveFailedMessage);
-    }
-    showSnackBar(failure);
+    m_properties.removeIf([&propertyId](const Property& entry) { return entry.id == propertyId; });
+    showStatus();
 }

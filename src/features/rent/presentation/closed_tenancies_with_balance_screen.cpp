@@ -8,6 +8,7 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_text.h"
 #include "features/rent/domain/portfolio_lookups.h"
+#include "features/rent/presentation/close_out_list.h"
 #include "features/rent/presentation/move_out_charge_lines.h"
 #include "platform/ui/pushed_page_frame.h"
 
@@ -111,8 +112,7 @@ ScopedTask<> ClosedTenanciesWithBalanceScreen::load()
 
         QList<ClosedTenancyBalance> entries;
         for (const Tenancy& tenancy : std::as_const(ended)) {
-            const auto unit = lookups.unitById.constFind(tenancy.unitId);
-            const bool unitFound = unit != lookups.unitById.constEnd();
+            const bool unitFound = lookups.unitById.contains(tenancy.unitId);
             OutstandingChargeSources sources;
 
             sources.rentCharges = co_await rentCharges->getRentCharges(workspaceId, tenancy.id);
@@ -146,11 +146,10 @@ ScopedTask<> ClosedTenanciesWithBalanceScreen::load()
             if (entry.totalOutstandingMinorUnits < 1)
                 continue;
             entry.tenancy = tenancy;
-            entry.tenantName = lookups.tenantNameById.value(tenancy.tenantId, QStringLiteral("Unknown tenant"));
-            if (unitFound) {
-                entry.propertyName = unit->propertyName;
-                entry.unitLabel = unit->label;
-            }
+            TenancyParties parties = tenancyParties(lookups, tenancy.id);
+            entry.tenantName = std::move(parties.tenantName);
+            entry.propertyName = std::move(parties.propertyName);
+            entry.unitLabel = std::move(parties.unitLabel);
             entries.append(entry);
         }
         if (!m_load.isLatest(read))
@@ -170,18 +169,13 @@ ScopedTask<> ClosedTenanciesWithBalanceScreen::load()
 
 void ClosedTenanciesWithBalanceScreen::render()
 {
-    if (m_load.status() == LoadStatus::loaded && m_entries.isEmpty()) {
-        m_body->showEmpty(QStringLiteral("task_alt"), QString::fromUtf8(kEmptyMessage));
-        return;
-    }
-    showLoadStatus(*m_body, m_load.status(), m_load.errorText(), [this] { return buildList(); });
+    showCloseOutList(*m_body, m_load, m_entries.isEmpty(), {QStringLiteral("task_alt"), QString::fromUtf8(kEmptyMessage)},
+                     [this] { return buildList(); });
 }
 
 QWidget* ClosedTenanciesWithBalanceScreen::buildList()
 {
-    auto* list = new MaxWidthColumn(QWIDGETSIZE_MAX, nullptr, 16);
-    list->setObjectName(QStringLiteral("closedTenanciesList"));
-    list->columnLayout()->setSpacing(8);
+    MaxWidthColumn* list = closeOutListColumn(QStringLiteral("closedTenanciesList"));
     for (const ClosedTenancyBalance& entry : std::as_const(m_entries))
         list->columnLayout()->addWidget(balanceCard(entry, [this, entry] { startOnce<&ClosedTenanciesWithBalanceScreen::recordPayment>(*this, entry); }));
     list->columnLayout()->addStretch(1);

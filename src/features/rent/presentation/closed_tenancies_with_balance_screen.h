@@ -44,10 +44,7 @@ public:
 
     LoadStatus status() const { return m_load.status(); }
     // The load's error, while the page shows one.
-    std::optional<QString> errorText() const
-    {
-        return m_load.status() == LoadStatus::error ? std::optional<QString>(m_load.errorText()) : std::nullopt;
-    }
+    std::optional<QString> errorText() const { return m_load.shownError(); }
     const QList<ClosedTenancyBalance>& entries() const { return m_entries; }
 
     static constexpr const char* kSignInMessage = "Sign in to see this.";

@@ -11,6 +11,7 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_text.h"
 #include "features/rent/presentation/tenant_credit_refund_dialog.h"
+#include "platform/ui/failure_message.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "production/repositories/tenant_credit_failure.h"
 
@@ -118,10 +119,8 @@ ScopedTask<> TenantCreditDetailScreen::load()
             render();
             co_return;
         }
-    } catch (const TenantCreditFailure& error) {
-        failure = error.message();
     } catch (...) {
-        failure = QString::fromUtf8(kLoadFailedMessage);
+        failure = failureMessageOr<TenantCreditFailure>(std::current_exception(), QString::fromUtf8(kLoadFailedMessage));
     }
     if (!m_load.isLatest(read))
         co_return;
@@ -131,7 +130,7 @@ ScopedTask<> TenantCreditDetailScreen::load()
 
 void TenantCreditDetailScreen::render()
 {
-    showLoadStatus(*m_body, m_load.status(), m_load.errorText(), [this] { return buildContent(); });
+    showLoadTracker(*m_body, m_load, [this] { return buildContent(); });
 }
 
 QWidget* TenantCreditDetailScreen::buildContent()

@@ -25,10 +25,7 @@ public:
 
     LoadStatus status() const { return m_load.status(); }
     // The load's error, while the page shows one.
-    std::optional<QString> errorText() const
-    {
-        return m_load.status() == LoadStatus::error ? std::optional<QString>(m_load.errorText()) : std::nullopt;
-    }
+    std::optional<QString> errorText() const { return m_load.shownError(); }
     const std::optional<TenantCredit>& credit() const { return m_credit; }
     const QList<TenantCreditTransaction>& transactions() const { return m_transactions; }
     TenantCreditTotals totals() const { return tenantCreditTotals(m_transactions); }

@@ -6,6 +6,7 @@
 #include "core/widgets/page_text.h"
 #include "features/rent/domain/portfolio_lookups.h"
 #include "features/rent/domain/tenant_credit_totals.h"
+#include "features/rent/presentation/close_out_list.h"
 #include "features/rent/presentation/tenant_credit_card.h"
 #include "features/rent/presentation/tenant_credit_detail_screen.h"
 #include "platform/ui/pushed_page_frame.h"
@@ -49,16 +50,10 @@ ScopedTask<> TenantCreditsScreen::load()
         for (const TenantCredit& credit : allCredits) {
             TenantCreditListItem item;
             item.credit = credit;
-            item.tenantName = QStringLiteral("Unknown tenant");
-            const auto tenancy = lookups.tenancyById.constFind(credit.tenancyId);
-            if (tenancy != lookups.tenancyById.constEnd()) {
-                item.tenantName = lookups.tenantNameById.value(tenancy->tenantId, item.tenantName);
-                const auto unit = lookups.unitById.constFind(tenancy->unitId);
-                if (unit != lookups.unitById.constEnd()) {
-                    item.propertyName = unit->propertyName;
-                    item.unitLabel = unit->label;
-                }
-            }
+            TenancyParties parties = tenancyParties(lookups, credit.tenancyId);
+            item.tenantName = std::move(parties.tenantName);
+            item.propertyName = std::move(parties.propertyName);
+            item.unitLabel = std::move(parties.unitLabel);
             const QList<TenantCreditTransaction> transactions = co_await credits->getTransactions(credit.id);
             item.remainingMinorUnits = tenantCreditTotals(transactions).remaining();
             items.append(item);
@@ -91,19 +86,15 @@ ScopedTask<> TenantCreditsScreen::load()
 
 void TenantCreditsScreen::render()
 {
-    if (m_load.status() == LoadStatus::loaded && m_active.isEmpty() && m_refunded.isEmpty()) {
-        m_body->showEmpty(QStringLiteral("volunteer_activism"), QString::fromUtf8(kEmptyMessage));
-        return;
-    }
-    showLoadStatus(*m_body, m_load.status(), m_load.errorText(), [this] { return buildList(); });
+    showCloseOutList(*m_body, m_load, m_active.isEmpty() && m_refunded.isEmpty(),
+                     {QStringLiteral("volunteer_activism"), QString::fromUtf8(kEmptyMessage)},
+                     [this] { return buildList(); });
 }
 
 QWidget* TenantCreditsScreen::buildList()
 {
-    auto* list = new MaxWidthColumn(QWIDGETSIZE_MAX, nullptr, 16);
-    list->setObjectName(QStringLiteral("tenantCreditsList"));
+    MaxWidthColumn* list = closeOutListColumn(QStringLiteral("tenantCreditsList"));
     QVBoxLayout* column = list->columnLayout();
-    column->setSpacing(8);
     const auto caption = [](const QString& text, const QString& name) {
         return pageLabel(text, name, AppColors::muted, QFont::DemiBold);
     };

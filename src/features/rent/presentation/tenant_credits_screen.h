@@ -28,10 +28,7 @@ public:
 
     LoadStatus status() const { return m_load.status(); }
     // The load's error, while the page shows one.
-    std::optional<QString> errorText() const
-    {
-        return m_load.status() == LoadStatus::error ? std::optional<QString>(m_load.errorText()) : std::nullopt;
-    }
+    std::optional<QString> errorText() const { return m_load.shownError(); }
     const QList<TenantCreditListItem>& activeEntries() const { return m_active; }
     const QList<TenantCreditListItem>& refundedEntries() const { return m_refunded; }
 

@@ -14,6 +14,7 @@
 #include "features/security_deposits/presentation/security_deposit_setup_dialog.h"
 #include "features/security_deposits/presentation/security_deposit_transaction_dialog.h"
 #include "features/security_deposits/presentation/security_deposit_transaction_row.h"
+#include "platform/ui/failure_message.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "production/repositories/security_deposit_failure.h"
 
@@ -116,10 +117,8 @@ ScopedTask<> UnitSecurityDepositScreen::load()
         m_selectedTenancyId = listed.front().id;
         co_await loadDeposit(workspace.id, listed.front().id);
         co_return;
-    } catch (const SecurityDepositFailure& error) {
-        failure = error.message();
     } catch (...) {
-        failure = QString::fromUtf8(kLoadFailedMessage);
+        failure = failureMessageOr<SecurityDepositFailure>(std::current_exception(), QString::fromUtf8(kLoadFailedMessage));
     }
     m_load.setFailed(failure);
     render();
@@ -146,10 +145,8 @@ ScopedTask<> UnitSecurityDepositScreen::loadDeposit(QString workspaceId, QString
         m_switching = false;
         render();
         co_return;
-    } catch (const SecurityDepositFailure& error) {
-        failure = error.message();
     } catch (...) {
-        failure = QString::fromUtf8(kLoadFailedMessage);
+        failure = failureMessageOr<SecurityDepositFailure>(std::current_exception(), QString::fromUtf8(kLoadFailedMessage));
     }
     if (m_selectedTenancyId != tenancyId)
         co_return;
@@ -170,7 +167,7 @@ void UnitSecurityDepositScreen::chooseTenancy(const QString& tenancyId)
 
 void UnitSecurityDepositScreen::render()
 {
-    showLoadStatus(*m_body, m_load.status(), m_load.errorText(), [this] { return buildContent(); });
+    showLoadTracker(*m_body, m_load, [this] { return buildContent(); });
 }
 
 QWidget* UnitSecurityDepositScreen::buildContent()
@@ -348,10 +345,8 @@ ScopedTask<> UnitSecurityDepositScreen::settle()
         const SecurityDeposit settled = co_await deposits->settle(depositId);
         if (m_deposit && m_deposit->id == depositId)
             m_deposit = settled;
-    } catch (const SecurityDepositFailure& error) {
-        failure = error.message();
     } catch (...) {
-        failure = QString::fromUtf8(kSettleFailedMessage);
+        failure = failureMessageOr<SecurityDepositFailure>(std::current_exception(), QString::fromUtf8(kSettleFailedMessage));
     }
     m_settling = false;
     render();

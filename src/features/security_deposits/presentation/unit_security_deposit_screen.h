@@ -29,10 +29,7 @@ public:
 
     LoadStatus status() const { return m_load.status(); }
     // The load's error, while the page shows one.
-    std::optional<QString> errorText() const
-    {
-        return m_load.status() == LoadStatus::error ? std::optional<QString>(m_load.errorText()) : std::nullopt;
-    }
+    std::optional<QString> errorText() const { return m_load.shownError(); }
     const QList<Tenancy>& tenancies() const { return m_tenancies; }
     std::optional<QString> selectedTenancyId() const { return m_selectedTenancyId; }
     bool isSwitching() const { return m_switching; }

@@ -8,7 +8,6 @@
 #include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include <QList>
-#include <QPointer>
 
 #include <optional>
 
@@ -16,7 +15,7 @@ class AppButton;
 class AppTextField;
 class EmptyActionCard;
 class LoadStateView;
-class QVBoxLayout;
+class RecordListBody;
 
 // The page of the Tenants destination: the workspace's tenants, narrowed by a search text; adds,
 // edits and archives a tenant in place. Loads when it starts and on "Retry".
@@ -36,9 +35,9 @@ public:
     AppButton* addButton() const { return m_addButton; }
     AppTextField* searchField() const { return m_search; }
     LoadStateView* loadView() const { return m_view; }
-    EmptyActionCard* emptyTenants() const { return m_emptyTenants; }
+    EmptyActionCard* emptyTenants() const;
     // The list card, or the "No matching tenants." state.
-    QWidget* list() const { return m_list; }
+    QWidget* list() const;
 
     ScopedTask<> load();
     ScopedTask<> addTenant();
@@ -63,9 +62,6 @@ private:
 
     AppButton* m_addButton;
     LoadStateView* m_view;
-    EmptyActionCard* m_emptyTenants;
-    QWidget* m_tenantsContent;
-    QVBoxLayout* m_tenantsLayout;
+    RecordListBody* m_tenantsBody;
     AppTextField* m_search;
-    QPointer<QWidget> m_list;
 };

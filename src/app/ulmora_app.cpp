@@ -1,6 +1,7 @@
 #include "app/ulmora_app.h"
 
 #include "app/theme/app_theme.h"
+#include "core/widgets/accessibility.h"
 #include "features/auth/presentation/auth_gate.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/window_layers.h"
@@ -15,6 +16,7 @@ UlmoraApp::UlmoraApp(QWidget* parent)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     loadBundledFonts();
+    installAccessibleInterfaces();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         AppTheme::apply(*app);
     }

@@ -253,6 +253,7 @@ QWidget* MoveOutSettlementScreen::buildContent()
     auto* dateField = new DatePickerField(QString(), m_moveOutDate.date(), [this](QDate date) { pickMoveOutDate(date); },
                                           QDate(), QDate::currentDate());
     dateField->setObjectName(QStringLiteral("moveOutDateField"));
+    dateField->setAccessibleName(QStringLiteral("Move-out date"));
     column->addWidget(dateField);
 
     // 2. Final rent: this period prorated, less what payments already cover, then older rent.
@@ -439,6 +440,7 @@ QWidget* MoveOutSettlementScreen::allocationField(const QString& key, const QStr
     const qint64 initial = key == QLatin1String(kCurrentCycleKey) ? m_allocation.currentCycle()
                                                                   : m_allocation.forCharge(key);
     AppTextField* field = allocationControllerFor(key, initial);
+    field->setAccessibleLabel(label);
     field->setOnChanged([setter = std::move(setter)](const QString& text) { setter(allocationFieldPaise(text)); });
     layout->addWidget(field, 0, Qt::AlignTop);
     return row;

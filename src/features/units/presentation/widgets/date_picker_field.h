@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/accessible_press.h"
+
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QWidget>
@@ -14,7 +16,7 @@ class QLabel;
 // the first date (2000-01-01 when not given) and the last date (2100-01-01 when not given); a
 // picked date goes to the on-changed action, a cancelled picker changes nothing. The field never
 // changes its date by itself: the page stores the pick and calls setDate.
-class DatePickerField : public QWidget {
+class DatePickerField : public QWidget, public AccessiblePress {
     Q_OBJECT
 public:
     DatePickerField(const QString& label, QDate date, std::function<void(QDate)> onChanged = {},
@@ -39,6 +41,9 @@ public:
 
     // Opens the picker (what a tap does); nothing when disabled or outside a window.
     QCoro::Task<> openPicker();
+
+    bool isPressable() const override { return true; }
+    void press() override { openPicker(); }
 
 Q_SIGNALS:
     void datePicked(QDate date);

@@ -5,6 +5,3 @@
 set(SUPABASE_URL "https://your-project.supabase.co" CACHE STRING "")
 set(SUPABASE_PUBLISHABLE_KEY "your-publishable-key" CACHE STRING "")
 set(EMAIL_CONFIRMATION_REDIRECT_URL "https://your-site.example/confirmed" CACHE STRING "")
-# The project's "max rows" API setting. Raise both together: large portfolios load in one request
-# per list only when the back end answers a read with all of its rows.
-set(SUPABASE_MAX_ROWS "1000" CACHE STRING "")

@@ -2,6 +2,7 @@
 
 #include "api_error.h"
 #include "crypto.h"
+#include "nul_characters.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +28,8 @@ nlohmann::json jsonBody(const httplib::Request& req)
     auto body = nlohmann::json::parse(req.body.empty() ? std::string("{}") : req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object())
         throw ApiError::auth(400, "bad_json", "Could not parse request body as JSON");
+    if (holdsNul(body))
+        throw nulInBody(true);
     return body;
 }
 

@@ -1,6 +1,9 @@
 #include "backend_http_server.h"
 
 #include "api_error.h"
+#include "connection_thread_pool.h"
+#include "crypto.h"
+#include "nul_characters.h"
 
 #include <chrono>
 #include <cstdio>
@@ -59,9 +62,10 @@ public:
     void deepenListenQueue() { ::listen(svr_sock_, SOMAXCONN); }
 };
 
-BackendHttpServer::BackendHttpServer(ServiceOptions options, std::string jwtSecret)
+BackendHttpServer::BackendHttpServer(ServiceOptions options, std::string jwtSecret, std::string mailboxToken)
     : m_options(std::move(options))
     , m_codec(std::move(jwtSecret))
+    , m_mailboxToken(std::move(mailboxToken))
     , m_pool(m_options.databaseConnection, m_options.poolSize)
     , m_catalog(m_pool)
     , m_authenticator(m_codec, m_options.publishableKey)
@@ -71,14 +75,22 @@ BackendHttpServer::BackendHttpServer(ServiceOptions options, std::string jwtSecr
     , m_server(std::make_unique<Server>())
 {
     Server& server = *m_server;
-    const int threads = m_options.httpThreads;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    const auto ready = static_cast<std::size_t>(m_options.httpThreads);
+    const auto limit = static_cast<std::size_t>(m_options.maxConnections);
+    server.new_task_queue = [ready, limit] { return new ConnectionThreadPool(ready, limit); };
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(1000);
     server.set_keep_alive_timeout(5);
     server.set_read_timeout(10);
     server.set_payload_max_length(m_options.maxBodyBytes);
 
+    // Before any route: a NUL in a query parameter would reach the database cut short.
+    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (!parametersHoldNul(req))
+            return httplib::Server::HandlerResponse::Unhandled;
+        sendError(req, res, nulInParameters(isAuthPath(req.path)));
+        return httplib::Server::HandlerResponse::Handled;
+    });
     m_rest.registerRoutes(server);
     m_auth.registerRoutes(server);
     server.Get("/local/v1/mail", [this](const auto& req, auto& res) { readMail(req, res); });
@@ -89,7 +101,11 @@ BackendHttpServer::BackendHttpServer(ServiceOptions options, std::string jwtSecr
     });
     // Answers cpp-httplib gives on its own (no route, too large, bad request line) get our shape.
     server.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (res.status == 416) {
+        if (res.status == 416) { // answered before routing, so the check above has not run
+            if (parametersHoldNul(req)) {
+                sendError(req, res, nulInParameters(false));
+                return;
+            }
             try {
                 if (m_rest.answerRangeRead(req, res))
                     return;
@@ -146,9 +162,19 @@ void BackendHttpServer::stop()
     m_server->stop();
 }
 
+// The mail holds recovery codes and confirmation links, and the publishable key is public: reading
+// it also takes the mailbox token, a secret of the machine's owner (Authorization: Bearer <token>).
 void BackendHttpServer::readMail(const httplib::Request& req, httplib::Response& res)
 {
     m_authenticator.checkApiKey(req.get_header_value("apikey"), false);
+    if (m_mailboxToken.empty())
+        throw ApiError::rest(403, "PGRST301", "The mailbox is shut: the service runs without a mailbox token");
+    const std::string authorization = req.get_header_value("Authorization");
+    const std::string scheme = "Bearer ";
+    if (authorization.rfind(scheme, 0) != 0
+        || !crypto::constantTimeEquals(authorization.substr(scheme.size()), m_mailboxToken))
+        throw ApiError::rest(401, "PGRST301", "The mailbox needs the mailbox token", nullptr,
+                             "Send the token of the mailbox-token file as Authorization: Bearer <token>.");
     const std::string to = req.get_param_value("to");
     if (to.empty())
         throw ApiError::rest(400, "PGRST100", "The parameter `to` names the address to read");

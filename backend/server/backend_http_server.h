@@ -17,7 +17,8 @@ namespace ulmora::backend {
 // The whole local service on one loopback port: auth, data interface, mailbox.
 class BackendHttpServer {
 public:
-    BackendHttpServer(ServiceOptions options, std::string jwtSecret);
+    // `mailboxToken` opens /local/v1/mail; when empty, the mailbox stays shut.
+    BackendHttpServer(ServiceOptions options, std::string jwtSecret, std::string mailboxToken);
     ~BackendHttpServer();
 
     // Binds 127.0.0.1 (port 0: any free port) and returns the port.
@@ -32,6 +33,7 @@ private:
 
     ServiceOptions m_options;
     JwtCodec m_codec;
+    std::string m_mailboxToken;
     PgConnectionPool m_pool;
     SchemaCatalog m_catalog;
     RequestAuthenticator m_authenticator;

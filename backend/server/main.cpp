@@ -18,11 +18,11 @@ namespace {
 
 BackendHttpServer* g_server = nullptr;
 
-std::string readSecret(const std::string& path)
+std::string readSecret(const std::string& path, const char* what)
 {
     std::ifstream in(path);
     if (!in)
-        throw std::runtime_error("cannot read the JWT secret file");
+        throw std::runtime_error(std::string("cannot read the ") + what);
     std::stringstream text;
     text << in.rdbuf();
     std::string secret = text.str();
@@ -61,7 +61,10 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        BackendHttpServer server(options, readSecret(options.jwtSecretFile));
+        const std::string mailboxToken = options.mailboxTokenFile.empty()
+                                             ? std::string()
+                                             : readSecret(options.mailboxTokenFile, "mailbox token file");
+        BackendHttpServer server(options, readSecret(options.jwtSecretFile, "JWT secret file"), mailboxToken);
         const int port = server.bind();
         std::printf("ulmora-backend listening on http://127.0.0.1:%d\n", port);
         std::fflush(stdout);

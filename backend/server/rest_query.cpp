@@ -61,7 +61,18 @@ std::vector<std::string> splitTopLevel(const std::string& text, const std::strin
     return parts;
 }
 
-SelectItem parseSelectItem(const std::string& raw, const std::string& whole)
+ApiError tooDeep()
+{
+    return ApiError::rest(400, "PGRST100",
+                          "the select parameter nests embedded resources deeper than " + std::to_string(kMaxEmbedDepth)
+                              + " levels",
+                          "An embedded resource may embed others, down to " + std::to_string(kMaxEmbedDepth)
+                              + " levels below the table read.",
+                          nullptr);
+}
+
+// `depth`: how many embeds enclose the item.
+SelectItem parseSelectItem(const std::string& raw, const std::string& whole, int depth)
 {
     const std::string text = trim(raw);
     if (text == "*")
@@ -74,11 +85,13 @@ SelectItem parseSelectItem(const std::string& raw, const std::string& whole)
             throw parseError("select parameter", whole);
         head = trim(text.substr(0, open));
         item.kind = SelectItem::Kind::Embed;
+        if (depth + 1 > kMaxEmbedDepth)
+            throw tooDeep();
         const std::string inner = text.substr(open + 1, text.size() - open - 2);
         if (trim(inner).empty())
             throw parseError("select parameter", whole);
         for (const auto& part : splitTopLevel(inner, "select parameter"))
-            item.children.push_back(parseSelectItem(part, whole));
+            item.children.push_back(parseSelectItem(part, whole, depth + 1));
     }
     const auto colon = head.find(':');
     if (colon != std::string::npos) {
@@ -156,7 +169,7 @@ std::vector<SelectItem> parseSelect(const std::string& text)
     if (trim(text).empty())
         return items;
     for (const auto& part : splitTopLevel(text, "select parameter"))
-        items.push_back(parseSelectItem(part, text));
+        items.push_back(parseSelectItem(part, text, 0));
     return items;
 }
 

@@ -41,6 +41,11 @@ struct RestQuery {
     long long offset = 0;
 };
 
+// How deep embeds may nest below the table read: a table, its embeds, theirs and theirs again
+// (the program reads tenants → tenancies → units → properties). Each level can multiply the rows
+// of the one above, so a deeper select is refused (400) before it reaches the database.
+inline constexpr int kMaxEmbedDepth = 3;
+
 std::vector<SelectItem> parseSelect(const std::string& text);
 Filter parseFilter(const std::string& column, const std::string& expression);
 std::vector<OrderTerm> parseOrder(const std::string& text);

@@ -1,5 +1,6 @@
 #include "rest_service.h"
 
+#include "nul_characters.h"
 #include "pg_error_mapping.h"
 #include "record_json.h"
 
@@ -25,6 +26,33 @@ bool wantsRepresentation(const httplib::Request& req)
     return req.get_header_value("Prefer").find("return=representation") != std::string::npos;
 }
 
+bool wantsExactCount(const httplib::Request& req)
+{
+    return req.get_header_value("Prefer").find("count=exact") != std::string::npos;
+}
+
+// The range of an answer as the hosted service states it: the rows' positions in the whole list
+// ("*" for none) and, when counted, the whole list's length; with a count, an answer that holds
+// only part of the list is 206, and one that starts beyond its end 416.
+struct AnswerRange {
+    int status = 200;
+    std::string header;
+};
+
+AnswerRange answerRange(long long offset, long rows, std::optional<long long> total)
+{
+    AnswerRange range;
+    range.header = rows > 0 ? std::to_string(offset) + "-" + std::to_string(offset + rows - 1) : std::string("*");
+    range.header += "/" + (total ? std::to_string(*total) : std::string("*"));
+    if (total) {
+        if (offset > *total)
+            range.status = 416;
+        else if (rows < *total)
+            range.status = 206;
+    }
+    return range;
+}
+
 std::int64_t nowSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -46,6 +74,8 @@ nlohmann::json parseBody(const std::string& body)
     auto json = nlohmann::json::parse(body, nullptr, false);
     if (json.is_discarded())
         throw invalidBody("The request body is not JSON.");
+    if (holdsNul(json))
+        throw nulInBody(false);
     return json;
 }
 
@@ -141,12 +171,14 @@ BuiltStatement RestService::build(Build&& buildWith)
 }
 
 RestService::Outcome RestService::run(const RequestIdentity& identity, const BuiltStatement& statement,
-                                      bool singleObject)
+                                      bool singleObject, const BuiltStatement* count)
 {
     try {
         return inRequestTransaction(m_pool, identity, [&](PgConnection& connection) {
             const PgResult result = connection.exec(statement.sql, statement.params);
             Outcome outcome;
+            if (count)
+                outcome.total = std::stoll(connection.exec(count->sql, count->params).text(0, 0));
             if (!statement.returnsBody) {
                 outcome.rows = result.affectedRows();
                 return outcome;
@@ -194,14 +226,21 @@ void RestService::read(const httplib::Request& req, httplib::Response& res, cons
     RestQuery query = parseRestQuery(parameters(req));
     if (req.has_header("Range"))
         applyRangeHeader(req.get_header_value("Range"), query);
-    query.limit = query.limit ? std::min<long long>(*query.limit, m_maxRows) : m_maxRows;
+    if (m_maxRows > 0)
+        query.limit = query.limit ? std::min<long long>(*query.limit, m_maxRows) : m_maxRows;
     const bool object = wantsObject(req);
     const auto statement = build([&](const RestSqlBuilder& b) { return b.read(table, query); });
-    auto outcome = run(identity, statement, object);
-    res.set_header("Content-Range", outcome.rows > 0 ? std::to_string(query.offset) + "-"
-                                                          + std::to_string(query.offset + outcome.rows - 1) + "/*"
-                                                    : std::string("*/*"));
-    sendJson(res, 200, std::move(outcome.body).value_or("[]"), object);
+    std::optional<BuiltStatement> count;
+    if (wantsExactCount(req) && !object)
+        count = build([&](const RestSqlBuilder& b) { return b.count(table, query); });
+    auto outcome = run(identity, statement, object, count ? &*count : nullptr);
+    const AnswerRange range = answerRange(query.offset, outcome.rows, outcome.total);
+    res.set_header("Content-Range", range.header);
+    if (range.status == 416)
+        throw ApiError::rest(416, "PGRST103", "Requested range not satisfiable",
+                             "An offset of " + std::to_string(query.offset) + " was requested, but there are only "
+                                 + std::to_string(*outcome.total) + " rows.");
+    sendJson(res, range.status, std::move(outcome.body).value_or("[]"), object);
 }
 
 void RestService::insert(const httplib::Request& req, httplib::Response& res)

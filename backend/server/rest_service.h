@@ -32,13 +32,16 @@ private:
     struct Outcome {
         std::optional<std::string> body;
         long rows = 0;
+        std::optional<long long> total; // of a read that asked for its count
     };
-    Outcome run(const RequestIdentity& identity, const BuiltStatement& statement, bool singleObject);
+    // Runs `statement`, and `count` in the same transaction when given.
+    Outcome run(const RequestIdentity& identity, const BuiltStatement& statement, bool singleObject,
+                const BuiltStatement* count = nullptr);
 
     PgConnectionPool& m_pool;
     SchemaCatalog& m_catalog;
     const RequestAuthenticator& m_authenticator;
-    int m_maxRows;
+    int m_maxRows; // 0: no cap
 };
 
 } // namespace ulmora::backend

@@ -207,6 +207,14 @@ BuiltStatement RestSqlBuilder::read(const std::string& tableName, const RestQuer
     return s;
 }
 
+BuiltStatement RestSqlBuilder::count(const std::string& tableName, const RestQuery& query) const
+{
+    const TableInfo& info = table(tableName);
+    BuiltStatement s;
+    s.sql = "select count(*) from public." + quoteIdentifier(info.name) + " _t0" + where(info, "_t0", query.filters, s.params);
+    return s;
+}
+
 BuiltStatement RestSqlBuilder::insert(const std::string& tableName, const std::vector<std::string>& columns,
                                       const std::string& rows, const std::vector<SelectItem>& select,
                                       bool representation) const

@@ -44,6 +44,8 @@ public:
     explicit RestSqlBuilder(const CatalogSnapshot& catalog) : m_catalog(catalog) {}
 
     BuiltStatement read(const std::string& table, const RestQuery& query) const;
+    // The number of rows the read's filters match, whatever its limit and offset: one row, one column.
+    BuiltStatement count(const std::string& table, const RestQuery& query) const;
 
     // `rows` is the request body as a JSON array of objects; `columns` the union of their keys.
     BuiltStatement insert(const std::string& table, const std::vector<std::string>& columns,

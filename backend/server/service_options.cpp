@@ -25,10 +25,10 @@ int toInt(const std::string& flag, const std::string& value, int minimum)
 std::string ServiceOptions::usage()
 {
     return "usage: ulmora-backend --db CONNINFO --jwt-secret-file FILE --publishable-key KEY\n"
-           "         [--port N (0: any free port)] [--mail-dir DIR] [--auto-confirm]\n"
-           "         [--allow-redirect URL-PREFIX]... [--access-token-lifetime SECONDS]\n"
-           "         [--email-rate-limit SECONDS] [--max-rows N] [--pool-size N]\n"
-           "         [--http-threads N] [--max-body-bytes N]\n";
+           "         [--port N (0: any free port)] [--mail-dir DIR] [--mailbox-token-file FILE]\n"
+           "         [--auto-confirm] [--allow-redirect URL-PREFIX]... [--access-token-lifetime SECONDS]\n"
+           "         [--email-rate-limit SECONDS] [--max-rows N (0: no cap)] [--pool-size N]\n"
+           "         [--http-threads N] [--max-connections N] [--max-body-bytes N]\n";
 }
 
 ServiceOptions ServiceOptions::parse(int argc, char** argv)
@@ -51,6 +51,8 @@ ServiceOptions ServiceOptions::parse(int argc, char** argv)
             options.publishableKey = value();
         else if (flag == "--mail-dir")
             options.mailDirectory = value();
+        else if (flag == "--mailbox-token-file")
+            options.mailboxTokenFile = value();
         else if (flag == "--allow-redirect")
             options.redirectAllowList.push_back(value());
         else if (flag == "--auto-confirm")
@@ -60,11 +62,13 @@ ServiceOptions ServiceOptions::parse(int argc, char** argv)
         else if (flag == "--email-rate-limit")
             options.emailRateLimitSeconds = toInt(flag, value(), 0);
         else if (flag == "--max-rows")
-            options.maxRows = toInt(flag, value(), 1);
+            options.maxRows = toInt(flag, value(), 0);
         else if (flag == "--pool-size")
             options.poolSize = toInt(flag, value(), 1);
         else if (flag == "--http-threads")
             options.httpThreads = toInt(flag, value(), 2);
+        else if (flag == "--max-connections")
+            options.maxConnections = toInt(flag, value(), 2);
         else if (flag == "--max-body-bytes")
             options.maxBodyBytes = static_cast<std::size_t>(toInt(flag, value(), 1024));
         else

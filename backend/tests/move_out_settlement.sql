@@ -30,7 +30,7 @@ insert into public.tenants (id, workspace_id, full_name)
 select ('40000000-0000-0000-0000-00000000000' || n)::uuid, '10000000-0000-0000-0000-000000000001', 'Tenant ' || n
 from generate_series(1, 3) n;
 -- 1: rent of 31,000 rupees from 1 January, January and March paid; 2: due on the 10th, nothing paid;
--- 3: moved in on 5 March, first rent due on the 20th, nothing charged yet.
+-- 3: moved in on 5 March, first rent due on the 20th: only its first part-period is charged.
 insert into public.tenancies (id, workspace_id, unit_id, tenant_id, start_date, agreed_rent_minor_units, due_day) values
   ('50000000-0000-0000-0000-000000000001', '10000000-0000-0000-0000-000000000001', '30000000-0000-0000-0000-000000000001',
    '40000000-0000-0000-0000-000000000001', '2025-01-01', 3100000, null),
@@ -64,8 +64,8 @@ select is((select to_jsonb(p) from public.preview_tenancy_settlement('10000000-0
   '{"prorated_current_cycle_liability": 1500000, "current_cycle_due_date": "2025-03-01",
     "current_cycle_already_charged": 3100000, "current_cycle_remaining": 0, "other_rent_outstanding": 3100000,
     "utility_outstanding": 0, "late_fee_outstanding": 0, "other_charges_outstanding": 50000, "deposit_balance": 2000000,
-    "fast_path_eligible": false}'::jsonb,
-  'the preview prorates the current cycle by days (15 of 31) and sums what is still owed');
+    "fast_path_eligible": false, "proration_overpayment_minor_units": 1600000, "unallocated_payments_minor_units": 0}'::jsonb,
+  'the preview prorates the current cycle by days (15 of 31) and sums what is still owed and what was paid beyond it');
 select is((select count(*)::int from public.preview_tenancy_settlement('10000000-0000-0000-0000-000000000001',
             '50000000-0000-0000-0000-000000000002', '2025-03-15')), 1, 'the preview is one row');
 select is((select prorated_current_cycle_liability || '|' || current_cycle_due_date || '|' || current_cycle_remaining
@@ -74,7 +74,7 @@ select is((select prorated_current_cycle_liability || '|' || current_cycle_due_d
   'a cycle from the 10th: 6 of 31 days, halves rounded away from zero');
 select is((select prorated_current_cycle_liability || '|' || current_cycle_due_date || '|' || current_cycle_already_charged
            from public.preview_tenancy_settlement('10000000-0000-0000-0000-000000000001',
-            '50000000-0000-0000-0000-000000000003', '2025-03-10')), '664286|2025-03-05|0',
+            '50000000-0000-0000-0000-000000000003', '2025-03-10')), '664286|2025-03-05|1660714',
   'a first cycle starts on the start date and is prorated over its scheduled length');
 select matches(tst.err($$select public.preview_tenancy_settlement('10000000-0000-0000-0000-000000000001',
   '50000000-0000-0000-0000-000000000001', '2025-03-16')$$), '^P0001: .*is in the future', 'a move-out after today is refused');
@@ -205,8 +205,8 @@ select is((select final_rent_minor_units || '|' || net_position_minor_units from
   '10000000-0000-0000-0000-000000000001', '50000000-0000-0000-0000-000000000003', '2025-03-10', '[]', '[]')),
   '664286|664286', 'without a deposit the tenant owes the prorated rent');
 select is((select due_date || '|' || amount_minor_units || '|' || status from public.rent_charges
-           where tenancy_id = '50000000-0000-0000-0000-000000000003'), '2025-03-05|664286|pending',
-  'the prorated period is charged');
+           where tenancy_id = '50000000-0000-0000-0000-000000000003'), '2025-03-05|1660714|partial',
+  'the first part-period''s charge is the period''s, cancelled down to its prorated part');
 
 select tst.sign_in('00000000-0000-0000-0000-00000000000c');
 select matches(tst.err($$select public.preview_tenancy_settlement('10000000-0000-0000-0000-000000000001',

@@ -3,6 +3,7 @@
 //   1. the median and p95 latency of GET properties?select=*,units(*,tenancies(*)) through the
 //      service, against the same SQL (same role, claims and transaction) sent over libpq;
 //   2. requests per second with 8 concurrent clients on loopback, and their errors.
+#include "bench_backend.h"
 #include "pg_connection_pool.h"
 #include "rest_query.h"
 #include "rest_sql_builder.h"
@@ -32,19 +33,6 @@ constexpr int kSamples = 400;
 constexpr int kClients = 8;
 constexpr int kRequestsPerClient = 250;
 
-std::map<std::string, std::string> readEnv(const std::string& path)
-{
-    std::map<std::string, std::string> values;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos)
-            values[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return values;
-}
-
 double percentile(std::vector<double> values, double p)
 {
     std::sort(values.begin(), values.end());
@@ -56,13 +44,12 @@ double percentile(std::vector<double> values, double p)
 
 int main()
 {
-    const std::string fixture = std::string("bash ") + ULMORA_BACKEND_FIXTURE;
-    const std::string args = std::string(" ") + ULMORA_BACKEND_BINARY + " " + ULMORA_BENCH_ENV_FILE;
-    if (std::system((fixture + " start" + args + " >/dev/null").c_str()) != 0) {
+    const BenchBackend backend;
+    if (!backend.started()) {
         std::fprintf(stderr, "could not start the local back end\n");
         return 1;
     }
-    auto env = readEnv(ULMORA_BENCH_ENV_FILE);
+    auto env = backend.settings();
     int status = 0;
     try {
         const std::string url = env["SUPABASE_URL"];
@@ -181,6 +168,5 @@ int main()
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         status = 1;
     }
-    std::system((fixture + " stop" + args).c_str());
     return status;
 }

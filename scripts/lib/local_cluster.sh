@@ -104,13 +104,28 @@ SQL
         { echo "error: applying the SQL files failed (see the message above)" >&2; return 1; }
 }
 
-# Waits for the service to print its address; echoes the port.
+# ulmora_launch_service OUT LOG COMMAND...: starts the service in the background, in a session of
+# its own, with its standard output (where it prints its address) in OUT and its messages appended
+# to LOG; sets ulmora_service_pid. A previous run's OUT is removed first, so that its address is
+# never taken for this run's.
+ulmora_launch_service() {
+    local out=$1 log=$2
+    shift 2
+    rm -f "$out"
+    setsid "$@" </dev/null >"$out" 2>>"$log" &
+    ulmora_service_pid=$!
+}
+
+# ulmora_wait_for_server OUT PID: waits until the service has printed its address and answers HTTP
+# there; echoes the port. Fails when the process ends first or nothing answers within 30 seconds.
 ulmora_wait_for_server() {
-    local out=$1 pid=$2 waited=0 line
+    local out=$1 pid=$2 waited=0 line port
     while ((waited < 300)); do
         line=$(grep -o 'listening on http://127.0.0.1:[0-9]*' "$out" 2>/dev/null | head -n 1 || true)
-        if [[ -n "$line" ]]; then
-            echo "${line##*:}"
+        port=${line##*:}
+        if [[ -n "$port" ]] && curl -s -o /dev/null --noproxy '*' --max-time 2 \
+            "http://127.0.0.1:$port/local/v1/confirmed"; then
+            echo "$port"
             return 0
         fi
         ulmora_alive "$pid" || return 1

@@ -4,6 +4,7 @@
 #   SUPABASE_URL                   sign-up needs e-mail confirmation
 #   SUPABASE_URL_AUTO_CONFIRM      sign-up confirms at once and returns a session
 #   SUPABASE_URL_SHORT_TOKEN       access tokens live 2 seconds (all three share one database and secret)
+# SERVICE_BINARY and SERVICE_DATABASE let a test start another service on the same database.
 # usage: test_backend.sh start|stop|sql-tests|pause-database|resume-database SERVER_BINARY ENV_FILE
 # (pause-database and resume-database stop and restart PostgreSQL under running services; a test
 # of outages uses them on a back end of its own, with its own ENV_FILE.)
@@ -36,17 +37,20 @@ stop_backend() {
 launch_server() { # name extra-flags... ; starts one service in the background
     local name=$1
     shift
+    : >"$state_dir/$name.log"
     # Leak checks of a sanitizer build would only slow the stop down: the service is killed.
-    ASAN_OPTIONS=detect_leaks=0 setsid "$server_binary" --port 0 --db "host=$tmp/data port=5432 dbname=postgres user=ulmora_service" \
+    ulmora_launch_service "$state_dir/$name.out" "$state_dir/$name.log" env ASAN_OPTIONS=detect_leaks=0 \
+        "$server_binary" --port 0 --db "host=$tmp/data port=5432 dbname=postgres user=ulmora_service" \
         --jwt-secret-file "$tmp/jwt_secret" --publishable-key "$key" --mail-dir "$tmp/mail" \
-        --email-rate-limit "$rate_limit" --allow-redirect "http://127.0.0.1:" --allow-redirect "http://localhost:" \
-        --pool-size 12 --max-rows "$max_rows" "$@" </dev/null >"$state_dir/$name.out" 2>"$state_dir/$name.log" &
-    local pid=$!
+        --mailbox-token-file "$tmp/mailbox_token" --email-rate-limit "$rate_limit" \
+        --allow-redirect "http://127.0.0.1:" --allow-redirect "http://localhost:" \
+        --pool-size 12 --max-rows "$max_rows" "$@"
+    local pid=$ulmora_service_pid
     echo "pids=\"\$pids $pid\"" >>"$state_file"
     eval "pid_${name//-/_}=$pid"
 }
 
-port_of() { # name ; echoes the port once the service listens
+port_of() { # name ; echoes the port once the service answers
     local name=$1 var="pid_${1//-/_}"
     ulmora_wait_for_server "$state_dir/$name.out" "${!var}" ||
         { echo "error: the $name server did not start:" >&2; cat "$state_dir/$name.log" >&2; return 1; }
@@ -99,7 +103,7 @@ start)
     ensure_template
     cp -a "$template" "$tmp/data"
     start_database
-    (umask 077 && openssl rand -hex 32 >"$tmp/jwt_secret")
+    (umask 077 && openssl rand -hex 32 >"$tmp/jwt_secret" && openssl rand -hex 32 >"$tmp/mailbox_token")
     key="sb_publishable_$(openssl rand -hex 16)"
     mkdir -p "$tmp/mail"
     chmod 700 "$tmp/mail"
@@ -119,8 +123,11 @@ EMAIL_CONFIRMATION_REDIRECT_URL=$url/local/v1/confirmed
 MAILBOX_URL=$url/local/v1/mail
 EMAIL_RATE_LIMIT_SECONDS=$rate_limit
 MAX_ROWS=$max_rows
+SERVICE_BINARY=$server_binary
+SERVICE_DATABASE=host=$tmp/data port=5432 dbname=postgres user=ulmora_service
 DATABASE_URL=postgresql://postgres@${tmp//\//%2F}%2Fdata:5432/postgres
 JWT_SECRET_FILE=$tmp/jwt_secret
+MAILBOX_TOKEN_FILE=$tmp/mailbox_token
 ENV
     echo "local back end: $url"
     ;;

@@ -3,11 +3,12 @@
 #include "app/theme/app_theme.h"
 #include "core/widgets/accessibility.h"
 #include "features/auth/presentation/auth_gate.h"
+#include "platform/documents/pdf_fonts.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/window_layers.h"
 
 #include <QApplication>
-#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -38,9 +39,24 @@ std::unique_ptr<UlmoraApp> UlmoraApp::build()
 bool UlmoraApp::loadBundledFonts()
 {
     static const bool loaded = [] {
-        const int regular = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NotoSans-Regular.ttf"));
-        const int bold = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NotoSans-Bold.ttf"));
-        return regular >= 0 && bold >= 0;
+        try {
+            const PdfFonts fonts = PdfFonts::load();
+            // Names in the scripts of India are shown in the same bundled faces as in the documents:
+            // the window's own face first, then each script's face for the letters it lacks.
+            QFont font = QGuiApplication::font();
+            QStringList families = font.families();
+            if (families.isEmpty())
+                families.append(font.family());
+            for (const QString& family : fonts.scriptFamilies()) {
+                if (!families.contains(family))
+                    families.append(family);
+            }
+            font.setFamilies(families);
+            QGuiApplication::setFont(font);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
     }();
     return loaded;
 }

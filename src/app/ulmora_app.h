@@ -19,7 +19,8 @@ public:
     // The application as the program runs it: the window with the authentication gate as its home.
     static std::unique_ptr<UlmoraApp> build();
 
-    // Loads the bundled fonts into the application's font database; true when both loaded.
+    // Loads the bundled fonts into the application's font database and makes the script faces the
+    // application font's fallbacks; true when every face loaded.
     static bool loadBundledFonts();
 
     // The first route of the navigator; the window owns it.

@@ -8,6 +8,7 @@
 #include "support/local_backend.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -28,13 +29,24 @@ QString fresh()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).left(12);
 }
 
-HttpResponse get(const QUrl& url)
+HttpResponse get(const QUrl& url, const QByteArray& authorization = {})
 {
     HttpTransport transport(std::chrono::seconds(30));
     HttpRequest request;
     request.url = url;
     request.setHeader("apikey", LocalBackend::publishableKey().toUtf8());
+    if (!authorization.isEmpty())
+        request.setHeader("Authorization", authorization);
     return awaitTask(transport.send(std::move(request)));
+}
+
+// The mailbox opens to the machine's mailbox token, kept in a file of the run's back end.
+QByteArray mailboxAuthorization()
+{
+    QFile file(LocalBackend::value(QStringLiteral("MAILBOX_TOKEN_FILE")));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("The local mailbox token cannot be read.");
+    return "Bearer " + file.readAll().trimmed();
 }
 
 QString newestField(const QString& address, const char* field)
@@ -56,8 +68,6 @@ SupabaseClientOptions options(const QString& url, const QString& storageName)
     SupabaseClientOptions options;
     options.url = QUrl(url.isEmpty() ? LocalBackend::url() : url);
     options.publishableKey = LocalBackend::publishableKey();
-    if (const int maxRows = LocalBackend::value(QStringLiteral("MAX_ROWS")).toInt(); maxRows > 0)
-        options.maxRowsPerResponse = maxRows;
     options.sessionStorageKey = QStringLiteral("ulmora-test-%1-%2")
                                     .arg(QCoreApplication::applicationPid())
                                     .arg(storageName.isEmpty() ? fresh() : storageName);
@@ -104,7 +114,8 @@ Json mailTo(const QString& address)
 {
     const QString mailbox = LocalBackend::value(QStringLiteral("MAILBOX_URL"));
     const HttpResponse response =
-        get(QUrl::fromEncoded(mailbox.toUtf8() + "?to=" + percentEncoded(address), QUrl::StrictMode));
+        get(QUrl::fromEncoded(mailbox.toUtf8() + "?to=" + percentEncoded(address), QUrl::StrictMode),
+            mailboxAuthorization());
     if (!response.isSuccess())
         throw std::runtime_error("The local mailbox did not answer.");
     return parseJsonBytes(response.body);

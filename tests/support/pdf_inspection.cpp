@@ -30,6 +30,7 @@ Document read(const QByteArray& bytes)
     const QJsonObject root = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
 
     Document document;
+    document.title = root.value(QStringLiteral("title")).toString();
     document.allFontsEmbedded = true;
     for (const QJsonValue& font : root.value(QStringLiteral("fonts")).toArray()) {
         document.fontNames.append(font[QStringLiteral("name")].toString());

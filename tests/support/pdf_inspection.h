@@ -22,6 +22,7 @@ struct PageContent {
 };
 
 struct Document {
+    QString title; // the document information's Title
     QList<PageContent> pages;
     QStringList fontNames;   // every font of the file, e.g. "NotoSans-Bold"
     bool allFontsEmbedded = false;

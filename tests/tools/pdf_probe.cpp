@@ -1,5 +1,5 @@
 // Reads a PDF file with poppler and prints what the tests check of it as JSON:
-//   {"fonts":[{"name":..,"embedded":..}],"pages":[{"width":..,"height":..,"text":..,
+//   {"title":..,"fonts":[{"name":..,"embedded":..}],"pages":[{"width":..,"height":..,"text":..,
 //    "words":[{"text":..,"x":..,"y":..,"w":..,"h":..}]}]}
 // It runs as a process of its own, apart from the program's code: poppler's own classes share
 // names with ours (`Page`), and one process holding both would mix them up.
@@ -53,7 +53,10 @@ int main(int argc, char** argv)
                                  {QStringLiteral("words"), words}});
     }
     const QByteArray out =
-        QJsonDocument(QJsonObject{{QStringLiteral("fonts"), fonts}, {QStringLiteral("pages"), pages}}).toJson(QJsonDocument::Compact);
+        QJsonDocument(QJsonObject{{QStringLiteral("title"), pdf->info(QStringLiteral("Title"))},
+                                  {QStringLiteral("fonts"), fonts},
+                                  {QStringLiteral("pages"), pages}})
+            .toJson(QJsonDocument::Compact);
     std::fwrite(out.constData(), 1, static_cast<std::size_t>(out.size()), stdout);
     return 0;
 }

@@ -21,7 +21,7 @@ std::string credentials(const std::string& email, const std::string& password)
 
 nlohmann::ordered_json latestMail(ServiceClient& client, const std::string& to)
 {
-    const auto reply = client.get("/local/v1/mail?to=" + urlEncode(to));
+    const auto reply = client.get("/local/v1/mail?to=" + urlEncode(to), mailboxAuthorization());
     if (reply.status != 200 || !reply.json().is_array() || reply.json().empty())
         return nullptr;
     return reply.json()[0];
@@ -273,7 +273,8 @@ private slots:
         QCOMPARE(limited.json()["code"].get<std::string>(), std::string("over_email_send_rate_limit"));
         waitOutRateLimit();
         QCOMPARE(client.post("/auth/v1/recover", json{{"email", user.email}}.dump()).status, 200);
-        QCOMPARE(client.get("/local/v1/mail?to=" + urlEncode(user.email)).json().size(), std::size_t(2));
+        QCOMPARE(client.get("/local/v1/mail?to=" + urlEncode(user.email), mailboxAuthorization()).json().size(),
+                 std::size_t(2));
     }
 
     void refreshTokensRotate()
@@ -326,6 +327,70 @@ private slots:
         c = c == 'A' ? 'B' : 'A';
         client.setBearer(forged);
         QCOMPARE(client.get("/auth/v1/user").status, 403);
+    }
+
+    // A password "ab\0cdefgh" passed the length rule and then reached the database as "ab", so that
+    // "ab" alone signed in. A NUL anywhere in a request of the service is refused.
+    void passwordWithNulIsRefused()
+    {
+        ServiceClient autoConfirm("SUPABASE_URL_AUTO_CONFIRM");
+        const std::string email = uniqueEmail();
+        const auto signUp =
+            autoConfirm.post("/auth/v1/signup", R"({"email": ")" + email + R"(", "password": "ab\u0000cdefgh"})");
+        QCOMPARE(signUp.status, 400);
+        QCOMPARE(signUp.json()["code"].get<std::string>(), std::string("validation_failed"));
+        QCOMPARE(autoConfirm.post("/auth/v1/token?grant_type=password", credentials(email, "ab")).json()["code"]
+                     .get<std::string>(),
+                 std::string("invalid_credentials"));
+    }
+
+    void nulCharactersAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("sign-in password") << "/auth/v1/token?grant_type=password"
+                                          << R"({"email": "%1", "password": "correct horse 1\u0000x"})";
+        QTest::newRow("sign-in address") << "/auth/v1/token?grant_type=password"
+                                         << R"({"email": "%1\u0000x", "password": "correct horse 1"})";
+        QTest::newRow("recovery address") << "/auth/v1/recover" << R"({"email": "%1\u0000"})";
+        QTest::newRow("recovery code") << "/auth/v1/verify"
+                                       << R"({"type": "recovery", "email": "%1", "token": "1\u0000"})";
+        QTest::newRow("query parameter") << "/auth/v1/token?grant_type=password%00x"
+                                         << R"({"email": "%1", "password": "correct horse 1"})";
+        QTest::newRow("member name") << "/auth/v1/recover" << R"({"email": "%1", "x\u0000": 1})";
+    }
+    void nulCharactersAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        const auto user = signUpAndSignIn();
+        ServiceClient client;
+        const auto reply = client.post(path.toStdString(), body.arg(QString::fromStdString(user.email)).toStdString());
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.json()["code"].get<std::string>(), std::string("validation_failed"));
+        QCOMPARE(reply.header("X-Supabase-Api-Version"), std::string("2024-01-01"));
+        QVERIFY(latestMail(client, user.email).is_null());
+    }
+
+    // The mail holds recovery codes, and the publishable key is public: the mailbox also takes the
+    // token only the machine's owner holds.
+    void mailboxNeedsTheMailboxToken()
+    {
+        const auto user = signUpAndSignIn();
+        ServiceClient client;
+        QCOMPARE(client.post("/auth/v1/recover", json{{"email", user.email}}.dump()).status, 200);
+        const std::string mail = "/local/v1/mail?to=" + urlEncode(user.email);
+        const auto keyOnly = client.get(mail);
+        QCOMPARE(keyOnly.status, 401);
+        QVERIFY(keyOnly.body.find("code") != std::string::npos);
+        QVERIFY(keyOnly.body.find(user.email) == std::string::npos);
+        QCOMPARE(client.get(mail, {{"Authorization", "Bearer not-the-token"}}).status, 401);
+        ServiceClient signedIn;
+        signedIn.setBearer(user.accessToken);
+        QCOMPARE(signedIn.get(mail).status, 401);
+        const auto opened = client.get(mail, mailboxAuthorization());
+        QCOMPARE(opened.status, 200);
+        QVERIFY(opened.json()[0]["code"].is_string());
     }
 
     void everyCallNeedsThePublishableKey()

@@ -236,6 +236,38 @@ private slots:
         QCOMPARE(client.get(path(bulk(), "select=n&limit=5000")).json().size(), std::size_t(1000));
     }
 
+    // Asked for its count, a read states the whole list's length whatever its limit, offset and the
+    // cap, with 206 for an answer that holds only part of it and 416 for one that starts past its end.
+    void exactCountStatesTheListsLength_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("capped") << "select=n&order=n.asc" << 206 << "0-999/1005" << 1000;
+        QTest::newRow("a page") << "select=n&order=n.asc&limit=10&offset=20" << 206 << "20-29/1005" << 10;
+        QTest::newRow("the last page") << "select=n&order=n.asc&offset=1000" << 206 << "1000-1004/1005" << 5;
+        QTest::newRow("all of a filtered list") << "select=n&n=in.(3,4,5)" << 200 << "0-2/3" << 3;
+        QTest::newRow("nothing matches") << "select=n&n=eq.0" << 200 << "*/0" << 0;
+        QTest::newRow("just past the end") << "select=n&offset=1005" << 206 << "*/1005" << 0;
+        QTest::newRow("beyond the end") << "select=n&offset=2000" << 416 << "*/1005" << -1;
+    }
+    void exactCountStatesTheListsLength()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, status);
+        QFETCH(QString, range);
+        QFETCH(int, rows);
+        ServiceClient client;
+        const auto reply = client.get(path(bulk(), query.toStdString()), {{"Prefer", "count=exact"}});
+        QCOMPARE(reply.status, status);
+        QCOMPARE(QString::fromStdString(reply.header("Content-Range")), range);
+        if (rows >= 0)
+            QCOMPARE(reply.json().size(), std::size_t(rows));
+        else
+            QCOMPARE(reply.json()["code"].get<std::string>(), std::string("PGRST103"));
+    }
+
     void insertReturnsTheStoredRowWithEmbeds()
     {
         ServiceClient client;
@@ -348,6 +380,98 @@ private slots:
         QVERIFY(reply.json().contains("message"));
         // The tables are untouched and the service still answers.
         QCOMPARE(client.get(path(owners(), "select=id")).json().size(), std::size_t(3));
+    }
+
+    // PostgreSQL text cannot hold U+0000, and a value with one used to reach it cut short (a filter
+    // "ann\0xyz" matched "ann"). It is refused, and nothing runs.
+    void nulCharactersAreRefused_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("filter value") << "GET" << "name=eq.ann%00xyz" << "" << "22021";
+        QTest::newRow("in-list item") << "GET" << "name=in.(bob,ann%00)" << "" << "22021";
+        QTest::newRow("parameter name") << "GET" << "na%00me=eq.ann" << "" << "22021";
+        QTest::newRow("filter of a paged read") << "RANGE" << "name=eq.ann%00" << "" << "22021";
+        QTest::newRow("filter of an update") << "PATCH" << "name=eq.bob%00" << R"({"rank": 9})" << "22021";
+        QTest::newRow("inserted value") << "POST" << "" << R"({"id": 60, "name": "ann\u0000x"})" << "22P05";
+        QTest::newRow("inserted member name") << "POST" << "" << R"({"id": 61, "na\u0000me": "x"})" << "22P05";
+        QTest::newRow("nested value") << "POST" << "" << R"([{"id": 62, "doc": {"k": ["\u0000"]}}])" << "22P05";
+        QTest::newRow("updated value") << "PATCH" << "id=eq.2" << R"({"name": "bob\u0000"})" << "22P05";
+    }
+    void nulCharactersAreRefused()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, query);
+        QFETCH(QString, body);
+        QFETCH(QString, code);
+        ServiceClient client;
+        const std::string target = path(owners(), query.toStdString());
+        Reply reply;
+        if (method == "GET")
+            reply = client.get(target);
+        else if (method == "RANGE")
+            reply = client.get(target, {{"Range-Unit", "items"}, {"Range", "0-1"}});
+        else if (method == "POST")
+            reply = client.post(target, body.toStdString());
+        else
+            reply = client.patch(target, body.toStdString());
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(QString::fromStdString(reply.json()["code"].get<std::string>()), code);
+        QVERIFY(reply.json().contains("message") && reply.json().contains("details") && reply.json().contains("hint"));
+        QVERIFY(client.get(path(owners(), "select=id,name,rank&order=id.asc")).json()
+                == nlohmann::ordered_json::parse(R"([{"id":1,"name":"ann","rank":2},{"id":2,"name":"bob","rank":null},)"
+                                                 R"({"id":3,"name":"cy,d","rank":5}])"));
+    }
+
+    // Embeds nest at most three levels below the table read; a select beyond that is refused before
+    // it reaches the database, for reads and for the representation of a write alike.
+    void embedsNestAtMostThreeLevels_data()
+    {
+        const std::string o = owners(), i = items(), p = parts();
+        const QString three = QString::fromStdString("id," + i + "(id," + p + "(id," + i + "(label)))");
+        const QString four = QString::fromStdString("id," + i + "(id," + p + "(id," + i + "(id," + o + "(id))))");
+        std::string forty = "note";
+        for (int level = 0; level < 40; ++level)
+            forty = "id," + (level % 2 ? p : i) + "(" + forty + ")";
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<int>("status");
+        QTest::newRow("three levels") << "GET" << three << 200;
+        QTest::newRow("four levels") << "GET" << four << 400;
+        QTest::newRow("forty levels") << "GET" << QString::fromStdString(forty) << 400;
+        QTest::newRow("three levels written") << "POST" << three << 201;
+        QTest::newRow("four levels written") << "POST" << four << 400;
+    }
+    void embedsNestAtMostThreeLevels()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, select);
+        QFETCH(int, status);
+        ServiceClient client;
+        const std::string query = "select=" + urlEncode(select.toStdString());
+        const Reply reply = method == "GET"
+                                ? client.get(path(owners(), query + "&id=eq.1"))
+                                : client.post(path(owners(), query), R"({"id": 70, "name": "eve"})", kRepresentation);
+        QCOMPARE(reply.status, status);
+        if (status == 200) {
+            bool reachedThirdLevel = false;
+            const auto rows = reply.json();
+            for (const auto& item : rows[0][items()])
+                for (const auto& part : item[parts()])
+                    reachedThirdLevel = reachedThirdLevel || part[items()]["label"] == "first";
+            QVERIFY2(reachedThirdLevel, reply.body.c_str());
+        }
+        if (status == 400) {
+            QCOMPARE(reply.json()["code"].get<std::string>(), std::string("PGRST100"));
+            QVERIFY2(reply.json()["message"].get<std::string>().find("deeper than 3 levels") != std::string::npos,
+                     reply.body.c_str());
+        }
+        if (method == "POST") {
+            QCOMPARE(client.get(path(owners(), "id=eq.70")).json().size(), std::size_t(status == 201 ? 1 : 0));
+            Database().exec("delete from public." + owners() + " where id = 70");
+        }
     }
 
     void textFilterValuesAreData()

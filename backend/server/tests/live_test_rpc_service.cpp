@@ -149,6 +149,16 @@ private slots:
         QCOMPARE(QString::fromStdString(reply.json()["code"].get<std::string>()), code);
     }
 
+    void nulInATextArgumentIsRefused()
+    {
+        // PostgreSQL text cannot hold U+0000: the argument would reach the function cut short.
+        ServiceClient client;
+        const auto reply = client.post(call("refuse"), R"({"p_why": "of a\u0000 test"})");
+        QCOMPARE(reply.status, 400);
+        QCOMPARE(reply.json()["code"].get<std::string>(), std::string("22P05"));
+        QVERIFY(reply.json()["message"].get<std::string>().find("refused") == std::string::npos);
+    }
+
     void raisedExceptionsKeepTheirMessage()
     {
         ServiceClient client;

@@ -124,6 +124,26 @@ std::string Database::scalar(const std::string& sql)
     return value;
 }
 
+namespace {
+
+std::string secretOfFile(const char* key)
+{
+    std::ifstream in(setting(key));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string secret = text.str();
+    while (!secret.empty() && (secret.back() == '\n' || secret.back() == ' '))
+        secret.pop_back();
+    return secret;
+}
+
+} // namespace
+
+Headers mailboxAuthorization()
+{
+    return {{"Authorization", "Bearer " + secretOfFile("MAILBOX_TOKEN_FILE")}};
+}
+
 std::string uniqueName(const std::string& prefix)
 {
     static std::mt19937_64 random{std::random_device{}()};
@@ -163,13 +183,7 @@ SignedInUser signUpAndSignIn()
 
 std::string signToken(const nlohmann::ordered_json& claims)
 {
-    std::ifstream in(setting("JWT_SECRET_FILE"));
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string secret = text.str();
-    while (!secret.empty() && (secret.back() == '\n' || secret.back() == ' '))
-        secret.pop_back();
-    return ulmora::backend::JwtCodec(secret).sign(claims);
+    return ulmora::backend::JwtCodec(secretOfFile("JWT_SECRET_FILE")).sign(claims);
 }
 
 } // namespace servicetest

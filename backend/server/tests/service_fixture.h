@@ -60,6 +60,9 @@ private:
     PGconn* m_conn;
 };
 
+// The header that opens the local mailbox (/local/v1/mail): the fixture's mailbox token.
+Headers mailboxAuthorization();
+
 std::string uniqueName(const std::string& prefix); // prefix + random lower-case suffix
 std::string uniqueEmail();
 std::string setting(const char* key);

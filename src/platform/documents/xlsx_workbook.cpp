@@ -67,9 +67,20 @@ void XlsxWorkbook::check(int error, const char* what) const
         throw XlsxWorkbookError(std::string(what) + " (" + lxw_strerror(lxw_error(error)) + ")");
 }
 
+QString XlsxWorkbook::fittedCellText(const QString& text)
+{
+    if (text.size() <= kMaxCellText)
+        return text;
+    const QString marker = QString::fromUtf16(kCutMarker);
+    QString kept = text.left(kMaxCellText - marker.size());
+    if (kept.back().isHighSurrogate())
+        kept.chop(1);
+    return kept + marker;
+}
+
 void XlsxWorkbook::writeText(int row, int column, const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = fittedCellText(text).toUtf8();
     check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr),
           "A text cell could not be written.");
 }

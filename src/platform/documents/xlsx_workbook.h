@@ -30,8 +30,16 @@ public:
     XlsxWorkbook(const XlsxWorkbook&) = delete;
     XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
 
-    // An empty text writes no cell.
+    // An empty text writes no cell. A text longer than a cell holds (kMaxCellText UTF-16 code units)
+    // is cut to fit, with kCutMarker at its end, so that the workbook is still written.
     void writeText(int row, int column, const QString& text);
+
+    static constexpr qsizetype kMaxCellText = 32767;
+    static constexpr const char16_t* kCutMarker = u"… [cut: longer than a spreadsheet cell holds]";
+
+    // `text` as a cell holds it: unchanged when it fits, else its start and kCutMarker, never more than
+    // kMaxCellText code units and never half a character.
+    static QString fittedCellText(const QString& text);
     void writeNumber(int row, int column, double value);
     // A date cell of that calendar day, shown as year-month-day.
     void writeDate(int row, int column, const QDate& date);

@@ -29,12 +29,14 @@ enum class SortDirection { descending, ascending };
 // where they hold characters the interface reserves. Running a query copies it, so the builder
 // may go away while the request runs.
 //
-// A list read without a limit of its own returns every row, though the back end answers with at
-// most SupabaseClientOptions::maxRowsPerResponse rows. Its rows are sorted after its own sort keys
-// by the unique text page key (`id` unless told otherwise). When the first answer is full, the
-// list is read again page by page along the page key (`key > last key seen`, so pages neither
-// overlap nor skip and none costs more than another) until a page comes back short, and sorted
-// here; when the page key is not selected, the pages follow by offset in the back end's order.
+// A list read returns every row, whatever cap the back end puts on one answer, and never trusts
+// that cap to be any size. Its first answer is asked for the length of the whole list (`Prefer:
+// count=exact`, stated back in `Content-Range`). When that answer holds less, the rest follows by
+// offset in pages of the first answer's size, several requested at once, in an order made total by
+// the unique page key (`id` unless told otherwise) after the query's own sort keys; then the list is
+// counted once more. Pages that do not add up, or another length at the end (the list changed while
+// it was read), start the read over; a list that changes under every try fails the read. A back
+// end that does not count is read on until an empty page comes back.
 // A list read whose URL would be too long is split on its longest `in` filter into several reads,
 // whose rows are joined in the order of the items (and sorted again by the query's sort keys when
 // it has any); when that would take more than a few reads and every column is selected, the list
@@ -74,10 +76,10 @@ public:
 
     // The rows (a JSON array); a write without select() gives an empty array.
     QCoro::Task<Json> execute() const;
-    // The rows of a read, as execute() gives them, handed to `take` one at a time and in order. A
-    // list that one answer holds is taken row by row as the answer is read, never held whole. When
-    // a read must start over (a full answer, read on page by page; text that only the general
-    // parser reads), `restart` is called and the rows come again from the first.
+    // The rows of a read, as execute() gives them, handed to `take` one at a time and in order. Each
+    // answer is taken row by row as it is read, so a long list is never held whole. When a read must
+    // start over (the list changed while it was read; text that only the general parser reads),
+    // `restart` is called and the rows come again from the first.
     using RowSink = std::function<void(const Json& row)>;
     QCoro::Task<void> forEachRow(RowSink take, std::function<void()> restart) const;
     // At most one row: nothing when there is none; more than one is a BackendError.
@@ -100,6 +102,21 @@ private:
     enum class Shape { list, maybeSingle, single };
 
     struct ListPlan;
+    class PageSink;
+    class JsonListSink;
+    class RowStreamSink;
+    // One answer of a paged read: its text, and the whole list's length where the back end stated it.
+    struct Page {
+        QByteArray body;
+        std::optional<qint64> total;
+        bool beyondEnd = false; // asked for rows past the end of a list that has become shorter
+    };
+    // A page requested and not yet taken.
+    struct Pending {
+        qint64 offset;
+        qint64 count;
+        QCoro::Task<Page> answer;
+    };
     // Whether a row's value in the column of an `in` filter is one of its items.
     class RowMatcher {
     public:
@@ -116,19 +133,27 @@ private:
 
     static QCoro::Task<Json> run(PostgrestQuery query, Shape shape);
     static QCoro::Task<void> streamRows(PostgrestQuery query, RowSink take, std::function<void()> restart);
-    static QCoro::Task<Json> readAllPages(PostgrestQuery query);
-    // The whole list of a read whose first page (firstPage()) gave `rows`.
-    static QCoro::Task<Json> readPastFirstPage(PostgrestQuery query, Json rows);
+    // Every row of a read that one URL holds (a part of a split read included), page by page into
+    // `sink`, which lives in the awaiting frame.
+    static QCoro::Task<Json> readAll(PostgrestQuery query, const Filter* kept);
+    static QCoro::Task<void> readPages(PostgrestQuery query, PageSink* sink);
+    // One try of readPages(): false when the read must start over.
+    static QCoro::Task<bool> readPagesOnce(PostgrestQuery query, PageSink* sink);
+    // The rest of a list whose length the back end does not state: pages until an empty one.
+    static QCoro::Task<bool> readUntilEmptyPage(PostgrestQuery first, qint64 have, PageSink* sink);
+    // With `counted`, the answer states the whole list's length.
+    static QCoro::Task<Page> sendPage(PostgrestQuery page, bool counted);
     static QCoro::Task<Json> send(PostgrestQuery query, Shape shape);
     static HttpRequest request(const PostgrestQuery& query, Shape shape);
     static void throwUnlessSuccess(const HttpResponse& response);
     // A list answer's rows: null is none, anything else but a list is an error.
     static Json listOf(Json body);
-    static Json keepMatching(Json rows, const Filter& filter);
     ListPlan listPlan() const;
-    // The first request of a read: as it is with a limit of its own; else one answer's worth of rows,
-    // sorted after the query's keys by the page key.
+    // The first request of a list read: as built, sorted after the query's own keys by the page key
+    // (a read with a limit but no order of its own is left in the back end's order).
     PostgrestQuery firstPage() const;
+    // `count` rows of this read from position `offset` on.
+    PostgrestQuery pageAt(qint64 offset, qint64 count) const;
     // The parameters, with each `in` value written out or left empty.
     QueryParameters parametersWith(bool inValues) const;
     // The length of encodedQuery(parameters()).
@@ -143,8 +168,7 @@ private:
     std::optional<Json> m_body;
     std::vector<Filter> m_filters;
     std::vector<Order> m_orders;
-    std::optional<int> m_limit;
-    std::optional<QString> m_keyAfter; // set only by the pager: rows whose page key is greater
-    std::optional<int> m_offset;       // set only by the pager, when the key is not selected
+    std::optional<qint64> m_limit;
+    std::optional<qint64> m_offset; // set only by the pager
     QString m_pageKey = QStringLiteral("id");
 };

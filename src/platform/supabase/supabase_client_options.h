@@ -18,8 +18,6 @@ struct SupabaseClientOptions {
     QString preferencesFile;
     std::chrono::milliseconds credentialStoreTimeout{3000};
 
-    // The most rows the back end returns in one answer; list reads are paged by it.
-    int maxRowsPerResponse = 1000;
     // A list read whose URL would be longer is split on its longest `in` filter.
     int maxUrlLength = 6000;
     // A transfer that stalls this long counts as a lost connection.

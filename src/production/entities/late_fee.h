@@ -23,6 +23,7 @@ struct LateFeeAdjustment {};
 struct LateFeeCharge {
     QString id;
     QString chargeId;
+    QString sourceRentChargeId; // the rent charge the fee was charged on
     qint64 amountMinorUnits = 0;
     LateFeeChargeStatus status = LateFeeChargeStatus::unpaid;
     QDateTime createdAt;

@@ -11,6 +11,12 @@ struct SettlementPreview {
     QDate currentCycleDueDate;
     qint64 currentCycleRemaining = 0;
     qint64 depositBalance = 0;
+    // Rent paid for days after the move-out date: what was paid toward the current cycle beyond
+    // its prorated part and toward cycles that begin after the move-out. It becomes the credit.
+    qint64 prorationOverpaymentMinorUnits = 0;
+    // Money of the tenancy's payments that no charge received. It pays what is owed before the
+    // deposit; what is left over joins the credit.
+    qint64 unallocatedPaymentsMinorUnits = 0;
 };
 
 // A completed move-out settlement (amounts in paise).
@@ -26,6 +32,8 @@ struct TenancySettlement {
     qint64 depositRefundedMinorUnits = 0;
     qint64 tenantCreditIssuedMinorUnits = 0;
     qint64 netPositionMinorUnits = 0;
+    // What the tenancy's unallocated payment money paid (0 for a settlement booked without it).
+    qint64 unallocatedAppliedMinorUnits = 0;
 };
 
 struct SettlementStatementLine {

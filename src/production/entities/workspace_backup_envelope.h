@@ -15,6 +15,7 @@
 struct WorkspaceBackupEnvelope {
     QString schemaVersion;
     QDateTime generatedAt;
+    int generatedAtMicroseconds = 0; // what the server's time held beyond generatedAt's milliseconds (0–999)
     QString generatedBy;
     QString workspaceId;
     std::vector<std::pair<QString, qint64>> rowCounts;

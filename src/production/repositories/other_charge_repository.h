@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 #include <QCoro/QCoroTask>
 
 // One-off charges of a tenancy. Failures are OtherChargeFailure.
@@ -14,8 +16,9 @@ class OtherChargeRepository {
 public:
     virtual ~OtherChargeRepository() = default;
 
-    // The tenancy's charges, the latest charge date first.
-    virtual QCoro::Task<QList<OtherCharge>> getCharges(QString workspaceId, QString tenancyId) = 0;
+    // The workspace's charges (or one tenancy's), the latest charge date first.
+    virtual QCoro::Task<QList<OtherCharge>> getCharges(QString workspaceId,
+                                                       std::optional<QString> tenancyId = std::nullopt) = 0;
     virtual QCoro::Task<OtherCharge> createOtherCharge(QString workspaceId, QString tenancyId,
                                                        QString description, qint64 amountMinorUnits,
                                                        QDate chargeDate) = 0;

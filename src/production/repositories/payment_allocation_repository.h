@@ -18,6 +18,8 @@ public:
     // An empty list gives an empty list without asking the back end.
     virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForRentCharges(QStringList rentChargeIds) = 0;
     virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayment(QString paymentId) = 0;
+    // The allocations of these payments; an empty list gives an empty list without asking the back end.
+    virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayments(QStringList paymentIds) = 0;
     // Ledger charge ids; an empty list gives an empty list without asking the back end.
     virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForCharges(QStringList chargeIds) = 0;
 };

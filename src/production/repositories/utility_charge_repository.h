@@ -18,9 +18,10 @@ class UtilityChargeRepository {
 public:
     virtual ~UtilityChargeRepository() = default;
 
-    // The unit's bills of every tenancy (or of one utility), the latest period first.
+    // The unit's bills of every tenancy (or of one utility), the latest period first; without a unit,
+    // the bills of every unit of the workspace.
     virtual QCoro::Task<QList<UtilityCharge>>
-    getCharges(QString workspaceId, QString unitId,
+    getCharges(QString workspaceId, std::optional<QString> unitId,
                std::optional<UtilityType> utilityType = std::nullopt) = 0;
     // Stores a bill as entered: readings in thousandths of a unit, amounts in paise, no tenancy for
     // a vacant unit. The back end checks the total against the inputs.

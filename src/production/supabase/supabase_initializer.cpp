@@ -35,7 +35,6 @@ QCoro::Task<void> SupabaseInitializer::ensureInitialized()
     SupabaseClientOptions options;
     options.url = QUrl(QString::fromUtf8(BuildConfig::kSupabaseUrl).trimmed());
     options.publishableKey = QString::fromUtf8(BuildConfig::kSupabasePublishableKey).trimmed();
-    options.maxRowsPerResponse = BuildConfig::kSupabaseMaxRows;
     co_await ensureInitialized(std::move(options));
 }
 

@@ -135,17 +135,17 @@ private Q_SLOTS:
             QVERIFY(all[i - 1]["name"].get<std::string>() > all[i]["name"].get<std::string>());
     }
 
-    // Row by row, a read gives what execute() gives, in the same order; a read that had to start
-    // over says so first.
+    // Row by row, a read gives what execute() gives, in the same order, also when it takes several
+    // answers: their rows follow each other without the read starting over.
     void rowByRowReadGivesWhatExecuteGives_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("startsOver");
         QTest::newRow("one answer") << 0 << false;
         QTest::newRow("a limit of its own") << 1 << false;
-        QTest::newRow("full answer, read again in pages") << 2 << true;
+        QTest::newRow("more rows than one answer holds") << 2 << false;
         QTest::newRow("split on its in filter") << 3 << false;
-        QTest::newRow("read without its in filter, the rest dropped") << 4 << true;
+        QTest::newRow("read without its in filter, the rest dropped") << 4 << false;
         QTest::newRow("read without its in filter in one answer") << 6 << false;
         QTest::newRow("no rows") << 5 << false;
     }

@@ -29,7 +29,8 @@ const char* kPreviewRow =
     R"({"prorated_current_cycle_liability": 750000, "current_cycle_due_date": "2026-06-05",
     "current_cycle_already_charged": 1500000, "current_cycle_remaining": -750000, "other_rent_outstanding": 0,
     "utility_outstanding": 104938, "late_fee_outstanding": 0, "other_charges_outstanding": 75050,
-    "deposit_balance": 3000000, "fast_path_eligible": false})";
+    "deposit_balance": 3000000, "fast_path_eligible": false, "proration_overpayment_minor_units": 919355,
+    "unallocated_payments_minor_units": 25000})";
 
 const char* kSettlementRow =
     R"({"id": "s1", "workspace_id": "w1", "tenancy_id": "t1", "move_out_date": "2026-06-20",
@@ -140,6 +141,8 @@ private Q_SLOTS:
         QCOMPARE(preview.currentCycleDueDate, QDate(2026, 6, 5));
         QCOMPARE(preview.currentCycleRemaining, qint64(-750000));
         QCOMPARE(preview.depositBalance, qint64(3000000));
+        QCOMPARE(preview.prorationOverpaymentMinorUnits, qint64(919355));
+        QCOMPARE(preview.unallocatedPaymentsMinorUnits, qint64(25000));
     }
 
     void previewRules_data() {
@@ -155,6 +158,13 @@ private Q_SLOTS:
                                                             << "0.0";
         QTest::newRow("unkept amount missing") << "other_rent_outstanding"
                                                << "";
+        // Without these the page would show a net the settlement does not book.
+        QTest::newRow("overpayment missing") << "proration_overpayment_minor_units"
+                                             << "";
+        QTest::newRow("unallocated money null") << "unallocated_payments_minor_units"
+                                                << "null";
+        QTest::newRow("unallocated money with a decimal point") << "unallocated_payments_minor_units"
+                                                                << "25000.0";
     }
     void previewRules() {
         QFETCH(QString, column);
@@ -177,6 +187,14 @@ private Q_SLOTS:
         QCOMPARE(settlement.depositRefundedMinorUnits, qint64(2070012));
         QCOMPARE(settlement.tenantCreditIssuedMinorUnits, qint64(0));
         QCOMPARE(settlement.netPositionMinorUnits, qint64(0));
+        // A settlement booked before unallocated money counted has none applied.
+        QCOMPARE(settlement.unallocatedAppliedMinorUnits, qint64(0));
+        QCOMPARE(tenancySettlementFromRow(withColumn(row, "unallocated_applied_minor_units", "4000"))
+                     .unallocatedAppliedMinorUnits,
+                 qint64(4000));
+        QCOMPARE(outcomeKind(
+                     [&] { tenancySettlementFromRow(withColumn(row, "unallocated_applied_minor_units", "4000.0")); }),
+                 QStringLiteral("type"));
         QCOMPARE(outcomeKind([&] { tenancySettlementFromRow(withColumn(row, "settled_by", "")); }),
                  QStringLiteral("type"));
         QCOMPARE(outcomeKind(
@@ -193,10 +211,34 @@ private Q_SLOTS:
         QCOMPARE(lines[1].amountMinorUnits, qint64(-929988));
     }
 
+    // The server's time keeps its microseconds beside the moment, which holds milliseconds.
+    void backupTimeToTheMicrosecond_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<int>("microseconds");
+        const QDateTime utc(QDate(2025, 4, 3), QTime(20, 30, 7, 123), Qt::UTC);
+        QTest::newRow("six digits") << "2025-04-03T20:30:07.123456+00:00" << utc << 456;
+        QTest::newRow("with Z") << "2025-04-03T20:30:07.123456Z" << utc << 456;
+        QTest::newRow("four digits") << "2025-04-03T20:30:07.1234+00:00" << utc << 400;
+        QTest::newRow("three digits") << "2025-04-03T20:30:07.123+00:00" << utc << 0;
+        QTest::newRow("nine digits") << "2025-04-03T20:30:07.123456789+00:00" << utc << 456;
+        QTest::newRow("an offset") << "2025-04-04T02:00:07.123004+05:30" << utc << 4;
+    }
+    void backupTimeToTheMicrosecond() {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, moment);
+        QFETCH(int, microseconds);
+        const WorkspaceBackupEnvelope envelope =
+            workspaceBackupFromRow(withColumn(json(kBackupRow), "generated_at", "\"" + text + "\""));
+        QCOMPARE(envelope.generatedAt.toUTC(), moment);
+        QCOMPARE(envelope.generatedAtMicroseconds, microseconds);
+    }
+
     void backup() {
         const WorkspaceBackupEnvelope envelope = workspaceBackupFromRow(json(kBackupRow));
         QCOMPARE(envelope.schemaVersion, QStringLiteral("1"));
         QCOMPARE(envelope.generatedAt, QDateTime(QDate(2026, 7, 1), QTime(5, 30)));
+        QCOMPARE(envelope.generatedAtMicroseconds, 0);
         QCOMPARE(envelope.generatedBy, QStringLiteral("user-1"));
         QCOMPARE(envelope.workspaceId, QStringLiteral("w1"));
 

@@ -110,6 +110,7 @@ private Q_SLOTS:
 
         const ordered_json chargeRow = json(kLateFeeChargeRow);
         QVERIFY(!lateFeeChargeFromRow(chargeRow).adjustment);
+        QCOMPARE(lateFeeChargeFromRow(chargeRow).sourceRentChargeId, QStringLiteral("r1"));
         const ordered_json adjustment = json(kAdjustmentRow);
         QVERIFY(lateFeeChargeFromRow(chargeRow, &adjustment).adjustment);
         QCOMPARE(outcomeOf([&] { lateFeeChargeFromRow(withColumn(chargeRow, "status", "\"waived\"")); }),

@@ -15,6 +15,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -123,6 +124,56 @@ private Q_SLOTS:
             QCOMPARE(none.collectedMinorUnits, 0);
             QCOMPARE(none.outstandingMinorUnits, 0);
         }
+    }
+
+    // A tenancy that starts between due dates: the generation bills its first part-period, due on
+    // the start date, and the month holding it still gets its scheduled charge. Both are that
+    // month's rent, each with its own status.
+    void firstPartPeriodIsRentOfItsMonth()
+    {
+        LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("rent-accounting-first-period"));
+        SupabaseClient& client = *owner.client;
+        SupabasePropertyRepository properties(client);
+        SupabaseTenantRepository tenants(client);
+        SupabaseTenancyRepository tenancies(client);
+        SupabaseRentChargeRepository rentCharges(client);
+        SupabasePaymentAllocationRepository allocations(client);
+        SupabasePaymentRepository payments(client);
+
+        const QDate today = LedgerSeed::businessToday();
+        const QDate lastMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
+        const auto tenancy = LedgerSeed::addTenancy(owner.workspaceId, lastMonth.addDays(2), 1500000, 20);
+        awaitTask(rentCharges.generateDueCharges(owner.workspaceId));
+        QList<RentCharge> charges = awaitTask(rentCharges.getRentCharges(owner.workspaceId, tenancy.tenancyId));
+        std::sort(charges.begin(), charges.end(),
+                  [](const RentCharge& a, const RentCharge& b) { return a.dueDate < b.dueDate; });
+        QVERIFY(charges.size() >= 2);
+        const RentCharge& part = charges[0];
+        const RentCharge& scheduled = charges[1];
+        QCOMPARE(part.dueDate, lastMonth.addDays(2));
+        QVERIFY(part.amountMinorUnits > 0 && part.amountMinorUnits < 1500000);
+        QCOMPARE(scheduled.dueDate, lastMonth.addDays(19));
+        QCOMPARE(scheduled.amountMinorUnits, 1500000);
+        awaitTask(payments.recordPaymentWithAllocations(
+            owner.workspaceId, tenancy.tenancyId, 1500000, PaymentMethod::upi, QDateTime(scheduled.dueDate, QTime(9, 0)),
+            {}, {PaymentAllocationLine{PayableChargeType::rent, scheduled.id, 1500000}}));
+
+        // Judged on the 15th of that month: both charges are due in it, the part-period's overdue.
+        const QDateTime midMonth(lastMonth.addDays(14), QTime(12, 0));
+        RentAccountingLoader judged(properties, tenants, tenancies, rentCharges, allocations, payments,
+                                    [midMonth] { return midMonth; });
+        const DashboardData data = awaitTask(judged.loadDashboardData(owner.workspaceId));
+        QCOMPARE(data.summary.dueThisMonth, (part.amountMinorUnits + 1500000) / 100);
+        QCOMPARE(data.summary.collectedThisMonth, 15000);
+        QCOMPARE(data.summary.overdueOutstanding, part.amountMinorUnits / 100);
+        QCOMPARE(data.summary.overdueTenancyCount, 1);
+        QCOMPARE(data.attention.size(), 1);
+        QCOMPARE(data.attention.first().label, QStringLiteral("12 days overdue"));
+        const PropertyRentSummary property =
+            awaitTask(judged.loadPropertySummaries({tenancy.propertyId}, owner.workspaceId)).value(tenancy.propertyId);
+        QCOMPARE(property.expectedMinorUnits, part.amountMinorUnits + 1500000);
+        QCOMPARE(property.collectedMinorUnits, 1500000);
+        QCOMPARE(property.outstandingMinorUnits, part.amountMinorUnits);
     }
 
     void cleanupTestCase()

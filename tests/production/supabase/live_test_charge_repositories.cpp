@@ -122,6 +122,11 @@ private Q_SLOTS:
         QCOMPARE(charges.size(), 2);
         QCOMPARE(charges[0].description, QStringLiteral("Key copy"));
         QCOMPARE(charges[1].id, painting.id);
+        // Without a tenancy: the charges of every tenancy of the workspace.
+        const LedgerSeed::Tenancy other = LedgerSeed::addTenancy(m_owner.workspaceId, QDate(2025, 1, 1), 100000);
+        awaitTask(repository.createOtherCharge(m_owner.workspaceId, other.tenancyId, QStringLiteral("Gate"), 300, m_today));
+        QCOMPARE(awaitTask(repository.getCharges(m_owner.workspaceId, other.tenancyId)).size(), 1);
+        QVERIFY(awaitTask(repository.getCharges(m_owner.workspaceId)).size() >= 3);
 
         QCOMPARE(failureOf<OtherChargeFailure>(repository.createOtherCharge(
                      m_owner.workspaceId, tenancy.tenancyId, QStringLiteral("  "), 100, m_today)),

@@ -86,6 +86,12 @@ private Q_SLOTS:
         QCOMPARE(ofRepair[0].amountMinorUnits, 45050);
         QVERIFY(awaitTask(allocations.getAllocationsForRentCharges({})).isEmpty());
         QVERIFY(awaitTask(allocations.getAllocationsForCharges({})).isEmpty());
+        // By payment: both allocations, the rent's and the other charge's.
+        const QList<PaymentAllocation> ofPayments =
+            awaitTask(allocations.getAllocationsForPayments({payment.id, LedgerSeed::unknownId()}));
+        QCOMPARE(ofPayments.size(), 2);
+        QCOMPARE(total(ofPayments), 1545050);
+        QVERIFY(awaitTask(allocations.getAllocationsForPayments({})).isEmpty());
 
         const std::optional<PaymentReceiptSnapshot> receipt = awaitTask(receipts.getSnapshot(payment.id));
         QVERIFY(receipt.has_value());

@@ -121,6 +121,7 @@ private Q_SLOTS:
         SupabasePaymentAllocationRepository allocations(*m_client);
         QVERIFY(awaitTask(allocations.getAllocationsForRentCharges({})).isEmpty());
         QVERIFY(awaitTask(allocations.getAllocationsForCharges({})).isEmpty());
+        QVERIFY(awaitTask(allocations.getAllocationsForPayments({})).isEmpty());
     }
 
     void paymentParameters() {

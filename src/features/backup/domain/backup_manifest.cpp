@@ -25,7 +25,8 @@ nlohmann::ordered_json buildBackupManifest(const WorkspaceBackupEnvelope& envelo
     manifest["backup_format_version"] = "1";
     manifest["generator"] = "Ulmora";
     manifest["generator_app_version"] = "1.0.0";
-    manifest["generated_at"] = backupTimestampText(envelope.generatedAt).toStdString();
+    manifest["generated_at"] =
+        backupTimestampText(envelope.generatedAt, envelope.generatedAtMicroseconds).toStdString();
     manifest["workspace_id"] = envelope.workspaceId.toStdString();
     manifest["workspace_name"] = workspaceName.toStdString();
     manifest["currency"] = "INR";

@@ -45,7 +45,8 @@ ordered_json envelopeJson(const WorkspaceBackupEnvelope& envelope)
 
     ordered_json backup = ordered_json::object();
     backup["schema_version"] = envelope.schemaVersion.toStdString();
-    backup["generated_at"] = backupTimestampText(envelope.generatedAt).toStdString();
+    backup["generated_at"] =
+        backupTimestampText(envelope.generatedAt, envelope.generatedAtMicroseconds).toStdString();
     backup["generated_by"] = envelope.generatedBy.toStdString();
     backup["workspace_id"] = envelope.workspaceId.toStdString();
     backup["row_counts"] = std::move(rowCounts);
@@ -64,7 +65,7 @@ QString buildReadme(const WorkspaceBackupEnvelope& envelope, const QString& work
         QString(36, QLatin1Char('=')),
         QString(),
         QStringLiteral("Workspace: ") + workspaceName,
-        QStringLiteral("Generated: ") + backupTimestampText(envelope.generatedAt),
+        QStringLiteral("Generated: ") + backupTimestampText(envelope.generatedAt, envelope.generatedAtMicroseconds),
         QStringLiteral("Backup format version: ") + envelope.schemaVersion,
         QString(),
         QStringLiteral("WHAT THIS IS"),
@@ -85,8 +86,10 @@ QString buildReadme(const WorkspaceBackupEnvelope& envelope, const QString& work
         QStringLiteral("System/          Machine-readable copies of the same data"),
         QStringLiteral("                 (backup.json) plus a manifest (manifest.json)"),
         QStringLiteral("                 describing exactly what this backup contains,"),
-        QStringLiteral("                 including a checksum for every file so corruption or"),
-        QStringLiteral("                 tampering can be detected later."),
+        QStringLiteral("                 including a SHA-256 checksum of every file under Data/"),
+        QStringLiteral("                 and of backup.json, so that accidental corruption can"),
+        QStringLiteral("                 be detected later. The checksums are kept in this same"),
+        QStringLiteral("                 archive, so they cannot prove that nothing was altered."),
         QString(),
         QStringLiteral("WHAT'S NOT INSIDE"),
         QStringLiteral("-----------------"),
@@ -97,8 +100,8 @@ QString buildReadme(const WorkspaceBackupEnvelope& envelope, const QString& work
         QStringLiteral("  it does, they will be included in future backups."),
         QStringLiteral("- Detailed settlement statement PDFs. The complete underlying data for"),
         QStringLiteral("  every move-out settlement is in Data/tenancy_settlements.csv and"),
-        QStringLiteral("  Data/tenancy_settlement_charges.csv; an individual statement PDF can"),
-        QStringLiteral("  be generated any time from Reports & Export inside the app."),
+        QStringLiteral("  Data/tenancy_settlement_charges.csv. A statement PDF is offered for"),
+        QStringLiteral("  download in the app right after a move-out is settled."),
         QString(),
         QStringLiteral("MONEY VALUES"),
         QStringLiteral("------------"),

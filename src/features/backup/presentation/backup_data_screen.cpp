@@ -40,14 +40,27 @@ void setColour(QLabel* label, QRgb colour)
     label->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(colour).name()));
 }
 
-// The date of a moment as its ISO text has it: the UTC day for a time in UTC or with an offset.
-QString isoDateOf(const QDateTime& moment)
+// The local calendar day of a moment, as year-month-day: a backup taken at 02:00 in India shows that
+// day, not the day before that its UTC time falls on.
+QString localIsoDateOf(const QDateTime& moment)
 {
-    const QDate date = moment.timeSpec() == Qt::LocalTime ? moment.date() : moment.toUTC().date();
+    const QDate date = moment.toLocalTime().date();
     return QStringLiteral("%1-%2-%3")
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))
         .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+// A tampered manifest can give thousands of problems: the first ones are listed, one per line, then
+// how many more there are.
+constexpr qsizetype kListedProblems = 20;
+
+QString problemsText(const QStringList& problems)
+{
+    if (problems.size() <= kListedProblems)
+        return problems.join(QLatin1Char('\n'));
+    return problems.first(kListedProblems).join(QLatin1Char('\n'))
+           + QStringLiteral("\nand %1 more.").arg(problems.size() - kListedProblems);
 }
 
 } // namespace
@@ -177,7 +190,8 @@ void BackupDataScreen::render()
         for (const auto& [name, count] : m_summary->rowCounts)
             rows += count;
         result = QStringLiteral("Valid. %1 · generated %2 · %3 rows across %4 datasets.")
-                     .arg(m_summary->workspaceName.value_or(m_summary->workspaceId), isoDateOf(m_summary->generatedAt))
+                     .arg(m_summary->workspaceName.value_or(m_summary->workspaceId),
+                          localIsoDateOf(m_summary->generatedAt))
                      .arg(rows)
                      .arg(m_summary->rowCounts.size());
         setColour(m_validateLabel, kValidGreen);
@@ -316,7 +330,7 @@ QCoro::Task<void> BackupDataScreen::validateExistingFile()
                 self->m_summary = std::move(result.summary);
             } else {
                 self->m_validateState = ValidateState::failure;
-                self->m_validateMessage = result.errors.join(QLatin1Char('\n'));
+                self->m_validateMessage = problemsText(result.errors);
             }
         }
     } catch (...) {

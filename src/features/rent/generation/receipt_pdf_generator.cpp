@@ -1,5 +1,6 @@
 #include "features/rent/generation/receipt_pdf_generator.h"
 
+#include "features/reports/generation/pdf_text_block.h"
 #include "features/reports/generation/report_document.h"
 #include "features/rent/domain/receipt_formatting.h"
 #include "platform/documents/pdf_fonts.h"
@@ -86,21 +87,21 @@ public:
 
     qreal textHeight(const QFont& font, const QString& text, qreal width) const
     {
-        const QFontMetricsF metrics(font, &m_writer);
         if (text.isEmpty())
-            return metrics.height();
-        return metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft, text).height();
+            return QFontMetricsF(font, &m_writer).height();
+        return PdfTextBlock(m_fonts, text, font, width, &m_writer).height();
     }
 
     // Draws wrapped text at (x, y) within `width`; returns its height.
     qreal drawText(const QFont& font, const QColor& colour, const QString& text, qreal x, qreal y, qreal width,
                    Qt::Alignment alignment = Qt::AlignLeft)
     {
-        const qreal height = textHeight(font, text, width);
-        m_painter.setFont(font);
+        if (text.isEmpty())
+            return textHeight(font, text, width);
+        const PdfTextBlock block(m_fonts, text, font, width, &m_writer, alignment);
         m_painter.setPen(colour);
-        m_painter.drawText(QRectF(x, y, width, height), int(alignment | Qt::AlignTop) | Qt::TextWordWrap, text);
-        return height;
+        block.draw(m_painter, QPointF(x, y));
+        return block.height();
     }
 
     // One block of text across the width.
@@ -238,6 +239,8 @@ QByteArray buildReceiptPdf(const PaymentDetailsData& data)
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setResolution(72);
+        writer.setCreator(QStringLiteral("Ulmora"));
+        writer.setTitle(QStringLiteral("Payment Receipt ") + data.snapshot.receiptNumber);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(kMargin, kMargin, kMargin, kMargin), QPageLayout::Point));
         QPainter painter;

@@ -9,9 +9,10 @@
 // The PDF receipt of one payment: an A4 portrait page with the receipt number and status, the
 // tenant, property and unit as frozen in the receipt record, the billing period, when and how it
 // was paid, one breakdown line per charge with what this payment put on it, and the totals.
-// Set in the two bundled Noto Sans faces only. A breakdown too long for one page continues on a
-// further page, so the totals are never lost. Errors (a font that cannot be loaded, a failure of
-// the PDF writer) pass to the caller.
+// Set in the bundled faces only: Noto Sans, and for names in the scripts of India the Noto Sans face
+// of that script. The document information's title is "Payment Receipt " and the receipt number. A
+// breakdown too long for one page continues on a further page, so the totals are never lost. Errors
+// (a font that cannot be loaded, a failure of the PDF writer) pass to the caller.
 QCoro::Task<QByteArray> generateReceiptPdf(PaymentDetailsData data);
 
 // The same, synchronously.

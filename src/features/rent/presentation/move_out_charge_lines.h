@@ -24,7 +24,7 @@ struct MoveOutChargeLine {
 
 // The unpaid charges of a tenancy at move-out, each list oldest first.
 struct MoveOutChargeLines {
-    QList<MoveOutChargeLine> rent; // other than the current cycle's
+    QList<MoveOutChargeLine> rent; // other than the current cycle's and those after the move-out
     QList<MoveOutChargeLine> utility;
     QList<MoveOutChargeLine> lateFee;
     QList<MoveOutChargeLine> other;
@@ -34,6 +34,8 @@ struct MoveOutChargeLines {
 struct MoveOutChargeSources {
     QString tenancyId;
     QDate currentCycleDueDate; // rent due on this date is the current cycle's and is left out
+    // Rent of a cycle that begins after this date is not owed, nor a late fee charged on it.
+    QDate moveOutDate;
     QList<RentCharge> rentCharges;
     QList<PaymentAllocation> rentAllocations;
     QList<UtilityCharge> utilityCharges; // the unit's bills of every tenancy

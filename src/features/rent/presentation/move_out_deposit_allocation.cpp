@@ -5,15 +5,35 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+
+// What is still owed of this period's rent: rent paid in advance already covers part of it.
+qint64 currentCycleOwed(const SettlementPreview& preview)
+{
+    return std::clamp<qint64>(preview.currentCycleRemaining, 0,
+                              std::max<qint64>(preview.proratedCurrentCycleLiability, 0));
+}
+
+qint64 chargesOwed(const SettlementPreview& preview, const MoveOutChargeLines& lines)
+{
+    return currentCycleOwed(preview) + sumOutstanding(lines.rent) + sumOutstanding(lines.utility) +
+           sumOutstanding(lines.lateFee) + sumOutstanding(lines.other);
+}
+
+} // namespace
+
 MoveOutDepositAllocation MoveOutDepositAllocation::recommended(const std::optional<SettlementPreview>& preview,
-                                                               const QList<MoveOutChargeLine>& eligibleLines)
+                                                               const MoveOutChargeLines& lines)
 {
     MoveOutDepositAllocation allocation;
     if (!preview)
         return allocation;
-    allocation.m_currentCycle = std::max<qint64>(std::min(preview->depositBalance, preview->currentCycleRemaining), 0);
-    qint64 rest = preview->depositBalance - allocation.m_currentCycle;
-    for (const MoveOutChargeLine& line : eligibleLines) {
+    const qint64 leftOwed =
+        std::max<qint64>(chargesOwed(*preview, lines) - std::max<qint64>(preview->unallocatedPaymentsMinorUnits, 0), 0);
+    qint64 rest = std::min(preview->depositBalance, leftOwed);
+    allocation.m_currentCycle = std::max<qint64>(std::min(rest, preview->currentCycleRemaining), 0);
+    rest -= allocation.m_currentCycle;
+    for (const MoveOutChargeLine& line : eligibleAllocationLines(lines)) {
         if (rest < 1)
             break;
         const qint64 part = std::min(rest, line.outstandingMinorUnits);
@@ -76,11 +96,9 @@ MoveOutFigures computeMoveOutFigures(const SettlementPreview& preview, const Mov
 {
     MoveOutFigures f;
     f.proratedCurrentCycle = preview.proratedCurrentCycleLiability;
-    // Rent paid in advance already covers part of this period: only what remains of it is owed.
-    const qint64 currentCycleOwed = std::clamp<qint64>(preview.currentCycleRemaining, 0,
-                                                       std::max<qint64>(preview.proratedCurrentCycleLiability, 0));
-    f.paidTowardCurrentCycle = std::max<qint64>(preview.proratedCurrentCycleLiability - currentCycleOwed, 0);
-    f.finalRent = currentCycleOwed + sumOutstanding(lines.rent);
+    const qint64 owedOfThisPeriod = currentCycleOwed(preview);
+    f.paidTowardCurrentCycle = std::max<qint64>(preview.proratedCurrentCycleLiability - owedOfThisPeriod, 0);
+    f.finalRent = owedOfThisPeriod + sumOutstanding(lines.rent);
     f.utilities = sumOutstanding(lines.utility);
     f.lateFees = sumOutstanding(lines.lateFee);
     f.otherCharges = sumOutstanding(lines.other);
@@ -89,7 +107,14 @@ MoveOutFigures computeMoveOutFigures(const SettlementPreview& preview, const Mov
     f.allocated = allocatedMinorUnits;
     f.overAllocated = f.allocated > f.depositBalance;
     f.refund = f.depositBalance <= 0 ? 0 : std::clamp<qint64>(f.depositBalance - f.allocated, 0, f.depositBalance);
-    f.net = f.totalCharges - f.allocated - f.refund;
+    // The unallocated money pays what the deposit leaves owed; the rest is the tenant's, like rent
+    // paid for days after the move-out.
+    const qint64 unallocated = std::max<qint64>(preview.unallocatedPaymentsMinorUnits, 0);
+    f.unallocatedApplied = std::min(unallocated, std::max<qint64>(f.totalCharges - f.allocated, 0));
+    f.unallocatedLeftOver = unallocated - f.unallocatedApplied;
+    f.prorationCredit = std::max<qint64>(preview.prorationOverpaymentMinorUnits, 0);
+    f.credit = f.prorationCredit + f.unallocatedLeftOver;
+    f.net = f.totalCharges - f.unallocatedApplied - f.allocated - f.refund - f.credit;
     return f;
 }
 

@@ -16,9 +16,10 @@
 class MoveOutDepositAllocation {
 public:
     // The current cycle's remaining rent first, then the eligible lines in their order, each up to
-    // what it still owes, while deposit remains.
+    // what it still owes, while deposit remains. The tenancy's unallocated payment money counts
+    // before the deposit: the deposit covers only what that money leaves owed.
     static MoveOutDepositAllocation recommended(const std::optional<SettlementPreview>& preview,
-                                                const QList<MoveOutChargeLine>& eligibleLines);
+                                                const MoveOutChargeLines& lines);
 
     qint64 currentCycle() const { return m_currentCycle; }
     // Amounts below 0 are stored as 0.
@@ -38,7 +39,8 @@ private:
     QList<std::pair<QString, qint64>> m_charges;
 };
 
-// The figures of the move-out page, in paise.
+// The figures of the move-out page, in paise: the ones the settlement books for the same preview
+// and deposit allocation.
 struct MoveOutFigures {
     qint64 proratedCurrentCycle = 0;   // this period's rent prorated to the move-out date
     qint64 paidTowardCurrentCycle = 0; // the part of it that payments already cover
@@ -47,6 +49,11 @@ struct MoveOutFigures {
     qint64 lateFees = 0;
     qint64 otherCharges = 0;
     qint64 totalCharges = 0; // final legitimate charges
+    // Unallocated payment money: what it pays of what the deposit leaves owed, and the rest.
+    qint64 unallocatedApplied = 0;
+    qint64 unallocatedLeftOver = 0;
+    qint64 prorationCredit = 0; // rent paid for days after the move-out date
+    qint64 credit = 0;          // the tenant credit issued: rent paid ahead and unallocated money left over
     qint64 depositBalance = 0;
     qint64 allocated = 0;
     bool overAllocated = false;

@@ -127,6 +127,7 @@ QCoro::Task<void> MoveOutSettlementScreen::load()
         MoveOutChargeSources sources;
         sources.tenancyId = *tenancyId;
         sources.currentCycleDueDate = preview.currentCycleDueDate;
+        sources.moveOutDate = m_moveOutDate.date();
 
         sources.rentCharges = co_await rentCharges->getRentCharges(workspaceId, *tenancyId);
         if (!current())
@@ -301,6 +302,15 @@ QWidget* MoveOutSettlementScreen::buildContent()
     totalCard->contentLayout()->addWidget(totalTitle);
     totalCard->contentLayout()->addWidget(lineRow(QStringLiteral("Total"), f.totalCharges, true));
     column->addWidget(totalCard);
+
+    // Money the tenant paid beyond what is owed: payments no charge took and rent paid for days
+    // after the move-out. How much of it is applied or credited follows the deposit allocation.
+    m_creditArea = new QWidget;
+    m_creditArea->setObjectName(QStringLiteral("creditArea"));
+    auto* creditLayout = new QVBoxLayout(m_creditArea);
+    creditLayout->setContentsMargins(0, 0, 0, 0);
+    m_creditCard = nullptr;
+    column->addWidget(m_creditArea);
 
     // 7. The deposit.
     column->addWidget(buildDepositCard());
@@ -499,7 +509,37 @@ void MoveOutSettlementScreen::setChargeAllocation(const QString& chargeId, qint6
 void MoveOutSettlementScreen::resetAllocationToRecommended()
 {
     disposeAllocationControllers();
-    m_allocation = MoveOutDepositAllocation::recommended(m_preview, eligibleLines());
+    m_allocation = MoveOutDepositAllocation::recommended(m_preview, m_lines);
+}
+
+void MoveOutSettlementScreen::refreshCreditCard(const MoveOutFigures& f)
+{
+    if (!m_creditArea)
+        return;
+    if (m_creditCard) {
+        m_creditCard->hide();
+        m_creditCard->deleteLater();
+    }
+    m_creditCard = nullptr;
+    const bool anyMoney = m_preview->unallocatedPaymentsMinorUnits > 0 || f.prorationCredit > 0;
+    m_creditArea->setVisible(anyMoney);
+    if (!anyMoney)
+        return;
+    QList<QWidget*> rows;
+    if (f.unallocatedApplied > 0)
+        rows.append(lineRow(QStringLiteral("Unallocated payments applied"), -f.unallocatedApplied));
+    if (f.prorationCredit > 0)
+        rows.append(lineRow(QStringLiteral("Credit: rent paid beyond the move-out date"), -f.prorationCredit));
+    if (f.unallocatedLeftOver > 0)
+        rows.append(lineRow(QStringLiteral("Credit: unallocated payments left over"), -f.unallocatedLeftOver));
+    if (f.credit > 0)
+        rows.append(textLabel(QStringLiteral("%1 is issued to the tenant as a credit, refundable from Tenant Credits.")
+                                  .arg(formatInrOfPaise(f.credit)),
+                              QStringLiteral("creditNote"), AppColors::muted));
+    m_creditCard = sectionCard(QStringLiteral("paymentsAndCreditCard"), QStringLiteral("Payments and Credit"),
+                               -(f.unallocatedApplied + f.credit), rows);
+    m_creditArea->layout()->addWidget(m_creditCard);
+    m_creditCard->show();
 }
 
 void MoveOutSettlementScreen::refreshAllocationViews()
@@ -523,6 +563,7 @@ void MoveOutSettlementScreen::refreshAllocationViews()
     }
     if (m_overAllocation)
         m_overAllocation->setVisible(f->overAllocated);
+    refreshCreditCard(*f);
 
     if (m_netCaption && m_netAmount) {
         if (f->net >= 1) {
@@ -640,6 +681,7 @@ QCoro::Task<void> MoveOutSettlementScreen::confirm()
 QWidget* MoveOutSettlementScreen::buildSuccess(const TenancySettlement& settlement)
 {
     m_allocationArea = nullptr;
+    m_creditArea = nullptr;
     auto* scroll = new MaxWidthColumn(720);
     scroll->setObjectName(QStringLiteral("settlementResult"));
     auto* card = new AppCard(nullptr, 24);
@@ -660,6 +702,8 @@ QWidget* MoveOutSettlementScreen::buildSuccess(const TenancySettlement& settleme
     rows->addWidget(lineRow(QStringLiteral("Utilities"), settlement.finalUtilityMinorUnits));
     rows->addWidget(lineRow(QStringLiteral("Late Fees"), settlement.finalLateFeeMinorUnits));
     rows->addWidget(lineRow(QStringLiteral("Other Charges"), settlement.finalOtherMinorUnits));
+    if (settlement.unallocatedAppliedMinorUnits > 0)
+        rows->addWidget(lineRow(QStringLiteral("Unallocated Payments Applied"), -settlement.unallocatedAppliedMinorUnits));
     rows->addWidget(lineRow(QStringLiteral("Deposit Applied"), -settlement.depositAppliedMinorUnits));
     if (settlement.depositRefundedMinorUnits > 0)
         rows->addWidget(lineRow(QStringLiteral("Deposit Refunded"), -settlement.depositRefundedMinorUnits));
@@ -739,7 +783,9 @@ QCoro::Task<void> MoveOutSettlementScreen::downloadStatement(TenancySettlement s
         const ReportDataset statement = ReportDatasetBuilder::settlementStatement(
             QDateTime::currentDateTime(), lines, settlement.moveOutDate, place.join(QStringLiteral(" · ")),
             settlement.settledAt, m_tenant.fullName);
-        const QByteArray pdf = co_await generatePdfReport(statement);
+        // The document's title names the tenant, so that a viewer tells one statement from another.
+        const QString documentTitle = statement.title() + QStringLiteral(" — ") + m_tenant.fullName;
+        const QByteArray pdf = co_await generatePdfReport(statement, documentTitle);
         if (!self || !self->isShown())
             co_return;
         // A named request: GCC destroys a temporary argument of an awaited coroutine call twice.

@@ -106,6 +106,9 @@ private:
     AppTextField* allocationControllerFor(const QString& key, qint64 initialMinorUnits);
     // Refreshes what follows the allocation: summary, totals, warning, net position, confirm button.
     void refreshAllocationViews();
+    // "Payments and Credit": unallocated money applied and the credit to issue, which follow the
+    // deposit allocation; only when the tenancy has such money.
+    void refreshCreditCard(const MoveOutFigures& figures);
     void refreshDownloadViews();
     void setAdjusting(bool adjusting);
     void setCurrentCycleAllocation(qint64 amountMinorUnits);
@@ -144,6 +147,8 @@ private:
     LoadStateView* m_body = nullptr;
     // Parts of the loaded content that follow the allocation.
     QPointer<QWidget> m_allocationArea;
+    QPointer<QWidget> m_creditArea;
+    QPointer<AppCard> m_creditCard;
     QPointer<QWidget> m_summary;
     QPointer<QWidget> m_editor;
     QPointer<QPushButton> m_adjustButton;

@@ -2,6 +2,8 @@
 
 #include "features/reports/data/bounded_concurrency.h"
 #include "features/reports/data/report_data_failure.h"
+#include "production/repositories/late_fee_repository.h"
+#include "production/repositories/other_charge_repository.h"
 #include "production/repositories/payment_allocation_repository.h"
 #include "production/repositories/payment_repository.h"
 #include "production/repositories/property_repository.h"
@@ -258,16 +260,22 @@ QCoro::Task<QList<PaymentAllocationReportRow>> ReportDataSource::payments(Report
     const QList<RentCharge> charges = co_await m_repositories.rentCharges->getRentCharges(workspace);
     const QHash<QString, RentCharge> chargesById = indexById(charges);
 
-    // The allocations of those rent charges, grouped by payment in read order.
-    QStringList chargeIds;
-    chargeIds.reserve(charges.size());
-    for (const RentCharge& charge : charges)
-        chargeIds.append(charge.id);
+    // Each payment's own allocations, to whatever kind of charge, grouped by payment in read order.
+    QStringList paymentIds;
+    paymentIds.reserve(payments.size());
+    for (const Payment& payment : payments)
+        paymentIds.append(payment.id);
     const QList<PaymentAllocation> allocations =
-        co_await m_repositories.allocations->getAllocationsForRentCharges(std::move(chargeIds));
+        co_await m_repositories.allocations->getAllocationsForPayments(std::move(paymentIds));
     QHash<QString, QList<PaymentAllocation>> allocationsByPayment;
-    for (const PaymentAllocation& allocation : allocations)
+    bool paidOtherKinds = false;
+    for (const PaymentAllocation& allocation : allocations) {
         allocationsByPayment[allocation.paymentId].append(allocation);
+        paidOtherKinds = paidOtherKinds || !allocation.rentChargeId;
+    }
+    QHash<QString, QDate> ledgerDates;
+    if (paidOtherKinds)
+        ledgerDates = co_await ledgerChargeDates(workspace);
 
     NameResolver names(lookups, m_repositories);
     QList<PaymentAllocationReportRow> rows;
@@ -281,14 +289,23 @@ QCoro::Task<QList<PaymentAllocationReportRow>> ReportDataSource::payments(Report
         QList<FilteredRow> paymentRows;
         qint64 allocated = 0;
         for (const PaymentAllocation& allocation : allocationsByPayment.value(payment.id)) {
-            const auto charge = allocation.rentChargeId ? chargesById.constFind(*allocation.rentChargeId)
-                                                        : chargesById.constEnd();
-            if (charge == chargesById.constEnd())
-                throw ReportDataFailure::missingRentCharge();
+            // Rent names its charge's tenancy; the other kinds of charge belong to the payment's tenancy.
+            QString tenancyId = payment.tenancyId;
+            std::optional<QDate> chargeDate;
+            if (allocation.rentChargeId) {
+                const auto charge = chargesById.constFind(*allocation.rentChargeId);
+                if (charge == chargesById.constEnd())
+                    throw ReportDataFailure::missingRentCharge();
+                tenancyId = charge->tenancyId;
+                chargeDate = charge->dueDate;
+            } else if (allocation.chargeId) {
+                if (const auto date = ledgerDates.constFind(*allocation.chargeId); date != ledgerDates.constEnd())
+                    chargeDate = *date;
+            }
             FilteredRow entry{{payment.id, payment.paidAt, payment.method, payment.referenceNote, false,
-                               allocation.amountMinorUnits, std::nullopt, std::nullopt, std::nullopt, charge->dueDate},
+                               allocation.amountMinorUnits, std::nullopt, std::nullopt, std::nullopt, chargeDate},
                               std::nullopt, std::nullopt, std::nullopt};
-            const auto tenancy = tenancies.constFind(charge->tenancyId);
+            const auto tenancy = tenancies.constFind(tenancyId);
             if (tenancy != tenancies.constEnd()) {
                 const NameResolver::Parties parties = co_await names.partiesOf(*tenancy);
                 entry.row.propertyName = parties.property ? std::optional(parties.property->name) : std::nullopt;
@@ -320,6 +337,23 @@ QCoro::Task<QList<PaymentAllocationReportRow>> ReportDataSource::payments(Report
         }
     }
     co_return rows;
+}
+
+QCoro::Task<QHash<QString, QDate>> ReportDataSource::ledgerChargeDates(QString workspaceId)
+{
+    QHash<QString, QDate> dates;
+    const QList<UtilityCharge> bills = co_await m_repositories.utilityCharges->getCharges(workspaceId, std::nullopt);
+    for (const UtilityCharge& bill : bills) {
+        if (bill.chargeId)
+            dates.insert(*bill.chargeId, bill.periodEnd);
+    }
+    const QList<LateFeeCharge> fees = co_await m_repositories.lateFees->getCharges(workspaceId);
+    for (const LateFeeCharge& fee : fees)
+        dates.insert(fee.chargeId, fee.createdAt.date());
+    const QList<OtherCharge> others = co_await m_repositories.otherCharges->getCharges(workspaceId);
+    for (const OtherCharge& charge : others)
+        dates.insert(charge.chargeId, charge.chargeDate);
+    co_return dates;
 }
 
 QCoro::Task<QList<UtilityChargeReportRow>> ReportDataSource::electricity(ReportFilter filter)

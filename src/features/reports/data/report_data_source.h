@@ -22,6 +22,8 @@ class UnitRepository;
 class TenantRepository;
 class TenancyRepository;
 class RentChargeRepository;
+class LateFeeRepository;
+class OtherChargeRepository;
 class PaymentRepository;
 class PaymentAllocationRepository;
 class UtilityChargeRepository;
@@ -30,8 +32,9 @@ class SecurityDepositRepository;
 // Reads what one report needs from the repositories and returns its rows, already filtered. Names of
 // properties, units and tenants come from the workspace's lists, with single-row reads for records the
 // lists leave out (archived ones). Nothing is cached between calls. Every method reads the current
-// workspace first; any failure ends the report (no partial rows). The payments report stops with a
-// ReportDataFailure when the stored payments and allocations do not add up.
+// workspace first; any failure ends the report (no partial rows). The payments report lists every
+// allocation of each payment, to whatever kind of charge, and stops with a ReportDataFailure when the
+// stored payments and allocations do not add up.
 class ReportDataSource {
 public:
     struct Repositories {
@@ -45,6 +48,9 @@ public:
         std::shared_ptr<PaymentAllocationRepository> allocations;
         std::shared_ptr<UtilityChargeRepository> utilityCharges;
         std::shared_ptr<SecurityDepositRepository> securityDeposits;
+        // The payments report reads the dates of late fees and other charges that payments paid.
+        std::shared_ptr<LateFeeRepository> lateFees;
+        std::shared_ptr<OtherChargeRepository> otherCharges;
     };
 
     explicit ReportDataSource(Repositories repositories);
@@ -72,6 +78,9 @@ private:
     QCoro::Task<QString> workspaceId();
     QCoro::Task<Lookups> loadLookups(QString workspaceId);
     QCoro::Task<QList<UtilityChargeReportRow>> utilityReport(ReportFilter filter, UtilityType utilityType);
+    // The own date of every utility bill, late fee and other charge of the workspace, by its ledger
+    // charge id: a bill's period end, a late fee's day of creation, an other charge's date.
+    QCoro::Task<QHash<QString, QDate>> ledgerChargeDates(QString workspaceId);
 
     // The one row test of every report: each id filter that is set must equal the row's id (a row
     // without that id fails it), and a row's date must lie in the filter's range.

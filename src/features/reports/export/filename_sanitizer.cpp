@@ -38,8 +38,12 @@ QString sanitizeFileName(const QString& name)
     cleaned.truncate(end);
     if (cleaned.isEmpty())
         cleaned = QStringLiteral("report");
-    if (isReservedDeviceName(cleaned))
-        cleaned += QStringLiteral("_report");
+    // Windows takes a name whose stem is a device name for the device, whatever its extension
+    // (CON.pdf is the console), so the stem is tested and mended: CON.pdf becomes CON_report.pdf.
+    const qsizetype dot = cleaned.indexOf(QLatin1Char('.'));
+    const qsizetype stemLength = dot < 0 ? cleaned.size() : dot;
+    if (isReservedDeviceName(cleaned.left(stemLength)))
+        cleaned.insert(stemLength, QStringLiteral("_report"));
     if (cleaned.size() > kMaxLength) {
         cleaned.truncate(kMaxLength);
         // A cut through a surrogate pair would leave half a character, which no file system takes.

@@ -37,10 +37,10 @@ public:
         , m_brandFont(fonts.bold(14))
         , m_dateFont(fonts.regular(9))
         , m_dateText(QStringLiteral("Generated ") + ReportDocument::formatIsoDate(dataset.generatedAt()))
-        , m_brand(QStringLiteral("Ulmora"), m_brandFont, width, device)
-        , m_date(m_dateText, m_dateFont, width, device, Qt::AlignRight)
-        , m_title(dataset.title(), fonts.bold(18), width, device)
-        , m_subtitle(dataset.subtitle(), fonts.regular(9), width, device)
+        , m_brand(fonts, QStringLiteral("Ulmora"), m_brandFont, width, device)
+        , m_date(fonts, m_dateText, m_dateFont, width, device, Qt::AlignRight)
+        , m_title(fonts, dataset.title(), fonts.bold(18), width, device)
+        , m_subtitle(fonts, dataset.subtitle(), fonts.regular(9), width, device)
     {
         m_firstLine = std::max(m_brand.height(), m_date.height());
     }
@@ -72,7 +72,7 @@ private:
     qreal m_firstLine = 0;
 };
 
-QByteArray renderPdf(const ReportDataset& dataset)
+QByteArray renderPdf(const ReportDataset& dataset, const QString& documentTitle)
 {
     const PdfFonts fonts = PdfFonts::load();
 
@@ -96,7 +96,7 @@ QByteArray renderPdf(const ReportDataset& dataset)
     QPdfWriter writer(&buffer);
     writer.setResolution(72); // one device unit per point
     writer.setCreator(QStringLiteral("Ulmora"));
-    writer.setTitle(dataset.title());
+    writer.setTitle(documentTitle.isEmpty() ? dataset.title() : documentTitle);
     if (!writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                           QMarginsF(kMargin, kMargin, kMargin, kMargin), QPageLayout::Point)))
         throw std::runtime_error("The PDF page format could not be set.");
@@ -107,7 +107,7 @@ QByteArray renderPdf(const ReportDataset& dataset)
     const qreal footerHeight = QFontMetricsF(footerFont, &writer).height();
     const qreal tableTop = heading.height() + kBodyGap;
     const qreal tableRoom = content.height() - tableTop - kBodyGap - footerHeight;
-    const PdfTableLayout table(headers, rows, {fonts.bold(9), fonts.regular(8)}, content.width(), tableRoom,
+    const PdfTableLayout table(fonts, headers, rows, {fonts.bold(9), fonts.regular(8)}, content.width(), tableRoom,
                                &writer);
 
     QPainter painter;
@@ -120,7 +120,7 @@ QByteArray renderPdf(const ReportDataset& dataset)
             throw std::runtime_error("The PDF writer could not add a page.");
         heading.paint(painter);
         table.paintPage(painter, page, tableTop);
-        const PdfTextBlock footer(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount), footerFont,
+        const PdfTextBlock footer(fonts, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount), footerFont,
                                   content.width(), &writer, Qt::AlignRight);
         footer.draw(painter, QPointF(0, content.height() - footer.height()));
     }
@@ -143,7 +143,7 @@ QList<qsizetype> pdfKeptColumnIndices(const ReportDataset& dataset)
     return kept;
 }
 
-QCoro::Task<QByteArray> generatePdfReport(ReportDataset dataset)
+QCoro::Task<QByteArray> generatePdfReport(ReportDataset dataset, QString documentTitle)
 {
-    co_return renderPdf(dataset);
+    co_return renderPdf(dataset, documentTitle);
 }

@@ -1,5 +1,7 @@
 #include "features/reports/generation/pdf_table_layout.h"
 
+#include "platform/documents/pdf_fonts.h"
+
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -13,13 +15,13 @@ const QColor kHeaderFill(0xEE, 0xEE, 0xEE);
 // Below this a column's text would break inside short words; longer words still break.
 constexpr qreal kWidestWordFloor = 60;
 
-qreal widestWord(const QString& text, const QFont& font, const QPaintDevice* device)
+qreal widestWord(const PdfFonts& fonts, const QString& text, const QFont& font, const QPaintDevice* device)
 {
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
     qreal widest = 0;
     const QStringList words = text.split(spaces, Qt::SkipEmptyParts);
     for (const QString& word : words)
-        widest = std::max(widest, PdfTextBlock::naturalWidth(word, font, device));
+        widest = std::max(widest, PdfTextBlock::naturalWidth(fonts, word, font, device));
     return widest;
 }
 
@@ -62,9 +64,10 @@ QList<qreal> distribute(const QList<qreal>& natural, const QList<qreal>& minimum
 
 } // namespace
 
-PdfTableLayout::PdfTableLayout(const QStringList& headers, const QList<QStringList>& rows, const Style& style,
-                               qreal width, qreal pageHeight, const QPaintDevice* device)
-    : m_style(style)
+PdfTableLayout::PdfTableLayout(const PdfFonts& fonts, const QStringList& headers, const QList<QStringList>& rows,
+                               const Style& style, qreal width, qreal pageHeight, const QPaintDevice* device)
+    : m_fonts(fonts)
+    , m_style(style)
     , m_device(device)
 {
     computeWidths(headers, rows, width);
@@ -82,9 +85,9 @@ void PdfTableLayout::computeWidths(const QStringList& headers, const QList<QStri
     QList<qreal> natural(n, 0);
     QList<qreal> minimum(n, 0);
     auto measure = [&](qsizetype column, const QString& text, const QFont& font) {
-        natural[column] = std::max(natural[column], PdfTextBlock::naturalWidth(text, font, m_device) + inner);
+        natural[column] = std::max(natural[column], PdfTextBlock::naturalWidth(m_fonts, text, font, m_device) + inner);
         minimum[column] = std::max(minimum[column],
-                                   std::min(widestWord(text, font, m_device), kWidestWordFloor) + inner);
+                                   std::min(widestWord(m_fonts, text, font, m_device), kWidestWordFloor) + inner);
     };
     for (qsizetype c = 0; c < n; ++c)
         measure(c, headers[c], m_style.headerFont);
@@ -102,7 +105,7 @@ PdfTableLayout::Cells PdfTableLayout::layOutRow(const QStringList& texts, const 
     cells.blocks.reserve(texts.size());
     for (qsizetype c = 0; c < m_widths.size(); ++c) {
         const QString text = c < texts.size() ? texts[c] : QString();
-        cells.blocks.emplace_back(text, font, m_widths[c] - 2 * m_style.padding, m_device, alignment);
+        cells.blocks.emplace_back(m_fonts, text, font, m_widths[c] - 2 * m_style.padding, m_device, alignment);
         cells.height = std::max(cells.height, cells.blocks.back().height());
     }
     cells.height += 2 * m_style.padding;

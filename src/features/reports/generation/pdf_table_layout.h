@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class PdfFonts;
 class QPaintDevice;
 class QPainter;
 
@@ -32,10 +33,10 @@ public:
         bool wholeRow = true;
     };
 
-    // Lays the table out at `width`, breaking pages so that each page holds at most `pageHeight` of
-    // table (header row included).
-    PdfTableLayout(const QStringList& headers, const QList<QStringList>& rows, const Style& style, qreal width,
-                   qreal pageHeight, const QPaintDevice* device);
+    // Lays the table out at `width` in the document faces, breaking pages so that each page holds at
+    // most `pageHeight` of table (header row included).
+    PdfTableLayout(const PdfFonts& fonts, const QStringList& headers, const QList<QStringList>& rows,
+                   const Style& style, qreal width, qreal pageHeight, const QPaintDevice* device);
 
     const QList<qreal>& columnWidths() const { return m_widths; }
     // At least one page, also for a table without rows.
@@ -55,6 +56,7 @@ private:
     void paginate(qreal pageHeight);
     void paintRow(QPainter& painter, const Cells& cells, const Slice& slice, qreal top, bool header) const;
 
+    const PdfFonts& m_fonts; // only while the table is laid out
     Style m_style;
     const QPaintDevice* m_device;
     QList<qreal> m_widths;

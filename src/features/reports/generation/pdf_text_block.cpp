@@ -1,5 +1,7 @@
 #include "features/reports/generation/pdf_text_block.h"
 
+#include "platform/documents/pdf_fonts.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -19,10 +21,11 @@ QString withLineSeparators(QString text)
 
 } // namespace
 
-PdfTextBlock::PdfTextBlock(const QString& text, const QFont& font, qreal width, const QPaintDevice* device,
-                           Qt::Alignment alignment)
+PdfTextBlock::PdfTextBlock(const PdfFonts& fonts, const QString& text, const QFont& font, qreal width,
+                           const QPaintDevice* device, Qt::Alignment alignment)
     : m_layout(std::make_unique<QTextLayout>(withLineSeparators(text), font, device))
 {
+    m_layout->setFormats(fonts.fallbackFormats(m_layout->text(), font));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Lines are placed by hand below; an alignment in the option would move them a second time.
@@ -71,12 +74,27 @@ void PdfTextBlock::draw(QPainter& painter, QPointF topLeft, int first, int end) 
         m_layout->lineAt(i).draw(&painter, offset);
 }
 
-qreal PdfTextBlock::naturalWidth(const QString& text, const QFont& font, const QPaintDevice* device)
+qreal PdfTextBlock::naturalWidth(const PdfFonts& fonts, const QString& text, const QFont& font,
+                                 const QPaintDevice* device)
 {
-    const QFontMetricsF metrics(font, device);
+    const QString lines = withLineSeparators(text);
+    const QList<QTextLayout::FormatRange> formats = fonts.fallbackFormats(lines, font);
     qreal widest = 0;
-    const QStringList lines = withLineSeparators(text).split(QChar::LineSeparator);
-    for (const QString& line : lines)
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (formats.isEmpty()) {
+        const QFontMetricsF metrics(font, device);
+        for (const QString& line : lines.split(QChar::LineSeparator))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        return widest;
+    }
+    // Text in more than one face is measured as it will be set.
+    QTextLayout layout(lines, font, device);
+    layout.setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        widest = std::max(widest, line.naturalTextWidth());
+    layout.endLayout();
     return widest;
 }

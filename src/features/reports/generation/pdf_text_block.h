@@ -6,17 +6,19 @@
 
 #include <memory>
 
+class PdfFonts;
 class QPaintDevice;
 class QPainter;
 class QTextLayout;
 
-// A text laid out in one face at a fixed width, wrapping at word boundaries (inside a word only when
-// the word alone is too wide). Line feeds in the text start new lines. Measured for the paint device
-// it will be drawn on.
+// A text laid out in one of the document faces at a fixed width, wrapping at word boundaries (inside a
+// word only when the word alone is too wide). Letters the face lacks are set in the bundled script face
+// that has them. Line feeds in the text start new lines. Measured for the paint device it will be
+// drawn on.
 class PdfTextBlock {
 public:
-    PdfTextBlock(const QString& text, const QFont& font, qreal width, const QPaintDevice* device,
-                 Qt::Alignment alignment = Qt::AlignLeft);
+    PdfTextBlock(const PdfFonts& fonts, const QString& text, const QFont& font, qreal width,
+                 const QPaintDevice* device, Qt::Alignment alignment = Qt::AlignLeft);
     ~PdfTextBlock();
     PdfTextBlock(PdfTextBlock&&) noexcept;
     PdfTextBlock& operator=(PdfTextBlock&&) noexcept;
@@ -31,7 +33,8 @@ public:
     void draw(QPainter& painter, QPointF topLeft) const { draw(painter, topLeft, 0, lineCount()); }
 
     // The width of the text set on one line (its widest line when it holds line feeds).
-    static qreal naturalWidth(const QString& text, const QFont& font, const QPaintDevice* device);
+    static qreal naturalWidth(const PdfFonts& fonts, const QString& text, const QFont& font,
+                              const QPaintDevice* device);
 
 private:
     std::unique_ptr<QTextLayout> m_layout;

@@ -266,10 +266,11 @@ std::unique_ptr<ReportDataSource> ReportDetailScreen::dataSource()
         m_workspaces.shared(),           m_propertyRepository.shared(),  m_unitRepository.shared(),
         m_tenantRepository.shared(),     m_tenancyRepository.shared(),   m_rentChargeRepository.shared(),
         m_paymentRepository.shared(),    m_allocationRepository.shared(), m_utilityChargeRepository.shared(),
-        m_depositRepository.shared()};
+        m_depositRepository.shared(),    m_lateFeeRepository.shared(),   m_otherChargeRepository.shared()};
     if (!repositories.workspaces || !repositories.properties || !repositories.units || !repositories.tenants
         || !repositories.tenancies || !repositories.rentCharges || !repositories.payments || !repositories.allocations
-        || !repositories.utilityCharges || !repositories.securityDeposits)
+        || !repositories.utilityCharges || !repositories.securityDeposits || !repositories.lateFees
+        || !repositories.otherCharges)
         return nullptr;
     return std::make_unique<ReportDataSource>(std::move(repositories));
 }

@@ -9,6 +9,8 @@
 #include "features/reports/presentation/widgets/report_generate_button.h"
 #include "platform/ui/page.h"
 #include "production/supabase/lazy_repository.h"
+#include "production/supabase/repositories/supabase_late_fee_repository.h"
+#include "production/supabase/repositories/supabase_other_charge_repository.h"
 #include "production/supabase/repositories/supabase_payment_allocation_repository.h"
 #include "production/supabase/repositories/supabase_payment_repository.h"
 #include "production/supabase/repositories/supabase_property_repository.h"
@@ -92,6 +94,8 @@ private:
     LazyRepository<SupabasePaymentAllocationRepository> m_allocationRepository;
     LazyRepository<SupabaseUtilityChargeRepository> m_utilityChargeRepository;
     LazyRepository<SupabaseSecurityDepositRepository> m_depositRepository;
+    LazyRepository<SupabaseLateFeeRepository> m_lateFeeRepository;
+    LazyRepository<SupabaseOtherChargeRepository> m_otherChargeRepository;
 
     AppBar* m_appBar;
     LoadStateView* m_view;

@@ -23,7 +23,7 @@ LateFeeCharge lateFeeChargeFromRow(const nlohmann::ordered_json& row,
     requiredText(row, "workspace_id");
     requiredText(row, "tenancy_id");
     charge.chargeId = requiredText(row, "charge_id");
-    requiredText(row, "source_rent_charge_id");
+    charge.sourceRentChargeId = requiredText(row, "source_rent_charge_id");
     charge.amountMinorUnits = requiredInteger(row, "amount_minor_units");
     charge.status = enumFromList<LateFeeChargeStatus>(requiredText(row, "status"));
     charge.createdAt = requiredDateTime(row, "created_at");

@@ -43,7 +43,16 @@ struct ParsedMoment {
     QDate date;
     std::optional<QTime> time;
     std::optional<int> offsetSeconds; // set when the text names a zone
+    int microseconds = 0;             // beyond the time's milliseconds
 };
+
+// The fourth to sixth digits of a fraction of a second: the microseconds beyond its milliseconds.
+int microsecondsOf(QStringView fraction) {
+    int value = 0;
+    for (qsizetype k = 3; k < 6; ++k)
+        value = value * 10 + (k < fraction.size() ? fraction[k].unicode() - u'0' : 0);
+    return value;
+}
 
 int digitsValue(const QChar* digits, int count) {
     int value = 0;
@@ -91,6 +100,7 @@ std::optional<ParsedMoment> parseCanonicalMoment(const QString& text) {
         // Fractional seconds beyond milliseconds are dropped (never rounded into the next second).
         for (qsizetype k = first; k < first + 3; ++k)
             millisecond = millisecond * 10 + (k < i ? p[k].unicode() - u'0' : 0);
+        moment.microseconds = microsecondsOf(QStringView(p + first, i - first));
     }
     const QTime time(hour, minute, second, millisecond);
     if (!time.isValid())
@@ -153,6 +163,7 @@ ParsedMoment parseMoment(const QString& text, std::string_view column) {
     if (!time.isValid())
         throw bad();
     moment.time = time;
+    moment.microseconds = microsecondsOf(match.capturedView(7));
 
     if (match.capturedLength(8)) {
         moment.offsetSeconds = 0;
@@ -264,13 +275,25 @@ std::optional<qint64> optionalTruncatedNumber(const ordered_json& row, std::stri
     return truncatedNumber(*value, column);
 }
 
-QDateTime parseBackendDateTime(const QString& text, std::string_view column) {
-    const ParsedMoment moment = parseMoment(text, column);
+namespace {
+
+QDateTime momentDateTime(const ParsedMoment& moment) {
     if (!moment.time)
         return QDateTime(moment.date, QTime(0, 0), Qt::LocalTime);
     if (!moment.offsetSeconds)
         return QDateTime(moment.date, *moment.time, Qt::LocalTime);
     return QDateTime(moment.date, *moment.time, Qt::OffsetFromUTC, *moment.offsetSeconds).toLocalTime();
+}
+
+} // namespace
+
+QDateTime parseBackendDateTime(const QString& text, std::string_view column) {
+    return momentDateTime(parseMoment(text, column));
+}
+
+PreciseDateTime requiredPreciseDateTime(const ordered_json& row, std::string_view column) {
+    const ParsedMoment moment = parseMoment(requiredText(row, column), column);
+    return PreciseDateTime{momentDateTime(moment), moment.microseconds};
 }
 
 QDateTime requiredDateTime(const ordered_json& row, std::string_view column) {

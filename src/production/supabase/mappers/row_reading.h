@@ -51,6 +51,14 @@ QDateTime parseBackendDateTime(const QString& text, std::string_view column);
 QDateTime requiredDateTime(const nlohmann::ordered_json& row, std::string_view column);
 std::optional<QDateTime> optionalDateTime(const nlohmann::ordered_json& row, std::string_view column);
 
+// A timestamp column to the microsecond: the moment as requiredDateTime reads it (to the millisecond)
+// and the microseconds the text held beyond its milliseconds (0 to 999).
+struct PreciseDateTime {
+    QDateTime moment;
+    int microseconds = 0;
+};
+PreciseDateTime requiredPreciseDateTime(const nlohmann::ordered_json& row, std::string_view column);
+
 // Calendar-date columns: the same texts are accepted; the calendar day as written is kept.
 QDate requiredDate(const nlohmann::ordered_json& row, std::string_view column);
 std::optional<QDate> optionalDate(const nlohmann::ordered_json& row, std::string_view column);

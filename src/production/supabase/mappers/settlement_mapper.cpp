@@ -14,6 +14,8 @@ SettlementPreview settlementPreviewFromRow(const nlohmann::ordered_json& row) {
     requiredInteger(row, "other_charges_outstanding");
     preview.depositBalance = requiredInteger(row, "deposit_balance");
     requiredBool(row, "fast_path_eligible");
+    preview.prorationOverpaymentMinorUnits = requiredInteger(row, "proration_overpayment_minor_units");
+    preview.unallocatedPaymentsMinorUnits = requiredInteger(row, "unallocated_payments_minor_units");
     return preview;
 }
 
@@ -33,6 +35,7 @@ TenancySettlement tenancySettlementFromRow(const nlohmann::ordered_json& row) {
     settlement.depositRefundedMinorUnits = requiredInteger(row, "deposit_refunded_minor_units");
     settlement.tenantCreditIssuedMinorUnits = requiredInteger(row, "tenant_credit_issued_minor_units");
     settlement.netPositionMinorUnits = requiredInteger(row, "net_position_minor_units");
+    settlement.unallocatedAppliedMinorUnits = optionalInteger(row, "unallocated_applied_minor_units").value_or(0);
     return settlement;
 }
 

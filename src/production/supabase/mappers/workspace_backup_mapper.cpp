@@ -49,7 +49,9 @@ WorkspaceBackupEnvelope workspaceBackupFromRow(const ordered_json& row) {
     }
 
     envelope.schemaVersion = requiredText(row, "schema_version");
-    envelope.generatedAt = requiredDateTime(row, "generated_at");
+    const PreciseDateTime generatedAt = requiredPreciseDateTime(row, "generated_at");
+    envelope.generatedAt = generatedAt.moment;
+    envelope.generatedAtMicroseconds = generatedAt.microseconds;
     envelope.generatedBy = requiredText(row, "generated_by");
     envelope.workspaceId = requiredText(row, "workspace_id");
     return envelope;

@@ -20,12 +20,13 @@ constexpr ErrorMessageRule kRules[] = {
 };
 constexpr const char* kFallback = "Something went wrong saving this charge. Please try again.";
 
-QCoro::Task<QList<OtherCharge>> fetchCharges(SupabaseClient& client, QString workspaceId, QString tenancyId) {
+QCoro::Task<QList<OtherCharge>> fetchCharges(SupabaseClient& client, QString workspaceId,
+                                             std::optional<QString> tenancyId) {
     PostgrestQuery query = client.from(QStringLiteral("other_charges"));
-    query.select()
-        .eq(QStringLiteral("workspace_id"), workspaceId)
-        .eq(QStringLiteral("tenancy_id"), tenancyId)
-        .order(QStringLiteral("charge_date"));
+    query.select().eq(QStringLiteral("workspace_id"), workspaceId);
+    if (tenancyId)
+        query.eq(QStringLiteral("tenancy_id"), *tenancyId);
+    query.order(QStringLiteral("charge_date"));
     co_return co_await mappedRows(std::move(query), &otherChargeFromRow);
 }
 
@@ -44,7 +45,7 @@ QString SupabaseOtherChargeRepository::messageFor(const BackendError& error) {
 }
 
 QCoro::Task<QList<OtherCharge>> SupabaseOtherChargeRepository::getCharges(QString workspaceId,
-                                                                          QString tenancyId) {
+                                                                          std::optional<QString> tenancyId) {
     co_return co_await guarded<OtherChargeFailure>(
         &messageFor, fetchCharges(m_client, std::move(workspaceId), std::move(tenancyId)));
 }

@@ -11,7 +11,8 @@ class SupabaseOtherChargeRepository : public OtherChargeRepository {
 public:
     explicit SupabaseOtherChargeRepository(SupabaseClient& client);
 
-    QCoro::Task<QList<OtherCharge>> getCharges(QString workspaceId, QString tenancyId) override;
+    QCoro::Task<QList<OtherCharge>> getCharges(QString workspaceId,
+                                               std::optional<QString> tenancyId = std::nullopt) override;
     QCoro::Task<OtherCharge> createOtherCharge(QString workspaceId, QString tenancyId, QString description,
                                                qint64 amountMinorUnits, QDate chargeDate) override;
 

@@ -70,6 +70,11 @@ SupabasePaymentAllocationRepository::getAllocationsForPayment(QString paymentId)
 }
 
 QCoro::Task<QList<PaymentAllocation>>
+SupabasePaymentAllocationRepository::getAllocationsForPayments(QStringList paymentIds) {
+    co_return co_await readIn(QStringLiteral("payment_id"), std::move(paymentIds));
+}
+
+QCoro::Task<QList<PaymentAllocation>>
 SupabasePaymentAllocationRepository::getAllocationsForCharges(QStringList chargeIds) {
     co_return co_await readIn(QStringLiteral("charge_id"), std::move(chargeIds));
 }

@@ -13,6 +13,7 @@ public:
     QCoro::Task<QList<PaymentAllocation>> getAllocationsForRentCharge(QString rentChargeId) override;
     QCoro::Task<QList<PaymentAllocation>> getAllocationsForRentCharges(QStringList rentChargeIds) override;
     QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayment(QString paymentId) override;
+    QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayments(QStringList paymentIds) override;
     QCoro::Task<QList<PaymentAllocation>> getAllocationsForCharges(QStringList chargeIds) override;
 
     // The sentence of a PaymentAllocationFailure for a back-end error.

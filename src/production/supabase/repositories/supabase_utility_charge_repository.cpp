@@ -36,10 +36,12 @@ constexpr ErrorMessageRule kRules[] = {
 };
 constexpr const char* kFallback = "Something went wrong saving this bill. Please try again.";
 
-QCoro::Task<QList<UtilityCharge>> fetchCharges(SupabaseClient& client, QString workspaceId, QString unitId,
-                                               std::optional<UtilityType> utilityType) {
+QCoro::Task<QList<UtilityCharge>> fetchCharges(SupabaseClient& client, QString workspaceId,
+                                               std::optional<QString> unitId, std::optional<UtilityType> utilityType) {
     PostgrestQuery query = client.from(QStringLiteral("utility_charges"));
-    query.select().eq(QStringLiteral("workspace_id"), workspaceId).eq(QStringLiteral("unit_id"), unitId);
+    query.select().eq(QStringLiteral("workspace_id"), workspaceId);
+    if (unitId)
+        query.eq(QStringLiteral("unit_id"), *unitId);
     if (utilityType)
         query.eq(QStringLiteral("utility_type"), wireWord(*utilityType));
     query.order(QStringLiteral("period_start"));
@@ -69,7 +71,7 @@ QString SupabaseUtilityChargeRepository::messageFor(const BackendError& error) {
 }
 
 QCoro::Task<QList<UtilityCharge>>
-SupabaseUtilityChargeRepository::getCharges(QString workspaceId, QString unitId,
+SupabaseUtilityChargeRepository::getCharges(QString workspaceId, std::optional<QString> unitId,
                                             std::optional<UtilityType> utilityType) {
     co_return co_await guarded<UtilityChargeFailure>(
         &messageFor, fetchCharges(m_client, std::move(workspaceId), std::move(unitId), utilityType));

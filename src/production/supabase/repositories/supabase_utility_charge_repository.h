@@ -12,7 +12,7 @@ public:
     explicit SupabaseUtilityChargeRepository(SupabaseClient& client);
 
     QCoro::Task<QList<UtilityCharge>>
-    getCharges(QString workspaceId, QString unitId,
+    getCharges(QString workspaceId, std::optional<QString> unitId,
                std::optional<UtilityType> utilityType = std::nullopt) override;
     QCoro::Task<UtilityCharge>
     createCharge(QString workspaceId, QString unitId, std::optional<QString> tenancyId,

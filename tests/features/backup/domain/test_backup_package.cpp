@@ -151,8 +151,51 @@ private Q_SLOTS:
                                                  "WHAT THIS IS\n")));
         QVERIFY(readme.contains(QStringLiteral("\n7 rows across 6 datasets.\n")));
         QVERIFY(readme.endsWith(QStringLiteral("\nspreadsheet program.\n")));
-        QCOMPARE(readme.count(QLatin1Char('\n')), 51);
+        QCOMPARE(readme.count(QLatin1Char('\n')), 53);
         QVERIFY(!readme.contains(QLatin1Char('\r')));
+        // It claims only what the program does: the checksums find accidental corruption, not
+        // tampering, and a statement PDF is downloaded when a move-out is settled.
+        QVERIFY(readme.contains(QStringLiteral(
+            "                 including a SHA-256 checksum of every file under Data/\n"
+            "                 and of backup.json, so that accidental corruption can\n"
+            "                 be detected later. The checksums are kept in this same\n"
+            "                 archive, so they cannot prove that nothing was altered.\n")));
+        QVERIFY(readme.contains(QStringLiteral(
+            "  Data/tenancy_settlement_charges.csv. A statement PDF is offered for\n"
+            "  download in the app right after a move-out is settled.\n")));
+        QVERIFY(!readme.contains(QStringLiteral("tampering")));
+        QVERIFY(!readme.contains(QStringLiteral("Reports & Export")));
+    }
+
+    // The server's time keeps its microseconds in every file, in UTC with a closing Z; without any
+    // it has milliseconds only.
+    void generationTimeToTheMicrosecond_data()
+    {
+        QTest::addColumn<int>("microseconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("microseconds") << 123 << QStringLiteral("2025-04-03T09:05:07.250123Z");
+        QTest::newRow("one microsecond") << 1 << QStringLiteral("2025-04-03T09:05:07.250001Z");
+        QTest::newRow("none") << 0 << QStringLiteral("2025-04-03T09:05:07.250Z");
+    }
+    void generationTimeToTheMicrosecond()
+    {
+        QFETCH(int, microseconds);
+        QFETCH(QString, text);
+        WorkspaceBackupEnvelope envelope = consistentEnvelope();
+        // A local time is written as the same moment in UTC.
+        envelope.generatedAt = envelope.generatedAt.toOffsetFromUtc(5 * 3600 + 1800);
+        envelope.generatedAtMicroseconds = microseconds;
+        const BackupPackage package = buildBackupPackage(envelope, QStringLiteral("S"), kBuiltAt);
+        const QByteArray backup = entry(package.bytes, QStringLiteral("System/backup.json"));
+        QCOMPARE(QString::fromStdString(ordered_json::parse(backup.constBegin(), backup.constEnd())["generated_at"].get<std::string>()),
+                 text);
+        QCOMPARE(QString::fromStdString(package.manifest.at("generated_at").get<std::string>()), text);
+        QVERIFY(QString::fromUtf8(entry(package.bytes, QStringLiteral("README.txt")))
+                    .contains(QStringLiteral("\nGenerated: ") + text + QLatin1Char('\n')));
+        // And the package still validates, reading the same moment back.
+        const BackupValidationResult result = validateBackupArchive(package.bytes);
+        QVERIFY(result.isValid);
+        QCOMPARE(result.summary->generatedAt.toUTC(), consistentEnvelope().generatedAt);
     }
 
     void anEnvelopeWithoutDatasets()

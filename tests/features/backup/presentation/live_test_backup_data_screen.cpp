@@ -5,6 +5,7 @@
 
 #include "core/widgets/app_button.h"
 #include "core/widgets/spinner.h"
+#include "features/backup/domain/backup_package_builder.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
@@ -12,6 +13,7 @@
 #include "production/supabase/supabase_initializer.h"
 
 #include "support/await_task.h"
+#include "support/backup_fixtures.h"
 #include "support/live_client.h"
 #include "support/live_workspace.h"
 
@@ -55,6 +57,9 @@ class LiveTestBackupDataScreen : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // India's time: a backup taken in its small hours falls on the day before in UTC.
+        qputenv("TZ", "Asia/Kolkata");
+        tzset();
         Spinner::setAnimationsEnabled(false);
         m_owner = LiveWorkspace::newOwner(QStringLiteral("backup-page"), QStringLiteral("Sunrise Rentals"));
         m_ownerEmail = *m_owner.client->auth().currentUser()->email;
@@ -129,7 +134,7 @@ private Q_SLOTS:
             rows += count;
         QCOMPARE(screen->validateResultLabel()->text(),
                  QStringLiteral("Valid. Sunrise Rentals · generated %1 · %2 rows across %3 datasets.")
-                     .arg(summary.generatedAt.toUTC().date().toString(Qt::ISODate))
+                     .arg(summary.generatedAt.toLocalTime().date().toString(Qt::ISODate))
                      .arg(rows)
                      .arg(summary.rowCounts.size()));
         QVERIFY(screen->validateResultLabel()->styleSheet().contains(QStringLiteral("#0d9457")));
@@ -139,6 +144,53 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(screen->validateState(), BackupDataScreen::ValidateState::idle, 30000);
         QVERIFY(screen->validateResultLabel()->isHidden());
         QVERIFY(!screen->validationSummary().has_value());
+    }
+
+    // A backup taken at 02:00 in India on 4 April shows that day, not the UTC day before it.
+    void aBackupTakenInTheSmallHoursShowsItsLocalDay()
+    {
+        WorkspaceBackupEnvelope envelope = BackupFixtures::consistentEnvelope();
+        envelope.generatedAt = QDateTime(QDate(2025, 4, 3), QTime(20, 30), Qt::UTC);
+        answers.file = buildBackupPackage(envelope, QStringLiteral("Sunrise Rentals"), QDateTime::currentDateTime()).bytes;
+        BackupDataScreen* screen = open();
+        QTest::mouseClick(screen->chooseFileButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->validateState(), BackupDataScreen::ValidateState::success, 30000);
+        QCOMPARE(screen->validateResultLabel()->text(),
+                 QStringLiteral("Valid. Sunrise Rentals · generated 2025-04-04 · 7 rows across 6 datasets."));
+    }
+
+    // A tampered manifest can name thousands of problems: the first twenty are listed, one per line,
+    // then how many more there are.
+    void manyProblemsListTheFirstTwenty_data()
+    {
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("twenty") << 20 << 20 << QStringLiteral("Manifest references a file that is missing: Data/gone-19.csv.");
+        QTest::newRow("twenty-one") << 21 << 21 << QStringLiteral("and 1 more.");
+        QTest::newRow("five thousand") << 5000 << 21 << QStringLiteral("and 4980 more.");
+    }
+    void manyProblemsListTheFirstTwenty()
+    {
+        QFETCH(int, missing);
+        QFETCH(int, listed);
+        QFETCH(QString, last);
+        const QByteArray valid =
+            buildBackupPackage(BackupFixtures::consistentEnvelope(), QStringLiteral("S"), QDateTime::currentDateTime()).bytes;
+        answers.file = BackupFixtures::withJson(valid, QStringLiteral("System/manifest.json"), [missing](auto& manifest) {
+            for (int i = 0; i < missing; ++i)
+                manifest["file_checksums_sha256"][QStringLiteral("Data/gone-%1.csv").arg(i, 2, 10, QLatin1Char('0')).toStdString()] =
+                    std::string(64, '0');
+        });
+        BackupDataScreen* screen = open();
+        QTest::mouseClick(screen->chooseFileButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->validateState(), BackupDataScreen::ValidateState::failure, 30000);
+        const QStringList lines = screen->validateResultLabel()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), listed);
+        QCOMPARE(lines.first(), QStringLiteral("Manifest references a file that is missing: Data/gone-00.csv."));
+        QCOMPARE(lines.last(), last);
+        if (listed > 20)
+            QCOMPARE(lines[19], QStringLiteral("Manifest references a file that is missing: Data/gone-19.csv."));
     }
 
     void aStaffMemberIsRefused()

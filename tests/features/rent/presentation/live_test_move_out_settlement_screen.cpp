@@ -131,6 +131,7 @@ class LiveTestMoveOutSettlementScreen : public QObject {
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const PdfInspection::Document pdf = PdfInspection::read(saved.readAll());
         QCOMPARE(pdf.pages.size(), 1);
+        QCOMPARE(pdf.title, QStringLiteral("Final Settlement Statement — Asha Rao"));
         const QString text = pdf.pages[0].text;
         const QString subtitle = QStringLiteral("Asha Rao · Lake View · A-101 · Moved out %1 · Settled %2")
                                      .arg(m_moveOut.toString(QStringLiteral("dd/MM/yyyy")),
@@ -255,8 +256,9 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(resultOf(result)), std::optional<bool>(true));
     }
 
-    // Rent paid ahead for this period is not owed again; an added charge reloads the page; a date in
-    // the future is refused by the back end.
+    // Rent paid ahead for this period is not owed again, and what was paid for the days after the
+    // move-out shows as the credit the settlement issues; an added charge reloads the page; a date
+    // in the future is refused by the back end.
     void advancePaidRentAddedChargeAndRefusedDate()
     {
         SupabaseClient& client = SupabaseInitializer::client();
@@ -278,15 +280,22 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(shownChild<QWidget>(screen, QStringLiteral("finalRentCard"))).size(), 2);
         QCOMPARE(screen->figures()->paidTowardCurrentCycle, prorated);
         QVERIFY(shownChild<QLabel>(screen, QStringLiteral("noDeposit")));
-        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netCaption"))->text(), QStringLiteral("Fully Settled"));
         QVERIFY(shownChild<QLabel>(screen, QStringLiteral("noOtherCharges")));
+        const qint64 paidAhead = rent - prorated;
+        QCOMPARE(screen->figures()->credit, paidAhead);
+        QCOMPARE(rowTexts(shownChild<QWidget>(screen, QStringLiteral("paymentsAndCreditCard"))),
+                 QStringList{QStringLiteral("Credit: rent paid beyond the move-out date | -%1")
+                                 .arg(formatInr(paidAhead / 100.0))});
+        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netCaption"))->text(), QStringLiteral("Refund To Tenant"));
+        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netAmount"))->text(), formatInr(paidAhead / 100.0));
 
+        // A charge added at move-out is owed; the credit is not spent on it.
         screen->setAddOtherChargeOpener(&addBrokenTap);
         shownChild<QPushButton>(screen, QStringLiteral("addChargeButton"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(screen->chargeLines().other.size(), 1, kTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
-        QCOMPARE(screen->figures()->net, 25000);
-        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netCaption"))->text(), QStringLiteral("Tenant Owes"));
+        QCOMPARE(screen->figures()->totalCharges, 25000);
+        QCOMPARE(screen->figures()->net, 25000 - paidAhead);
 
         screen->pickMoveOutDate(LedgerSeed::businessToday().addDays(3));
         QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::error, kTimeout);

@@ -60,9 +60,10 @@ MoveOutChargeLine line(const QString& chargeId, qint64 outstanding)
     return {chargeId, chargeId, QDateTime(), outstanding};
 }
 
-SettlementPreview preview(qint64 prorated, qint64 remaining, qint64 deposit)
+SettlementPreview preview(qint64 prorated, qint64 remaining, qint64 deposit, qint64 paidAhead = 0,
+                          qint64 unallocated = 0)
 {
-    return {prorated, kCycle, remaining, deposit};
+    return {prorated, kCycle, remaining, deposit, paidAhead, unallocated};
 }
 
 QStringList labels(const QList<MoveOutChargeLine>& lines)
@@ -126,6 +127,97 @@ private Q_SLOTS:
         QCOMPARE(f.totalCharges, 5000 + 1000001 + 130000 + 20000 + 40000);
     }
 
+    // Rent of a cycle that begins after the move-out date is not owed, nor a late fee charged on it.
+    void chargesAfterTheMoveOutAreNotOwed()
+    {
+        MoveOutChargeSources sources;
+        sources.tenancyId = kTenancy;
+        sources.currentCycleDueDate = kCycle;
+        sources.moveOutDate = QDate(2025, 3, 16);
+        sources.rentCharges = {rent(QStringLiteral("r-feb"), QDate(2025, 2, 1), 1000000, QStringLiteral("c-feb")),
+                               rent(QStringLiteral("r-mar"), QDate(2025, 3, 16), 1000000, QStringLiteral("c-mar16")),
+                               rent(QStringLiteral("r-apr"), QDate(2025, 4, 1), 1000000, QStringLiteral("c-apr"))};
+        LateFeeCharge onFebruary = lateFee(QStringLiteral("c-f1"), 20000, QDateTime(QDate(2025, 2, 10), QTime(9, 0)), false);
+        onFebruary.sourceRentChargeId = QStringLiteral("r-feb");
+        LateFeeCharge onApril = lateFee(QStringLiteral("c-f2"), 20000, QDateTime(QDate(2025, 4, 10), QTime(9, 0)), false);
+        onApril.sourceRentChargeId = QStringLiteral("r-apr");
+        sources.lateFees = {onFebruary, onApril};
+
+        const MoveOutChargeLines lines = buildMoveOutChargeLines(sources);
+        // Due on the move-out day itself is still owed.
+        QCOMPARE(labels(lines.rent), (QStringList{QStringLiteral("Rent due 1 Feb 2025=1000000"),
+                                                  QStringLiteral("Rent due 16 Mar 2025=1000000")}));
+        QCOMPARE(labels(lines.lateFee), QStringList{QStringLiteral("Late fee — 10 Feb 2025=20000")});
+    }
+
+    // Unallocated payment money pays what is owed before the deposit; what the deposit and that
+    // money do not need goes back: the deposit refunded, the money and rent paid ahead credited.
+    void unallocatedMoneyAndCredit_data()
+    {
+        QTest::addColumn<qint64>("owed");
+        QTest::addColumn<qint64>("unallocated");
+        QTest::addColumn<qint64>("deposit");
+        QTest::addColumn<qint64>("paidAhead");
+        QTest::addColumn<qint64>("typedAllocation"); // -1: the recommended one
+        QTest::addColumn<qint64>("allocated");
+        QTest::addColumn<qint64>("applied");
+        QTest::addColumn<qint64>("credit");
+        QTest::addColumn<qint64>("refund");
+        QTest::addColumn<qint64>("net");
+
+        QTest::newRow("unallocated money less than owed")
+            << qint64(10000) << qint64(4000) << qint64(20000) << qint64(0) << qint64(-1) << qint64(6000) << qint64(4000)
+            << qint64(0) << qint64(14000) << qint64(-14000);
+        QTest::newRow("unallocated money more than owed")
+            << qint64(10000) << qint64(15000) << qint64(20000) << qint64(0) << qint64(-1) << qint64(0) << qint64(10000)
+            << qint64(5000) << qint64(20000) << qint64(-25000);
+        QTest::newRow("no deposit")
+            << qint64(10000) << qint64(4000) << qint64(0) << qint64(0) << qint64(-1) << qint64(0) << qint64(4000)
+            << qint64(0) << qint64(0) << qint64(6000);
+        QTest::newRow("rent paid ahead, nothing owed")
+            << qint64(0) << qint64(0) << qint64(0) << qint64(919355) << qint64(-1) << qint64(0) << qint64(0)
+            << qint64(919355) << qint64(0) << qint64(-919355);
+        QTest::newRow("paid ahead and left over join one credit")
+            << qint64(3000) << qint64(5000) << qint64(0) << qint64(1000) << qint64(-1) << qint64(0) << qint64(3000)
+            << qint64(3000) << qint64(0) << qint64(-3000);
+        // The landlord puts the deposit where the money would have gone: that money is credited
+        // instead, and the net stays the same.
+        QTest::newRow("deposit typed over the unallocated money's share")
+            << qint64(10000) << qint64(4000) << qint64(20000) << qint64(0) << qint64(10000) << qint64(10000)
+            << qint64(0) << qint64(4000) << qint64(10000) << qint64(-14000);
+    }
+
+    void unallocatedMoneyAndCredit()
+    {
+        QFETCH(qint64, owed);
+        QFETCH(qint64, unallocated);
+        QFETCH(qint64, deposit);
+        QFETCH(qint64, paidAhead);
+        QFETCH(qint64, typedAllocation);
+        QFETCH(qint64, allocated);
+        QFETCH(qint64, applied);
+        QFETCH(qint64, credit);
+        QFETCH(qint64, refund);
+        QFETCH(qint64, net);
+
+        MoveOutChargeLines lines;
+        if (owed > 0)
+            lines.other = {line(QStringLiteral("a"), owed)};
+        const SettlementPreview p = preview(0, 0, deposit, paidAhead, unallocated);
+        MoveOutDepositAllocation allocation = MoveOutDepositAllocation::recommended(p, lines);
+        if (typedAllocation >= 0)
+            allocation.setCharge(QStringLiteral("a"), typedAllocation);
+        const MoveOutFigures f = computeMoveOutFigures(p, lines, allocation.total());
+        QCOMPARE(f.allocated, allocated);
+        QCOMPARE(f.unallocatedApplied, applied);
+        QCOMPARE(f.unallocatedLeftOver, unallocated - applied);
+        QCOMPARE(f.credit, credit);
+        QCOMPARE(f.refund, refund);
+        QCOMPARE(f.net, net);
+        // Everything owed is paid by something, or still owed in the net.
+        QCOMPARE(f.totalCharges - f.unallocatedApplied - f.allocated - f.refund - f.credit, f.net);
+    }
+
     void recommendedAllocation_data()
     {
         QTest::addColumn<qint64>("deposit");
@@ -153,14 +245,13 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, expectedCharges);
         QFETCH(qint64, expectedRefund);
 
-        const QList<MoveOutChargeLine> eligible = {line(QStringLiteral("a"), 3000), line(QStringLiteral("b"), 5000)};
+        MoveOutChargeLines lines;
+        lines.other = {line(QStringLiteral("a"), 3000), line(QStringLiteral("b"), 5000)};
         const SettlementPreview p = preview(currentCycleRemaining, currentCycleRemaining, deposit);
-        const MoveOutDepositAllocation allocation = MoveOutDepositAllocation::recommended(p, eligible);
+        const MoveOutDepositAllocation allocation = MoveOutDepositAllocation::recommended(p, lines);
         QCOMPARE(allocation.currentCycle(), expectedCurrentCycle);
         QCOMPARE(allocation.forCharge(QStringLiteral("a")), expectedCharges[0]);
         QCOMPARE(allocation.forCharge(QStringLiteral("b")), expectedCharges[1]);
-        MoveOutChargeLines lines;
-        lines.other = eligible;
         QCOMPARE(computeMoveOutFigures(p, lines, allocation.total()).refund, expectedRefund);
         // Nothing of 0 is sent, and the current cycle comes first.
         for (const DepositAllocationLine& sent : allocation.lines()) {
@@ -187,7 +278,7 @@ private Q_SLOTS:
         MoveOutChargeLines lines;
         lines.other = {line(QStringLiteral("a"), charges)};
         const SettlementPreview p = preview(0, 0, 700000);
-        const auto allocation = MoveOutDepositAllocation::recommended(p, eligibleAllocationLines(lines));
+        const auto allocation = MoveOutDepositAllocation::recommended(p, lines);
         QCOMPARE(computeMoveOutFigures(p, lines, allocation.total()).net, expectedNet);
     }
 
@@ -212,7 +303,7 @@ private Q_SLOTS:
         MoveOutChargeLines lines;
         lines.other = {line(QStringLiteral("a"), 3000), line(QStringLiteral("b"), 5000)};
         const SettlementPreview p = preview(0, 0, 3000);
-        MoveOutDepositAllocation allocation = MoveOutDepositAllocation::recommended(p, eligibleAllocationLines(lines));
+        MoveOutDepositAllocation allocation = MoveOutDepositAllocation::recommended(p, lines);
         QCOMPARE(computeMoveOutFigures(p, lines, allocation.total()).overAllocated, false);
         allocation.setCharge(QStringLiteral("b"), 1);
         QCOMPARE(computeMoveOutFigures(p, lines, allocation.total()).overAllocated, true);

@@ -4,6 +4,7 @@
 
 #include "features/reports/data/report_data_failure.h"
 #include "features/reports/data/report_data_source.h"
+#include "production/supabase/repositories/supabase_late_fee_repository.h"
 #include "production/supabase/repositories/supabase_other_charge_repository.h"
 #include "production/supabase/repositories/supabase_payment_allocation_repository.h"
 #include "production/supabase/repositories/supabase_payment_repository.h"
@@ -16,11 +17,17 @@
 #include "production/supabase/repositories/supabase_utility_charge_repository.h"
 #include "production/supabase/repositories/supabase_workspace_repository.h"
 
+#include "features/rent/domain/payment_details_loader.h"
+#include "production/supabase/repositories/supabase_payment_receipt_snapshot_repository.h"
+
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
 
 #include <QTest>
+
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -35,7 +42,9 @@ ReportDataSource sourceOver(SupabaseClient& client)
                              std::make_shared<SupabasePaymentRepository>(client),
                              std::make_shared<SupabasePaymentAllocationRepository>(client),
                              std::make_shared<SupabaseUtilityChargeRepository>(client),
-                             std::make_shared<SupabaseSecurityDepositRepository>(client)});
+                             std::make_shared<SupabaseSecurityDepositRepository>(client),
+                             std::make_shared<SupabaseLateFeeRepository>(client),
+                             std::make_shared<SupabaseOtherChargeRepository>(client)});
 }
 
 ReportFilter propertyFilter(const QString& id)
@@ -107,16 +116,18 @@ private Q_SLOTS:
         QVERIFY(partRows[1].unallocated);
         QCOMPARE(partRows[1].amountMinorUnits, 4000);
         QCOMPARE(partRows[1].unitLabel, std::nullopt);
-        // Money on other kinds of charge is not listed as an allocation.
+        // Money paid to an other charge is an allocation of that charge, dated by the charge.
         const QList<PaymentAllocationReportRow> otherRows = rowsOf(onOther.id);
         QCOMPARE(otherRows.size(), 1);
-        QVERIFY(otherRows[0].unallocated);
+        QVERIFY(!otherRows[0].unallocated);
         QCOMPARE(otherRows[0].amountMinorUnits, 2500);
+        QCOMPARE(otherRows[0].unitLabel, std::optional<QString>(QStringLiteral("A-101")));
+        QCOMPARE(otherRows[0].chargeDueDate, std::optional<QDate>(QDate(2025, 2, 6)));
 
         // An unallocated row has no property, so a property filter leaves it out ...
         const QList<PaymentAllocationReportRow> byProperty =
             awaitTask(m_source->payments(propertyFilter(m_tenancy.propertyId)));
-        QCOMPARE(byProperty.size(), 3);
+        QCOMPARE(byProperty.size(), 4);
         for (const PaymentAllocationReportRow& row : byProperty)
             QVERIFY(!row.unallocated);
         // ... while a date filter goes by the stored calendar day of the payment, late evening included.
@@ -127,6 +138,115 @@ private Q_SLOTS:
         QCOMPARE(onDay.size(), 2);
         QCOMPARE(onDay[0].paymentId, part.id);
         QCOMPARE(onDay[1].paymentId, part.id);
+    }
+
+    // Each allocation of a payment is listed as allocated to its own charge, whatever its kind, with the
+    // charge's property, unit, tenant and date; only money that paid nothing is unallocated. A property
+    // filter keeps the allocations of its property and no others.
+    void paymentsOverEveryKindOfCharge()
+    {
+        LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("report-kinds"));
+        const QString ws = owner.workspaceId;
+        const LedgerSeed::Tenancy asha = LedgerSeed::addTenancy(ws, QDate(2025, 1, 1), 1000000);
+        LedgerSeed::TenancyNames ravi;
+        ravi.propertyName = QStringLiteral("Hill Top");
+        ravi.unitLabel = QStringLiteral("B-2");
+        ravi.tenantName = QStringLiteral("Ravi Kumar");
+        const LedgerSeed::Tenancy hill = LedgerSeed::addNamedTenancy(ws, ravi, QDate(2025, 1, 1), 700000);
+        SupabaseRentChargeRepository rentCharges(*owner.client);
+        SupabaseOtherChargeRepository otherCharges(*owner.client);
+        SupabaseUtilityChargeRepository utilityCharges(*owner.client);
+        SupabaseLateFeeRepository lateFees(*owner.client);
+        SupabasePaymentRepository payments(*owner.client);
+
+        const RentCharge rent = awaitTask(rentCharges.createRentCharge(ws, asha.tenancyId, 10000, QDate(2025, 1, 5)));
+        const UtilityCharge bill = awaitTask(utilityCharges.createCharge(
+            ws, asha.unitId, asha.tenancyId, UtilityType::electricity, UtilityBillingMode::metered, QDate(2025, 1, 1),
+            QDate(2025, 1, 31), 12000, 15000, 850, std::nullopt, 2550));
+        awaitTask(lateFees.createRule(ws, asha.tenancyId, LateFeeType::flat, 500, 0, std::nullopt));
+        awaitTask(lateFees.generateLateFees(ws));
+        const QList<LateFeeCharge> fees = awaitTask(lateFees.getCharges(ws, asha.tenancyId));
+        QCOMPARE(fees.size(), 1);
+        const OtherCharge repair =
+            awaitTask(otherCharges.createOtherCharge(ws, asha.tenancyId, QStringLiteral("Tap"), 2500, QDate(2025, 2, 6)));
+        const RentCharge hillRent = awaitTask(rentCharges.createRentCharge(ws, hill.tenancyId, 7000, QDate(2025, 1, 7)));
+
+        const Payment everything = awaitTask(payments.recordPaymentWithAllocations(
+            ws, asha.tenancyId, 16000, PaymentMethod::upi, QDateTime(QDate(2025, 2, 10), QTime(9, 0)), std::nullopt,
+            {PaymentAllocationLine{PayableChargeType::rent, rent.id, 10000},
+             PaymentAllocationLine{PayableChargeType::utility, bill.id, 2550},
+             PaymentAllocationLine{PayableChargeType::lateFee, fees[0].id, 500},
+             PaymentAllocationLine{PayableChargeType::other, repair.id, 2500}}));
+        const Payment hillPayment = awaitTask(payments.recordPaymentWithAllocations(
+            ws, hill.tenancyId, 7000, PaymentMethod::cash, QDateTime(QDate(2025, 2, 11), QTime(9, 0)), std::nullopt,
+            {PaymentAllocationLine{PayableChargeType::rent, hillRent.id, 7000}}));
+        const Payment nothing = awaitTask(payments.recordPaymentWithAllocations(
+            ws, hill.tenancyId, 1200, PaymentMethod::bank, QDateTime(QDate(2025, 2, 12), QTime(9, 0)), std::nullopt, {}));
+
+        // label, property, unit, tenant, charge date, amount
+        using Expected = std::tuple<QString, QString, QString, QString, QString, qint64>;
+        const auto described = [](const QList<PaymentAllocationReportRow>& rows) {
+            QList<Expected> all;
+            for (const PaymentAllocationReportRow& row : rows) {
+                all.append({row.unallocated ? QStringLiteral("UNALLOCATED") : QStringLiteral("ALLOCATED"),
+                            row.propertyName.value_or(QString()), row.unitLabel.value_or(QString()),
+                            row.tenantName.value_or(QString()),
+                            row.chargeDueDate ? row.chargeDueDate->toString(Qt::ISODate) : QString(),
+                            row.amountMinorUnits});
+            }
+            std::sort(all.begin(), all.end());
+            return all;
+        };
+        const QString lake = QStringLiteral("Lake View");
+        const QString a101 = QStringLiteral("A-101");
+        const QString tenant = QStringLiteral("Asha Rao");
+        const QString feeDay = fees[0].createdAt.date().toString(Qt::ISODate);
+        QList<Expected> ashaRows{{"ALLOCATED", lake, a101, tenant, "2025-01-05", 10000},
+                                 {"ALLOCATED", lake, a101, tenant, "2025-01-31", 2550},
+                                 {"ALLOCATED", lake, a101, tenant, feeDay, 500},
+                                 {"ALLOCATED", lake, a101, tenant, "2025-02-06", 2500},
+                                 {"UNALLOCATED", "", "", "", "", 450}};
+        QList<Expected> hillRows{{"ALLOCATED", "Hill Top", "B-2", "Ravi Kumar", "2025-01-07", 7000},
+                                 {"UNALLOCATED", "", "", "", "", 1200}};
+        ReportDataSource source = sourceOver(*owner.client);
+        QList<Expected> all = ashaRows + hillRows;
+        std::sort(all.begin(), all.end());
+        QCOMPARE(described(awaitTask(source.payments({}))), all);
+
+        QList<Expected> ashaAllocated = ashaRows.mid(0, 4);
+        std::sort(ashaAllocated.begin(), ashaAllocated.end());
+        QCOMPARE(described(awaitTask(source.payments(propertyFilter(asha.propertyId)))), ashaAllocated);
+        ReportFilter ravisUnit;
+        ravisUnit.unitId = hill.unitId;
+        QCOMPARE(described(awaitTask(source.payments(ravisUnit))), hillRows.mid(0, 1));
+
+        // The payment details (and so the receipt) tell the same split of each payment.
+        SupabasePaymentAllocationRepository allocations(*owner.client);
+        SupabasePaymentReceiptSnapshotRepository snapshots(*owner.client);
+        SupabaseTenancyRepository tenancies(*owner.client);
+        PaymentDetailsLoader details(allocations, snapshots, tenancies, rentCharges, utilityCharges, lateFees,
+                                     otherCharges);
+        const QList<PaymentAllocationReportRow> rows = awaitTask(source.payments({}));
+        for (const Payment& payment : {everything, hillPayment, nothing}) {
+            const PaymentDetailsData data = awaitTask(details.load(payment));
+            qint64 unallocated = 0;
+            QList<qint64> reported;
+            for (const PaymentAllocationReportRow& row : rows) {
+                if (row.paymentId != payment.id)
+                    continue;
+                if (row.unallocated)
+                    unallocated += row.amountMinorUnits;
+                else
+                    reported.append(row.amountMinorUnits);
+            }
+            QList<qint64> detailed;
+            for (const PaymentDetailsLine& line : data.lines)
+                detailed.append(line.allocatedMinorUnits);
+            std::sort(reported.begin(), reported.end());
+            std::sort(detailed.begin(), detailed.end());
+            QCOMPARE(reported, detailed);
+            QCOMPARE(unallocated, data.unallocatedMinorUnits());
+        }
     }
 
     void overAllocatedPaymentStopsEveryPaymentsReport()

@@ -178,6 +178,43 @@ private Q_SLOTS:
         QCOMPARE(book.sheetNames, QStringList{sheet});
     }
 
+    // A cell holds at most 32,767 characters: a longer text is cut with a visible marker, and the rest
+    // of the report is written as usual.
+    void textsLongerThanACellHoldsAreCutWithAMarker_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("exactly the limit") << QString(32767, QLatin1Char('a')) << false;
+        QTest::newRow("one over") << QString(32768, QLatin1Char('b')) << true;
+        QTest::newRow("a long note") << QString(40000, QLatin1Char('c')) << true;
+        // An emoji across the cut goes whole rather than leave half a character.
+        QString emoji = QString(32767 - 46, QLatin1Char('d')) + QStringLiteral("😀") + QString(100, QLatin1Char('d'));
+        QTest::newRow("no half character") << emoji << true;
+    }
+    void textsLongerThanACellHoldsAreCutWithAMarker()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        const ReportDataset dataset = datasetOf(QStringLiteral("Payments"),
+                                                {QStringLiteral("Reference/Note"), QStringLiteral("Amount")},
+                                                {{text, MoneyCell{5000}}, {QStringLiteral("short"), MoneyCell{100}}});
+        const Workbook book = readWorkbook(generateExcelReport(dataset));
+        const QString stored = book.text(QStringLiteral("A6"));
+        const QString marker = QStringLiteral("… [cut: longer than a spreadsheet cell holds]");
+        QVERIFY(stored.size() <= 32767);
+        if (!cut) {
+            QCOMPARE(stored, text);
+        } else {
+            QVERIFY(stored.endsWith(marker));
+            const QString kept = stored.chopped(marker.size());
+            QVERIFY(text.startsWith(kept));
+            QVERIFY(kept.size() >= 32767 - marker.size() - 1);
+            QVERIFY(!kept.back().isHighSurrogate());
+        }
+        QCOMPARE(book.cells.value(QStringLiteral("B6")).value, QStringLiteral("50"));
+        QCOMPARE(book.text(QStringLiteral("A7")), QStringLiteral("short"));
+    }
+
     void paymentsKeepTheColumnThePdfHides()
     {
         const PaymentAllocationReportRow row{QStringLiteral("pay-1"), QDateTime(QDate(2025, 3, 5), QTime(22, 30)),

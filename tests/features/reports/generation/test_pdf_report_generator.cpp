@@ -55,6 +55,15 @@ void verifyLandscapeA4(const PdfInspection::Document& pdf)
     }
 }
 
+// Every font of the file is one of the bundled Noto Sans faces, embedded.
+void verifyOnlyNotoFonts(const PdfInspection::Document& pdf)
+{
+    QVERIFY(pdf.allFontsEmbedded);
+    QVERIFY(!pdf.fontNames.isEmpty());
+    for (const QString& name : pdf.fontNames)
+        QVERIFY2(name.startsWith(QLatin1String("NotoSans")), qPrintable(name));
+}
+
 void verifyOnlyBundledFonts(const PdfInspection::Document& pdf)
 {
     QVERIFY(pdf.allFontsEmbedded);
@@ -186,6 +195,44 @@ private Q_SLOTS:
         const PdfInspection::Document pdf = pdfOf(dataset);
         QCOMPARE(findWords(pdf, 0, QStringLiteral("UNALLOCATED")).size(), 1);
         QCOMPARE(findWords(pdf, 0, QStringLiteral("Method")).size(), 1);
+    }
+
+    // Names in Devanagari and Tamil are set in the bundled faces of their scripts, in the table and in
+    // the heading, and read back as text.
+    void namesInIndianScripts()
+    {
+        const ReportDataset dataset(QStringLiteral("Tenants"), kGeneratedAt, QStringLiteral("Property: கமலா நகர"),
+                                    {QStringLiteral("Tenant"), QStringLiteral("Property")},
+                                    {{QStringLiteral("आशा राव"), QStringLiteral("கமலா நகர")},
+                                     {QStringLiteral("Ravi Kumar"), QStringLiteral("Lake View")}});
+        const PdfInspection::Document pdf = pdfOf(dataset);
+        verifyOnlyNotoFonts(pdf);
+        QStringList names = pdf.fontNames;
+        names.sort();
+        QCOMPARE(names, QStringList({QStringLiteral("NotoSans-Bold"), QStringLiteral("NotoSans-Regular"),
+                                     QStringLiteral("NotoSansDevanagari-Regular"), QStringLiteral("NotoSansTamil-Regular")}));
+        const QString text = pageText(pdf, 0);
+        QVERIFY2(text.contains(QStringLiteral("आशा राव")), qPrintable(text));
+        QVERIFY2(text.count(QStringLiteral("கமலா நகர")) == 2, qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Ravi Kumar")));
+        QCOMPARE(pdf.title, QStringLiteral("Tenants"));
+    }
+
+    void settlementStatementOfATenantNamedInDevanagari()
+    {
+        const QList<SettlementStatementLine> lines{{QStringLiteral("Other"), QStringLiteral("கமலா நகர"), 25000}};
+        const ReportDataset dataset = ReportDatasetBuilder::settlementStatement(
+            kGeneratedAt, lines, QDate(2025, 3, 5), QStringLiteral("Lake View · Flat 2"),
+            QDateTime(QDate(2025, 3, 6), QTime(10, 0)), QStringLiteral("आशा राव"));
+        const PdfInspection::Document pdf =
+            PdfInspection::read(awaitTask(generatePdfReport(dataset, QStringLiteral("Final Settlement Statement — आशा राव"))));
+        verifyOnlyNotoFonts(pdf);
+        QVERIFY(pdf.fontNames.contains(QStringLiteral("NotoSansDevanagari-Regular")));
+        QVERIFY(pdf.fontNames.contains(QStringLiteral("NotoSansTamil-Regular")));
+        const QString text = pageText(pdf, 0);
+        QVERIFY2(text.contains(QStringLiteral("आशा राव · Lake View · Flat 2 · Moved out 05/03/2025")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("கமலா நகர")), qPrintable(text));
+        QCOMPARE(pdf.title, QStringLiteral("Final Settlement Statement — आशा राव"));
     }
 
     void settlementStatement()

@@ -1,0 +1,405 @@
+// How list reads are sent: the plan (one read, parts of a split one, or one without its longest
+// `in` filter) and the pager that reads a list whole through whatever cap the back end applies.
+#include "platform/supabase/postgrest_query.h"
+
+#include "platform/supabase/backend_error.h"
+#include "platform/supabase/quick_json_reader.h"
+#include "platform/supabase/supabase_client.h"
+
+#include <algorithm>
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Room left in the URL for the paging parameters added to each part of a split read.
+constexpr int kPagingReserve = 96;
+// A list read that would be split into more reads than this is read without its list instead.
+constexpr std::size_t kMaxSplitReads = 8;
+// Pages of one read requested at once (Qt keeps six connections to a host).
+constexpr std::size_t kPagesInFlight = 4;
+// Tries of a read whose list changes while it is read, before the read fails.
+constexpr int kListReadTries = 3;
+
+// The whole list's length stated by an answer's Content-Range ("0-999/2500", "*/0"), if any.
+std::optional<qint64> statedTotal(const QByteArray& contentRange)
+{
+    const qsizetype slash = contentRange.lastIndexOf('/');
+    if (slash < 0)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 total = contentRange.mid(slash + 1).trimmed().toLongLong(&ok);
+    if (!ok || total < 0)
+        return std::nullopt;
+    return total;
+}
+
+std::runtime_error incompleteList(const char* why)
+{
+    return std::runtime_error(std::string("A list could not be read whole: ") + why);
+}
+
+// Order of two non-null JSON values of a column: numbers by value, texts by their bytes.
+int compareValues(const Json& a, const Json& b)
+{
+    if (a.is_number() && b.is_number()) {
+        if (a.is_number_integer() && b.is_number_integer() && !a.is_number_unsigned() && !b.is_number_unsigned()) {
+            const auto x = a.get<std::int64_t>();
+            const auto y = b.get<std::int64_t>();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const double x = a.get<double>();
+        const double y = b.get<double>();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.type() != b.type())
+        return a.type() < b.type() ? -1 : 1;
+    if (a.is_string())
+        return a.get_ref<const std::string&>().compare(b.get_ref<const std::string&>());
+    if (a.is_boolean())
+        return static_cast<int>(a.get<bool>()) - static_cast<int>(b.get<bool>());
+    return 0;
+}
+
+// Sorts joined rows as the back end sorts one read: by each key in turn, nulls last.
+void sortRows(Json& rows, const std::vector<PostgrestQuery::Order>& orders)
+{
+    std::stable_sort(rows.begin(), rows.end(), [&orders](const Json& left, const Json& right) {
+        for (const auto& order : orders) {
+            const std::string column = order.column.toStdString();
+            const auto l = left.is_object() ? left.find(column) : left.end();
+            const auto r = right.is_object() ? right.find(column) : right.end();
+            const bool leftNull = l == left.end() || l->is_null();
+            const bool rightNull = r == right.end() || r->is_null();
+            if (leftNull || rightNull) {
+                if (leftNull != rightNull)
+                    return rightNull;
+                continue;
+            }
+            int result = compareValues(*l, *r);
+            if (order.direction == SortDirection::descending)
+                result = -result;
+            if (result != 0)
+                return result < 0;
+        }
+        return false;
+    });
+}
+
+} // namespace
+
+// How a list read is sent: `whole` when one read (paged) gets every row, keeping only the rows
+// that `kept` matches when set; else once for each of `parts`.
+struct PostgrestQuery::ListPlan {
+    std::optional<PostgrestQuery> whole;
+    std::optional<Filter> kept;
+    std::vector<PostgrestQuery> parts;
+};
+
+// Where the pager puts the rows of each answer, in order.
+class PostgrestQuery::PageSink {
+public:
+    virtual ~PageSink() = default;
+    // Takes the rows of one answer: how many it held (kept or not), or nothing when the read must
+    // start over.
+    virtual std::optional<std::size_t> take(const QByteArray& body) = 0;
+    // Everything taken so far is void: the rows come again from the first.
+    virtual void restart() = 0;
+};
+
+// Collects the rows in one JSON list, only those that `kept` matches when it is given.
+class PostgrestQuery::JsonListSink final : public PageSink {
+public:
+    explicit JsonListSink(const Filter* kept)
+    {
+        if (kept)
+            m_matcher.emplace(*kept);
+    }
+
+    std::optional<std::size_t> take(const QByteArray& body) override
+    {
+        Json rows = listOf(parseJsonBytes(body));
+        const std::size_t received = rows.size();
+        if (m_rows.empty() && !m_matcher) {
+            m_rows = std::move(rows);
+            return received;
+        }
+        for (Json& row : rows) {
+            if (!m_matcher || m_matcher->matches(row))
+                m_rows.push_back(std::move(row));
+        }
+        return received;
+    }
+    void restart() override { m_rows = Json::array(); }
+
+    Json takeRows() { return std::move(m_rows); }
+
+private:
+    std::optional<RowMatcher> m_matcher;
+    Json m_rows = Json::array();
+};
+
+// Hands each row to the reader's `take` as the answer is read, without holding the list.
+class PostgrestQuery::RowStreamSink final : public PageSink {
+public:
+    RowStreamSink(const Filter* kept, RowSink take, std::function<void()> restart)
+        : m_take(std::move(take))
+        , m_restart(std::move(restart))
+    {
+        if (kept)
+            m_matcher.emplace(*kept);
+    }
+
+    std::optional<std::size_t> take(const QByteArray& body) override
+    {
+        const auto takeKept = [this](const Json& row) {
+            if (!m_matcher || m_matcher->matches(row))
+                m_take(row);
+        };
+        if (!m_generalParser) {
+            if (const std::optional<std::size_t> count =
+                    readJsonListQuickly(body.constData(), body.constData() + body.size(), takeKept)) {
+                ++m_pages;
+                return count;
+            }
+            // Text the quick reader leaves alone, after it may have handed over some of its rows: the
+            // general parser reads it. The earlier pages are gone, so past the first the read starts over.
+            if (m_pages > 0) {
+                m_generalParser = true;
+                return std::nullopt;
+            }
+            m_restart();
+        }
+        const Json rows = listOf(parseJsonBytes(body));
+        for (const Json& row : rows)
+            takeKept(row);
+        ++m_pages;
+        return rows.size();
+    }
+    void restart() override
+    {
+        m_pages = 0;
+        m_restart();
+    }
+
+private:
+    RowSink m_take;
+    std::function<void()> m_restart;
+    std::optional<RowMatcher> m_matcher;
+    std::size_t m_pages = 0;
+    bool m_generalParser = false;
+};
+
+QCoro::Task<Json> PostgrestQuery::run(PostgrestQuery query, Shape shape)
+{
+    if (shape != Shape::list || query.m_method != Method::get)
+        co_return co_await send(std::move(query), shape);
+
+    ListPlan plan = query.listPlan();
+    if (plan.whole) {
+        PostgrestQuery whole = std::move(*plan.whole);
+        co_return co_await readAll(std::move(whole), plan.kept ? &*plan.kept : nullptr);
+    }
+
+    Json joined = Json::array();
+    for (const PostgrestQuery& part : plan.parts) {
+        Json rows = co_await readAll(part, nullptr);
+        for (Json& row : rows)
+            joined.push_back(std::move(row));
+    }
+    if (!query.m_orders.empty())
+        sortRows(joined, query.m_orders);
+    co_return joined;
+}
+
+PostgrestQuery::ListPlan PostgrestQuery::listPlan() const
+{
+    const SupabaseClientOptions& options = m_client->options();
+    const int pathLength = static_cast<int>(
+        urlWithQuery(options.url, QStringLiteral("/rest/v1/") + m_table, {}).toEncoded().size());
+    ListPlan plan;
+    plan.parts = splitForQueryLength(options.maxUrlLength - pathLength - 1 - kPagingReserve);
+    if (plan.parts.size() == 1) {
+        plan.whole = plan.parts.front();
+    } else if (plan.parts.size() > kMaxSplitReads && selectsAllColumns()) {
+        // Hundreds of reads one after another cost more than reading the rows without the list and
+        // keeping the matching ones here; that needs the filtered column among the selected ones.
+        const std::size_t longest = *longestInFilter();
+        plan.whole = *this;
+        plan.kept = plan.whole->m_filters[longest];
+        plan.whole->m_filters.erase(plan.whole->m_filters.begin() + static_cast<std::ptrdiff_t>(longest));
+    }
+    return plan;
+}
+
+PostgrestQuery PostgrestQuery::firstPage() const
+{
+    PostgrestQuery first = *this;
+    if (m_limit && m_orders.empty())
+        return first;
+    const bool sortedByKey = std::any_of(m_orders.begin(), m_orders.end(),
+                                         [this](const Order& order) { return order.column == m_pageKey; });
+    if (!sortedByKey)
+        first.m_orders.push_back({m_pageKey, SortDirection::descending});
+    return first;
+}
+
+PostgrestQuery PostgrestQuery::pageAt(qint64 offset, qint64 count) const
+{
+    PostgrestQuery page = *this;
+    page.m_offset = offset;
+    page.m_limit = count;
+    return page;
+}
+
+QCoro::Task<void> PostgrestQuery::forEachRow(RowSink take, std::function<void()> restart) const
+{
+    return streamRows(*this, std::move(take), std::move(restart));
+}
+
+QCoro::Task<void> PostgrestQuery::streamRows(PostgrestQuery query, RowSink take, std::function<void()> restart)
+{
+    ListPlan plan = query.m_method == Method::get ? query.listPlan() : ListPlan();
+    if (plan.whole) {
+        RowStreamSink sink(plan.kept ? &*plan.kept : nullptr, std::move(take), std::move(restart));
+        PostgrestQuery whole = std::move(*plan.whole);
+        co_await readPages(std::move(whole), &sink);
+        co_return;
+    }
+    const Json rows = co_await run(std::move(query), Shape::list);
+    for (const Json& row : rows)
+        take(row);
+}
+
+QCoro::Task<Json> PostgrestQuery::readAll(PostgrestQuery query, const Filter* kept)
+{
+    JsonListSink sink(kept);
+    co_await readPages(std::move(query), &sink);
+    co_return sink.takeRows();
+}
+
+QCoro::Task<void> PostgrestQuery::readPages(PostgrestQuery query, PageSink* sink)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (co_await readPagesOnce(query, sink))
+            co_return;
+        if (attempt == kListReadTries)
+            throw incompleteList("it changed while it was read, each time it was tried.");
+        sink->restart();
+    }
+}
+
+QCoro::Task<bool> PostgrestQuery::readPagesOnce(PostgrestQuery query, PageSink* sink)
+{
+    const PostgrestQuery first = query.firstPage();
+    const Page answer = co_await sendPage(first, true);
+    if (answer.beyondEnd)
+        co_return false;
+    const std::optional<std::size_t> received = sink->take(answer.body);
+    if (!received)
+        co_return false;
+    qint64 have = static_cast<qint64>(*received);
+    if (!answer.total)
+        co_return co_await readUntilEmptyPage(first, have, sink);
+
+    const qint64 total = *answer.total;
+    const qint64 target = query.m_limit ? std::min(total, *query.m_limit) : total;
+    if (have >= target)
+        co_return true;
+    if (have == 0)
+        throw incompleteList("the back end counted rows that it did not send.");
+
+    // The back end answers at most `have` rows at a time: the rest in pages of that size, several
+    // requested at once and taken in order.
+    const qint64 pageSize = have;
+    std::deque<Pending> pending;
+    std::exception_ptr failure;
+    bool addsUp = true;
+    try {
+        qint64 next = have;
+        while (addsUp && have < target) {
+            while (pending.size() < kPagesInFlight && next < target) {
+                const qint64 count = std::min(pageSize, target - next);
+                PostgrestQuery page = first.pageAt(next, count);
+                pending.push_back(Pending{next, count, sendPage(std::move(page), false)});
+                next += count;
+            }
+            qint64 offset = pending.front().offset;
+            qint64 missing = pending.front().count;
+            Page page = co_await pending.front().answer;
+            pending.pop_front();
+            while (addsUp) {
+                const std::optional<std::size_t> taken = page.beyondEnd ? std::nullopt : sink->take(page.body);
+                const qint64 count = taken ? static_cast<qint64>(*taken) : 0;
+                addsUp = count > 0 && count <= missing;
+                have += count;
+                offset += count;
+                missing -= count;
+                if (!addsUp || missing == 0)
+                    break;
+                // A shorter answer than asked for: the rest of its range comes before the next page.
+                PostgrestQuery rest = first.pageAt(offset, missing);
+                page = co_await sendPage(std::move(rest), false);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Pages still on their way are awaited, so that no request outlives the read.
+    while (!pending.empty()) {
+        try {
+            co_await pending.front().answer;
+        } catch (...) {
+        }
+        pending.pop_front();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!addsUp)
+        co_return false;
+    // Counted once more at the end: another length means the list changed while it was read.
+    PostgrestQuery closing = first.pageAt(0, 1);
+    const Page check = co_await sendPage(std::move(closing), true);
+    co_return check.total == total;
+}
+
+QCoro::Task<bool> PostgrestQuery::readUntilEmptyPage(PostgrestQuery first, qint64 have, PageSink* sink)
+{
+    // Without the list's length, the first answer may be the whole list or only as much as the back
+    // end answers at once: read on until a page comes back empty.
+    const qint64 pageSize = have;
+    while (have > 0) {
+        if (first.m_limit && have >= *first.m_limit)
+            break;
+        const qint64 count = first.m_limit ? std::min(pageSize, *first.m_limit - have) : pageSize;
+        PostgrestQuery page = first.pageAt(have, count);
+        const Page answer = co_await sendPage(std::move(page), false);
+        if (answer.beyondEnd)
+            break;
+        const std::optional<std::size_t> taken = sink->take(answer.body);
+        if (!taken)
+            co_return false;
+        if (*taken == 0)
+            break;
+        have += static_cast<qint64>(*taken);
+    }
+    co_return true;
+}
+
+QCoro::Task<PostgrestQuery::Page> PostgrestQuery::sendPage(PostgrestQuery page, bool counted)
+{
+    HttpRequest built = request(page, Shape::list);
+    if (counted)
+        built.setHeader("Prefer", "count=exact");
+    HttpResponse response = co_await page.m_client->sendData(std::move(built));
+    Page answer;
+    if (response.status == 416) {
+        answer.beyondEnd = true;
+        co_return answer;
+    }
+    throwUnlessSuccess(response);
+    answer.total = statedTotal(response.header("Content-Range"));
+    answer.body = std::move(response.body);
+    co_return answer;
+}

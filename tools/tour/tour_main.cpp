@@ -2,7 +2,10 @@
 // states at 1280, 900 and 536 pixels wide (800 tall) and writes a picture of each, named by page,
 // state and width, with what the window rules find wrong in it.
 //
-//   ulmora_tour --url URL --key KEY --out DIR [--only REGEX]
+//   ulmora_tour --url URL --key KEY --out DIR [--only REGEX] [--stay]
+//
+// --stay leaves the window in the last state until it is closed, for a look with an accessibility
+// tool (Accerciser, or AT-SPI from a script; run with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1).
 //
 // URL and KEY name a back end that confirms sign-ups at once (scripts/backend start --auto-confirm);
 // new users with workspaces of their own are made on every run.
@@ -44,7 +47,9 @@ int main(int argc, char** argv)
     const QCommandLineOption onlyOption(QStringLiteral("only"),
                                         QStringLiteral("Only the states whose name matches."),
                                         QStringLiteral("REGEX"));
-    parser.addOptions({urlOption, keyOption, outOption, onlyOption});
+    const QCommandLineOption stayOption(QStringLiteral("stay"),
+                                        QStringLiteral("Leave the window open in the last state."));
+    parser.addOptions({urlOption, keyOption, outOption, onlyOption, stayOption});
     parser.process(app);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -99,6 +104,11 @@ int main(int argc, char** argv)
                     page->verticalScrollBar()->setValue(0);
                 }
             }
+        }
+        if (parser.isSet(stayOption)) {
+            out << "The window stays open in the last state; close it to end.\n";
+            out.flush();
+            QApplication::exec();
         }
     } catch (const std::exception& failure) {
         err << "The tour stopped: " << failure.what() << "\n";

@@ -17,9 +17,10 @@ const QList<std::pair<const char*, BackendGate::Mode>> kLoadModes = {
     {"load-error", BackendGate::Mode::refuse},
 };
 
-void moveOut(TourStage& s, BackendGate::Mode mode = BackendGate::Mode::pass)
+void moveOut(TourStage& s, BackendGate::Mode mode = BackendGate::Mode::pass,
+             const QString& tenantName = TourNames::kMainTenant)
 {
-    const Tenant tenant = s.tenant(TourNames::kMainTenant);
+    const Tenant tenant = s.tenant(tenantName);
     const QString workspaceId = s.account().workspaceId;
     s.push([&] { return std::make_unique<MoveOutSettlementScreen>(workspaceId, tenant); }, mode);
 }
@@ -32,6 +33,18 @@ void addMoveOut(QList<TourState>& states)
         moveOut(s);
         s.press(QStringLiteral("adjustButton"));
     });
+    addState(states, "move-out", "field-errors", TourWorkspace::many, [](TourStage& s) {
+        moveOut(s);
+        s.press(QStringLiteral("adjustButton"));
+        s.type(QStringLiteral("allocationField:") + QLatin1String(MoveOutSettlementScreen::kCurrentCycleKey),
+               QStringLiteral("1,452.50"));
+    });
+    // This period's rent paid in full: the days after the move-out come back as a credit.
+    addState(states, "move-out", "credit", TourWorkspace::many,
+             [](TourStage& s) { moveOut(s, BackendGate::Mode::pass, QStringLiteral("Vikram Shah")); });
+    // Rent owed and no deposit to take it from.
+    addState(states, "move-out", "tenant-owes", TourWorkspace::many,
+             [](TourStage& s) { moveOut(s, BackendGate::Mode::pass, QStringLiteral("Meena Iyer")); });
     for (const auto& [state, mode] : kLoadModes)
         addState(states, "move-out", state, TourWorkspace::one, [mode](TourStage& s) { moveOut(s, mode); });
     addState(states, "settle-confirm", "shown", TourWorkspace::many, [](TourStage& s) {

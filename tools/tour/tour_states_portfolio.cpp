@@ -183,6 +183,13 @@ void addUnits(QList<TourState>& states)
         s.started(page(s)->endTenancy(s.unit(TourNames::kMainUnit)));
         s.press(QStringLiteral("endTenancyButton"));
     });
+    // Its deposit is still held: the dialog lists the money and leads to the move-out settlement.
+    onMany(states, "tenancy-details", "money-to-settle", [page](TourStage& s) {
+        s.started(page(s)->endTenancy(s.unit(TourNames::kMainUnit)));
+        s.press(QStringLiteral("endTenancyButton"));
+        s.press(QStringLiteral("confirmEndButton"));
+        s.settle();
+    });
     onMany(states, "unit-archive", "confirm",
            [page](TourStage& s) { s.started(page(s)->archiveUnit(s.unit(TourNames::kVacantUnit))); });
 }

@@ -1,11 +1,14 @@
 #include "window_rules.h"
 
+#include "app/navigation/member_badge.h"
 #include "app/navigation/sidebar_item.h"
 #include "core/widgets/accessible_press.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_status_badge.h"
+#include "core/widgets/app_text_field.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/field_frame.h"
 #include "core/widgets/form_error_label.h"
 #include "platform/ui/overlay.h"
 #include "platform/ui/route.h"
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QBoxLayout>
 #include <QTextDocumentFragment>
 
@@ -231,6 +235,40 @@ void checkStretched(QWidget* widget, QStringList& faults)
                       .arg(needed);
 }
 
+// The box layout, somewhere in `layout`, that holds `widget` as an item of its own.
+QBoxLayout* boxHolding(QLayout* layout, QWidget* widget)
+{
+    if (!layout)
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == widget)
+            return qobject_cast<QBoxLayout*>(layout);
+        if (QBoxLayout* inner = boxHolding(item->layout(), widget))
+            return inner;
+    }
+    return nullptr;
+}
+
+// A label beside a text field in a row is level with the field's box, also while an error line
+// shows under the box.
+void checkLevelWithField(QWidget* widget, QStringList& faults)
+{
+    auto* field = qobject_cast<AppTextField*>(widget);
+    auto* frame = field ? field->findChild<FieldFrame*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    QBoxLayout* row = frame && field->parentWidget() ? boxHolding(field->parentWidget()->layout(), field) : nullptr;
+    if (!row || (row->direction() != QBoxLayout::LeftToRight && row->direction() != QBoxLayout::RightToLeft))
+        return;
+    QWidget* parent = field->parentWidget();
+    const int boxMiddle = frame->mapTo(parent, frame->rect().center()).y();
+    for (int i = 0; i < row->count(); ++i) {
+        auto* label = qobject_cast<QLabel*>(row->itemAt(i)->widget());
+        if (!label || !label->isVisible() || qAbs(label->geometry().center().y() - boxMiddle) <= 2 * kSlack)
+            continue;
+        faults << QStringLiteral("%1 is not level with the box of %2 beside it").arg(describe(label), describe(field));
+    }
+}
+
 void checkOverlaps(const QList<QWidget*>& shown, QWidget* window, QStringList& faults)
 {
     QList<std::pair<QWidget*, QRect>> controls;
@@ -325,6 +363,25 @@ QStringList readTexts(QWidget* widget)
     return texts;
 }
 
+// The label a button shows: its text, without the "&" that marks a mnemonic (the shared button
+// paints its text as it is); none for a tool button that shows only its icon.
+QString buttonLabel(const QAbstractButton* button)
+{
+    if (const auto* tool = qobject_cast<const QToolButton*>(button);
+        tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+        return {};
+    const QString text = button->text();
+    if (qobject_cast<const AppButton*>(button))
+        return text.simplified();
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && ++i == text.size())
+            break;
+        shown += text[i];
+    }
+    return shown.simplified();
+}
+
 void checkAccessible(QWidget* widget, QStringList& faults)
 {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
@@ -344,10 +401,19 @@ void checkAccessible(QWidget* widget, QStringList& faults)
         if (widget->isEnabled() && !reachableByTab(widget))
             faults << QStringLiteral("%1 cannot be reached with the Tab key").arg(describe(widget));
     }
-    if (auto* badge = qobject_cast<AppStatusBadge*>(widget)) {
-        if (accessible->role() != QAccessible::StaticText || name != badge->text())
-            faults << QStringLiteral("%1 does not expose its text").arg(describe(widget));
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        const QString label = buttonLabel(button);
+        if (!label.isEmpty() && !name.simplified().contains(label))
+            faults << QStringLiteral("%1 is named “%2”, not by the text it shows").arg(describe(widget), name);
     }
+    // Texts painted by hand.
+    QString painted;
+    if (auto* badge = qobject_cast<AppStatusBadge*>(widget))
+        painted = badge->text();
+    else if (auto* member = qobject_cast<MemberBadge*>(widget))
+        painted = member->initials();
+    if (!painted.isEmpty() && (accessible->role() != QAccessible::StaticText || name != painted))
+        faults << QStringLiteral("%1 does not expose its text").arg(describe(widget));
     const auto checkSelection = [&](bool selected) {
         const QAccessible::State state = accessible->state();
         if (!state.checkable || bool(state.checked) != selected)
@@ -357,6 +423,9 @@ void checkAccessible(QWidget* widget, QStringList& faults)
         checkSelection(chip->isSelected());
     if (auto* item = qobject_cast<SidebarItem*>(widget))
         checkSelection(item->isSelected());
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isCheckable() &&
+                                                                    !qobject_cast<AppFilterChip*>(widget))
+        checkSelection(button->isChecked()); // a segment, a switch
     if (pressable(widget)) {
         QAccessibleActionInterface* actions = accessible->actionInterface();
         if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
@@ -383,6 +452,7 @@ QStringList layoutFaults(QWidget* window, QWidget* route)
         checkText(widget, faults);
         checkInsideParent(widget, route, faults);
         checkStretched(widget, faults);
+        checkLevelWithField(widget, faults);
     }
     checkOverlaps(shown, window, faults);
     checkDialogs(window, faults);

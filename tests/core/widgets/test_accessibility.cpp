@@ -1,6 +1,7 @@
 // What assistive technology (a screen reader, a UI automation tool) finds in the shared components:
 // names, roles, states and press actions, as read through Qt's accessibility interfaces.
 
+#include "app/navigation/member_badge.h"
 #include "app/navigation/sidebar_item.h"
 #include "core/widgets/accessibility.h"
 #include "core/widgets/app_button.h"
@@ -74,6 +75,15 @@ private Q_SLOTS:
         AppStatusBadge badge(AppStatus::overdue, given);
         QCOMPARE(accessible(&badge)->role(), QAccessible::StaticText);
         QCOMPARE(nameOf(&badge), read);
+    }
+
+    void memberBadgeIsReadAsItsInitials()
+    {
+        MemberBadge badge;
+        badge.setInitials(QStringLiteral("AR"));
+        QCOMPARE(accessible(&badge)->role(), QAccessible::StaticText);
+        QCOMPARE(nameOf(&badge), QStringLiteral("AR"));
+        QCOMPARE(badge.size(), QSize(MemberBadge::kSize, MemberBadge::kSize));
     }
 
     void filterChipExposesItsSelectionAndNeverTogglesItself()

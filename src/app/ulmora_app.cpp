@@ -1,6 +1,7 @@
 #include "app/ulmora_app.h"
 
 #include "app/theme/app_theme.h"
+#include "core/widgets/accessibility.h"
 #include "features/auth/presentation/auth_gate.h"
 #include "platform/documents/pdf_fonts.h"
 #include "platform/supabase/supabase_client.h"
@@ -20,6 +21,7 @@ UlmoraApp::UlmoraApp(QWidget* parent)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     loadBundledFonts();
+    installAccessibleInterfaces();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         AppTheme::apply(*app);
     }

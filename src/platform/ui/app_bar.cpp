@@ -19,6 +19,7 @@ QToolButton* iconButton(const QString& symbol, const QString& toolTip, QWidget* 
     button->setIcon(Icons::icon(symbol, color(AppColors::ink)));
     button->setIconSize(QSize(22, 22));
     button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     return button;

@@ -6,6 +6,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/field_frame.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
@@ -261,6 +262,7 @@ QWidget* MoveOutSettlementScreen::buildContent()
     auto* dateField = new DatePickerField(QString(), m_moveOutDate.date(), [this](QDate date) { pickMoveOutDate(date); },
                                           QDate(), QDate::currentDate());
     dateField->setObjectName(QStringLiteral("moveOutDateField"));
+    dateField->setAccessibleName(QStringLiteral("Move-out date"));
     column->addWidget(dateField);
 
     // 2. Final rent: this period prorated, less what payments already cover, then older rent.
@@ -453,12 +455,16 @@ QWidget* MoveOutSettlementScreen::allocationField(const QString& key, const QStr
     row->setObjectName(QStringLiteral("allocationRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(textLabel(QStringLiteral("%1 (max %2)").arg(label, formatInrOfPaise(maximumMinorUnits)),
-                                QStringLiteral("allocationLabel"), AppColors::ink),
-                      1);
     const qint64 initial = key == QLatin1String(kCurrentCycleKey) ? m_allocation.currentCycle()
                                                                   : m_allocation.forCharge(key);
     AppTextField* field = allocationControllerFor(key, initial);
+    // The label stays level with its box when an error line shows under the box.
+    QLabel* caption = textLabel(QStringLiteral("%1 (max %2)").arg(label, formatInrOfPaise(maximumMinorUnits)),
+                                QStringLiteral("allocationLabel"), AppColors::ink);
+    caption->setMinimumHeight(FieldFrame::kHeight);
+    caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(caption, 1, Qt::AlignTop);
+    field->setAccessibleLabel(label);
     field->setOnChanged([this, key, field, setter = std::move(setter)](const QString& text) {
         const std::optional<qint64> paise = allocationFieldPaise(text);
         field->setErrorText(paise ? QString() : QString::fromUtf8(kAllocationFieldError));

@@ -178,6 +178,7 @@ UnitsScreen::UnitsScreen(QWidget* parent)
     clear->setIcon(Icons::icon(QStringLiteral("close"), color(AppColors::primary)));
     clear->setIconSize(QSize(14, 14));
     clear->setToolTip(QStringLiteral("Clear"));
+    clear->setAccessibleName(clear->toolTip());
     clear->setCursor(Qt::PointingHandCursor);
     connect(clear, &QToolButton::clicked, this, [this] { clearPropertyFilter(); });
     propertyChipRow->addWidget(m_propertyChipText);

@@ -27,6 +27,8 @@ DatePickerField::DatePickerField(const QString& label, QDate date, std::function
     , m_onChanged(std::move(onChanged))
 {
     m_caption->setObjectName(QStringLiteral("dateFieldLabel"));
+    // An empty label takes no room: the field stands where the page put its own caption.
+    m_caption->setVisible(!label.isEmpty());
     m_caption->setProperty("role", "caption");
     QFont small = m_caption->font();
     small.setPointSizeF(small.pointSizeF() * 0.88);

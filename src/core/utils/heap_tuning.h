@@ -13,3 +13,9 @@
 //   more than merging each as it comes.
 // Call it at start, before any thread is running.
 void tuneHeapForLargeReads();
+
+// Hands the freed memory that those settings keep back to the system. A large export (a report of
+// tens of thousands of rows, the account backup) frees hundreds of megabytes at once, which the
+// heap would otherwise keep for good; after such work the program calls this. Does nothing where
+// the C library has no such call.
+void releaseFreedHeapMemory();

@@ -109,7 +109,7 @@ QCoro::Task<void> ClosedTenanciesWithBalanceScreen::load()
             QStringList rentIds;
             for (const RentCharge& charge : std::as_const(sources.rentCharges))
                 rentIds.append(charge.id);
-            sources.allocations += co_await allocations->getAllocationsForRentCharges(rentIds);
+            sources.allocations += co_await allocations->getAllocationsForRentCharges(workspaceId, rentIds);
             if (!self || !self->isShown())
                 co_return;
 
@@ -119,7 +119,7 @@ QCoro::Task<void> ClosedTenanciesWithBalanceScreen::load()
                 if (!self || !self->isShown())
                     co_return;
             }
-            sources.allocations += co_await allocations->getAllocationsForCharges(ledgerIdsOf(sources.utilityCharges));
+            sources.allocations += co_await allocations->getAllocationsForCharges(workspaceId, ledgerIdsOf(sources.utilityCharges));
             if (!self || !self->isShown())
                 co_return;
 
@@ -129,7 +129,7 @@ QCoro::Task<void> ClosedTenanciesWithBalanceScreen::load()
             QStringList lateFeeIds;
             for (const LateFeeCharge& fee : unadjustedLateFees(sources.lateFees))
                 lateFeeIds.append(fee.chargeId);
-            sources.allocations += co_await allocations->getAllocationsForCharges(lateFeeIds);
+            sources.allocations += co_await allocations->getAllocationsForCharges(workspaceId, lateFeeIds);
             if (!self || !self->isShown())
                 co_return;
 
@@ -139,7 +139,7 @@ QCoro::Task<void> ClosedTenanciesWithBalanceScreen::load()
             QStringList otherIds;
             for (const OtherCharge& charge : std::as_const(sources.otherCharges))
                 otherIds.append(charge.chargeId);
-            sources.allocations += co_await allocations->getAllocationsForCharges(otherIds);
+            sources.allocations += co_await allocations->getAllocationsForCharges(workspaceId, otherIds);
             if (!self || !self->isShown())
                 co_return;
 

@@ -363,7 +363,7 @@ QCoro::Task<void> RentScreen::load()
         QStringList chargeIds;
         for (const RentCharge& charge : charges)
             chargeIds << charge.id;
-        const QList<PaymentAllocation> rentAllocations = co_await allocations->getAllocationsForRentCharges(chargeIds);
+        const QList<PaymentAllocation> rentAllocations = co_await allocations->getAllocationsForRentCharges(workspace.id, chargeIds);
         if (gone())
             co_return;
 
@@ -373,7 +373,7 @@ QCoro::Task<void> RentScreen::load()
         QStringList feeChargeIds;
         for (const LateFeeCharge& fee : fees)
             feeChargeIds << fee.chargeId;
-        const QList<PaymentAllocation> feeAllocations = co_await allocations->getAllocationsForCharges(feeChargeIds);
+        const QList<PaymentAllocation> feeAllocations = co_await allocations->getAllocationsForCharges(workspace.id, feeChargeIds);
         if (gone())
             co_return;
         const AllocationTotals feeTotals(feeAllocations);

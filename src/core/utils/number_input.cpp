@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 // Beyond this, a value times 100 no longer fits the 64-bit integers that hold paise.
@@ -25,7 +26,29 @@ std::optional<qint64> parsePositiveHundredths(const QString& text)
     if (!value || *value <= 0) {
         return std::nullopt;
     }
+    const qint64 hundredths = hundredthsOf(*value);
+    if (hundredths < 1) {
+        return std::nullopt;
+    }
+    return hundredths;
+}
+
+std::optional<qint64> parseNonNegativeHundredths(const QString& text)
+{
+    const std::optional<double> value = parseDecimalInput(text);
+    if (!value || *value < 0) {
+        return std::nullopt;
+    }
     return hundredthsOf(*value);
+}
+
+std::optional<qint64> parseWholeRupees(const QString& text)
+{
+    const std::optional<qint64> rupees = parseWholeNumberInput(text);
+    if (!rupees || *rupees < 0 || *rupees > std::numeric_limits<qint64>::max() / 100) {
+        return std::nullopt;
+    }
+    return rupees;
 }
 
 std::optional<qint64> parseWholeNumberInput(const QString& text)

@@ -6,15 +6,25 @@
 #include <optional>
 
 // Numbers typed into the fields of a form. Nothing is blocked while typing; the form reads the
-// text when it validates.
+// text when it validates. Every amount field reads its text through the parsers below, so that what
+// is sent is the number typed: a text that is not read as an amount is refused, never taken as 0.
 
 // The trimmed text read as a decimal number ("3200", "0.125", "-5", "1e3"); none when it is not
 // a number, is not finite, or is so large that it has no amount in paise.
 std::optional<double> parseDecimalInput(const QString& text);
 
-// A typed amount that must be above 0, as hundredths (paise); none when the text is not a number
-// above 0.
+// A typed amount that must be above 0 (rupees with decimals, or a rate in per cent), as hundredths
+// (paise): none when the text is not a number above 0, or when it rounds to no hundredth at all
+// ("0.004"); "0.005" gives 1.
 std::optional<qint64> parsePositiveHundredths(const QString& text);
+
+// A typed amount that may be 0, as hundredths: none when the text is not a number or is below 0.
+std::optional<qint64> parseNonNegativeHundredths(const QString& text);
+
+// A typed amount in whole rupees, 0 or more: digits with an optional sign ("800", "+12", " 12 ");
+// none for anything else ("12.5", "1,000", "-5", "", letters) and for an amount whose paise do not
+// fit in 64 bits.
+std::optional<qint64> parseWholeRupees(const QString& text);
 
 // The trimmed text read as a whole number: an optional sign and digits only ("90", "-1"); none for
 // anything else ("2.5", "1,000", "").

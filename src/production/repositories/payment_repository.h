@@ -23,10 +23,13 @@ public:
                                                     std::optional<QString> tenancyId = std::nullopt) = 0;
     // The first `count` of the workspace's payments in that same order, read without the rest.
     virtual QCoro::Task<QList<Payment>> getLatestPayments(QString workspaceId, int count) = 0;
-    // `paidAt` travels as the wall-clock time it holds (no zone for a local time).
+    // `paidAt` travels as the wall-clock time it holds (no zone for a local time). A `paymentKey`
+    // (a UUID, made once for one submission and sent with every try of it) becomes the payment's
+    // id: a try whose key is already booked answers with the payment booked then, receipt and all.
     virtual QCoro::Task<Payment> recordPaymentWithAllocations(QString workspaceId, QString tenancyId,
                                                               qint64 amountMinorUnits, PaymentMethod method,
                                                               QDateTime paidAt,
                                                               std::optional<QString> referenceNote,
-                                                              QList<PaymentAllocationLine> allocations) = 0;
+                                                              QList<PaymentAllocationLine> allocations,
+                                                              std::optional<QString> paymentKey = std::nullopt) = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "production/entities/money_to_settle.h"
 #include "production/entities/tenancy.h"
 
 #include <QDate>
@@ -26,6 +27,9 @@ public:
                                               qint64 agreedRentMinorUnits, std::optional<int> dueDay,
                                               QString workspaceId) = 0;
     virtual QCoro::Task<Tenancy> endTenancy(QDate endDate, QString tenancyId) = 0;
+    // What ending the active tenancy on `endDate` without its move-out settlement would leave
+    // unsettled.
+    virtual QCoro::Task<MoneyToSettle> getMoneyToSettle(QString workspaceId, QString tenancyId, QDate endDate) = 0;
     // Sets the planned move-out date, or clears it when `date` is nothing.
     virtual QCoro::Task<Tenancy> setPlannedMoveOutDate(std::optional<QDate> date, QString tenancyId) = 0;
 };

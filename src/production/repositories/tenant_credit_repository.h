@@ -22,8 +22,11 @@ public:
     virtual QCoro::Task<std::optional<TenantCredit>> getCredit(QString workspaceId, QString tenancyId) = 0;
     // The credit's movements, newest first.
     virtual QCoro::Task<QList<TenantCreditTransaction>> getTransactions(QString creditId) = 0;
-    // Pays part or all of a credit back to the tenant; the refund transaction it booked.
+    // Pays part or all of a credit back to the tenant; the refund transaction it booked. A
+    // `refundKey` (a UUID made once for one submission) becomes the transaction's id: a try whose
+    // key is already booked answers with that refund instead of booking another.
     virtual QCoro::Task<TenantCreditTransaction> refundCredit(QString workspaceId, QString creditId,
                                                               qint64 amountMinorUnits, QDate transactionDate,
-                                                              std::optional<QString> reason) = 0;
+                                                              std::optional<QString> reason,
+                                                              std::optional<QString> refundKey = std::nullopt) = 0;
 };

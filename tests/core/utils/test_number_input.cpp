@@ -55,6 +55,46 @@ private Q_SLOTS:
         QCOMPARE(parseWholeNumberInput(text), value);
     }
 
+    // Typed amounts as hundredths: positive ones refuse what rounds to nothing, non-negative ones
+    // take 0, whole rupees take digits only.
+    void typedAmounts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<qint64>>("positive");
+        QTest::addColumn<std::optional<qint64>>("nonNegative");
+        QTest::addColumn<std::optional<qint64>>("wholeRupees");
+        const std::optional<qint64> none;
+        using V = std::optional<qint64>;
+        QTest::newRow("12.5") << QStringLiteral("12.5") << V(1250) << V(1250) << none;
+        QTest::newRow("15000.50") << QStringLiteral("15000.50") << V(1500050) << V(1500050) << none;
+        QTest::newRow("1,000") << QStringLiteral("1,000") << none << none << none;
+        QTest::newRow("0.004") << QStringLiteral("0.004") << none << V(0) << none;
+        QTest::newRow("0.005") << QStringLiteral("0.005") << V(1) << V(1) << none;
+        QTest::newRow("7.255") << QStringLiteral("7.255") << V(726) << V(726) << none;
+        QTest::newRow("zero") << QStringLiteral("0") << none << V(0) << V(0);
+        QTest::newRow("-0.004") << QStringLiteral("-0.004") << none << none << none;
+        QTest::newRow("padded whole") << QStringLiteral(" 800 ") << V(80000) << V(80000) << V(800);
+        QTest::newRow("plus sign") << QStringLiteral("+12") << V(1200) << V(1200) << V(12);
+        QTest::newRow("negative") << QStringLiteral("-5") << none << none << none;
+        QTest::newRow("empty") << QString() << none << none << none;
+        QTest::newRow("letters") << QStringLiteral("abc") << none << none << none;
+        QTest::newRow("very large") << QStringLiteral("99999999999999999999") << none << none << none;
+        QTest::newRow("largest whole rupees") << QStringLiteral("92233720368547758") << none << none
+                                              << V(92233720368547758);
+        QTest::newRow("paise beyond 64 bits") << QStringLiteral("92233720368547759") << none << none << none;
+    }
+
+    void typedAmounts()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<qint64>, positive);
+        QFETCH(std::optional<qint64>, nonNegative);
+        QFETCH(std::optional<qint64>, wholeRupees);
+        QCOMPARE(parsePositiveHundredths(text), positive);
+        QCOMPARE(parseNonNegativeHundredths(text), nonNegative);
+        QCOMPARE(parseWholeRupees(text), wholeRupees);
+    }
+
     void hundredthsRoundHalfAwayFromZero_data()
     {
         QTest::addColumn<double>("value");

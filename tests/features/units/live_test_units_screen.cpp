@@ -13,6 +13,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/error_state_card.h"
 #include "core/widgets/stat_tile.h"
+#include "features/rent/presentation/move_out_settlement_screen.h"
 #include "features/security_deposits/presentation/unit_security_deposit_screen.h"
 #include "features/tenants/presentation/tenant_form_dialog.h"
 #include "features/units/presentation/tenancy_details_dialog.h"
@@ -30,6 +31,8 @@
 #include "platform/ui/snack_bar_host.h"
 #include "platform/ui/window_layers.h"
 #include "production/supabase/repositories/supabase_property_repository.h"
+#include "production/supabase/repositories/supabase_rent_charge_repository.h"
+#include "production/supabase/repositories/supabase_security_deposit_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_repository.h"
 #include "production/supabase/repositories/supabase_tenant_repository.h"
 #include "production/supabase/repositories/supabase_unit_repository.h"
@@ -150,6 +153,23 @@ AppButton* button(QWidget* parent, const char* name)
 void runMenu(UnitRow* row, const char* entry)
 {
     row->menuButton()->findChild<QAction*>(QString::fromLatin1(entry))->trigger();
+}
+
+// Once the page has loaded, the tenancy dialog of the occupied unit `label`.
+TenancyDetailsDialog* openTenancyOf(Window& w, const QString& label)
+{
+    if (!QTest::qWaitFor([&] { return w.page->status() == UnitsScreen::LoadStatus::loaded; }, kTimeout))
+        return nullptr;
+    clickRow(rowOf(w.page, label));
+    QTest::qWaitFor([&] { return w.top<TenancyDetailsDialog>() != nullptr; }, kTimeout);
+    return w.top<TenancyDetailsDialog>();
+}
+
+// "End tenancy", then "End tenancy" again on the move-out date the dialog starts with (today).
+void endOnTheInitialDate(TenancyDetailsDialog* details)
+{
+    button(details, "endTenancyButton")->click();
+    button(details, "confirmEndButton")->click();
 }
 
 // The first day of the month `monthsBack` months before this one.
@@ -359,6 +379,78 @@ private Q_SLOTS:
                                  kTimeout);
         QCOMPARE(stripValues(page), (QStringList{QStringLiteral("Total=1"), QStringLiteral("Occupied=0"),
                                                  QStringLiteral("Vacant=1")}));
+    }
+
+    // Money still owed alone is no reason to settle: the plain end ends the tenancy.
+    void endingATenancyThatOnlyOwesRentEndsIt()
+    {
+        Seed seed(QStringLiteral("units-end-owed"));
+        const QString unit = seed.unit(seed.property(QStringLiteral("Lakeview")), QStringLiteral("101"), 15000);
+        const QString tenancyId = seed.occupy(unit, seed.tenant(QStringLiteral("Zara Khan")));
+        SupabaseRentChargeRepository rent{SupabaseInitializer::client()};
+        awaitTask(rent.createRentCharge(seed.workspaceId, tenancyId, 1200000, monthStart(1)));
+        Window w;
+        w.open();
+        UnitsScreen* page = w.page;
+        TenancyDetailsDialog* details = openTenancyOf(w, QStringLiteral("101"));
+        QVERIFY(details);
+        // The tenancy's agreed rent, not the unit's listed ₹15,000.
+        QCOMPARE(details->findChild<QLabel*>(QStringLiteral("tenancyAgreedRent"))->text(), QStringLiteral("₹12,000/mo"));
+        endOnTheInitialDate(details);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(page, QStringLiteral("101")) &&
+                                     rowOf(page, QStringLiteral("101"))->unit().occupancy == UnitOccupancyStatus::vacant,
+                                 kTimeout);
+        const std::optional<Tenancy> ended = awaitTask(seed.tenancies.getTenancy(tenancyId));
+        QCOMPARE(ended->state, TenancyState::ended);
+        QCOMPARE(ended->endDate, std::optional<QDate>(QDate::currentDate()));
+    }
+
+    // A tenancy that holds a deposit is not ended plainly: the dialog says what is held and leads to
+    // the move-out settlement of that tenancy, which ends it and settles the deposit.
+    void endingATenancyWithADepositLeadsToItsSettlement()
+    {
+        Seed seed(QStringLiteral("units-end-settle"));
+        const QString unit = seed.unit(seed.property(QStringLiteral("Lakeview")), QStringLiteral("101"), 15000);
+        const QString tenant = seed.tenant(QStringLiteral("Zara Khan"));
+        const QString tenancyId = seed.occupy(unit, tenant);
+        SupabaseSecurityDepositRepository deposits{SupabaseInitializer::client()};
+        const SecurityDeposit deposit = awaitTask(deposits.createDeposit(seed.workspaceId, unit, tenancyId, 500000));
+        awaitTask(deposits.addTransaction(seed.workspaceId, deposit.id, SecurityDepositTransactionType::received, 500000,
+                                          QDate::currentDate().addMonths(-2), std::nullopt));
+        Window w;
+        w.open();
+        UnitsScreen* page = w.page;
+        TenancyDetailsDialog* details = openTenancyOf(w, QStringLiteral("101"));
+        QVERIFY(details);
+        endOnTheInitialDate(details);
+        QTRY_COMPARE_WITH_TIMEOUT(details->mode(), TenancyDetailsDialog::Mode::settle, kTimeout);
+        QCOMPARE(details->findChild<QLabel*>(QStringLiteral("moneyToSettleLabel"))->text(),
+                 QStringLiteral("Security deposit held"));
+        QCOMPARE(details->findChild<QLabel*>(QStringLiteral("moneyToSettleAmount"))->text(), QStringLiteral("₹5,000"));
+        // Nothing was ended.
+        QCOMPARE(awaitTask(seed.tenancies.getTenancy(tenancyId))->state, TenancyState::active);
+
+        button(details, "openSettlementButton")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w.top<MoveOutSettlementScreen>(), kTimeout);
+        auto* settlement = w.top<MoveOutSettlementScreen>();
+        QCOMPARE(settlement->workspaceId(), seed.workspaceId);
+        QCOMPARE(settlement->tenant().id, tenant);
+        QCOMPARE(settlement->tenant().activeTenancyId, std::optional<QString>(tenancyId));
+        QCOMPARE(settlement->tenant().unitId, std::optional<QString>(unit));
+        QTRY_COMPARE_WITH_TIMEOUT(settlement->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
+        QCOMPARE(settlement->figures()->depositBalance, 500000);
+        button(settlement, "confirmSettlementButton")->click();
+        ConfirmDialog* confirm = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((confirm = w.top<ConfirmDialog>()) != nullptr, kTimeout);
+        confirm->closeWith(true);
+        QTRY_VERIFY_WITH_TIMEOUT(settlement->settlement().has_value(), kTimeout);
+        button(settlement, "doneButton")->click();
+
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(page, QStringLiteral("101")) &&
+                                     rowOf(page, QStringLiteral("101"))->unit().occupancy == UnitOccupancyStatus::vacant,
+                                 kTimeout);
+        QCOMPARE(awaitTask(seed.tenancies.getTenancy(tenancyId))->state, TenancyState::ended);
+        QCOMPARE(awaitTask(deposits.getDeposit(seed.workspaceId, tenancyId))->state, SecurityDepositState::settled);
     }
 
     void aTenantAddedInACancelledDialogIsOfferedAgain()

@@ -85,15 +85,51 @@ QCoro::Task<std::optional<Tenant>> cancelledAfter(Completer<bool> release)
 struct EndCalls {
     QList<QDateTime> dates;
     QString failure;
+    std::optional<MoneyToSettle> unsettled; // answered instead of ending, when set
 };
 
-QCoro::Task<void> endTenancy(QDateTime moveOut, EndCalls* calls)
+QCoro::Task<std::optional<MoneyToSettle>> endTenancy(QDateTime moveOut, EndCalls* calls)
 {
     calls->dates.append(moveOut);
     if (!calls->failure.isEmpty()) {
         throw TenancyFailure(calls->failure);
     }
-    co_return;
+    co_return calls->unsettled;
+}
+
+// The unit's tenancy: from `start`, at an agreed rent of 9,500 rupees and 50 paise.
+Tenancy tenancyFrom(QDate start)
+{
+    Tenancy tenancy;
+    tenancy.id = QStringLiteral("tenancy-1");
+    tenancy.unitId = QStringLiteral("unit-1");
+    tenancy.tenantId = QStringLiteral("t-1");
+    tenancy.startDate = start;
+    tenancy.agreedRentMinorUnits = 950050;
+    return tenancy;
+}
+
+using EndOutcome = std::shared_ptr<dialogkit::Outcome<TenancyDetailsResult>>;
+
+// Picks `date` in the dialog's move-out date picker, whose first day is `firstDate` when given.
+void pickMoveOutDate(const dialogkit::DialogWindow& window, TenancyDetailsDialog* dialog, QDate date,
+                     QDate firstDate = {})
+{
+    dialog->moveOutField()->openPicker();
+    auto* picker = window.top<DatePickerDialog>();
+    QVERIFY(picker);
+    if (firstDate.isValid())
+        QCOMPARE(picker->calendar()->minimumDate(), firstDate);
+    picker->calendar()->setSelectedDate(date);
+    QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("datePickerOk")), Qt::LeftButton);
+    QTRY_COMPARE(dialog->moveOutDate().date(), date);
+}
+
+std::optional<TenancyDetailsResult::Choice> choiceOf(const EndOutcome& outcome)
+{
+    if (!outcome->value)
+        return std::nullopt;
+    return outcome->value->choice;
 }
 
 AppButton* submitButton(QWidget* dialog)
@@ -364,14 +400,14 @@ private Q_SLOTS:
         QCOMPARE(dialog->tenants().size(), 2);
     }
 
-    void tenancyViewShowsTenantAndListedRent_data()
+    void tenancyViewShowsTenantAndAgreedRent_data()
     {
         QTest::addColumn<std::optional<QString>>("tenantName");
         QTest::addColumn<QString>("shown");
         QTest::newRow("named") << std::optional<QString>(QStringLiteral("Asha Rao")) << "Asha Rao";
         QTest::newRow("no tenant name") << std::optional<QString>() << "Unknown";
     }
-    void tenancyViewShowsTenantAndListedRent()
+    void tenancyViewShowsTenantAndAgreedRent()
     {
         QFETCH(std::optional<QString>, tenantName);
         QFETCH(QString, shown);
@@ -380,11 +416,12 @@ private Q_SLOTS:
         unit.tenantFullName = tenantName;
         unit.monthlyRent = 125000;
         dialogkit::DialogWindow window;
-        dialogkit::collect(TenancyDetailsDialog::show(window.home, {}, QDate::currentDate(), unit));
+        dialogkit::collect(TenancyDetailsDialog::show(window.home, {}, tenancyFrom(QDate::currentDate()), unit));
         auto* dialog = window.top<TenancyDetailsDialog>();
         QCOMPARE(dialog->title(), QStringLiteral("Current tenancy"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("tenancyTenantName"))->text(), shown);
-        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("tenancyAgreedRent"))->text(), QStringLiteral("₹1,25,000/mo"));
+        // The tenancy's own agreed rent, not the unit's listed rent; the paise are dropped.
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("tenancyAgreedRent"))->text(), QStringLiteral("₹9,500/mo"));
         QVERIFY(!dialog->moveOutField()->isVisible());
         QVERIFY(!dialog->findChild<QPushButton*>(QStringLiteral("backButton"))->isVisible());
     }
@@ -394,8 +431,8 @@ private Q_SLOTS:
         dialogkit::DialogWindow window;
         EndCalls calls;
         const QDate start = QDate::currentDate();
-        auto outcome = dialogkit::collect(TenancyDetailsDialog::show(
-            window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, start, vacantUnit()));
+        EndOutcome outcome = dialogkit::collect(TenancyDetailsDialog::show(
+            window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, tenancyFrom(start), vacantUnit()));
         auto* dialog = window.top<TenancyDetailsDialog>();
         dialog->findChild<AppButton*>(QStringLiteral("endTenancyButton"))->click();
         QVERIFY(dialog->isConfirming());
@@ -406,18 +443,62 @@ private Q_SLOTS:
         QCOMPARE(dialog->moveOutField()->lastDate(), QDate(2100, 1, 1));
         dialog->findChild<AppButton*>(QStringLiteral("confirmEndButton"))->click();
         QTRY_VERIFY(outcome->arrived);
-        QCOMPARE(outcome->value, std::optional<bool>(true));
+        QCOMPARE(choiceOf(outcome), std::optional(TenancyDetailsResult::Choice::ended));
         QCOMPARE(calls.dates.size(), 1);
         QCOMPARE(calls.dates[0].date(), start);
+    }
+
+    // A tenancy with money to settle is not ended: the dialog lists that money and leads on to the
+    // move-out settlement on the chosen date; "Back" returns to the date.
+    void moneyToSettleLeadsToTheSettlement()
+    {
+        dialogkit::DialogWindow window;
+        EndCalls calls;
+        calls.unsettled = MoneyToSettle{2000000, 0, 919400};
+        const QDate start(2025, 10, 1);
+        EndOutcome outcome = dialogkit::collect(TenancyDetailsDialog::show(
+            window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, tenancyFrom(start), vacantUnit()));
+        auto* dialog = window.top<TenancyDetailsDialog>();
+        dialog->setConfirming(true);
+        pickMoveOutDate(window, dialog, QDate(2025, 12, 16));
+        dialog->findChild<AppButton*>(QStringLiteral("confirmEndButton"))->click();
+        QTRY_COMPARE(dialog->mode(), TenancyDetailsDialog::Mode::settle);
+        QVERIFY(!outcome->arrived);
+        QCOMPARE(dialog->title(), QStringLiteral("Settle this tenancy first"));
+        QStringList lines;
+        for (QWidget* line : dialog->findChildren<QWidget*>(QStringLiteral("moneyToSettleLine"))) {
+            lines << line->findChild<QLabel*>(QStringLiteral("moneyToSettleLabel"))->text() + QStringLiteral(" = ") +
+                         line->findChild<QLabel*>(QStringLiteral("moneyToSettleAmount"))->text();
+        }
+        QCOMPARE(lines, (QStringList{QStringLiteral("Security deposit held = ₹20,000"),
+                                     QStringLiteral("Rent paid for days after 16 Dec 2025 = ₹9,194")}));
+        QVERIFY(!dialog->findChild<QWidget*>(QStringLiteral("confirmEndButton"))->isVisible());
+        QVERIFY(!dialog->formError()->isVisible());
+
+        dialog->findChild<QPushButton*>(QStringLiteral("settleBackButton"))->click();
+        QVERIFY(dialog->isConfirming());
+        QCOMPARE(dialog->moveOutField()->displayText(), QStringLiteral("2025-12-16"));
+        calls.unsettled = MoneyToSettle{0, 150050, 0};
+        dialog->findChild<AppButton*>(QStringLiteral("confirmEndButton"))->click();
+        QTRY_COMPARE(dialog->mode(), TenancyDetailsDialog::Mode::settle);
+        QCOMPARE(dialog->findChildren<QWidget*>(QStringLiteral("moneyToSettleLine")).size(), 1);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("moneyToSettleLabel"))->text(),
+                 QStringLiteral("Payments not applied to any charge"));
+
+        dialog->findChild<AppButton*>(QStringLiteral("openSettlementButton"))->click();
+        QTRY_VERIFY(outcome->arrived);
+        QCOMPARE(choiceOf(outcome), std::optional(TenancyDetailsResult::Choice::settle));
+        QCOMPARE(outcome->value->moveOutDate, QDate(2025, 12, 16));
+        QCOMPARE(calls.dates.size(), 2);
     }
 
     void aMoveOutBeforeTheStartIsRefused()
     {
         dialogkit::DialogWindow window;
         EndCalls calls;
-        auto outcome = dialogkit::collect(TenancyDetailsDialog::show(
-            window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, QDate::currentDate().addDays(1),
-            vacantUnit()));
+        EndOutcome outcome = dialogkit::collect(TenancyDetailsDialog::show(
+            window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); },
+            tenancyFrom(QDate::currentDate().addDays(1)), vacantUnit()));
         auto* dialog = window.top<TenancyDetailsDialog>();
         dialog->setConfirming(true);
         dialog->findChild<AppButton*>(QStringLiteral("confirmEndButton"))->click();
@@ -433,17 +514,12 @@ private Q_SLOTS:
         EndCalls calls;
         calls.failure = QStringLiteral("End date cannot be before the start date.");
         const QDate start(2025, 1, 10);
-        auto outcome = dialogkit::collect(TenancyDetailsDialog::show(
-            window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, start, vacantUnit()));
+        EndOutcome outcome = dialogkit::collect(TenancyDetailsDialog::show(
+            window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, tenancyFrom(start), vacantUnit()));
         auto* dialog = window.top<TenancyDetailsDialog>();
         dialog->setConfirming(true);
-        dialog->moveOutField()->openPicker();
-        auto* picker = window.top<DatePickerDialog>();
-        QVERIFY(picker);
-        QCOMPARE(picker->calendar()->minimumDate(), start);
-        picker->calendar()->setSelectedDate(QDate(2025, 6, 30));
-        QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("datePickerOk")), Qt::LeftButton);
-        QTRY_COMPARE(dialog->moveOutDate(), QDateTime(QDate(2025, 6, 30), QTime(0, 0)));
+        pickMoveOutDate(window, dialog, QDate(2025, 6, 30), start);
+        QCOMPARE(dialog->moveOutDate(), QDateTime(QDate(2025, 6, 30), QTime(0, 0)));
         dialog->findChild<QPushButton*>(QStringLiteral("backButton"))->click();
         QVERIFY(!dialog->isConfirming());
         dialog->findChild<AppButton*>(QStringLiteral("endTenancyButton"))->click();

@@ -222,5 +222,5 @@ QCoro::Task<void> ClosedTenanciesWithBalanceScreen::submitPayment(QString tenanc
             lines.append({payableChargeType(kindById.value(chargeRefId)), chargeRefId, amount});
     }
     co_await payments->recordPaymentWithAllocations(m_workspaceId, tenancyId, payment.amountMinorUnits, payment.method,
-                                                    payment.paidAt, payment.referenceNote, lines);
+                                                    payment.paidAt, payment.referenceNote, lines, payment.paymentKey);
 }

@@ -3,7 +3,6 @@
 #include "core/utils/number_input.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -91,6 +90,13 @@ QList<DepositAllocationLine> MoveOutDepositAllocation::lines() const
     return lines;
 }
 
+void MoveOutDepositAllocation::setFieldUnreadable(const QString& key, bool unreadable)
+{
+    m_unreadableFields.removeAll(key);
+    if (unreadable)
+        m_unreadableFields.append(key);
+}
+
 MoveOutFigures computeMoveOutFigures(const SettlementPreview& preview, const MoveOutChargeLines& lines,
                                      qint64 allocatedMinorUnits)
 {
@@ -118,13 +124,11 @@ MoveOutFigures computeMoveOutFigures(const SettlementPreview& preview, const Mov
     return f;
 }
 
-qint64 allocationFieldPaise(const QString& text)
+std::optional<qint64> allocationFieldPaise(const QString& text)
 {
-    const std::optional<qint64> rupees = parseWholeNumberInput(text);
-    // Beyond what paise can hold it is no amount at all.
-    if (!rupees || *rupees > std::numeric_limits<qint64>::max() / 100 ||
-        *rupees < std::numeric_limits<qint64>::min() / 100)
-        return 0;
+    const std::optional<qint64> rupees = parseWholeRupees(text);
+    if (!rupees)
+        return std::nullopt;
     return *rupees * 100;
 }
 

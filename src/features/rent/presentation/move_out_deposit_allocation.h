@@ -5,6 +5,7 @@
 #include "production/entities/settlement.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QtGlobal>
 
@@ -34,9 +35,15 @@ public:
     // What is sent: the current cycle first when above 0, then the charges above 0 in their order.
     QList<DepositAllocationLine> lines() const;
 
+    // Whether the editor field of `key` holds a text that is not an amount; its allocation keeps
+    // the last amount it read. Nothing is sent while any field does.
+    void setFieldUnreadable(const QString& key, bool unreadable);
+    bool hasUnreadableField() const { return !m_unreadableFields.isEmpty(); }
+
 private:
     qint64 m_currentCycle = 0;
     QList<std::pair<QString, qint64>> m_charges;
+    QStringList m_unreadableFields;
 };
 
 // The figures of the move-out page, in paise: the ones the settlement books for the same preview
@@ -64,8 +71,12 @@ struct MoveOutFigures {
 MoveOutFigures computeMoveOutFigures(const SettlementPreview& preview, const MoveOutChargeLines& lines,
                                      qint64 allocatedMinorUnits);
 
-// An editor field's text as paise: a whole number of rupees (optional sign, digits, spaces around)
-// times 100; anything else counts as 0.
-qint64 allocationFieldPaise(const QString& text);
+// An editor field's text as paise: whole rupees, 0 or more (optional sign, digits, spaces around),
+// times 100; none for any other text ("12.5", "1,000", "-5", letters, nothing), which the field
+// refuses with kAllocationFieldError under it.
+std::optional<qint64> allocationFieldPaise(const QString& text);
+inline constexpr const char* kAllocationFieldError = "Enter whole rupees";
+// Under the deposit card while a field refuses its text.
+inline constexpr const char* kUnreadableAllocationMessage = "Enter a whole number of rupees in every allocation field.";
 // Paise as the whole rupees an editor field starts with, halves rounded up.
 QString allocationFieldText(qint64 amountMinorUnits);

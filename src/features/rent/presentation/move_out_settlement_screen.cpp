@@ -372,6 +372,9 @@ AppCard* MoveOutSettlementScreen::buildDepositCard()
     m_overAllocation = textLabel(QStringLiteral("Total allocated is more than the available deposit balance."),
                                  QStringLiteral("overAllocationWarning"), AppColors::error);
     card->contentLayout()->addWidget(m_overAllocation);
+    m_unreadableAllocation = textLabel(QString::fromUtf8(kUnreadableAllocationMessage),
+                                       QStringLiteral("unreadableAllocationWarning"), AppColors::error);
+    card->contentLayout()->addWidget(m_unreadableAllocation);
     return card;
 }
 
@@ -449,7 +452,15 @@ QWidget* MoveOutSettlementScreen::allocationField(const QString& key, const QStr
     const qint64 initial = key == QLatin1String(kCurrentCycleKey) ? m_allocation.currentCycle()
                                                                   : m_allocation.forCharge(key);
     AppTextField* field = allocationControllerFor(key, initial);
-    field->setOnChanged([setter = std::move(setter)](const QString& text) { setter(allocationFieldPaise(text)); });
+    field->setOnChanged([this, key, field, setter = std::move(setter)](const QString& text) {
+        const std::optional<qint64> paise = allocationFieldPaise(text);
+        field->setErrorText(paise ? QString() : QString::fromUtf8(kAllocationFieldError));
+        m_allocation.setFieldUnreadable(key, !paise);
+        if (paise)
+            setter(*paise);
+        else
+            refreshAllocationViews();
+    });
     layout->addWidget(field, 0, Qt::AlignTop);
     return row;
 }
@@ -562,6 +573,8 @@ void MoveOutSettlementScreen::refreshAllocationViews()
     if (m_overAllocation)
         m_overAllocation->setVisible(f->overAllocated);
     refreshCreditCard(*f);
+    if (m_unreadableAllocation)
+        m_unreadableAllocation->setVisible(m_allocation.hasUnreadableField());
 
     if (m_netCaption && m_netAmount) {
         if (f->net >= 1) {
@@ -583,7 +596,7 @@ void MoveOutSettlementScreen::refreshAllocationViews()
     }
     if (m_confirmButton) {
         m_confirmButton->setBusy(m_submitting);
-        if (f->overAllocated || m_submitting)
+        if (f->overAllocated || m_allocation.hasUnreadableField() || m_submitting)
             m_confirmButton->setAction({});
         else
             m_confirmButton->setAction([this] { confirmTapped(); });
@@ -639,7 +652,7 @@ QCoro::Task<void> MoveOutSettlementScreen::confirmTapped()
 QCoro::Task<void> MoveOutSettlementScreen::confirm()
 {
     SupabaseTenancySettlementRepository* settlements = m_settlements.get();
-    if (m_submitting || !m_tenant.activeTenancyId || !settlements)
+    if (m_submitting || m_allocation.hasUnreadableField() || !m_tenant.activeTenancyId || !settlements)
         co_return;
     m_submitting = true;
     m_settleError.reset();

@@ -154,6 +154,7 @@ private:
     QPointer<QPushButton> m_adjustButton;
     QPointer<QLabel> m_totalAllocated;
     QPointer<QLabel> m_overAllocation;
+    QPointer<QLabel> m_unreadableAllocation;
     QPointer<QLabel> m_netCaption;
     QPointer<QLabel> m_netAmount;
     QPointer<AppButton> m_confirmButton;

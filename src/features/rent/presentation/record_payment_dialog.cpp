@@ -15,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -73,21 +74,29 @@ RecordPaymentDialog::RecordPaymentDialog(Submit onSubmit, QList<OutstandingCharg
     m_amount->setHint(QStringLiteral("Amount (₹)"));
     m_amount->setKeyboardKind(KeyboardKind::decimal);
     m_amount->setInputAction(InputAction::next);
-    m_amount->setOnChanged([this](const QString&) { rebuildPreview(); });
+    m_amount->setOnChanged([this](const QString&) {
+        renewPaymentKey();
+        rebuildPreview();
+    });
 
     m_date->setObjectName(QStringLiteral("paymentDateField"));
     m_date->setOnChanged([this](QDate picked) {
         m_paidAt = QDateTime(picked, QTime(0, 0));
         m_date->setDate(picked);
+        renewPaymentKey();
     });
 
     m_methods->setObjectName(QStringLiteral("methodControl"));
     m_methods->setOnChanged(
-        [this](int index) { m_method = kOfferedMethods.at(static_cast<std::size_t>(index)); });
+        [this](int index) {
+            m_method = kOfferedMethods.at(static_cast<std::size_t>(index));
+            renewPaymentKey();
+        });
 
     m_note->setObjectName(QStringLiteral("noteField"));
     m_note->setHint(QStringLiteral("Reference/note (optional)"));
     m_note->setInputAction(InputAction::done);
+    m_note->setOnChanged([this](const QString&) { renewPaymentKey(); });
 
     m_preview->setObjectName(QStringLiteral("allocationPreview"));
     m_previewLines->setContentsMargins(0, 0, 0, 0);
@@ -111,7 +120,13 @@ RecordPaymentDialog::RecordPaymentDialog(Submit onSubmit, QList<OutstandingCharg
     m_submitButton->setObjectName(QStringLiteral("recordPaymentButton"));
 
     connect(this, &Overlay::submittingChanged, this, &RecordPaymentDialog::setBusy);
+    renewPaymentKey();
     rebuildPreview();
+}
+
+void RecordPaymentDialog::renewPaymentKey()
+{
+    m_paymentKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 Completer<bool> RecordPaymentDialog::show(QWidget* context, Submit submit, QList<OutstandingChargeItem> items)
@@ -233,6 +248,7 @@ QCoro::Task<void> RecordPaymentDialog::submit()
         submission.referenceNote = note;
     }
     submission.allocationsByChargeId = allocationPreview();
+    submission.paymentKey = m_paymentKey;
 
     const auto call = [submit = m_submit, submission] { return submit(submission); };
     const std::function<void(const QString&)> showFailure = [this](const QString& message) {

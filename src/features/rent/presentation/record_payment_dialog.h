@@ -28,12 +28,18 @@ struct RecordPaymentSubmission {
     std::optional<QString> referenceNote; // trimmed; none when blank
     // The previewed split, oldest charge first: charge reference id → paise applied to it.
     QList<QPair<QString, qint64>> allocationsByChargeId;
+    // Made once for the dialog's values and sent with every try of them, so that the back end
+    // books the payment once however often it is submitted; it becomes the payment's id. The
+    // dialog always sets it.
+    std::optional<QString> paymentKey;
 };
 
 // "Record payment": amount in rupees, payment date, method and an optional note. While the amount is
 // typed it previews how the payment fills the open charges, oldest first, and what stays
 // unallocated. It never calls the back end: the opener's callback records the payment and raises a
-// failure to refuse it. Closes with true once a payment was recorded.
+// failure to refuse it. Closes with true once a payment was recorded. A failed try can be submitted
+// again: unless a field changed it carries the same payment key, so a payment that was booked
+// although its answer was lost is not booked twice.
 class RecordPaymentDialog : public AppDialog {
     Q_OBJECT
 public:
@@ -52,6 +58,8 @@ public:
     qint64 unallocatedRemainderMinorUnits() const;
 
     QDateTime paymentDate() const { return m_paidAt; }
+    // The key of the values as they stand; a change of any field makes a new one.
+    QString paymentKey() const { return m_paymentKey; }
     PaymentMethod method() const { return m_method; }
 
     AppTextField* amountField() const { return m_amount; }
@@ -73,8 +81,10 @@ private:
     std::optional<qint64> typedAmountMinorUnits() const;
     void rebuildPreview();
     void setBusy(bool busy);
+    void renewPaymentKey();
 
     Submit m_submit;
+    QString m_paymentKey;
     QList<OutstandingChargeItem> m_sortedItems;
     PaymentMethod m_method = PaymentMethod::upi;
     QDateTime m_paidAt;

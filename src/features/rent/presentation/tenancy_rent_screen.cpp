@@ -118,7 +118,8 @@ QCoro::Task<void> recordPaymentWithLines(std::shared_ptr<TenancyLedgerRepositori
         lines.append(PaymentAllocationLine{payableChargeType(*kind), chargeRefId, amount});
     }
     *recorded = co_await repositories->payments.recordPaymentWithAllocations(
-        workspaceId, tenancyId, entry.amountMinorUnits, entry.method, entry.paidAt, entry.referenceNote, lines);
+        workspaceId, tenancyId, entry.amountMinorUnits, entry.method, entry.paidAt, entry.referenceNote, lines,
+        entry.paymentKey);
 }
 
 } // namespace

@@ -188,8 +188,9 @@ QCoro::Task<void> TenantCreditDetailScreen::refund()
         co_return;
     QPointer<TenantCreditDetailScreen> self(this);
     const QString creditId = m_credit->id;
-    TenantCreditRefundDialog::Submit submit = [this, creditId](qint64 amountMinorUnits, std::optional<QString> note) {
-        return recordRefund(creditId, amountMinorUnits, std::move(note));
+    TenantCreditRefundDialog::Submit submit = [this, creditId](qint64 amountMinorUnits, std::optional<QString> note,
+                                                                QString refundKey) {
+        return recordRefund(creditId, amountMinorUnits, std::move(note), std::move(refundKey));
     };
     const std::optional<bool> refunded =
         co_await TenantCreditRefundDialog::show(this, std::move(submit), totals().remaining());
@@ -199,10 +200,11 @@ QCoro::Task<void> TenantCreditDetailScreen::refund()
 }
 
 QCoro::Task<void> TenantCreditDetailScreen::recordRefund(QString creditId, qint64 amountMinorUnits,
-                                                         std::optional<QString> note)
+                                                         std::optional<QString> note, QString refundKey)
 {
     SupabaseTenantCreditRepository* credits = m_credits.get();
     if (!credits)
         throw std::logic_error("No back end to record the refund.");
-    co_await credits->refundCredit(m_workspaceId, creditId, amountMinorUnits, QDate::currentDate(), std::move(note));
+    co_await credits->refundCredit(m_workspaceId, creditId, amountMinorUnits, QDate::currentDate(), std::move(note),
+                                   std::move(refundKey));
 }

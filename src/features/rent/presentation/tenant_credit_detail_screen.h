@@ -37,7 +37,8 @@ public:
 private:
     QCoro::Task<void> load();
     QCoro::Task<void> refund();
-    QCoro::Task<void> recordRefund(QString creditId, qint64 amountMinorUnits, std::optional<QString> note);
+    QCoro::Task<void> recordRefund(QString creditId, qint64 amountMinorUnits, std::optional<QString> note,
+                                   QString refundKey);
     void render();
     QWidget* buildContent();
 

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QUuid>
 #include <QVBoxLayout>
 
 TenantCreditRefundDialog::TenantCreditRefundDialog(qint64 remainingMinorUnits, Submit onSubmit, QWidget* parent)
@@ -34,6 +35,10 @@ TenantCreditRefundDialog::TenantCreditRefundDialog(qint64 remainingMinorUnits, S
     m_note->setHint(QStringLiteral("Note (optional)"));
     m_note->setInputAction(InputAction::done);
     m_note->setOnSubmit([this] { submit(); });
+    const auto renewKey = [this](const QString&) { m_refundKey = QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    renewKey({});
+    m_amount->setOnChanged(renewKey);
+    m_note->setOnChanged(renewKey);
 
     contentLayout()->addWidget(remaining);
     contentLayout()->addWidget(m_generalError);
@@ -62,21 +67,20 @@ QCoro::Task<void> TenantCreditRefundDialog::submit()
 {
     if (isSubmitting())
         co_return;
-    const std::optional<double> rupees = parseDecimalInput(m_amount->text());
+    const std::optional<qint64> amountMinorUnits = parsePositiveHundredths(m_amount->text());
     m_generalError->setMessage({});
     QString fieldError;
-    if (!rupees || *rupees <= 0)
+    if (!amountMinorUnits)
         fieldError = QString::fromUtf8(kInvalidAmountMessage);
-    else if (*rupees > static_cast<double>(m_remainingMinorUnits) / 100.0)
+    else if (*parseDecimalInput(m_amount->text()) > static_cast<double>(m_remainingMinorUnits) / 100.0)
         fieldError = QString::fromUtf8(kTooMuchMessage);
     m_amount->setErrorText(fieldError);
     if (!fieldError.isEmpty())
         co_return;
 
     setSubmitting(true);
-    const qint64 amountMinorUnits = hundredthsOf(*rupees);
     const QString trimmedNote = m_note->text().trimmed();
     const std::optional<QString> note = trimmedNote.isEmpty() ? std::nullopt : std::optional<QString>(trimmedNote);
-    co_await finishDialogSubmit<TenantCreditFailure, void>(this, m_generalError, m_onSubmit(amountMinorUnits, note),
+    co_await finishDialogSubmit<TenantCreditFailure, void>(this, m_generalError, m_onSubmit(*amountMinorUnits, note, m_refundKey),
                                                            QString::fromUtf8(kFailedMessage));
 }

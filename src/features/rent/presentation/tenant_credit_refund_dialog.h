@@ -13,12 +13,15 @@ class AppTextField;
 class FormErrorLabel;
 
 // "Refund tenant credit": the amount (rupees with decimals, at most what remains) and an optional
-// note. Closes with true once the refund is recorded.
+// note. Closes with true once the refund is recorded. Every try of the same values carries the same
+// refund key, so a refund booked although its answer was lost is not booked twice.
 class TenantCreditRefundDialog : public AppDialog {
     Q_OBJECT
 public:
-    // Records the refund (amount in paise, the note or none); throws on failure.
-    using Submit = std::function<QCoro::Task<void>(qint64 amountMinorUnits, std::optional<QString> note)>;
+    // Records the refund (amount in paise, the note or none, the key of these values); throws on
+    // failure.
+    using Submit = std::function<QCoro::Task<void>(qint64 amountMinorUnits, std::optional<QString> note,
+                                                   QString refundKey)>;
 
     TenantCreditRefundDialog(qint64 remainingMinorUnits, Submit onSubmit, QWidget* parent = nullptr);
 
@@ -28,6 +31,8 @@ public:
     AppTextField* amountField() const { return m_amount; }
     AppTextField* noteField() const { return m_note; }
     QString generalError() const;
+    // The key of the values as they stand; a change of either field makes a new one.
+    QString refundKey() const { return m_refundKey; }
     QCoro::Task<void> submit();
 
     static constexpr const char* kInvalidAmountMessage = "Enter a valid amount";
@@ -37,6 +42,7 @@ public:
 private:
     const qint64 m_remainingMinorUnits;
     Submit m_onSubmit;
+    QString m_refundKey;
     FormErrorLabel* m_generalError;
     AppTextField* m_amount;
     AppTextField* m_note;

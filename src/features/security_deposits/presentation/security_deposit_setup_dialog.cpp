@@ -41,14 +41,14 @@ QCoro::Task<void> SecurityDepositSetupDialog::submit()
 {
     if (isSubmitting())
         co_return;
-    const std::optional<double> rupees = parseDecimalInput(m_amount->text());
+    const std::optional<qint64> amountMinorUnits = parseNonNegativeHundredths(m_amount->text());
     m_generalError->setMessage({});
-    if (!rupees || *rupees < 0) {
+    if (!amountMinorUnits) {
         m_amount->setErrorText(QString::fromUtf8(kInvalidAmountMessage));
         co_return;
     }
     m_amount->setErrorText({});
     setSubmitting(true);
     co_await finishDialogSubmit<SecurityDepositFailure, SecurityDeposit>(
-        this, m_generalError, m_onSubmit(hundredthsOf(*rupees)), QString::fromUtf8(kFailedMessage));
+        this, m_generalError, m_onSubmit(*amountMinorUnits), QString::fromUtf8(kFailedMessage));
 }

@@ -94,10 +94,10 @@ QCoro::Task<void> SecurityDepositTransactionDialog::submit()
 {
     if (isSubmitting())
         co_return;
-    const std::optional<double> rupees = parseDecimalInput(m_amount->text());
+    const std::optional<qint64> amountMinorUnits = parsePositiveHundredths(m_amount->text());
     const QString reason = m_reason->text().trimmed();
     m_generalError->setMessage({});
-    const bool badAmount = !rupees || *rupees <= 0;
+    const bool badAmount = !amountMinorUnits;
     const bool missingReason = m_type == SecurityDepositTransactionType::deduction && reason.isEmpty();
     m_amount->setErrorText(badAmount ? QString::fromUtf8(kInvalidAmountMessage) : QString());
     m_reason->setErrorText(missingReason ? QString::fromUtf8(kReasonRequiredMessage) : QString());
@@ -107,7 +107,7 @@ QCoro::Task<void> SecurityDepositTransactionDialog::submit()
     setSubmitting(true);
     co_await finishDialogSubmit<SecurityDepositFailure, SecurityDepositTransaction>(
         this, m_generalError,
-        m_onSubmit(hundredthsOf(*rupees), m_date->date(),
+        m_onSubmit(*amountMinorUnits, m_date->date(),
                    reason.isEmpty() ? std::nullopt : std::optional<QString>(reason)),
         QString::fromUtf8(kFailedMessage));
 }

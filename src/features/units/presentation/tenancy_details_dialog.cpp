@@ -1,16 +1,21 @@
 #include "features/units/presentation/tenancy_details_dialog.h"
 
 #include "core/utils/currency_format.h"
+#include "core/utils/paise_format.h"
+#include "core/utils/short_date.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
-#include "platform/ui/dialog_submission.h"
+#include "platform/ui/failure_message.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/tenancy_failure.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 
@@ -34,17 +39,46 @@ QWidget* captioned(const QString& caption, const QString& value, const QString& 
     return block;
 }
 
+QLabel* paragraph(const QString& text, const QString& objectName)
+{
+    auto* label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    return label;
+}
+
+// One kind of money to settle: what it is on the left, the whole-rupee figure on the right.
+QWidget* moneyLine(const QString& what, qint64 amountMinorUnits)
+{
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("moneyToSettleLine"));
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* label = paragraph(what, QStringLiteral("moneyToSettleLabel"));
+    auto* amount = new QLabel(formatInrOfPaise(amountMinorUnits));
+    amount->setObjectName(QStringLiteral("moneyToSettleAmount"));
+    QFont font = amount->font();
+    font.setWeight(QFont::DemiBold);
+    amount->setFont(font);
+    row->addWidget(label, 1);
+    row->addWidget(amount, 0, Qt::AlignTop);
+    return line;
+}
+
 } // namespace
 
-TenancyDetailsDialog::TenancyDetailsDialog(TenancyEndSubmit onEnd, QDate startDate, RentalUnit unit, QWidget* parent)
+TenancyDetailsDialog::TenancyDetailsDialog(TenancyEndSubmit onEnd, Tenancy tenancy, RentalUnit unit, QWidget* parent)
     : AppDialog(QStringLiteral("Current tenancy"), 380, parent)
     , m_onEnd(std::move(onEnd))
-    , m_startDate(startDate)
+    , m_tenancy(std::move(tenancy))
     , m_unit(std::move(unit))
     , m_moveOutDate(QDateTime::currentDateTime())
     , m_formError(new FormErrorLabel)
     , m_view(new QWidget)
     , m_confirm(new QWidget)
+    , m_settle(new QWidget)
+    , m_settleLines(new QVBoxLayout)
     , m_moveOutField(new DatePickerField(QStringLiteral("Move-out date"), m_moveOutDate.date()))
 {
     setObjectName(QStringLiteral("tenancyDetailsDialog"));
@@ -55,27 +89,35 @@ TenancyDetailsDialog::TenancyDetailsDialog(TenancyEndSubmit onEnd, QDate startDa
     view->setSpacing(16);
     view->addWidget(captioned(QStringLiteral("Tenant"), m_unit.tenantFullName.value_or(QStringLiteral("Unknown")),
                               QStringLiteral("tenancyTenantName")));
+    // The tenancy's own agreed rent, in whole rupees with the paise dropped as on the units page.
     view->addWidget(captioned(QStringLiteral("Agreed rent"),
-                              formatInr(static_cast<double>(m_unit.monthlyRent)) + QStringLiteral("/mo"),
+                              formatInr(static_cast<double>(m_tenancy.agreedRentMinorUnits / 100)) +
+                                  QStringLiteral("/mo"),
                               QStringLiteral("tenancyAgreedRent")));
     contentLayout()->addWidget(m_view);
 
     auto* confirm = new QVBoxLayout(m_confirm);
     confirm->setContentsMargins(0, 0, 0, 0);
     confirm->setSpacing(16);
-    auto* text = new QLabel(QStringLiteral("This will make ") + m_unit.label +
-                            QStringLiteral(" vacant. The tenancy's history is preserved, never deleted."));
-    text->setObjectName(QStringLiteral("endTenancyText"));
-    text->setWordWrap(true);
-    confirm->addWidget(text);
+    confirm->addWidget(paragraph(QStringLiteral("This will make ") + m_unit.label +
+                                     QStringLiteral(" vacant. The tenancy's history is preserved, never deleted."),
+                                 QStringLiteral("endTenancyText")));
     m_moveOutField->setObjectName(QStringLiteral("moveOutDateField"));
-    m_moveOutField->setFirstDate(m_startDate);
+    m_moveOutField->setFirstDate(m_tenancy.startDate);
     m_moveOutField->setOnChanged([this](QDate picked) {
         m_moveOutDate = QDateTime(picked, QTime(0, 0));
         m_moveOutField->setDate(picked);
     });
     confirm->addWidget(m_moveOutField);
     contentLayout()->addWidget(m_confirm);
+
+    auto* settle = new QVBoxLayout(m_settle);
+    settle->setContentsMargins(0, 0, 0, 0);
+    settle->setSpacing(12);
+    m_settleLines->setContentsMargins(0, 0, 0, 0);
+    m_settleLines->setSpacing(12);
+    settle->addLayout(m_settleLines);
+    contentLayout()->addWidget(m_settle);
 
     QPushButton* close = addCancelAction(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeButton"));
@@ -86,31 +128,73 @@ TenancyDetailsDialog::TenancyDetailsDialog(TenancyEndSubmit onEnd, QDate startDa
     back->setObjectName(QStringLiteral("backButton"));
     AppButton* end = addSubmitAction(QStringLiteral("End tenancy"), [this] { confirmEnd(); });
     end->setObjectName(QStringLiteral("confirmEndButton"));
+    QPushButton* settleBack = addTextAction(QStringLiteral("Back"), [this] { setMode(Mode::confirm); });
+    settleBack->setObjectName(QStringLiteral("settleBackButton"));
+    AppButton* toSettlement = addAction(QStringLiteral("Go to move-out settlement"),
+                                        [this] { closeWith(TenancyDetailsResult{TenancyDetailsResult::Choice::settle, m_moveOutDate.date()}); }, AppButtonVariant::primary);
+    toSettlement->setObjectName(QStringLiteral("openSettlementButton"));
     m_viewActions = {close, toConfirm};
     m_confirmActions = {back, end};
+    m_settleActions = {settleBack, toSettlement};
 
     connect(this, &Overlay::submittingChanged, this, &TenancyDetailsDialog::onSubmittingChanged);
-    setConfirming(false);
+    setMode(Mode::view);
 }
 
-Completer<bool> TenancyDetailsDialog::show(QWidget* context, TenancyEndSubmit onEnd, QDate startDate, RentalUnit unit)
+Completer<TenancyDetailsResult> TenancyDetailsDialog::show(QWidget* context, TenancyEndSubmit onEnd, Tenancy tenancy,
+                                                           RentalUnit unit)
 {
-    return showOverlayOver<bool>(context,
-        std::make_unique<TenancyDetailsDialog>(std::move(onEnd), startDate, std::move(unit)));
+    return showOverlayOver<TenancyDetailsResult>(
+        context, std::make_unique<TenancyDetailsDialog>(std::move(onEnd), std::move(tenancy), std::move(unit)));
 }
 
 void TenancyDetailsDialog::setConfirming(bool confirming)
 {
-    m_confirming = confirming;
-    setTitle(confirming ? QStringLiteral("End tenancy?") : QStringLiteral("Current tenancy"));
-    m_view->setVisible(!confirming);
-    m_confirm->setVisible(confirming);
-    for (QWidget* action : std::as_const(m_viewActions)) {
-        action->setVisible(!confirming);
+    setMode(confirming ? Mode::confirm : Mode::view);
+}
+
+void TenancyDetailsDialog::setMode(Mode mode)
+{
+    m_mode = mode;
+    if (mode == Mode::view)
+        setTitle(QStringLiteral("Current tenancy"));
+    else if (mode == Mode::confirm)
+        setTitle(QStringLiteral("End tenancy?"));
+    else
+        setTitle(QStringLiteral("Settle this tenancy first"));
+    m_view->setVisible(mode == Mode::view);
+    m_confirm->setVisible(mode == Mode::confirm);
+    m_settle->setVisible(mode == Mode::settle);
+    for (QWidget* action : std::as_const(m_viewActions))
+        action->setVisible(mode == Mode::view);
+    for (QWidget* action : std::as_const(m_confirmActions))
+        action->setVisible(mode == Mode::confirm);
+    for (QWidget* action : std::as_const(m_settleActions))
+        action->setVisible(mode == Mode::settle);
+}
+
+void TenancyDetailsDialog::showMoneyToSettle(const MoneyToSettle& money)
+{
+    while (QLayoutItem* item = m_settleLines->takeAt(0)) {
+        delete item->widget();
+        delete item;
     }
-    for (QWidget* action : std::as_const(m_confirmActions)) {
-        action->setVisible(confirming);
-    }
+    const QDate moveOut = m_moveOutDate.date();
+    m_settleLines->addWidget(paragraph(QStringLiteral("Ending it here would leave this money unsettled:"),
+                                       QStringLiteral("moneyToSettleIntro")));
+    if (money.depositBalanceMinorUnits > 0)
+        m_settleLines->addWidget(moneyLine(QStringLiteral("Security deposit held"), money.depositBalanceMinorUnits));
+    if (money.unallocatedMinorUnits > 0)
+        m_settleLines->addWidget(moneyLine(QStringLiteral("Payments not applied to any charge"),
+                                           money.unallocatedMinorUnits));
+    if (money.rentPaidBeyondEndMinorUnits > 0)
+        m_settleLines->addWidget(moneyLine(QStringLiteral("Rent paid for days after ") + formatShortDate(moveOut),
+                                           money.rentPaidBeyondEndMinorUnits));
+    QString outro = QStringLiteral("The move-out settlement books it, then ends the tenancy.");
+    if (moveOut > QDate::currentDate())
+        outro += QStringLiteral(" It can be confirmed from %1 on.").arg(formatShortDate(moveOut));
+    m_settleLines->addWidget(paragraph(outro, QStringLiteral("moneyToSettleOutro")));
+    setMode(Mode::settle);
 }
 
 void TenancyDetailsDialog::onSubmittingChanged(bool submitting)
@@ -123,7 +207,7 @@ QCoro::Task<void> TenancyDetailsDialog::confirmEnd()
     if (isSubmitting()) {
         co_return;
     }
-    if (m_moveOutDate < QDateTime(m_startDate, QTime(0, 0))) {
+    if (m_moveOutDate < QDateTime(m_tenancy.startDate, QTime(0, 0))) {
         m_formError->setMessage(QString::fromUtf8(kBeforeStartMessage));
         co_return;
     }
@@ -131,10 +215,25 @@ QCoro::Task<void> TenancyDetailsDialog::confirmEnd()
     if (!m_onEnd) {
         co_return;
     }
-    const QDateTime moveOut = m_moveOutDate;
-    const auto onSubmit = m_onEnd;
-    const auto call = [onSubmit, moveOut] { return onSubmit(moveOut); };
-    const std::function<void(const QString&)> showFailure = showFailureIn(m_formError);
-    const QString fallback = QString::fromUtf8(kEndFailedMessage);
-    co_await submitThenClose<TenancyFailure>(this, call, showFailure, fallback);
+    QPointer<TenancyDetailsDialog> self(this);
+    setSubmitting(true);
+    const TenancyEndSubmit onEnd = m_onEnd;
+    std::exception_ptr error;
+    try {
+        const std::optional<MoneyToSettle> unsettled = co_await onEnd(m_moveOutDate);
+        if (!self || !self->isShown())
+            co_return;
+        self->setSubmitting(false);
+        if (unsettled)
+            self->showMoneyToSettle(*unsettled);
+        else
+            self->closeWith(TenancyDetailsResult{TenancyDetailsResult::Choice::ended, self->m_moveOutDate.date()});
+        co_return;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self || !self->isShown())
+        co_return;
+    m_formError->setMessage(failureMessageOr<TenancyFailure>(error, QString::fromUtf8(kEndFailedMessage)));
+    setSubmitting(false);
 }

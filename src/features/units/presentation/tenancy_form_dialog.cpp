@@ -16,8 +16,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace {
 
 QLabel* caption(const QString& text)
@@ -158,13 +156,12 @@ QCoro::Task<void> TenancyFormDialog::submit()
     if (isSubmitting()) {
         co_return;
     }
-    const std::optional<qint64> rent = parseWholeNumberInput(m_rent->text());
+    const std::optional<qint64> rent = parseWholeRupees(m_rent->text());
     const QString dueText = m_dueDay->text().trimmed();
     const std::optional<qint64> dueDay = dueText.isEmpty() ? std::nullopt : parseWholeNumberInput(dueText);
     const std::optional<QString> tenantId = m_tenantBox->currentId();
 
-    // A rent whose paise would not fit a whole number is as invalid as a negative one.
-    const bool rentValid = rent && *rent >= 0 && *rent <= std::numeric_limits<qint64>::max() / 100;
+    const bool rentValid = rent.has_value();
     const bool dueDayValid = dueText.isEmpty() || (dueDay && *dueDay >= 1 && *dueDay <= 31);
     m_formError->setMessage({});
     m_tenantBox->setErrorText(tenantId ? QString() : QString::fromUtf8(kTenantError));

@@ -12,8 +12,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <limits>
-
 UnitFormDialog::UnitFormDialog(UnitFormSubmit onSubmit, QList<Property> properties, std::optional<RentalUnit> existing,
                                std::optional<Property> lockedProperty, QWidget* parent)
     : AppDialog(existing ? QStringLiteral("Edit unit") : QStringLiteral("Add unit"), 380, parent)
@@ -109,11 +107,9 @@ QCoro::Task<void> UnitFormDialog::submit()
         co_return;
     }
     const QString label = m_label->text().trimmed();
-    const std::optional<qint64> rent = parseWholeNumberInput(m_rent->text());
+    const std::optional<qint64> rent = parseWholeRupees(m_rent->text());
     const std::optional<QString> propertyId = selectedPropertyId();
-
-    // The stored rent is in paise: a rent that would not fit is as invalid as a negative one.
-    const bool rentValid = rent && *rent >= 0 && *rent <= std::numeric_limits<qint64>::max() / 100;
+    const bool rentValid = rent.has_value();
     m_formError->setMessage({});
     m_label->setErrorText(label.isEmpty() ? QString::fromUtf8(kLabelError) : QString());
     m_rent->setErrorText(rentValid ? QString() : QString::fromUtf8(kRentError));

@@ -13,6 +13,7 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/spinner.h"
+#include "features/rent/presentation/move_out_settlement_screen.h"
 #include "features/security_deposits/presentation/unit_security_deposit_screen.h"
 #include "features/units/presentation/tenancy_details_dialog.h"
 #include "features/units/presentation/tenancy_form_dialog.h"
@@ -70,6 +71,28 @@ AppButton* addUnitButton(const QString& objectName)
 bool isOccupied(const RentalUnit& unit)
 {
     return unit.occupancy == UnitOccupancyStatus::occupied;
+}
+
+// The tenant record the move-out settlement is opened with: the tenant of this tenancy, with the
+// tenancy, its unit and its agreed rent (a tenant may hold several tenancies).
+Tenant tenantOfTenancy(const RentalUnit& unit, const Tenancy& tenancy, const QList<Tenant>& tenants)
+{
+    Tenant tenant;
+    tenant.id = tenancy.tenantId;
+    tenant.fullName = unit.tenantFullName.value_or(QString());
+    for (const Tenant& known : tenants) {
+        if (known.id == tenancy.tenantId) {
+            tenant = known;
+            break;
+        }
+    }
+    tenant.activeTenancyId = tenancy.id;
+    tenant.unitId = unit.id;
+    tenant.unitLabel = unit.label;
+    tenant.propertyId = unit.propertyId;
+    tenant.propertyName = unit.propertyName;
+    tenant.agreedRent = tenancy.agreedRentMinorUnits / 100;
+    return tenant;
 }
 
 } // namespace
@@ -457,7 +480,7 @@ QCoro::Task<Tenant> UnitsScreen::createTenantWith(QPointer<UnitsScreen> page, Te
 QCoro::Task<void> UnitsScreen::endTenancy(RentalUnit unit)
 {
     SupabaseTenancyRepository* tenancies = m_tenancyRepository.get();
-    if (!unit.activeTenancyId || !tenancies) {
+    if (!unit.activeTenancyId || !m_workspaceId || !tenancies) {
         co_return;
     }
     QPointer<UnitsScreen> self(this);
@@ -471,27 +494,60 @@ QCoro::Task<void> UnitsScreen::endTenancy(RentalUnit unit)
     if (!tenancy || !self || !self->isShown()) {
         co_return;
     }
+    const QString workspaceId = *m_workspaceId;
     const QString tenancyId = tenancy->id;
-    Completer<bool> dialog = TenancyDetailsDialog::show(
+    Completer<TenancyDetailsResult> dialog = TenancyDetailsDialog::show(
         this,
-        [self, tenancies, tenancyId](QDateTime moveOut) {
-            return endTenancyWith(self, tenancies, tenancyId, moveOut.date());
+        [self, tenancies, workspaceId, tenancyId](QDateTime moveOut) {
+            return endTenancyWith(self, tenancies, workspaceId, tenancyId, moveOut.date());
         },
-        tenancy->startDate, unit);
-    const std::optional<bool> ended = co_await dialog;
-    if (!self || !self->isShown() || !ended.value_or(false)) {
+        *tenancy, unit);
+    const std::optional<TenancyDetailsResult> result = co_await dialog;
+    if (!self || !self->isShown() || !result) {
+        co_return;
+    }
+    if (result->choice == TenancyDetailsResult::Choice::settle) {
+        co_await self->openMoveOutSettlement(unit, *tenancy, result->moveOutDate);
         co_return;
     }
     co_await self->load();
 }
 
-QCoro::Task<void> UnitsScreen::endTenancyWith(QPointer<UnitsScreen> page, TenancyRepository* tenancies,
-                                              QString tenancyId, QDate endDate)
+QCoro::Task<std::optional<MoneyToSettle>> UnitsScreen::endTenancyWith(QPointer<UnitsScreen> page,
+                                                                      TenancyRepository* tenancies,
+                                                                      QString workspaceId, QString tenancyId,
+                                                                      QDate endDate)
 {
     if (!page) {
         throw pageGone();
     }
+    // What the back end holds decides: a tenancy with money to settle is ended by its settlement.
+    const MoneyToSettle money = co_await tenancies->getMoneyToSettle(workspaceId, tenancyId, endDate);
+    if (money.needsSettlement()) {
+        co_return money;
+    }
     co_await tenancies->endTenancy(endDate, tenancyId);
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> UnitsScreen::openMoveOutSettlement(RentalUnit unit, Tenancy tenancy, QDate moveOutDate)
+{
+    Navigator* nav = navigator();
+    if (!nav || !m_workspaceId) {
+        co_return;
+    }
+    QPointer<UnitsScreen> self(this);
+    auto page = std::make_unique<MoveOutSettlementScreen>(*m_workspaceId, tenantOfTenancy(unit, tenancy, m_tenants));
+    // The page starts on today; a move-out chosen in the past is settled on its own date.
+    if (moveOutDate < QDate::currentDate()) {
+        page->pickMoveOutDate(moveOutDate);
+    }
+    Completer<bool> pushed = nav->push<bool>(std::move(page));
+    const std::optional<bool> settled = co_await pushed;
+    if (!self || !self->isShown() || settled != true) {
+        co_return;
+    }
+    co_await self->load();
 }
 
 QCoro::Task<void> UnitsScreen::addUnit()

@@ -36,8 +36,10 @@ class UnitsSummaryStrip;
 // came from a property's "View Units") with their tenant, rent and occupancy, narrowed by occupancy
 // and a search text. A vacant unit's tap starts a tenancy, an occupied one's shows the tenancy and
 // can end it; each unit's menu edits or archives it and opens its utilities, its meter reading and
-// its security deposit. Loads when it starts, on "Retry", after a tenancy starts or ends and when
-// the property filter is cleared; adding, editing and archiving change the list in place.
+// its security deposit. A tenancy that holds money to settle is ended through its move-out
+// settlement, which the tenancy dialog leads to. Loads when it starts, on "Retry", after a tenancy
+// starts, ends or is settled and when the property filter is cleared; adding, editing and archiving
+// change the list in place.
 class UnitsScreen : public Page {
     Q_OBJECT
 public:
@@ -101,8 +103,11 @@ private:
                                               QString tenantId);
     static QCoro::Task<Tenant> createTenantWith(QPointer<UnitsScreen> page, TenantRepository* tenants,
                                                 QString workspaceId, QString fullName, std::optional<QString> phone);
-    static QCoro::Task<void> endTenancyWith(QPointer<UnitsScreen> page, TenancyRepository* tenancies,
-                                            QString tenancyId, QDate endDate);
+    // Ends the tenancy unless the back end holds money to settle; that money, or nothing once ended.
+    static QCoro::Task<std::optional<MoneyToSettle>> endTenancyWith(QPointer<UnitsScreen> page,
+                                                                    TenancyRepository* tenancies, QString workspaceId,
+                                                                    QString tenancyId, QDate endDate);
+    QCoro::Task<void> openMoveOutSettlement(RentalUnit unit, Tenancy tenancy, QDate moveOutDate);
     static QCoro::Task<RentalUnit> createUnitWith(QPointer<UnitsScreen> page, UnitRepository* units,
                                                   QString workspaceId, QString propertyId, QString label,
                                                   qint64 monthlyRent);

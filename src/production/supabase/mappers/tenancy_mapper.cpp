@@ -41,3 +41,12 @@ nlohmann::ordered_json tenancyToEndRow(const QDate& endDate) {
     row["state"] = "ended";
     return row;
 }
+
+MoneyToSettle moneyToSettleFromRow(const nlohmann::ordered_json& row) {
+    requireObject(row);
+    MoneyToSettle money;
+    money.depositBalanceMinorUnits = requiredInteger(row, "deposit_balance_minor_units");
+    money.unallocatedMinorUnits = requiredInteger(row, "unallocated_minor_units");
+    money.rentPaidBeyondEndMinorUnits = requiredInteger(row, "rent_paid_beyond_end_minor_units");
+    return money;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "production/entities/money_to_settle.h"
 #include "production/entities/tenancy.h"
 
 #include <QDate>
@@ -20,3 +21,6 @@ nlohmann::ordered_json tenancyToStartRow(const QString& unitId, const QString& t
 
 // Keys `end_date`, `state` ("ended").
 nlohmann::ordered_json tenancyToEndRow(const QDate& endDate);
+
+// A row of tenancy_money_to_settle.
+MoneyToSettle moneyToSettleFromRow(const nlohmann::ordered_json& row);

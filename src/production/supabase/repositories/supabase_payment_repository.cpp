@@ -31,6 +31,9 @@ constexpr ErrorMessageRule kRules[] = {
      "That amount is more than this payment's remaining unallocated balance."},
     {"P0001", {"exceed rent charge amount"}, kAboveOutstanding},
     {"P0001", {"exceed utility charge amount"}, kAboveOutstanding},
+    {"P0001",
+     {"payment key", "already used"},
+     "This payment was already recorded with other details. Close the dialog and check the payments."},
 };
 constexpr const char* kFallback = "Something went wrong recording this payment. Please try again.";
 
@@ -66,7 +69,8 @@ Json SupabasePaymentRepository::recordPaymentParameters(const QString& workspace
                                                         qint64 amountMinorUnits, PaymentMethod method,
                                                         const QDateTime& paidAt,
                                                         const std::optional<QString>& referenceNote,
-                                                        const QList<PaymentAllocationLine>& allocations) {
+                                                        const QList<PaymentAllocationLine>& allocations,
+                                                        const std::optional<QString>& paymentKey) {
     Json lines = Json::array();
     for (const PaymentAllocationLine& allocation : allocations) {
         Json line = Json::object();
@@ -83,6 +87,8 @@ Json SupabasePaymentRepository::recordPaymentParameters(const QString& workspace
     parameters["p_paid_at"] = textValue(dateTimeText(paidAt));
     parameters["p_reference_note"] = optionalTextValue(referenceNote);
     parameters["p_allocations"] = std::move(lines);
+    if (paymentKey)
+        parameters["p_payment_id"] = textValue(*paymentKey);
     return parameters;
 }
 
@@ -101,9 +107,10 @@ QCoro::Task<QList<Payment>> SupabasePaymentRepository::getLatestPayments(QString
 
 QCoro::Task<Payment> SupabasePaymentRepository::recordPaymentWithAllocations(
     QString workspaceId, QString tenancyId, qint64 amountMinorUnits, PaymentMethod method, QDateTime paidAt,
-    std::optional<QString> referenceNote, QList<PaymentAllocationLine> allocations) {
+    std::optional<QString> referenceNote, QList<PaymentAllocationLine> allocations,
+    std::optional<QString> paymentKey) {
     co_return co_await guarded<PaymentFailure>(
         &messageFor,
         callRecordPayment(m_client, recordPaymentParameters(workspaceId, tenancyId, amountMinorUnits, method,
-                                                            paidAt, referenceNote, allocations)));
+                                                            paidAt, referenceNote, allocations, paymentKey)));
 }

@@ -18,13 +18,16 @@ public:
     QCoro::Task<Payment> recordPaymentWithAllocations(QString workspaceId, QString tenancyId,
                                                       qint64 amountMinorUnits, PaymentMethod method,
                                                       QDateTime paidAt, std::optional<QString> referenceNote,
-                                                      QList<PaymentAllocationLine> allocations) override;
+                                                      QList<PaymentAllocationLine> allocations,
+                                                      std::optional<QString> paymentKey = std::nullopt) override;
 
-    // The parameters of record_payment_with_allocations, in the order they are sent.
+    // The parameters of record_payment_with_allocations, in the order they are sent; the key only
+    // when there is one.
     static Json recordPaymentParameters(const QString& workspaceId, const QString& tenancyId,
                                         qint64 amountMinorUnits, PaymentMethod method,
                                         const QDateTime& paidAt, const std::optional<QString>& referenceNote,
-                                        const QList<PaymentAllocationLine>& allocations);
+                                        const QList<PaymentAllocationLine>& allocations,
+                                        const std::optional<QString>& paymentKey = std::nullopt);
 
     // The sentence of a PaymentFailure for a back-end error.
     static QString messageFor(const BackendError& error);

@@ -19,6 +19,14 @@ PostgrestQuery updateOf(SupabaseClient& client, const QString& tenancyId, Json v
     return client.from(kTable).update(std::move(values)).select(kAllColumns).eq(QStringLiteral("id"), tenancyId);
 }
 
+QCoro::Task<MoneyToSettle> callMoneyToSettle(SupabaseClient& client, Json parameters)
+{
+    const Json rows = co_await client.rpc(QStringLiteral("tenancy_money_to_settle"), std::move(parameters));
+    if (!rows.is_array() || rows.size() != 1)
+        throw RowTypeError("tenancy_money_to_settle: expected exactly one row");
+    co_return moneyToSettleFromRow(rows.front());
+}
+
 } // namespace
 
 SupabaseTenancyRepository::SupabaseTenancyRepository(SupabaseClient& client)
@@ -37,6 +45,13 @@ QString SupabaseTenancyRepository::messageFor(const BackendError& error)
         if (error.message().contains(QLatin1String("tenancies_due_day_range_chk"), Qt::CaseSensitive))
             return QString::fromLatin1(kDueDayMessage);
         return QString::fromLatin1(kEndBeforeStartMessage);
+    }
+    if (code == QLatin1String("P0001")) {
+        const QString& message = error.message();
+        if (message.contains(QLatin1String("is not active")) || message.contains(QLatin1String("has ended and cannot")))
+            return QString::fromLatin1(kAlreadyEndedMessage);
+        if (message.contains(QLatin1String("before this tenancy started")))
+            return QString::fromLatin1(kEndBeforeStartMessage);
     }
     return QString::fromLatin1(kFallbackMessage);
 }
@@ -80,4 +95,14 @@ QCoro::Task<Tenancy> SupabaseTenancyRepository::setPlannedMoveOutDate(std::optio
     values["planned_move_out_date"] = date ? textValue(dateOnly(*date)) : Json(nullptr);
     co_return co_await guarded<TenancyFailure>(
         &messageFor, mappedSingleRow(updateOf(m_client, tenancyId, std::move(values)), &tenancyFromRow));
+}
+
+QCoro::Task<MoneyToSettle> SupabaseTenancyRepository::getMoneyToSettle(QString workspaceId, QString tenancyId,
+                                                                       QDate endDate)
+{
+    Json parameters = Json::object();
+    parameters["p_workspace_id"] = textValue(workspaceId);
+    parameters["p_tenancy_id"] = textValue(tenancyId);
+    parameters["p_end_date"] = textValue(dateOnly(endDate));
+    co_return co_await guarded<TenancyFailure>(&messageFor, callMoneyToSettle(m_client, std::move(parameters)));
 }

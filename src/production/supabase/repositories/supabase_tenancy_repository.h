@@ -17,16 +17,18 @@ public:
     QCoro::Task<Tenancy> startTenancy(QString unitId, QString tenantId, QDate startDate, qint64 agreedRentMinorUnits,
                                       std::optional<int> dueDay, QString workspaceId) override;
     QCoro::Task<Tenancy> endTenancy(QDate endDate, QString tenancyId) override;
+    QCoro::Task<MoneyToSettle> getMoneyToSettle(QString workspaceId, QString tenancyId, QDate endDate) override;
     QCoro::Task<Tenancy> setPlannedMoveOutDate(std::optional<QDate> date, QString tenancyId) override;
 
     // The sentence for an error answer of the back end, reads included: a duplicate key is a second
     // active tenancy of the unit; a failed check is the due-day range when the message names its
-    // constraint, else the end date before the start.
+    // constraint, else the end date before the start; a tenancy that is no longer active has ended.
     static QString messageFor(const BackendError& error);
 
     static constexpr const char* kActiveTenancyExistsMessage = "This unit already has an active tenancy.";
     static constexpr const char* kDueDayMessage = "Rent due day must be between 1 and 31.";
     static constexpr const char* kEndBeforeStartMessage = "End date cannot be before the start date.";
+    static constexpr const char* kAlreadyEndedMessage = "This tenancy has already ended.";
     static constexpr const char* kFallbackMessage = "Something went wrong saving this tenancy. Please try again.";
 
 private:

@@ -17,6 +17,9 @@ constexpr ErrorMessageRule kRules[] = {
     {"P0001",
      {"insufficient active credit balance"},
      "That amount is more than this credit's remaining balance."},
+    {"P0001",
+     {"refund key", "already used"},
+     "This refund was already recorded with other details. Close the dialog and check the refund history."},
     {"P0001", {"not found"}, "That tenant credit could not be found. Please try again."},
     {"P0001", {"not a member of workspace"}, RepositoryFailure::kPermissionMessage},
 };
@@ -75,12 +78,15 @@ SupabaseTenantCreditRepository::getTransactions(QString creditId) {
 
 QCoro::Task<TenantCreditTransaction>
 SupabaseTenantCreditRepository::refundCredit(QString workspaceId, QString creditId, qint64 amountMinorUnits,
-                                             QDate transactionDate, std::optional<QString> reason) {
+                                             QDate transactionDate, std::optional<QString> reason,
+                                             std::optional<QString> refundKey) {
     Json parameters = Json::object();
     parameters["p_workspace_id"] = textValue(workspaceId);
     parameters["p_tenant_credit_id"] = textValue(creditId);
     parameters["p_amount_minor_units"] = amountMinorUnits;
     parameters["p_transaction_date"] = textValue(dateOnly(transactionDate));
     parameters["p_reason"] = optionalTextValue(reason);
+    if (refundKey)
+        parameters["p_refund_id"] = textValue(*refundKey);
     co_return co_await guarded<TenantCreditFailure>(&messageFor, callRefund(m_client, std::move(parameters)));
 }

@@ -16,7 +16,8 @@ public:
     QCoro::Task<QList<TenantCreditTransaction>> getTransactions(QString creditId) override;
     QCoro::Task<TenantCreditTransaction> refundCredit(QString workspaceId, QString creditId,
                                                       qint64 amountMinorUnits, QDate transactionDate,
-                                                      std::optional<QString> reason) override;
+                                                      std::optional<QString> reason,
+                                                      std::optional<QString> refundKey = std::nullopt) override;
 
     // The sentence of a TenantCreditFailure for a back-end error.
     static QString messageFor(const BackendError& error);

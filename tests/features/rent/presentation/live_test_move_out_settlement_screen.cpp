@@ -222,8 +222,20 @@ private Q_SLOTS:
         QVERIFY(!shownChild<AppButton>(screen, QStringLiteral("confirmSettlementButton"))->hasAction());
         QCOMPARE(shownChild<AppTextField>(screen, QStringLiteral("allocationField:") + cleaning.chargeId), field);
 
+        // What is not whole rupees is refused under its field, never taken as 0, and holds the
+        // confirmation back until the field reads an amount again.
+        for (const QString& text : {QStringLiteral("12.5"), QStringLiteral("1,000"), QStringLiteral("-5"), QString()}) {
+            field->lineEdit()->setText(text);
+            QCOMPARE(field->errorText(), QStringLiteral("Enter whole rupees"));
+            QCOMPARE(screen->allocation().forCharge(cleaning.chargeId), 9999900);
+            QVERIFY(shownChild<QLabel>(screen, QStringLiteral("unreadableAllocationWarning")));
+            QVERIFY(!shownChild<AppButton>(screen, QStringLiteral("confirmSettlementButton"))->hasAction());
+        }
+
         // 3001 rupees is 50 paise more than the cleaning still owes: the back end refuses it.
         field->lineEdit()->setText(QStringLiteral(" 3001 "));
+        QCOMPARE(field->errorText(), QString());
+        QVERIFY(!shownChild<QLabel>(screen, QStringLiteral("unreadableAllocationWarning")));
         QCOMPARE(screen->allocation().forCharge(cleaning.chargeId), 300100);
         QVERIFY(!shownChild<QLabel>(screen, QStringLiteral("overAllocationWarning")));
         shownChild<AppButton>(screen, QStringLiteral("confirmSettlementButton"))->click();

@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QUuid>
 #include <QToolButton>
 
 #include <algorithm>
@@ -217,6 +218,7 @@ private Q_SLOTS:
         int paymentsWhenSheetOpened = -1;
         qint64 sheetAmount = 0;
         QList<OutstandingChargeItem> offered;
+        const QString paymentKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
         TenancyRentScreen::Openers openers;
         openers.recordPayment = [&](QWidget*, TenancyRentScreen::Openers::PaymentSubmit submit,
                                     QList<OutstandingChargeItem> items) {
@@ -226,6 +228,7 @@ private Q_SLOTS:
             entry.method = PaymentMethod::bank;
             entry.paidAt = QDateTime(m_today, QTime(11, 0));
             entry.referenceNote = QStringLiteral("NEFT 9");
+            entry.paymentKey = paymentKey;
             // The fee, and a zero entry that sends no line.
             entry.allocationsByChargeId = {{items[0].chargeRefId, 700000},
                                            {items[2].chargeRefId, 30000},
@@ -253,6 +256,8 @@ private Q_SLOTS:
         QCOMPARE(screen->loadCount(), loads + 1);
         QCOMPARE(paymentsWhenSheetOpened, 3);
         const Payment newest = screen->payments().first();
+        // The dialog's key became the payment's id.
+        QCOMPARE(newest.id, paymentKey);
         QCOMPARE(newest.amountMinorUnits, 800000);
         QCOMPARE(newest.method, PaymentMethod::bank);
         QCOMPARE(newest.referenceNote, std::optional<QString>(QStringLiteral("NEFT 9")));

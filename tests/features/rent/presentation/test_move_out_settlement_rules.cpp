@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
 namespace {
 
 const QString kTenancy = QStringLiteral("tn-1");
@@ -317,26 +319,44 @@ private Q_SLOTS:
     void fieldText_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<qint64>("paise");
-        QTest::newRow("spaces") << QStringLiteral(" 12 ") << qint64(1200);
-        QTest::newRow("plus") << QStringLiteral("+7") << qint64(700);
-        QTest::newRow("letters") << QStringLiteral("abc") << qint64(0);
-        QTest::newRow("decimal") << QStringLiteral("12.5") << qint64(0);
-        QTest::newRow("negative") << QStringLiteral("-5") << qint64(-500);
-        QTest::newRow("empty") << QString() << qint64(0);
-        QTest::newRow("grouped") << QStringLiteral("1,000") << qint64(0);
-        QTest::newRow("too large") << QStringLiteral("99999999999999999999") << qint64(0);
+        QTest::addColumn<std::optional<qint64>>("paise");
+        const std::optional<qint64> refused;
+        QTest::newRow("spaces") << QStringLiteral(" 12 ") << std::optional<qint64>(1200);
+        QTest::newRow("plus") << QStringLiteral("+7") << std::optional<qint64>(700);
+        QTest::newRow("zero") << QStringLiteral("0") << std::optional<qint64>(0);
+        QTest::newRow("letters") << QStringLiteral("abc") << refused;
+        QTest::newRow("decimal") << QStringLiteral("12.5") << refused;
+        QTest::newRow("negative") << QStringLiteral("-5") << refused;
+        QTest::newRow("empty") << QString() << refused;
+        QTest::newRow("grouped") << QStringLiteral("1,000") << refused;
+        QTest::newRow("too large") << QStringLiteral("99999999999999999999") << refused;
+        QTest::newRow("paise do not fit") << QStringLiteral("92233720368547759") << refused;
     }
 
     void fieldText()
     {
         QFETCH(QString, text);
-        QFETCH(qint64, paise);
+        QFETCH(std::optional<qint64>, paise);
         QCOMPARE(allocationFieldPaise(text), paise);
-        // The setter raises a negative amount to 0.
+    }
+
+    // A field that refuses its text holds everything back until it reads an amount again; a new
+    // allocation (a reset or a reload) starts with every field readable.
+    void unreadableFieldsHoldTheSettlementBack()
+    {
         MoveOutDepositAllocation allocation;
-        allocation.setCurrentCycle(allocationFieldPaise(text));
-        QCOMPARE(allocation.currentCycle(), std::max<qint64>(paise, 0));
+        allocation.setCharge(QStringLiteral("a"), 120000);
+        allocation.setFieldUnreadable(QStringLiteral("a"), true);
+        allocation.setFieldUnreadable(QStringLiteral("__current_cycle__"), true);
+        QVERIFY(allocation.hasUnreadableField());
+        QCOMPARE(allocation.forCharge(QStringLiteral("a")), 120000);
+        allocation.setFieldUnreadable(QStringLiteral("a"), false);
+        QVERIFY(allocation.hasUnreadableField());
+        allocation.setFieldUnreadable(QStringLiteral("__current_cycle__"), false);
+        QVERIFY(!allocation.hasUnreadableField());
+        allocation.setFieldUnreadable(QStringLiteral("a"), true);
+        allocation = MoveOutDepositAllocation::recommended(std::nullopt, {});
+        QVERIFY(!allocation.hasUnreadableField());
     }
 
     void fieldStartsWithWholeRupeesHalvesUp()

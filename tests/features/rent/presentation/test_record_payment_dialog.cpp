@@ -405,6 +405,49 @@ private Q_SLOTS:
         QCOMPARE(opened.outcome->value, std::optional<bool>(true));
         QCOMPARE(recorder.submissions.size(), 2);
         QCOMPARE(recorder.submissions.last().method, PaymentMethod::cash);
+        // The try again carries the key of the first: a payment booked although its answer was lost
+        // is not booked twice.
+        QVERIFY(recorder.submissions.first().paymentKey.has_value());
+        QCOMPARE(recorder.submissions.last().paymentKey, recorder.submissions.first().paymentKey);
+    }
+
+    // The key lives as long as the dialog's values: a change of any field makes a new one, and a
+    // new dialog has a key of its own.
+    void everyChangeOfAFieldMakesANewPaymentKey()
+    {
+        DialogWindow w;
+        Recorder recorder;
+        Opened opened = open(w, recorder, rentAndLateFee());
+        RecordPaymentDialog* dialog = opened.dialog;
+        QStringList keys{dialog->paymentKey()};
+        const auto changed = [&] {
+            const QString key = dialog->paymentKey();
+            const bool fresh = !key.isEmpty() && !keys.contains(key);
+            keys.append(key);
+            return fresh;
+        };
+        typeAmount(dialog, QStringLiteral("3200"));
+        QVERIFY(changed());
+        QTest::mouseClick(dialog->methodControl()->segment(1), Qt::LeftButton);
+        QVERIFY(changed());
+        QTest::keyClicks(dialog->noteField()->lineEdit(), QStringLiteral("NEFT"));
+        QVERIFY(changed());
+        dialog->dateField()->openPicker();
+        auto* picker = w.top<DatePickerDialog>();
+        QVERIFY(picker);
+        picker->calendar()->setSelectedDate(QDate::currentDate().addDays(-3));
+        QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("datePickerOk")), Qt::LeftButton);
+        QTRY_COMPARE(dialog->paymentDate().date(), QDate::currentDate().addDays(-3));
+        QVERIFY(changed());
+        // Nothing changed: the same key.
+        const QString key = dialog->paymentKey();
+        dialog->submit();
+        QTRY_VERIFY(opened.outcome->arrived);
+        QCOMPARE(recorder.submissions.size(), 1);
+        QCOMPARE(recorder.submissions.first().paymentKey, std::optional<QString>(key));
+
+        Opened another = open(w, recorder, {});
+        QVERIFY(!keys.contains(another.dialog->paymentKey()));
     }
 
     void cancelClosesWithNothing()

@@ -1,5 +1,6 @@
 #include "direct_reads.h"
 
+#include "crypto.h"
 #include "pg_connection_pool.h"
 #include "request_identity.h"
 #include "rest_query.h"
@@ -11,44 +12,6 @@
 #include <stdexcept>
 
 using namespace ulmora::backend;
-
-namespace {
-
-int base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '-' || c == '+')
-        return 62;
-    if (c == '_' || c == '/')
-        return 63;
-    return -1;
-}
-
-std::string base64UrlDecode(const std::string& text)
-{
-    std::string out;
-    int bits = 0;
-    unsigned buffer = 0;
-    for (const char c : text) {
-        const int value = base64Value(c);
-        if (value < 0)
-            break;
-        buffer = (buffer << 6) | unsigned(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += char((buffer >> bits) & 0xFF);
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 DirectReads::DirectReads(const std::string& databaseUrl, const std::string& accessToken)
     : m_pool(std::make_unique<PgConnectionPool>(databaseUrl, 1))
@@ -66,7 +29,10 @@ std::string DirectReads::claimsOf(const std::string& accessToken)
     const auto second = first == std::string::npos ? std::string::npos : accessToken.find('.', first + 1);
     if (second == std::string::npos)
         throw std::runtime_error("the access token is not a JWT");
-    return base64UrlDecode(accessToken.substr(first + 1, second - first - 1));
+    std::string claims;
+    if (!crypto::base64UrlDecode(std::string_view(accessToken).substr(first + 1, second - first - 1), claims))
+        throw std::runtime_error("the access token's claims are not base64url");
+    return claims;
 }
 
 std::vector<DirectReads::Timed> DirectReads::run(const std::vector<Read>& reads)

@@ -19,3 +19,13 @@ void tuneHeapForLargeReads();
 // heap would otherwise keep for good; after such work the program calls this. Does nothing where
 // the C library has no such call.
 void releaseFreedHeapMemory();
+
+// Calls releaseFreedHeapMemory() when it goes. Large work declares it before everything it
+// allocates, so that it goes last, however the work ends.
+class FreedHeapMemoryReleaser {
+public:
+    FreedHeapMemoryReleaser() = default;
+    ~FreedHeapMemoryReleaser() { releaseFreedHeapMemory(); }
+    FreedHeapMemoryReleaser(const FreedHeapMemoryReleaser&) = delete;
+    FreedHeapMemoryReleaser& operator=(const FreedHeapMemoryReleaser&) = delete;
+};

@@ -1,10 +1,15 @@
 #include "app/ulmora_app.h"
 
 #include "app/theme/app_theme.h"
+#include "core/widgets/accessibility.h"
 #include "features/auth/presentation/auth_gate.h"
 #include "platform/documents/pdf_fonts.h"
+#include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/route.h"
+#include "platform/ui/task_scope.h"
 #include "platform/ui/window_layers.h"
+#include "production/supabase/supabase_initializer.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,6 +21,7 @@ UlmoraApp::UlmoraApp(QWidget* parent)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     loadBundledFonts();
+    installAccessibleInterfaces();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         AppTheme::apply(*app);
     }
@@ -25,6 +31,34 @@ UlmoraApp::UlmoraApp(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_layers);
     resize(1280, 800);
+}
+
+namespace {
+
+// Aborts the back-end calls still in flight and delivers the answers already queued, until no work
+// is left (or nothing more happens).
+void endRemainingWork()
+{
+    for (int round = 0; round < 16 && TaskScope::liveTaskCount() > 0; ++round) {
+        if (SupabaseInitializer::isInitialized()) {
+            SupabaseInitializer::client().abortRequests();
+        }
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+} // namespace
+
+UlmoraApp::~UlmoraApp()
+{
+    // First no route is shown any more, so no work resumes a page; its calls come back while the
+    // pages and the repositories they read through still exist, and their work ends.
+    Route::markNotShown(m_layers);
+    endRemainingWork();
+    // The navigator's openers still waiting get no result.
+    delete m_layers;
+    m_layers = nullptr;
+    endRemainingWork();
 }
 
 std::unique_ptr<UlmoraApp> UlmoraApp::build()

@@ -15,6 +15,10 @@ public:
     static constexpr const char* kTitle = "Ulmora";
 
     explicit UlmoraApp(QWidget* parent = nullptr);
+    // Closing the program: the window's pages and dialogs go, the back-end calls still in flight
+    // are aborted and answers already queued are delivered, so every piece of their work ends here
+    // (none resumes a page) instead of being left suspended.
+    ~UlmoraApp() override;
 
     // The application as the program runs it: the window with the authentication gate as its home.
     static std::unique_ptr<UlmoraApp> build();

@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "platform/ui/scoped_task.h"
+
 #include <QCoro/QCoroTask>
 
 #include <chrono>
@@ -38,10 +40,29 @@ QCoro::Task<void> runToEnd(QCoro::Task<T> task, TaskOutcome<T>& outcome, QEventL
     loop.quit();
 }
 
+template <typename T>
+QCoro::Task<T> plainTask(ScopedTask<T> task)
+{
+    if constexpr (std::is_void_v<T>)
+        co_await std::move(task);
+    else
+        co_return co_await std::move(task);
+}
+
 } // namespace detail
 
 template <typename T>
-T awaitTask(QCoro::Task<T>&& task, std::chrono::milliseconds timeout = std::chrono::seconds(60))
+T awaitTask(QCoro::Task<T>&& task, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// The same for the work of a page or dialog; WorkEnded when its page closed first.
+template <typename T>
+T awaitTask(ScopedTask<T>&& task, std::chrono::milliseconds timeout = std::chrono::seconds(60))
+{
+    return awaitTask(detail::plainTask<T>(std::move(task)), timeout);
+}
+
+template <typename T>
+T awaitTask(QCoro::Task<T>&& task, std::chrono::milliseconds timeout)
 {
     QEventLoop loop;
     detail::TaskOutcome<T> outcome;

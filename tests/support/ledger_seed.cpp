@@ -3,9 +3,8 @@
 #include "platform/supabase/supabase_auth.h"
 #include "support/await_task.h"
 #include "support/live_client.h"
-#include "support/local_backend.h"
 
-#include <QProcess>
+#include <QTemporaryFile>
 #include <QUuid>
 
 #include <stdexcept>
@@ -16,17 +15,27 @@ QString unknownId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-Owner ownerWithWorkspace(const QString& tag) {
+Owner ownerWithWorkspace(const QString& tag, const QString& workspaceName) {
     Owner owner;
     owner.client = LiveClient::signedInClient(tag, &owner.email);
+    owner.userId = owner.client->auth().currentUser()->id;
     Json parameters = Json::object();
-    parameters["workspace_name"] = (tag + QStringLiteral(" rentals")).toStdString();
+    parameters["workspace_name"] =
+        (workspaceName.isEmpty() ? tag + QStringLiteral(" rentals") : workspaceName).toStdString();
     const Json workspace = awaitTask(owner.client->rpc(QStringLiteral("bootstrap_workspace"), parameters));
     const auto id = jsonStringMember(workspace, "id");
     if (!id)
         throw std::runtime_error("bootstrap_workspace returned no workspace id.");
     owner.workspaceId = *id;
     return owner;
+}
+
+void addMember(const QString& workspaceId, const QString& userId, const QString& role) {
+    LiveClient::runSql(QStringLiteral("insert into public.workspace_members (workspace_id, profile_id, role) "
+                                      "values (:'workspace', :'profile', :'role');\n"),
+                       {{QStringLiteral("workspace"), workspaceId},
+                        {QStringLiteral("profile"), userId},
+                        {QStringLiteral("role"), role}});
 }
 
 std::unique_ptr<SupabaseClient> secondClientOf(const Owner& owner) {
@@ -83,15 +92,15 @@ QString addVacantUnit(const QString& workspaceId) {
     return unitId;
 }
 
-QString sqlValue(const QString& sql) {
-    QProcess psql;
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-v"),
-                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), LocalBackend::databaseUrl(),
-                QStringLiteral("-c"), sql});
-    if (!psql.waitForFinished(60000) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
-        throw std::runtime_error("psql failed: " + psql.readAllStandardError().toStdString());
-    return QString::fromUtf8(psql.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+QString sqlValue(const QString& sql, const QList<std::pair<QString, QString>>& variables) {
+    QTemporaryFile output;
+    if (!output.open())
+        throw std::runtime_error("No temporary file for the query's output.");
+    LiveClient::runSql(
+        QStringLiteral("\\pset format unaligned\n\\pset tuples_only on\n\\o %1\n").arg(output.fileName()) + sql,
+        variables);
+    output.seek(0);
+    return QString::fromUtf8(output.readAll()).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
 QDate businessToday() {

@@ -3,19 +3,22 @@
 #include "platform/supabase/supabase_client.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
-// Seeding of live tests of the ledger repositories: a signed-in owner with a workspace of their own,
-// and portfolio rows (property, unit, tenant, tenancy) written as the database superuser.
+// Seeding of live tests: signed-in owners with workspaces of their own, each on a client of its
+// own, and what only the database superuser can write (portfolio rows, memberships).
 namespace LedgerSeed {
 
 struct Owner {
     std::unique_ptr<SupabaseClient> client;
     QString email;
+    QString userId;
     QString workspaceId;
 };
 
@@ -26,8 +29,11 @@ struct Tenancy {
     QString tenancyId;
 };
 
-// A new user, signed in, who owns a new workspace.
-Owner ownerWithWorkspace(const QString& tag);
+// A new user, signed in, who owns a new workspace, named `workspaceName` or else after the tag.
+Owner ownerWithWorkspace(const QString& tag, const QString& workspaceName = {});
+
+// Makes the user a member of the workspace with `role` ("owner" or "staff").
+void addMember(const QString& workspaceId, const QString& userId, const QString& role);
 
 // Another signed-in client of the same user (a second run of the program).
 std::unique_ptr<SupabaseClient> secondClientOf(const Owner& owner);
@@ -55,7 +61,8 @@ QDate businessToday();
 // A fresh identifier that names no row.
 QString unknownId();
 
-// One value of a query run as the superuser (the first column of the first row, as text).
-QString sqlValue(const QString& sql);
+// One value of a query run as the superuser: the first column of the first row, as psql writes it
+// unaligned (an empty text for null or no row). Variables as in LiveClient::runSql.
+QString sqlValue(const QString& sql, const QList<std::pair<QString, QString>>& variables = {});
 
 } // namespace LedgerSeed

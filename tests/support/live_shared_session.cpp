@@ -20,7 +20,9 @@ Owner signInNewOwner(const QString& tag, const QString& workspaceName) {
     awaitTask(client.auth().signInWithPassword(owner.email, QString::fromLatin1(LiveClient::kPassword)));
     owner.userId = client.auth().currentUser()->id;
     SupabaseWorkspaceRepository workspaces(client);
-    owner.workspaceId = awaitTask(workspaces.createWorkspace(workspaceName)).id;
+    owner.workspaceId =
+        awaitTask(workspaces.createWorkspace(workspaceName.isEmpty() ? tag + QStringLiteral(" rentals") : workspaceName))
+            .id;
     return owner;
 }
 

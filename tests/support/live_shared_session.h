@@ -14,7 +14,7 @@ struct Owner {
 };
 
 // Starts the shared client (once per process), signs out whoever is signed in on it and signs in a
-// new user who owns a new workspace.
-Owner signInNewOwner(const QString& tag, const QString& workspaceName = QStringLiteral("Test Rentals"));
+// new user who owns a new workspace, named `workspaceName` or else after the tag.
+Owner signInNewOwner(const QString& tag, const QString& workspaceName = {});
 
 } // namespace LiveSharedSession

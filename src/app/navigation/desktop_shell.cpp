@@ -95,20 +95,16 @@ void DesktopShell::onNavigationIntent()
     select(*requested);
 }
 
-QCoro::Task<void> DesktopShell::loadCurrentMember()
+ScopedTask<> DesktopShell::loadCurrentMember()
 {
-    SupabaseCurrentMemberRepository* repository = m_memberRepository.get();
+    const auto repository = m_memberRepository.shared();
     if (!repository) {
         co_return;
     }
-    QPointer<DesktopShell> self(this);
     try {
         const CurrentMember member = co_await repository->getCurrentMember();
-        if (!self || !self->isShown()) {
-            co_return;
-        }
-        self->m_member = member;
-        self->m_sidebar->setMember(member);
+        m_member = member;
+        m_sidebar->setMember(member);
     } catch (...) {
         // The seed stays; nothing is said.
     }

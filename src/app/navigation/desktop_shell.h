@@ -44,7 +44,7 @@ protected:
 
 private:
     void onNavigationIntent();
-    QCoro::Task<void> loadCurrentMember();
+    ScopedTask<> loadCurrentMember();
     void showPage();
 
     AppDestinationId m_selected = AppDestinationId::dashboard;

@@ -5,17 +5,16 @@
 #include <QPainter>
 
 MemberBadge::MemberBadge(QWidget* parent)
-    : QWidget(parent)
+    : QLabel(parent)
 {
+    setTextFormat(Qt::PlainText);
     setObjectName(QStringLiteral("memberBadge"));
     setFixedSize(kSize, kSize);
 }
 
 void MemberBadge::setInitials(const QString& initials)
 {
-    m_initials = initials;
-    setAccessibleName(initials);
-    update();
+    setText(initials);
 }
 
 void MemberBadge::paintEvent(QPaintEvent*)
@@ -29,5 +28,5 @@ void MemberBadge::paintEvent(QPaintEvent*)
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter, m_initials);
+    painter.drawText(rect(), Qt::AlignCenter, text());
 }

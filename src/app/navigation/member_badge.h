@@ -1,23 +1,22 @@
 #pragma once
 
-#include <QWidget>
+#include <QLabel>
 
-// The circular blue badge of the signed-in member, with the initials in white.
-class MemberBadge : public QWidget {
+// The circular blue badge of the signed-in member, with the initials in white. A label, so that
+// assistive technology reads the initials it paints as text.
+class MemberBadge : public QLabel {
     Q_OBJECT
 public:
     explicit MemberBadge(QWidget* parent = nullptr);
 
     void setInitials(const QString& initials);
-    QString initials() const { return m_initials; }
+    QString initials() const { return text(); }
 
     QSize sizeHint() const override { return {kSize, kSize}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
     static constexpr int kSize = 36;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString m_initials;
 };

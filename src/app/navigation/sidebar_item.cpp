@@ -21,6 +21,7 @@ SidebarItem::SidebarItem(AppDestinationId destination, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCheckable(true);
 }
 
 void SidebarItem::setCompact(bool compact)
@@ -34,6 +35,7 @@ void SidebarItem::setCompact(bool compact)
 void SidebarItem::setSelected(bool selected)
 {
     m_selected = selected;
+    setChecked(selected);
     update();
 }
 

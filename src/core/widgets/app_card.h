@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/accessible_press.h"
+
 #include <QFrame>
 
 #include <functional>
@@ -9,7 +11,7 @@ class QVBoxLayout;
 // The shared card: a white panel with a 1-pixel border, 12-pixel corners and a soft painted shadow,
 // holding its content inside the given spacing. With a tap action the whole card is pressable;
 // the hover and press highlight stay inside the rounded corners.
-class AppCard : public QFrame {
+class AppCard : public QFrame, public AccessiblePress {
     Q_OBJECT
 public:
     explicit AppCard(QWidget* parent = nullptr, int spacing = 16);
@@ -23,6 +25,9 @@ public:
     // An empty function makes the card not pressable.
     void setTapAction(std::function<void()> action);
     bool isTappable() const { return static_cast<bool>(m_tapAction); }
+
+    bool isPressable() const override { return isTappable(); }
+    void press() override { tap(); }
 
     // Room the shadow takes around the panel.
     static constexpr int kShadow = 4;

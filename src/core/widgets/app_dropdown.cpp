@@ -54,6 +54,7 @@ AppDropdown::AppDropdown(const QString& hint, QWidget* parent)
 {
     m_combo->setObjectName(QStringLiteral("dropdownBox"));
     m_combo->setPlaceholderText(hint);
+    m_combo->setAccessibleName(hint); // named even while nothing is chosen
     m_combo->setCurrentIndex(-1);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->setMinimumContentsLength(12);
@@ -66,7 +67,8 @@ AppDropdown::AppDropdown(const QString& hint, QWidget* parent)
     column->setSpacing(6);
     column->addWidget(m_combo);
     column->addWidget(m_error);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as the box and its wrapped error need (see AppTextField).
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         const QString id = m_combo->itemData(index).toString();
@@ -119,6 +121,7 @@ QString AppDropdown::hint() const
 void AppDropdown::setErrorText(const QString& error)
 {
     m_error->setMessage(error);
+    m_combo->setAccessibleDescription(error);
     m_combo->setProperty("error", !error.isEmpty());
     m_combo->style()->unpolish(m_combo);
     m_combo->style()->polish(m_combo);

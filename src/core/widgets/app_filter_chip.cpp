@@ -20,6 +20,7 @@ AppFilterChip::AppFilterChip(const QString& label, bool selected, QWidget* paren
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCheckable(true);
     setSelected(selected);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_action) {
@@ -32,6 +33,7 @@ AppFilterChip::AppFilterChip(const QString& label, bool selected, QWidget* paren
 void AppFilterChip::setSelected(bool selected)
 {
     m_selected = selected;
+    setChecked(selected);
     QFont f = font();
     f.setWeight(selected ? QFont::DemiBold : QFont::Medium);
     setFont(f);

@@ -21,6 +21,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Checkable, so that assistive technology reads the selection, but a click never changes it.
+    void nextCheckState() override {}
 
 private:
     bool m_selected;

@@ -37,7 +37,7 @@ AppTextField::AppTextField(QWidget* parent)
     m_trailing->setProperty("variant", "icon");
     m_trailing->setCursor(Qt::PointingHandCursor);
     m_trailing->setIconSize(QSize(20, 20));
-    m_trailing->setFocusPolicy(Qt::NoFocus);
+    m_trailing->setFocusPolicy(Qt::TabFocus);
 
     auto* row = new QHBoxLayout(m_frame);
     row->setContentsMargins(14, 0, 6, 0);
@@ -51,7 +51,9 @@ AppTextField::AppTextField(QWidget* parent)
     column->setSpacing(6);
     column->addWidget(m_frame);
     column->addWidget(m_error);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as the box and the error wrapped at the field's width need, never taller (a fixed
+    // height would be the error label's guess at its height, made at some other width).
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_onChanged) {
@@ -81,6 +83,16 @@ void AppTextField::setText(const QString& text)
 void AppTextField::setHint(const QString& hint)
 {
     m_edit->setPlaceholderText(hint);
+    // The hint is what names the field: it stands where a label would.
+    if (m_accessibleLabel.isEmpty()) {
+        m_edit->setAccessibleName(hint);
+    }
+}
+
+void AppTextField::setAccessibleLabel(const QString& label)
+{
+    m_accessibleLabel = label;
+    m_edit->setAccessibleName(label.isEmpty() ? hint() : label);
 }
 
 QString AppTextField::hint() const
@@ -103,6 +115,7 @@ QToolButton* AppTextField::setTrailingButton(const QString& symbol, const QStrin
     m_trailing->setVisible(!symbol.isEmpty());
     m_trailing->setIcon(Icons::icon(symbol, color(AppColors::muted)));
     m_trailing->setToolTip(toolTip);
+    m_trailing->setAccessibleName(toolTip);
     return m_trailing;
 }
 
@@ -153,6 +166,7 @@ void AppTextField::setErrorText(const QString& error)
 {
     m_error->setMessage(error);
     m_frame->setError(!error.isEmpty());
+    m_edit->setAccessibleDescription(error);
 }
 
 QString AppTextField::errorText() const

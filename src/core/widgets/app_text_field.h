@@ -31,6 +31,10 @@ public:
     void setHint(const QString& hint);
     QString hint() const;
 
+    // What names the field for assistive technology when a label beside it, not its hint, says what
+    // it is for; the hint names it otherwise.
+    void setAccessibleLabel(const QString& label);
+
     // A symbol of the icon font at the left of the text; empty for none.
     void setLeadingSymbol(const QString& symbol);
 
@@ -86,4 +90,5 @@ private:
     KeyboardKind m_keyboard = KeyboardKind::text;
     InputAction m_inputAction = InputAction::done;
     QStringList m_autofillHints;
+    QString m_accessibleLabel;
 };

@@ -4,6 +4,7 @@
 #include "core/widgets/error_state_card.h"
 #include "core/widgets/spinner.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,7 +19,13 @@ QWidget* centred(QWidget* inner, Qt::Alignment vertical)
         column->addStretch(1);
     }
     if (inner) {
-        column->addWidget(inner, 0, Qt::AlignHCenter);
+        // Centred between stretches rather than by alignment: an aligned widget gets the height it
+        // needs at the column's width, not at its own, and a wrapped message would be cut.
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(inner);
+        row->addStretch(1);
+        column->addLayout(row);
     }
     column->addStretch(1);
     return page;
@@ -40,6 +47,31 @@ LoadStateView::LoadStateView(QWidget* parent)
     addWidget(centred(m_error, Qt::AlignTop));
     addWidget(m_emptyPage);
     setCurrentWidget(m_loading);
+    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+}
+
+QSize LoadStateView::sizeHint() const
+{
+    const QWidget* shown = currentWidget();
+    return shown ? shown->sizeHint() : QStackedWidget::sizeHint();
+}
+
+QSize LoadStateView::minimumSizeHint() const
+{
+    const QWidget* shown = currentWidget();
+    return shown ? shown->minimumSizeHint() : QStackedWidget::minimumSizeHint();
+}
+
+bool LoadStateView::hasHeightForWidth() const
+{
+    const QWidget* shown = currentWidget();
+    return shown && shown->hasHeightForWidth();
+}
+
+int LoadStateView::heightForWidth(int width) const
+{
+    const QWidget* shown = currentWidget();
+    return shown && shown->hasHeightForWidth() ? shown->heightForWidth(width) : sizeHint().height();
 }
 
 void LoadStateView::setContent(QWidget* content)

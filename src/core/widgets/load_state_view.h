@@ -29,6 +29,13 @@ public:
     void showContent();
 
     State state() const { return m_state; }
+
+    // The size of what is shown, not of the largest state: a list of one row is as tall as that row,
+    // however tall the error card would be.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
     ErrorStateCard* errorCard() const { return m_error; }
     AppEmptyState* emptyState() const { return m_empty; }
 

@@ -15,6 +15,6 @@ void PageLoadTracker::setFailed(const QString& errorText) {
     m_errorText = errorText;
 }
 
-void showLoadTracker(LoadStateView& view, const PageLoadTracker& load) {
-    showLoadStatus(view, load.status(), load.errorText(), {});
+void showLoadTracker(LoadStateView& view, const PageLoadTracker& load, const std::function<QWidget*()>& content) {
+    showLoadStatus(view, load.status(), load.errorText(), content);
 }

@@ -4,6 +4,7 @@
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -72,6 +73,31 @@ QByteArray HttpResponse::header(const QByteArray& name) const
 HttpTransport::HttpTransport(std::chrono::milliseconds transferTimeout)
 {
     m_network.setTransferTimeout(static_cast<int>(transferTimeout.count()));
+}
+
+HttpTransport::~HttpTransport()
+{
+    abortAll();
+}
+
+void HttpTransport::abortAll()
+{
+    // An aborted reply finishes at once and its sender resumes inside abort(); what the senders do
+    // on that error may send again, so look once more until nothing is left in flight.
+    for (int round = 0; round < 8; ++round) {
+        bool aborted = false;
+        QList<QPointer<QNetworkReply>> replies;
+        for (QNetworkReply* reply : m_network.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+            replies.append(reply);
+        for (const QPointer<QNetworkReply>& reply : std::as_const(replies)) {
+            if (reply && reply->isRunning()) {
+                reply->abort();
+                aborted = true;
+            }
+        }
+        if (!aborted)
+            return;
+    }
 }
 
 QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)

@@ -35,10 +35,15 @@ struct HttpResponse {
 class HttpTransport {
 public:
     explicit HttpTransport(std::chrono::milliseconds transferTimeout);
+    // Aborts what is still in flight first, so no request is left waiting for an answer.
+    ~HttpTransport();
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
 
     QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    // Aborts every request still in flight: each of their senders gets ConnectionError at once.
+    void abortAll();
 
 private:
     QNetworkAccessManager m_network;

@@ -49,7 +49,16 @@ SupabaseClient::SupabaseClient(SupabaseClientOptions options)
     m_auth = std::make_unique<SupabaseAuth>(m_transport, m_options.url, m_options.publishableKey, *m_store);
 }
 
-SupabaseClient::~SupabaseClient() = default;
+SupabaseClient::~SupabaseClient()
+{
+    // While the session store and the auth service still exist for the callers resuming with errors.
+    m_transport.abortAll();
+}
+
+void SupabaseClient::abortRequests()
+{
+    m_transport.abortAll();
+}
 
 QCoro::Task<void> SupabaseClient::start()
 {

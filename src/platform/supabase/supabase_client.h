@@ -37,6 +37,10 @@ public:
     // Sends a request of the data interface (path below /rest/v1/) with the key and token headers.
     QCoro::Task<HttpResponse> sendData(HttpRequest request);
 
+    // Aborts every request in flight; each caller gets ConnectionError at once. For the end of the
+    // program, so no work is left waiting on an answer. The client stays usable.
+    void abortRequests();
+
 private:
     SupabaseClientOptions m_options;
     HttpTransport m_transport;

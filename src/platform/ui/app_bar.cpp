@@ -4,6 +4,7 @@
 #include "core/widgets/icons.h"
 #include "platform/ui/route.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -18,6 +19,7 @@ QToolButton* iconButton(const QString& symbol, const QString& toolTip, QWidget* 
     button->setIcon(Icons::icon(symbol, color(AppColors::ink)));
     button->setIconSize(QSize(22, 22));
     button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoRaise(true);
     return button;
@@ -46,6 +48,36 @@ AppBar::AppBar(const QString& title, QWidget* parent)
     m_row->addSpacing(8);
     m_row->addWidget(m_title, 1);
     connect(m_back, &QToolButton::clicked, this, &AppBar::goBack);
+    followRoute();
+}
+
+Route* AppBar::route() const
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* route = qobject_cast<Route*>(w)) {
+            return route;
+        }
+    }
+    return nullptr;
+}
+
+bool AppBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        followRoute();
+    }
+    return QWidget::event(event);
+}
+
+void AppBar::followRoute()
+{
+    disconnect(m_routeSubmitting);
+    Route* page = route();
+    m_back->setEnabled(!page || !page->isSubmitting());
+    if (page) {
+        m_routeSubmitting = connect(page, &Route::submittingChanged, m_back,
+                                    [back = m_back](bool submitting) { back->setEnabled(!submitting); });
+    }
 }
 
 void AppBar::setTitle(const QString& title)
@@ -72,11 +104,9 @@ QToolButton* AppBar::addAction(const QString& symbol, const QString& toolTip, st
 
 void AppBar::goBack()
 {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* route = qobject_cast<Route*>(w)) {
-            route->dismiss();
-            return;
-        }
+    Route* page = route();
+    if (page && !page->isSubmitting()) {
+        page->dismiss();
     }
 }
 

@@ -7,9 +7,11 @@
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
+class Route;
 
 // The bar at the top of a pushed page: a back button that closes the page, the title, and icon
-// actions on the right, each with its tooltip.
+// actions on the right, each with its tooltip. While the page saves (Route::isSubmitting) the back
+// button is disabled, so the page stays until its save has reached the opener.
 class AppBar : public QWidget {
     Q_OBJECT
 public:
@@ -25,11 +27,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    Route* route() const;
+    void followRoute();
     void goBack();
 
     QToolButton* m_back;
     QLabel* m_title;
     QHBoxLayout* m_row;
+    QMetaObject::Connection m_routeSubmitting;
 };

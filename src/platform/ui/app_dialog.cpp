@@ -148,8 +148,11 @@ int AppDialog::heightForWidth(int width) const
 {
     const int inner = qMax(0, qMin(width - 2 * kPadding, m_contentMaxWidth));
     const int title = m_title->heightForWidth(inner);
-    const int content = m_content->hasHeightForWidth() ? m_content->heightForWidth(inner)
-                                                       : m_content->sizeHint().height();
+    // Never less than the content's minimum: the scroll area gives the content at least that, and a
+    // dialog shorter than it would hide its last field's error below the edge.
+    const int content = qMax(m_content->hasHeightForWidth() ? m_content->heightForWidth(inner)
+                                                            : m_content->sizeHint().height(),
+                             m_content->minimumSizeHint().height());
     const int actions = m_actions->sizeHint().height();
     return kPadding + title + kGap + content + kGap + actions + kPadding - 4;
 }

@@ -19,17 +19,15 @@ class QVBoxLayout;
 //
 // While the dialog submits (setSubmitting(true)), its submit buttons show their busy spinner and
 // ignore presses, its cancel buttons are disabled, and Escape or a click outside do nothing.
-// A dialog's submit coroutine follows this pattern:
+// A dialog's submit is work of the dialog (a ScopedTask) that ends with submitThenClose:
 //
-//     if (isSubmitting()) co_return;           // a second submit while one runs is ignored
-//     ... validate; on errors show them and stop ...
-//     setSubmitting(true);
-//     QPointer<MyDialog> self(this);
-//     try { auto saved = co_await m_submit(...);
-//           if (!self || !self->isShown()) co_return;
-//           closeWith(saved); co_return; }
-//     catch (const SomeFailure& f) { if (!self || !self->isShown()) co_return; showFormError(f.message()); }
-//     setSubmitting(false);
+//     ScopedTask<> MyDialog::submit()
+//     {
+//         if (isSubmitting()) co_return;           // a second submit while one runs is ignored
+//         ... validate; on errors show them and stop ...
+//         const auto call = [submit = m_submit, values] { return submit(values); };
+//         co_await submitThenClose<SomeFailure>(*this, call, m_formError, fallback);
+//     }
 class AppDialog : public Overlay {
     Q_OBJECT
 public:

@@ -33,14 +33,24 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidg
     m_calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
     m_calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
     m_calendar->setMinimumHeight(260);
-    const std::pair<const char*, const char*> arrows[] = {{"qt_calendar_prevmonth", "chevron_left"},
-                                                          {"qt_calendar_nextmonth", "chevron_right"}};
-    for (const auto& [name, symbol] : arrows) {
-        if (auto* arrow = m_calendar->findChild<QToolButton*>(QLatin1String(name))) {
-            arrow->setIcon(Icons::icon(QLatin1String(symbol), color(AppColors::ink)));
+    struct Arrow {
+        const char* name;
+        const char* symbol;
+        const char* label;
+    };
+    const Arrow arrows[] = {{"qt_calendar_prevmonth", "chevron_left", "Previous month"},
+                            {"qt_calendar_nextmonth", "chevron_right", "Next month"}};
+    for (const Arrow& a : arrows) {
+        if (auto* arrow = m_calendar->findChild<QToolButton*>(QLatin1String(a.name))) {
+            arrow->setIcon(Icons::icon(QLatin1String(a.symbol), color(AppColors::ink)));
             arrow->setIconSize(QSize(22, 22));
+            arrow->setAccessibleName(QLatin1String(a.label));
+            arrow->setToolTip(arrow->accessibleName());
         }
     }
+    // The month and year buttons too: every control of the picker is reached with the Tab key.
+    for (QToolButton* button : m_calendar->findChildren<QToolButton*>())
+        button->setFocusPolicy(Qt::TabFocus);
     contentLayout()->addWidget(m_calendar);
     setInitialFocus(m_calendar); // arrow keys and Enter work at once
 

@@ -21,15 +21,15 @@ class Route;
 // The window's stack of routes: full-window pages and overlays (dialogs, sheets, pickers) in one
 // list, the first route (the home page) at the bottom.
 //
-// An opener awaits the result of what it pushes:
+// An opener awaits the result of what it pushes, in its own work (see scoped_task.h), which resumes
+// only while the opener is still shown:
 //
-//     QPointer<UnitsScreen> self(this);
 //     std::optional<bool> saved = co_await navigator()->showDialog<bool>(std::move(dialog));
-//     if (!self || !self->isShown()) co_return;
 //
 // The result arrives through a Completer resumed on the application object, never through a signal
 // of the closed route. Popping a route marks it (and every route inside it) as no longer shown at
-// once, resumes its opener with the result (or none) and deletes the route later.
+// once, which ends the scope of its work, resumes its opener with the result (or none) and deletes
+// the route later.
 class Navigator : public QObject {
     Q_OBJECT
 public:

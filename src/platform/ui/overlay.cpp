@@ -13,18 +13,9 @@ Overlay::Overlay(Placement placement, QWidget* parent)
     setFocusPolicy(Qt::ClickFocus);
 }
 
-void Overlay::setSubmitting(bool submitting)
-{
-    if (m_submitting == submitting) {
-        return;
-    }
-    m_submitting = submitting;
-    Q_EMIT submittingChanged(submitting);
-}
-
 void Overlay::requestDismiss()
 {
-    if (m_submitting) {
+    if (isSubmitting()) {
         return;
     }
     dismiss();

@@ -21,9 +21,6 @@ public:
 
     Placement placement() const { return m_placement; }
 
-    bool isSubmitting() const { return m_submitting; }
-    void setSubmitting(bool submitting);
-
     // Escape or a click outside: dismisses unless a submit runs.
     void requestDismiss();
 
@@ -32,14 +29,10 @@ public:
     void setInitialFocus(QWidget* widget) { m_initialFocus = widget; }
     QWidget* initialFocusWidget() const;
 
-Q_SIGNALS:
-    void submittingChanged(bool submitting);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     Placement m_placement;
-    bool m_submitting = false;
     QPointer<QWidget> m_initialFocus;
 };

@@ -4,6 +4,7 @@
 #include "platform/ui/overlay.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,12 +15,15 @@ constexpr int kMargin = 24;
 constexpr int kSheetMaxWidth = 640;
 
 // A full-window scrim holding one overlay: a centred card or a panel along the bottom edge.
+// A click on it dismisses the overlay, except within a double-click's time of its opening: the
+// second click of a double click that opened it is not taken for a click outside.
 class Scrim : public QWidget {
 public:
     Scrim(Overlay* overlay, QWidget* parent)
         : QWidget(parent)
         , m_overlay(overlay)
     {
+        m_opened.start();
         setFocusPolicy(Qt::NoFocus);
         overlay->setParent(this);
         overlay->installEventFilter(this);
@@ -68,6 +72,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
+        if (m_opened.elapsed() < QApplication::doubleClickInterval()) {
+            return;
+        }
         if (m_overlay && !m_overlay->geometry().contains(event->position().toPoint())) {
             m_overlay->requestDismiss();
         }
@@ -93,6 +100,7 @@ protected:
 
 private:
     QPointer<Overlay> m_overlay;
+    QElapsedTimer m_opened;
 };
 
 } // namespace

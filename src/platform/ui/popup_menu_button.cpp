@@ -13,6 +13,7 @@ PopupMenuButton::PopupMenuButton(QWidget* parent, const QString& symbol)
     setIcon(Icons::icon(symbol, color(AppColors::muted)));
     setIconSize(QSize(20, 20));
     setToolTip(QStringLiteral("Show menu"));
+    setAccessibleName(toolTip());
     setCursor(Qt::PointingHandCursor);
     setAutoRaise(true);
     connect(this, &QToolButton::clicked, this, &PopupMenuButton::openMenu);

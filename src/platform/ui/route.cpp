@@ -28,7 +28,17 @@ void Route::endShown()
         return;
     }
     m_shown = false;
+    m_tasks.end();
     Q_EMIT shownEnded();
+}
+
+void Route::setSubmitting(bool submitting)
+{
+    if (m_submitting == submitting) {
+        return;
+    }
+    m_submitting = submitting;
+    Q_EMIT submittingChanged(submitting);
 }
 
 void Route::markNotShown(QWidget* root)

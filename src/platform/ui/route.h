@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/ui/scoped_task.h"
+#include "platform/ui/task_scope.h"
+
 #include <QWidget>
 
 #include <any>
@@ -11,18 +14,22 @@ class Navigator;
 //
 // A route is shown from its creation until it is retired: popped by the navigator, or discarded by
 // whoever shows it (the shell replacing a destination page). Retiring marks the widget — and every
-// route inside it — as no longer shown at once, before its deferred deletion, so a coroutine
-// resuming afterwards sees it gone:
-//
-//     QPointer<MyPage> self(this);
-//     auto result = co_await ...;
-//     if (!self || !self->isShown()) co_return;
+// route inside it — as no longer shown at once, before its deferred deletion, and ends the scope of
+// its work: its ScopedTask coroutines never resume it again (see scoped_task.h).
 class Route : public QWidget {
     Q_OBJECT
 public:
     explicit Route(QWidget* parent = nullptr);
 
     bool isShown() const { return m_shown; }
+
+    // The scope of this route's work: every ScopedTask member coroutine runs in it.
+    TaskScope& tasks() const { return m_tasks; }
+
+    // While a save of this route runs: a dialog ignores Escape and clicks outside, a page's back
+    // button is disabled, so the saved record reaches the opener.
+    bool isSubmitting() const { return m_submitting; }
+    void setSubmitting(bool submitting);
 
     // The navigator of the window this route is in; nullptr while it is in none.
     Navigator* navigator() const;
@@ -46,10 +53,13 @@ public:
 Q_SIGNALS:
     // Emitted once, when the route stops being shown.
     void shownEnded();
+    void submittingChanged(bool submitting);
 
 private:
     void finish(std::optional<std::any> result);
     void endShown();
 
     bool m_shown = true;
+    bool m_submitting = false;
+    mutable TaskScope m_tasks{this};
 };

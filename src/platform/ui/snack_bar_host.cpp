@@ -39,6 +39,7 @@ SnackBarHost::SnackBarHost(QWidget* parent)
                                 .arg(QColor::fromRgba(AppColors::snackAction).name()));
     m_close->setObjectName(QStringLiteral("snackBarClose"));
     m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setAccessibleName(m_close->toolTip());
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setIcon(Icons::icon(QStringLiteral("close"), Qt::white));
     m_close->setIconSize(QSize(18, 18));

@@ -31,8 +31,11 @@ RentAccountingRepositories::RentAccountingRepositories()
 
 RentAccountingRepositories::~RentAccountingRepositories() = default;
 
-SupabasePropertyRepository* RentAccountingRepositories::properties() {
-    return m_repositories->properties.get();
+std::shared_ptr<SupabasePropertyRepository> RentAccountingRepositories::properties() {
+    SupabasePropertyRepository* properties = m_repositories->properties.get();
+    if (!properties)
+        return nullptr;
+    return std::shared_ptr<SupabasePropertyRepository>(m_repositories, properties);
 }
 
 std::shared_ptr<RentAccountingLoader> RentAccountingRepositories::loader() {

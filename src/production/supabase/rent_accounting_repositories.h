@@ -18,7 +18,9 @@ public:
     // its page is gone reads through repositories that still exist.
     std::shared_ptr<RentAccountingLoader> loader();
 
-    SupabasePropertyRepository* properties();
+    // The kept property repository; a share of all six, so a call still running when its page has
+    // gone finds it there. Nothing while the back-end client has not started.
+    std::shared_ptr<SupabasePropertyRepository> properties();
 
 private:
     struct Repositories;

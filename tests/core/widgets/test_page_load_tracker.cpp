@@ -30,6 +30,18 @@ private Q_SLOTS:
         QCOMPARE(load.errorText(), QString());
     }
 
+    void theErrorShowsOnlyAfterAFailedRead()
+    {
+        PageLoadTracker load;
+        load.start();
+        QVERIFY(!load.shownError());
+        load.setFailed(QStringLiteral("Could not load."));
+        QCOMPARE(load.shownError().value_or(QString()), QStringLiteral("Could not load."));
+        load.start();
+        load.setLoaded();
+        QVERIFY(!load.shownError());
+    }
+
     void viewShowsTheStatus_data()
     {
         QTest::addColumn<PageLoadStatus>("status");

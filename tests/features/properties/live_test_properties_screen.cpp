@@ -276,6 +276,7 @@ private Q_SLOTS:
                                 "deleted — it can be reviewed later."));
         confirm->requestDismiss(); // Escape or a click outside
         QTRY_COMPARE(topRoute<ConfirmDialog>(window), nullptr);
+        QCoreApplication::sendPostedEvents(); // the archive action takes the answer in and ends
         QCOMPARE(cards(window.page).size(), 2);
 
         triggerMenu(cardOf(window.page, QStringLiteral("Empty Plot")), "propertyArchive");

@@ -165,6 +165,7 @@ private Q_SLOTS:
                                 "deleted — it can be reviewed later."));
         confirm->requestDismiss();
         QTRY_VERIFY(!window.top<ArchiveConfirmDialog>());
+        QCoreApplication::sendPostedEvents(); // the archive action takes the answer in and ends
         QCOMPARE(rows(window.page).size(), 2);
 
         archive(rowOf(window.page, QStringLiteral("Asha Rao")));

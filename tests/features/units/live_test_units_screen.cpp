@@ -29,6 +29,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/popup_menu_button.h"
 #include "platform/ui/snack_bar_host.h"
+#include "platform/ui/task_scope.h"
 #include "platform/ui/window_layers.h"
 #include "production/supabase/repositories/supabase_property_repository.h"
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
@@ -381,6 +382,26 @@ private Q_SLOTS:
                                                  QStringLiteral("Vacant=1")}));
     }
 
+    // The second click of a double click on an occupied unit, while the tenancy is still being read,
+    // does nothing: one "Current tenancy" dialog opens, and once it is closed no other follows.
+    void aDoubleClickOnAnOccupiedUnitOpensOneTenancyDialog()
+    {
+        Seed seed(QStringLiteral("units-double-click"));
+        const QString unit = seed.unit(seed.property(QStringLiteral("Lakeview")), QStringLiteral("101"), 12000);
+        seed.occupy(unit, seed.tenant(QStringLiteral("Zara Khan")));
+        Window w;
+        w.open();
+        QTRY_COMPARE_WITH_TIMEOUT(w.page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(TaskScope::liveTaskCount(), 0, kTimeout);
+
+        clickRow(rowOf(w.page, QStringLiteral("101")));
+        clickRow(rowOf(w.page, QStringLiteral("101")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.top<TenancyDetailsDialog>(), kTimeout);
+        w.top<TenancyDetailsDialog>()->dismiss();
+        QTRY_COMPARE_WITH_TIMEOUT(TaskScope::liveTaskCount(), 0, kTimeout);
+        QCOMPARE(w.navigator()->topRoute(), static_cast<Route*>(w.page));
+    }
+
     // Money still owed alone is no reason to settle: the plain end ends the tenancy.
     void endingATenancyThatOnlyOwesRentEndsIt()
     {
@@ -478,6 +499,8 @@ private Q_SLOTS:
         QCOMPARE(start->selectedTenantId(), std::optional<QString>(page->tenants().first().id));
         start->dismiss();
         QTRY_VERIFY(!w.top<TenancyFormDialog>());
+        // The row's action ends once it has taken the dialog's answer; a press before that is ignored.
+        QTRY_COMPARE(TaskScope::liveTaskCount(), 0);
 
         clickRow(rowOf(page, QStringLiteral("101")));
         auto* again = w.top<TenancyFormDialog>();

@@ -21,7 +21,7 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
-#include "support/shared_client_owner.h"
+#include "support/live_shared_session.h"
 #include "utility_test_kit.h"
 
 #include <QApplication>
@@ -81,7 +81,7 @@ private Q_SLOTS:
 
     void unitsWithoutMeteredElectricityMakeAnEmptyQueue()
     {
-        const QString workspace = SharedClientOwner::signInNewOwner(QStringLiteral("queue-empty"));
+        const QString workspace = LiveSharedSession::signInNewOwner(QStringLiteral("queue-empty")).workspaceId;
         const QString waterUnit = LedgerSeed::addVacantUnit(workspace);
         awaitTask(configs().createConfig(workspace, waterUnit, UtilityType::water, UtilityBillingMode::metered,
                                          QStringLiteral("W-1"), qint64(500), std::nullopt, std::nullopt));
@@ -99,7 +99,7 @@ private Q_SLOTS:
 
     void statusesCountsAndTheWalk()
     {
-        const QString ws = SharedClientOwner::signInNewOwner(QStringLiteral("queue-walk"));
+        const QString ws = LiveSharedSession::signInNewOwner(QStringLiteral("queue-walk")).workspaceId;
         // Oldest first: the queue lists the newest unit first.
         const QString advanced = meteredUnit(ws, QStringLiteral("M-ADV"), 3);
         const QString readyOlder = meteredUnit(ws, QStringLiteral("M-R1"), 1);
@@ -159,7 +159,7 @@ private Q_SLOTS:
 
     void aUnitThatNoLongerQualifiesLeavesTheQueueOnRefresh()
     {
-        const QString ws = SharedClientOwner::signInNewOwner(QStringLiteral("queue-leave"));
+        const QString ws = LiveSharedSession::signInNewOwner(QStringLiteral("queue-leave")).workspaceId;
         const QString unit = meteredUnit(ws, QStringLiteral("M-1"), 3);
         Window w;
         QTRY_COMPARE(w.page->loadStatus(), MeterReadingQueueScreen::LoadStatus::loaded);

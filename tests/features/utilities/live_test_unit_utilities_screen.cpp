@@ -23,7 +23,7 @@
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/shared_client_owner.h"
+#include "support/live_shared_session.h"
 #include "utility_test_kit.h"
 
 #include <QApplication>
@@ -69,7 +69,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppTheme::apply(*qApp);
-        m_workspaceId = SharedClientOwner::signInNewOwner(QStringLiteral("unit-utilities"));
+        m_workspaceId = LiveSharedSession::signInNewOwner(QStringLiteral("unit-utilities")).workspaceId;
     }
 
     void aUnitWithoutConfigurationsOffersToSetUpEach()

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using ChargeSubmit = ScriptedSubmit<UtilityChargeSubmission, UtilityCharge>;
 using ConfigSubmit = ScriptedSubmit<UtilityConfigSubmission, UtilityConfig>;
@@ -296,17 +297,70 @@ private Q_SLOTS:
         QCOMPARE(page->previousReadingText(), QStringLiteral("1200.5"));
     }
 
-    void withoutADefaultRateNothingIsBilled()
+    // A meter without a default rate cannot be billed from the reading alone: Save says why and
+    // opens the full bill form with the reading typed; the bill saved there is the page's result.
+    void withoutADefaultRateTheFullFormTakesOver()
     {
         Window w;
+        UtilityCharge stored = billOf(0);
+        stored.id = QStringLiteral("stored");
+        w.charges.answer.succeedWith(stored);
         QuickMeterReadingScreen* page = w.quickPage(meteredConfig(QStringLiteral("MTR-1"), std::nullopt), billOf(1));
         QCOMPARE(page->rateText(), QStringLiteral("—"));
         type(page->readingField(), QStringLiteral("1300"));
         QCOMPARE(page->consumptionText(), QStringLiteral("99.5 units"));
         QCOMPARE(page->amountText(), QStringLiteral("—"));
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QCOMPARE(page->saveError(), QString::fromUtf8(QuickMeterReadingScreen::kNoRateMessage));
         QVERIFY(w.charges.calls().isEmpty());
+        auto* form = qobject_cast<UtilityChargeFormDialog*>(w.topRoute());
+        QVERIFY(form);
+        QCOMPARE(form->currentReadingField()->text(), QStringLiteral("1300"));
+        QCOMPARE(form->periodStart(), page->periodStart());
+        type(form->rateField(), QStringLiteral("8.5"));
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(w.pageOutcome->arrived);
+        QCOMPARE(w.pageOutcome->value->id, QStringLiteral("stored"));
+        QCOMPARE(w.charges.lastCall().rateMinorUnits, std::optional<qint64>(850));
+        QCOMPARE(w.charges.lastCall().currentReadingMilliUnits, std::optional<qint64>(1300000));
+    }
+
+    // Leaving the full form without a bill keeps the quick page and its reason.
+    void cancellingTheFullFormKeepsThePage()
+    {
+        Window w;
+        QuickMeterReadingScreen* page = w.quickPage(meteredConfig(QStringLiteral("MTR-1"), std::nullopt), billOf(1));
+        type(page->readingField(), QStringLiteral("1300"));
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        auto* form = qobject_cast<UtilityChargeFormDialog*>(w.topRoute());
+        QVERIFY(form);
+        QTest::mouseClick(cancelOf(form), Qt::LeftButton);
+        QTRY_COMPARE(w.topRoute(), static_cast<Route*>(page));
+        QVERIFY(!w.pageOutcome->arrived);
+        QCOMPARE(page->saveError(), QString::fromUtf8(QuickMeterReadingScreen::kNoRateMessage));
+        QVERIFY(w.charges.calls().isEmpty());
+    }
+
+    // While the bill is being saved the page cannot be left, so the saved bill reaches its opener.
+    void theBackArrowWaitsForTheSave()
+    {
+        Window w;
+        UtilityCharge stored = billOf(0);
+        stored.id = QStringLiteral("stored");
+        w.charges.answer.succeedWith(stored);
+        w.charges.answer.hold();
+        QuickMeterReadingScreen* page = w.quickPage(meteredConfig(), billOf(1));
+        QVERIFY(page->appBar()->backButton()->isEnabled());
+        type(page->readingField(), QStringLiteral("1300"));
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->isSaving());
+        QVERIFY(!page->appBar()->backButton()->isEnabled());
+        page->appBar()->backButton()->click();
         QVERIFY(page->isShown());
+        w.charges.answer.release();
+        QTRY_VERIFY(w.pageOutcome->arrived);
+        QCOMPARE(w.pageOutcome->value->id, QStringLiteral("stored"));
+        QCOMPARE(w.charges.calls().size(), 1);
     }
 
     void aFailedSaveKeepsThePage()

@@ -12,6 +12,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <exception>
+#include <memory>
+#include <vector>
+
 namespace {
 
 // Answers each request with `head` and then the pieces of `body`, one per turn of the event loop
@@ -106,6 +110,22 @@ HttpResponse fetch(const ScriptedServer& server)
     return awaitTask(transport.send(request), std::chrono::seconds(30));
 }
 
+// How a send ended, for a test that ends it from outside.
+struct SendOutcome {
+    bool ended = false;
+    std::exception_ptr error;
+};
+
+QCoro::Task<void> collectInto(QCoro::Task<HttpResponse> send, std::shared_ptr<SendOutcome> outcome)
+{
+    try {
+        co_await std::move(send);
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->ended = true;
+}
+
 } // namespace
 
 class TestHttpTransport : public QObject {
@@ -164,6 +184,44 @@ private slots:
         server.pieces = split(sampleBody(100000), 8192);
         server.cutAfter = 50000;
         QVERIFY_THROWS_EXCEPTION(ConnectionError, fetch(server));
+    }
+
+    // Aborting what is in flight, or the transport going away, answers every waiting sender at once
+    // with a connection error: no coroutine is left waiting for an answer that never comes.
+    void abortingEndsRequestsInFlight_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("abortAll") << false;
+        QTest::newRow("transport destroyed") << true;
+    }
+    void abortingEndsRequestsInFlight()
+    {
+        QFETCH(bool, destroyed);
+        QTcpServer silent; // takes the requests and never answers
+        silent.listen(QHostAddress::LocalHost, 0);
+        QList<QTcpSocket*> received;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket* socket = silent.nextPendingConnection())
+                received.append(socket);
+        });
+        auto transport = std::make_unique<HttpTransport>(std::chrono::seconds(30));
+        std::vector<std::shared_ptr<SendOutcome>> outcomes;
+        for (int i = 0; i < 2; ++i) {
+            HttpRequest request;
+            request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/wait/%2").arg(silent.serverPort()).arg(i));
+            outcomes.push_back(std::make_shared<SendOutcome>());
+            collectInto(transport->send(std::move(request)), outcomes.back());
+        }
+        QTRY_COMPARE(received.size(), 2);
+        if (destroyed)
+            transport.reset();
+        else
+            transport->abortAll();
+        for (const auto& outcome : outcomes) {
+            QVERIFY(outcome->ended);
+            QVERIFY(outcome->error);
+            QVERIFY_THROWS_EXCEPTION(ConnectionError, std::rethrow_exception(outcome->error));
+        }
     }
 };
 

@@ -171,6 +171,12 @@ QWidget* scrimOf(Overlay* overlay)
     return overlay->parentWidget();
 }
 
+// Waits until a click on a newly opened overlay's scrim counts as a click outside it.
+void waitPastOpening()
+{
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+}
+
 } // namespace
 
 class TestNavigator : public QObject {
@@ -346,6 +352,7 @@ private Q_SLOTS:
         QPointer<SubmittingDialog> dialog = w.openSubmittingDialog(Completer<int>());
 
         // a click inside the card does not dismiss
+        waitPastOpening();
         QTest::mouseClick(scrimOf(dialog), Qt::LeftButton, {}, dialog->geometry().center());
         QTest::qWait(1);
         QVERIFY(dialog->isShown());
@@ -363,6 +370,23 @@ private Q_SLOTS:
         QCOMPARE(w.trace.lastResult, std::nullopt);
         QTRY_VERIFY(!dialog);
         QVERIFY(w.layers.overlays()->isEmpty());
+    }
+
+    // The second click of a double click that opened a dialog lands on its scrim: it is not taken
+    // for a click outside, nor is any click within a double click's time of the opening.
+    void theClickThatOpenedADialogDoesNotCloseIt()
+    {
+        Window w;
+        QPointer<SubmittingDialog> dialog = w.openSubmittingDialog(Completer<int>());
+        QTest::mouseDClick(scrimOf(dialog), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(scrimOf(dialog), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::qWait(1);
+        QVERIFY(dialog && dialog->isShown());
+        waitPastOpening();
+        QTest::mouseClick(scrimOf(dialog), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!dialog->isShown());
+        QTRY_VERIFY(w.trace.resultArrived);
+        QCOMPARE(w.trace.lastResult, std::nullopt);
     }
 
     void focusStaysInsideTheTopOverlay()

@@ -9,7 +9,7 @@
 #include "support/await_task.h"
 #include "support/failure_message.h"
 #include "support/live_client.h"
-#include "support/live_workspace.h"
+#include "support/ledger_seed.h"
 
 #include <QTest>
 
@@ -19,7 +19,7 @@
 namespace {
 
 // Properties (one archived), units, tenants, an ended and an active tenancy and a rent charge.
-void seed(LiveWorkspace::Owner& owner)
+void seed(LedgerSeed::Owner& owner)
 {
     SupabasePropertyRepository properties(*owner.client);
     SupabaseUnitRepository units(*owner.client);
@@ -57,7 +57,7 @@ void seed(LiveWorkspace::Owner& owner)
 
 qint64 storedCount(const QString& table, const QString& workspaceId)
 {
-    return LiveWorkspace::sqlValue(
+    return LedgerSeed::sqlValue(
                QStringLiteral("select count(*) from public.%1 where workspace_id = :'ws';\n").arg(table),
                {{QStringLiteral("ws"), workspaceId}})
         .toLongLong();
@@ -70,9 +70,9 @@ class TestBackupRepositoryLive : public QObject {
 private Q_SLOTS:
     void backupOfASeededWorkspace()
     {
-        auto owner = LiveWorkspace::newOwner(QStringLiteral("backup.owner"));
+        auto owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("backup.owner"));
         seed(owner);
-        auto neighbour = LiveWorkspace::newOwner(QStringLiteral("backup.neighbour"));
+        auto neighbour = LedgerSeed::ownerWithWorkspace(QStringLiteral("backup.neighbour"));
         seed(neighbour);
 
         SupabaseBackupRepository backups(*owner.client);
@@ -109,14 +109,14 @@ private Q_SLOTS:
 
     void onlyTheOwner()
     {
-        auto owner = LiveWorkspace::newOwner(QStringLiteral("backup.boss"));
+        auto owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("backup.boss"));
         auto staff = LiveClient::signedInClient(QStringLiteral("backup.staff"));
-        LiveWorkspace::addMember(owner.workspaceId, staff->auth().currentUser()->id, QStringLiteral("staff"));
+        LedgerSeed::addMember(owner.workspaceId, staff->auth().currentUser()->id, QStringLiteral("staff"));
         SupabaseBackupRepository staffBackups(*staff);
         QCOMPARE(failureMessage<BackupFailure>(staffBackups.generateWorkspaceBackup(owner.workspaceId)),
                  QString::fromLatin1(SupabaseBackupRepository::kOwnerOnlyMessage));
 
-        auto stranger = LiveWorkspace::newOwner(QStringLiteral("backup.stranger"));
+        auto stranger = LedgerSeed::ownerWithWorkspace(QStringLiteral("backup.stranger"));
         SupabaseBackupRepository strangerBackups(*stranger.client);
         QCOMPARE(failureMessage<BackupFailure>(strangerBackups.generateWorkspaceBackup(owner.workspaceId)),
                  QString::fromLatin1(RepositoryFailure::kPermissionMessage));
@@ -124,7 +124,7 @@ private Q_SLOTS:
 
     void withoutSignIn()
     {
-        auto owner = LiveWorkspace::newOwner(QStringLiteral("backup.anon"));
+        auto owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("backup.anon"));
         SupabaseClient signedOut(LiveClient::options());
         awaitTask(signedOut.start());
         SupabaseBackupRepository backups(signedOut);

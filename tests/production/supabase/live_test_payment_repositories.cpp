@@ -127,6 +127,37 @@ private Q_SLOTS:
         QVERIFY(awaitTask(payments.getPayments(m_owner.workspaceId)).size() > 2);
     }
 
+    // A payment's receipt and the reports list its charges as it was split: the allocations come
+    // back in the order they were booked, whichever read asks for them.
+    void allocationsComeInTheOrderTheyWereBooked() {
+        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-200), 500000);
+        SupabaseRentChargeRepository rent(*m_owner.client);
+        SupabasePaymentRepository payments(*m_owner.client);
+        SupabasePaymentAllocationRepository allocations(*m_owner.client);
+        QList<PaymentAllocationLine> lines;
+        QStringList booked;
+        for (int month = 6; month >= 1; --month) {
+            const RentCharge charge = awaitTask(rent.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, 500000,
+                                                                      m_today.addMonths(-month)));
+            lines.append({PayableChargeType::rent, charge.id, 100000 + month});
+            booked.append(charge.id);
+        }
+        const Payment payment =
+            awaitTask(payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, 700000,
+                                                            PaymentMethod::cash, QDateTime(m_today, QTime(10, 0)),
+                                                            std::nullopt, lines));
+        const auto rentChargeIds = [](const QList<PaymentAllocation>& read) {
+            QStringList ids;
+            for (const PaymentAllocation& allocation : read)
+                ids.append(allocation.rentChargeId.value_or(QString()));
+            return ids;
+        };
+        QCOMPARE(rentChargeIds(awaitTask(allocations.getAllocationsForPayment(payment.id))), booked);
+        QCOMPARE(rentChargeIds(awaitTask(allocations.getAllocationsForPayments({payment.id}))), booked);
+        QStringList reversed(booked.rbegin(), booked.rend());
+        QCOMPARE(rentChargeIds(awaitTask(allocations.getAllocationsForRentCharges(reversed))), booked);
+    }
+
     void latestPaymentsAreTheHeadOfTheList() {
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-60), 800000);
         SupabasePaymentRepository payments(*m_owner.client);

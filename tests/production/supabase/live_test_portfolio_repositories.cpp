@@ -9,7 +9,7 @@
 #include "support/await_task.h"
 #include "support/failure_message.h"
 #include "support/live_client.h"
-#include "support/live_workspace.h"
+#include "support/ledger_seed.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -34,7 +34,7 @@ QStringList idsOf(const auto& records)
 
 QString storedText(const QString& table, const QString& column, const QString& id)
 {
-    return LiveWorkspace::sqlValue(
+    return LedgerSeed::sqlValue(
         QStringLiteral("select coalesce(%1::text, '<null>') from public.%2 where id = :'id';\n").arg(column, table),
         {{QStringLiteral("id"), id}});
 }
@@ -46,7 +46,7 @@ class TestPortfolioRepositoriesLive : public QObject {
 private Q_SLOTS:
     void properties()
     {
-        auto owner = LiveWorkspace::newOwner(QStringLiteral("prop.paths"));
+        auto owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("prop.paths"));
         SupabasePropertyRepository properties(*owner.client);
 
         const Property blank = awaitTask(
@@ -88,7 +88,7 @@ private Q_SLOTS:
 
     void propertyFiguresFromUnitsAndTenancies()
     {
-        auto owner = LiveWorkspace::newOwner(QStringLiteral("prop.figures"));
+        auto owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("prop.figures"));
         SupabasePropertyRepository properties(*owner.client);
         SupabaseUnitRepository units(*owner.client);
         SupabaseTenantRepository tenants(*owner.client);
@@ -125,7 +125,7 @@ private Q_SLOTS:
 
     void units()
     {
-        auto owner = LiveWorkspace::newOwner(QStringLiteral("unit.paths"));
+        auto owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("unit.paths"));
         SupabasePropertyRepository properties(*owner.client);
         SupabaseUnitRepository units(*owner.client);
         SupabaseTenantRepository tenants(*owner.client);
@@ -183,7 +183,7 @@ private Q_SLOTS:
 
     void tenants()
     {
-        auto owner = LiveWorkspace::newOwner(QStringLiteral("tenant.paths"));
+        auto owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("tenant.paths"));
         SupabasePropertyRepository properties(*owner.client);
         SupabaseUnitRepository units(*owner.client);
         SupabaseTenantRepository tenants(*owner.client);
@@ -233,7 +233,7 @@ private Q_SLOTS:
 
     void tenantWithTwoActiveTenanciesIsNotArchived()
     {
-        auto owner = LiveWorkspace::newOwner(QStringLiteral("tenant.two"));
+        auto owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("tenant.two"));
         SupabasePropertyRepository properties(*owner.client);
         SupabaseUnitRepository units(*owner.client);
         SupabaseTenantRepository tenants(*owner.client);
@@ -256,8 +256,8 @@ private Q_SLOTS:
 
     void anotherWorkspaceIsRefused()
     {
-        auto owner = LiveWorkspace::newOwner(QStringLiteral("perm.owner"));
-        auto stranger = LiveWorkspace::newOwner(QStringLiteral("perm.stranger"));
+        auto owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("perm.owner"));
+        auto stranger = LedgerSeed::ownerWithWorkspace(QStringLiteral("perm.stranger"));
         SupabasePropertyRepository ownProperties(*owner.client);
         SupabaseUnitRepository ownUnits(*owner.client);
         const Property property = awaitTask(ownProperties.createProperty(

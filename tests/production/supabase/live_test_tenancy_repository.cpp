@@ -6,7 +6,7 @@
 #include "production/supabase/repositories/supabase_unit_repository.h"
 #include "support/await_task.h"
 #include "support/failure_message.h"
-#include "support/live_workspace.h"
+#include "support/ledger_seed.h"
 
 #include <QTest>
 #include <QUuid>
@@ -15,14 +15,14 @@ namespace {
 
 QString stored(const QString& column, const QString& tenancyId)
 {
-    return LiveWorkspace::sqlValue(
+    return LedgerSeed::sqlValue(
         QStringLiteral("select coalesce(%1::text, '<null>') from public.tenancies where id = :'id';\n").arg(column),
         {{QStringLiteral("id"), tenancyId}});
 }
 
 // An owner's workspace with one property, two vacant units and a tenant.
 struct Portfolio {
-    LiveWorkspace::Owner owner;
+    LedgerSeed::Owner owner;
     QString unitA;
     QString unitB;
     QString tenantId;
@@ -30,7 +30,7 @@ struct Portfolio {
 
 Portfolio portfolio(const QString& tag)
 {
-    Portfolio p{LiveWorkspace::newOwner(tag), {}, {}, {}};
+    Portfolio p{LedgerSeed::ownerWithWorkspace(tag), {}, {}, {}};
     SupabasePropertyRepository properties(*p.owner.client);
     SupabaseUnitRepository units(*p.owner.client);
     SupabaseTenantRepository tenants(*p.owner.client);
@@ -138,7 +138,7 @@ private Q_SLOTS:
     void anotherWorkspaceIsRefused()
     {
         Portfolio p = portfolio(QStringLiteral("tenancy.owner"));
-        auto stranger = LiveWorkspace::newOwner(QStringLiteral("tenancy.stranger"));
+        auto stranger = LedgerSeed::ownerWithWorkspace(QStringLiteral("tenancy.stranger"));
         SupabaseTenancyRepository tenancies(*stranger.client);
         QCOMPARE(failureMessage<TenancyFailure>(tenancies.startTenancy(p.unitA, p.tenantId, QDate(2025, 1, 1), 100, std::nullopt,
                                                   p.owner.workspaceId)),

@@ -37,7 +37,7 @@ protected:
     AuthFormPage(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
 
     // The request of the page; it catches every error itself.
-    virtual QCoro::Task<void> submit() = 0;
+    virtual ScopedTask<> submit() = 0;
 
     AppTextField* addField(const QString& objectName, const QString& hint, const QString& symbol,
                            KeyboardKind keyboard, InputAction action, const QStringList& autofill = {});

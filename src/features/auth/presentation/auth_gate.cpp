@@ -46,32 +46,22 @@ AuthGate::~AuthGate()
     m_subscription.cancel();
 }
 
-QCoro::Task<void> AuthGate::bootstrap()
+ScopedTask<> AuthGate::bootstrap()
 {
-    QPointer<AuthGate> self(this);
     try {
         co_await m_services.initialize();
     } catch (const StateError& error) {
-        if (self && self->isShown()) {
-            self->m_configError = error.message();
-            self->setPhase(Phase::configError);
-        }
+        m_configError = error.message();
+        setPhase(Phase::configError);
         co_return;
     } catch (const std::exception& error) {
         // The back end could not be reached while starting (its stored session is kept for the next
         // start): the set-up page says what happened; a new start of the program tries again.
-        if (self && self->isShown()) {
-            self->m_configError = QString::fromUtf8(error.what());
-            self->setPhase(Phase::configError);
-        }
+        m_configError = QString::fromUtf8(error.what());
+        setPhase(Phase::configError);
         co_return;
     } catch (...) {
-        if (self && self->isShown()) {
-            self->setPhase(Phase::configError);
-        }
-        co_return;
-    }
-    if (!self || !self->isShown()) {
+        setPhase(Phase::configError);
         co_return;
     }
     try {
@@ -128,37 +118,34 @@ void AuthGate::startWorkspaceCheck()
     checkWorkspace();
 }
 
-QCoro::Task<void> AuthGate::checkWorkspace()
+ScopedTask<> AuthGate::checkWorkspace()
 {
     if (!isShown()) {
         co_return;
     }
     setPhase(Phase::checkingWorkspace);
     const quint64 generation = ++m_checkGeneration;
-    QPointer<AuthGate> self(this);
     Phase next = Phase::workspaceCheckError;
+    const std::shared_ptr<WorkspaceRepository> workspaces = m_workspaceRepository;
     try {
-        const std::optional<Workspace> workspace = co_await m_workspaceRepository->getCurrentWorkspaceOrNull();
+        const std::optional<Workspace> workspace = co_await workspaces->getCurrentWorkspaceOrNull();
         next = workspace ? Phase::ready : Phase::needsWorkspace;
     } catch (...) {
         // The error itself is not shown; the page offers Retry and Sign out.
         next = Phase::workspaceCheckError;
     }
-    if (!self || !self->isShown()) {
-        co_return;
-    }
     // Dropped when the sign-in state changed (or another check started) meanwhile: a signed-out user
     // must never see the workspace page or the shell.
-    if (generation != self->m_checkGeneration || self->m_lastStatus != AuthStatus::signedIn) {
+    if (generation != m_checkGeneration || m_lastStatus != AuthStatus::signedIn) {
         co_return;
     }
-    if (self->m_parkedFlow && self->m_parkedFlow->isCompletingReset()) {
+    if (m_parkedFlow && m_parkedFlow->isCompletingReset()) {
         // The reset's sign-out is on its way; wait for the reset to settle.
-        self->m_heldCheckResult = next;
-        self->m_heldCheckGeneration = generation;
+        m_heldCheckResult = next;
+        m_heldCheckGeneration = generation;
         co_return;
     }
-    self->setPhase(next);
+    setPhase(next);
 }
 
 void AuthGate::signOut()

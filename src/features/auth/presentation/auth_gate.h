@@ -46,20 +46,21 @@ Q_SIGNALS:
     void phaseChanged(AuthGate::Phase phase);
 
 private:
-    QCoro::Task<void> bootstrap();
+    ScopedTask<> bootstrap();
     void subscribe();
     void onSessionState(const AuthSessionState& state);
     void onSessionError();
     void startWorkspaceCheck();
-    QCoro::Task<void> checkWorkspace();
+    ScopedTask<> checkWorkspace();
     void signOut();
     void onParkedResetSettled();
     void setPhase(Phase phase);
     QWidget* buildPage(Phase phase);
 
     AuthGateServices m_services;
-    std::unique_ptr<AuthRepository> m_authRepository;
-    std::unique_ptr<WorkspaceRepository> m_workspaceRepository;
+    std::shared_ptr<AuthRepository> m_authRepository;
+    // Shared with the workspace check while it runs.
+    std::shared_ptr<WorkspaceRepository> m_workspaceRepository;
     Phase m_phase = Phase::loading;
     std::optional<AuthStatus> m_lastStatus;
     AuthStateSubscription m_subscription;

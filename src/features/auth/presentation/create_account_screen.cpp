@@ -29,7 +29,7 @@ bool CreateAccountScreen::validate()
     return emailError.isEmpty() && passwordError.isEmpty();
 }
 
-QCoro::Task<void> CreateAccountScreen::submit()
+ScopedTask<> CreateAccountScreen::submit()
 {
     if (isBusy()) {
         co_return;
@@ -42,20 +42,15 @@ QCoro::Task<void> CreateAccountScreen::submit()
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text();
     setBusy(true);
-    QPointer<CreateAccountScreen> self(this);
     try {
         const SignUpOutcome outcome = co_await m_auth.signUpWithEmail(email, password);
-        if (self && self->isShown() && outcome == SignUpOutcome::confirmationRequired) {
-            self->setInfoText(QString::fromUtf8(kConfirmationHint));
+        if (outcome == SignUpOutcome::confirmationRequired) {
+            setInfoText(QString::fromUtf8(kConfirmationHint));
         }
     } catch (const AuthFailure& failure) {
-        if (self && self->isShown()) {
-            self->setServerError(failure.message());
-        }
+        setServerError(failure.message());
     } catch (...) {
         // Not a failure of the service: nothing to tell beyond leaving the busy state.
     }
-    if (self && self->isShown()) {
-        self->setBusy(false);
-    }
+    setBusy(false);
 }

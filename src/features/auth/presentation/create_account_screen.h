@@ -19,7 +19,7 @@ public:
     static constexpr const char* kConfirmationHint = "Check your email to confirm your account, then sign in.";
 
 protected:
-    QCoro::Task<void> submit() override;
+    ScopedTask<> submit() override;
 
 private:
     bool validate();

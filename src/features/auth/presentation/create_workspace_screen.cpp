@@ -23,7 +23,7 @@ void CreateWorkspaceScreen::signOut()
     requestSignOut(m_auth);
 }
 
-QCoro::Task<void> CreateWorkspaceScreen::submit()
+ScopedTask<> CreateWorkspaceScreen::submit()
 {
     if (isBusy()) {
         co_return;
@@ -36,23 +36,18 @@ QCoro::Task<void> CreateWorkspaceScreen::submit()
         co_return;
     }
     setBusy(true);
-    QPointer<CreateWorkspaceScreen> self(this);
     try {
         const Workspace workspace = co_await m_workspaces.createWorkspace(name);
-        if (!self || !self->isShown()) {
-            co_return;
-        }
-        const std::function<void(const Workspace&)> onCreated = self->m_onCreated;
+        setBusy(false);
+        // The gate replaces this page with the shell.
+        const std::function<void(const Workspace&)> onCreated = m_onCreated;
         if (onCreated) {
             onCreated(workspace);
         }
+        co_return;
     } catch (...) {
         // Whatever went wrong, the back end's own words are not shown.
-        if (self && self->isShown()) {
-            self->setServerError(QString::fromUtf8(kCreateFailedMessage));
-        }
+        setServerError(QString::fromUtf8(kCreateFailedMessage));
     }
-    if (self && self->isShown()) {
-        self->setBusy(false);
-    }
+    setBusy(false);
 }

@@ -22,7 +22,7 @@ public:
         "Could not create your workspace. Check your connection and try again.";
 
 protected:
-    QCoro::Task<void> submit() override;
+    ScopedTask<> submit() override;
 
 private:
     void signOut();

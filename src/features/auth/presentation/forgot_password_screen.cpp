@@ -20,7 +20,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthRepository& auth, std::function<v
     addLink(QStringLiteral("backToSignInLink"), {}, QStringLiteral("Back to sign in"), std::move(onBack));
 }
 
-QCoro::Task<void> ForgotPasswordScreen::submit()
+ScopedTask<> ForgotPasswordScreen::submit()
 {
     if (isBusy()) {
         co_return;
@@ -33,24 +33,19 @@ QCoro::Task<void> ForgotPasswordScreen::submit()
         co_return;
     }
     setBusy(true);
-    QPointer<ForgotPasswordScreen> self(this);
     try {
         co_await m_auth.requestPasswordReset(email);
-        if (self && self->isShown()) {
-            // The flow replaces this page with the code page.
-            const std::function<void(const QString&)> onCodeSent = self->m_onCodeSent;
-            if (onCodeSent) {
-                onCodeSent(email);
-            }
+        setBusy(false);
+        // The flow replaces this page with the code page.
+        const std::function<void(const QString&)> onCodeSent = m_onCodeSent;
+        if (onCodeSent) {
+            onCodeSent(email);
         }
+        co_return;
     } catch (const AuthFailure& failure) {
-        if (self && self->isShown()) {
-            self->setServerError(failure.message());
-        }
+        setServerError(failure.message());
     } catch (...) {
         // Not a failure of the service: nothing to tell beyond leaving the busy state.
     }
-    if (self && self->isShown()) {
-        self->setBusy(false);
-    }
+    setBusy(false);
 }

@@ -17,7 +17,7 @@ public:
     AppTextField* emailField() const { return m_email; }
 
 protected:
-    QCoro::Task<void> submit() override;
+    ScopedTask<> submit() override;
 
 private:
     AuthRepository& m_auth;

@@ -41,7 +41,7 @@ bool ResetPasswordScreen::validate()
     return codeError.isEmpty() && passwordError.isEmpty() && confirmError.isEmpty();
 }
 
-QCoro::Task<void> ResetPasswordScreen::submit()
+ScopedTask<> ResetPasswordScreen::submit()
 {
     if (isBusy()) {
         co_return;
@@ -54,24 +54,19 @@ QCoro::Task<void> ResetPasswordScreen::submit()
     const QString email = m_email;
     const QString newPassword = m_newPassword->text();
     setBusy(true);
-    QPointer<ResetPasswordScreen> self(this);
     try {
         co_await m_auth.confirmPasswordReset(code, email, newPassword);
-        if (self && self->isShown()) {
-            // The flow replaces this page with sign in.
-            const std::function<void()> onDone = self->m_onDone;
-            if (onDone) {
-                onDone();
-            }
+        setBusy(false);
+        // The flow replaces this page with sign in.
+        const std::function<void()> onDone = m_onDone;
+        if (onDone) {
+            onDone();
         }
+        co_return;
     } catch (const AuthFailure& failure) {
-        if (self && self->isShown()) {
-            self->setServerError(failure.message());
-        }
+        setServerError(failure.message());
     } catch (...) {
         // Not a failure of the service: nothing to tell beyond leaving the busy state.
     }
-    if (self && self->isShown()) {
-        self->setBusy(false);
-    }
+    setBusy(false);
 }

@@ -19,7 +19,7 @@ public:
     AppTextField* confirmPasswordField() const { return m_confirmPassword; }
 
 protected:
-    QCoro::Task<void> submit() override;
+    ScopedTask<> submit() override;
 
 private:
     bool validate();

@@ -33,7 +33,7 @@ bool SignInScreen::validate()
     return emailError.isEmpty() && passwordError.isEmpty();
 }
 
-QCoro::Task<void> SignInScreen::submit()
+ScopedTask<> SignInScreen::submit()
 {
     if (isBusy()) {
         co_return;
@@ -46,17 +46,12 @@ QCoro::Task<void> SignInScreen::submit()
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text();
     setBusy(true);
-    QPointer<SignInScreen> self(this);
     try {
         co_await m_auth.signInWithEmail(email, password);
     } catch (const AuthFailure& failure) {
-        if (self && self->isShown()) {
-            self->setServerError(failure.message());
-        }
+        setServerError(failure.message());
     } catch (...) {
         // Not a failure of the service: nothing to tell beyond leaving the busy state.
     }
-    if (self && self->isShown()) {
-        self->setBusy(false);
-    }
+    setBusy(false);
 }

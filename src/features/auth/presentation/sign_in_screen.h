@@ -20,7 +20,7 @@ public:
     AppTextField* passwordField() const { return m_password; }
 
 protected:
-    QCoro::Task<void> submit() override;
+    ScopedTask<> submit() override;
 
 private:
     bool validate();

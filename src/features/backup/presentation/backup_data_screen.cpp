@@ -160,10 +160,10 @@ AppCard* BackupDataScreen::buildValidateCard()
 
 void BackupDataScreen::render()
 {
-    m_spinner->setVisible(m_status == LoadStatus::loading);
-    m_errorCard->setVisible(m_status == LoadStatus::error);
-    m_errorCard->setMessage(m_errorText);
-    m_cards->setVisible(m_status == LoadStatus::loaded);
+    m_spinner->setVisible(m_load.status() == LoadStatus::loading);
+    m_errorCard->setVisible(m_load.status() == LoadStatus::error);
+    m_errorCard->setMessage(m_load.errorText());
+    m_cards->setVisible(m_load.status() == LoadStatus::loaded);
 
     m_download->setBusy(m_generateState == GenerateState::loading);
     m_generateLabel->setText(m_generateMessage);
@@ -206,51 +206,47 @@ void BackupDataScreen::render()
 
 void BackupDataScreen::startLoad()
 {
-    load();
+    startOnce<&BackupDataScreen::load>(*this);
 }
 
 void BackupDataScreen::startDownload()
 {
-    downloadFullBackup();
+    startOnce<&BackupDataScreen::downloadFullBackup>(*this);
 }
 
 void BackupDataScreen::startValidation()
 {
-    validateExistingFile();
+    startOnce<&BackupDataScreen::validateExistingFile>(*this);
 }
 
-QCoro::Task<void> BackupDataScreen::load()
+ScopedTask<> BackupDataScreen::load()
 {
-    m_status = LoadStatus::loading;
-    m_errorText.clear();
-    SupabaseWorkspaceRepository* workspaces = m_workspaces.get();
+    const int read = m_load.start();
+    const auto workspaces = m_workspaces.shared();
     if (!workspaces) {
-        m_status = LoadStatus::error;
-        m_errorText = QString::fromUtf8(kSignInMessage);
+        m_load.setFailed(QString::fromUtf8(kSignInMessage));
         render();
         co_return;
     }
     render();
-    QPointer<BackupDataScreen> self(this);
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        if (!self || !self->isShown())
+        if (!m_load.isLatest(read))
             co_return;
-        self->m_workspaceId = workspace.id;
-        self->m_workspaceName = workspace.name;
-        self->m_status = LoadStatus::loaded;
+        m_workspaceId = workspace.id;
+        m_workspaceName = workspace.name;
+        m_load.setLoaded();
     } catch (...) {
-        if (!self || !self->isShown())
+        if (!m_load.isLatest(read))
             co_return;
-        self->m_status = LoadStatus::error;
-        self->m_errorText = QString::fromUtf8(kLoadFailedMessage);
+        m_load.setFailed(QString::fromUtf8(kLoadFailedMessage));
     }
-    self->render();
+    render();
 }
 
-QCoro::Task<void> BackupDataScreen::downloadFullBackup()
+ScopedTask<> BackupDataScreen::downloadFullBackup()
 {
-    SupabaseBackupRepository* backups = m_backups.get();
+    const auto backups = m_backups.shared();
     if (!backups || m_workspaceId.isEmpty() || m_workspaceName.isEmpty() || m_generateState == GenerateState::loading)
         co_return;
     m_generateState = GenerateState::loading;
@@ -264,16 +260,13 @@ QCoro::Task<void> BackupDataScreen::downloadFullBackup()
     // The backup's rows and its archive take hundreds of megabytes, all freed when this ends: the
     // heap hands them back then instead of keeping them.
     const FreedHeapMemoryReleaser releaser;
-    QPointer<BackupDataScreen> self(this);
     try {
         const WorkspaceBackupEnvelope envelope = co_await backups->generateWorkspaceBackup(workspaceId);
-        if (!self || !self->isShown())
-            co_return;
         BackupPackage package = buildBackupPackage(envelope, workspaceName);
         if (!validateBackupArchive(package.bytes).isValid) {
-            self->m_generateState = GenerateState::failure;
-            self->m_generateMessage = QString::fromUtf8(kSafetyCheckMessage);
-            self->render();
+            m_generateState = GenerateState::failure;
+            m_generateMessage = QString::fromUtf8(kSafetyCheckMessage);
+            render();
             co_return;
         }
         if (!exportFile)
@@ -282,33 +275,27 @@ QCoro::Task<void> BackupDataScreen::downloadFullBackup()
         request.bytes = package.bytes;
         request.suggestedFileName = package.suggestedFileName;
         request.mimeType = QStringLiteral("application/zip");
-        request.parent = self.data();
+        request.parent = this;
         const ReportExportResult result = co_await exportFile(std::move(request));
-        if (!self || !self->isShown())
-            co_return;
         if (!result.saved) {
-            self->m_generateState = GenerateState::idle;
+            m_generateState = GenerateState::idle;
         } else {
-            self->m_generateState = GenerateState::success;
-            self->m_generateMessage =
+            m_generateState = GenerateState::success;
+            m_generateMessage =
                 result.path ? QStringLiteral("Saved to ") + *result.path : QStringLiteral("Shared successfully.");
-            self->m_manifest = std::move(package.manifest);
+            m_manifest = std::move(package.manifest);
         }
     } catch (const BackupFailure& failure) {
-        if (!self || !self->isShown())
-            co_return;
-        self->m_generateState = GenerateState::failure;
-        self->m_generateMessage = failure.message();
+        m_generateState = GenerateState::failure;
+        m_generateMessage = failure.message();
     } catch (...) {
-        if (!self || !self->isShown())
-            co_return;
-        self->m_generateState = GenerateState::failure;
-        self->m_generateMessage = QString::fromUtf8(kGenerateFailedMessage);
+        m_generateState = GenerateState::failure;
+        m_generateMessage = QString::fromUtf8(kGenerateFailedMessage);
     }
-    self->render();
+    render();
 }
 
-QCoro::Task<void> BackupDataScreen::validateExistingFile()
+ScopedTask<> BackupDataScreen::validateExistingFile()
 {
     if (m_validateState == ValidateState::loading)
         co_return;
@@ -318,30 +305,25 @@ QCoro::Task<void> BackupDataScreen::validateExistingFile()
     render();
 
     const BackupFilePicker pickFile = m_pickFile;
-    QPointer<BackupDataScreen> self(this);
     try {
         if (!pickFile)
             throw std::runtime_error("No file picker was given.");
         const std::optional<QByteArray> bytes = co_await pickFile();
-        if (!self || !self->isShown())
-            co_return;
         if (!bytes) {
-            self->m_validateState = ValidateState::idle;
+            m_validateState = ValidateState::idle;
         } else {
             BackupValidationResult result = validateBackupArchive(*bytes);
             if (result.isValid) {
-                self->m_validateState = ValidateState::success;
-                self->m_summary = std::move(result.summary);
+                m_validateState = ValidateState::success;
+                m_summary = std::move(result.summary);
             } else {
-                self->m_validateState = ValidateState::failure;
-                self->m_validateMessage = problemsText(result.errors);
+                m_validateState = ValidateState::failure;
+                m_validateMessage = problemsText(result.errors);
             }
         }
     } catch (...) {
-        if (!self || !self->isShown())
-            co_return;
-        self->m_validateState = ValidateState::failure;
-        self->m_validateMessage = QString::fromUtf8(kReadFailedMessage);
+        m_validateState = ValidateState::failure;
+        m_validateMessage = QString::fromUtf8(kReadFailedMessage);
     }
-    self->render();
+    render();
 }

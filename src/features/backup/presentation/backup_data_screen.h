@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/page_load_tracker.h"
 #include "features/backup/domain/backup_validator.h"
 #include "features/reports/export/report_exporter.h"
 #include "platform/ui/page.h"
@@ -36,15 +37,15 @@ public:
     // The chosen file's bytes, or nothing when cancelled.
     using BackupFilePicker = std::function<QCoro::Task<std::optional<QByteArray>>()>;
 
-    enum class LoadStatus { loading, loaded, error };
+    using LoadStatus = PageLoadStatus;
     enum class GenerateState { idle, loading, success, failure };
     enum class ValidateState { idle, loading, success, failure };
 
     BackupDataScreen(ReportExportFunction exportFile, BackupFilePicker pickFile, QWidget* parent = nullptr);
     ~BackupDataScreen() override;
 
-    LoadStatus loadStatus() const { return m_status; }
-    QString errorText() const { return m_errorText; }
+    LoadStatus loadStatus() const { return m_load.status(); }
+    QString errorText() const { return m_load.errorText(); }
     GenerateState generateState() const { return m_generateState; }
     QString generateMessage() const { return m_generateMessage; }
     ValidateState validateState() const { return m_validateState; }
@@ -69,9 +70,9 @@ public:
     static constexpr const char* kReadFailedMessage = "Something went wrong reading that file. Please try again.";
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> downloadFullBackup();
-    QCoro::Task<void> validateExistingFile();
+    ScopedTask<> load();
+    ScopedTask<> downloadFullBackup();
+    ScopedTask<> validateExistingFile();
     void startLoad();
     void startDownload();
     void startValidation();
@@ -82,8 +83,7 @@ private:
     ReportExportFunction m_export;
     BackupFilePicker m_pickFile;
 
-    LoadStatus m_status = LoadStatus::loading;
-    QString m_errorText;
+    PageLoadTracker m_load;
     QString m_workspaceId;
     QString m_workspaceName;
     GenerateState m_generateState = GenerateState::idle;

@@ -105,59 +105,51 @@ DashboardScreen::DashboardScreen(QWidget* parent)
     column->columnLayout()->addWidget(m_content);
     column->columnLayout()->addStretch(1);
     m_view->setContent(column);
-    m_view->setRetryAction([this] { load(); });
+    m_view->setRetryAction([this] { startOnce<&DashboardScreen::load>(*this); });
     showStatus();
     load();
 }
 
 DashboardScreen::~DashboardScreen() = default;
 
-QCoro::Task<void> DashboardScreen::load() {
-    const int generation = ++m_loadGeneration;
-    m_status = LoadStatus::loading;
-    m_errorText.clear();
+ScopedTask<> DashboardScreen::load() {
+    const int read = m_load.start();
     showStatus();
-    SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
-    std::shared_ptr<RentAccountingLoader> loader = m_accounting.loader();
+    const auto workspaces = m_workspaceRepository.shared();
+    const std::shared_ptr<RentAccountingLoader> loader = m_accounting.loader();
     if (!workspaces || !loader) {
-        m_status = LoadStatus::error;
-        m_errorText = QString::fromLatin1(kSignedOutMessage);
+        m_load.setFailed(QString::fromLatin1(kSignedOutMessage));
         showStatus();
         co_return;
     }
-    QPointer<DashboardScreen> self(this);
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        if (!self || !self->isShown() || generation != self->m_loadGeneration) {
-            co_return;
-        }
         DashboardData data = co_await loader->loadDashboardData(workspace.id);
-        if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+        if (!m_load.isLatest(read)) {
             co_return;
         }
-        self->m_data = std::move(data);
-        self->m_status = LoadStatus::loaded;
-        self->showStatus();
+        m_data = std::move(data);
+        m_load.setLoaded();
+        showStatus();
         co_return;
     } catch (...) {
         // Whatever failed, the failure's own words are not shown here.
     }
-    if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+    if (!m_load.isLatest(read)) {
         co_return;
     }
-    self->m_status = LoadStatus::error;
-    self->m_errorText = QString::fromLatin1(kLoadFailedMessage);
-    self->showStatus();
+    m_load.setFailed(QString::fromLatin1(kLoadFailedMessage));
+    showStatus();
 }
 
 void DashboardScreen::showStatus() {
-    switch (m_status) {
+    switch (m_load.status()) {
     case LoadStatus::loading:
         m_view->showLoading();
         break;
     case LoadStatus::error:
         delete m_dashboard;
-        m_view->showError(m_errorText);
+        m_view->showError(m_load.errorText());
         break;
     case LoadStatus::loaded:
         showDashboard();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/page_load_tracker.h"
 #include "features/dashboard/domain/dashboard_data.h"
 #include "platform/ui/page.h"
 #include "production/supabase/lazy_repository.h"
@@ -7,8 +8,6 @@
 #include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include <QPointer>
-
-#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -21,20 +20,20 @@ class QVBoxLayout;
 class DashboardScreen : public Page {
     Q_OBJECT
 public:
-    enum class LoadStatus { loading, loaded, error };
+    using LoadStatus = PageLoadStatus;
 
     explicit DashboardScreen(QWidget* parent = nullptr);
     ~DashboardScreen() override;
 
-    LoadStatus status() const { return m_status; }
-    QString errorText() const { return m_errorText; }
+    LoadStatus status() const { return m_load.status(); }
+    QString errorText() const { return m_load.errorText(); }
     const DashboardData& data() const { return m_data; }
 
     LoadStateView* loadView() const { return m_view; }
     // The loaded dashboard; nothing until a load succeeded.
     QWidget* dashboard() const { return m_dashboard; }
 
-    QCoro::Task<void> load();
+    ScopedTask<> load();
     // Opens the Rent destination.
     void goToRent();
     // Pushes the meter-reading queue over the shell; the dashboard does not reload on return.
@@ -48,10 +47,8 @@ private:
     void showStatus();
     void showDashboard();
 
-    LoadStatus m_status = LoadStatus::loading;
-    QString m_errorText;
+    PageLoadTracker m_load;
     DashboardData m_data;
-    int m_loadGeneration = 0;
 
     LazyRepository<SupabaseWorkspaceRepository> m_workspaceRepository;
     RentAccountingRepositories m_accounting;

@@ -4,19 +4,19 @@
 #include "app/theme/app_colors.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
-#include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/empty_action_card.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_header.h"
+#include "core/widgets/record_list_body.h"
 #include "core/widgets/responsive_grid.h"
 #include "features/properties/presentation/properties_summary_strip.h"
 #include "features/properties/presentation/property_card.h"
 #include "features/properties/presentation/property_form_dialog.h"
-#include "platform/ui/archive_confirm_dialog.h"
-#include "platform/ui/navigator.h"
+#include "platform/ui/archive_after_confirm.h"
+#include "platform/ui/failure_message.h"
 #include "production/rent_accounting/rent_accounting_loader.h"
 #include "production/repositories/property_failure.h"
 
@@ -42,8 +42,6 @@ AppButton* addPropertyButton(const QString& objectName, std::function<void()> ac
 PropertiesScreen::PropertiesScreen(QWidget* parent)
     : Page(parent)
     , m_view(new LoadStateView)
-    , m_portfolio(new QWidget)
-    , m_portfolioLayout(new QVBoxLayout(m_portfolio))
     , m_search(new AppTextField) {
     setObjectName(QStringLiteral("propertiesScreen"));
     auto* column = new MaxWidthColumn(1400);
@@ -53,26 +51,23 @@ PropertiesScreen::PropertiesScreen(QWidget* parent)
 
     auto* header = new PageHeader(QStringLiteral("Properties"),
                                   QStringLiteral("Manage every rental property in one place."));
-    m_addButton = addPropertyButton(QStringLiteral("addPropertyButton"), [this] { addProperty(); });
+    m_addButton = addPropertyButton(QStringLiteral("addPropertyButton"),
+                                    [this] { startOnce<&PropertiesScreen::addProperty>(*this); });
     header->addAction(m_addButton);
     column->columnLayout()->setSpacing(24);
     column->columnLayout()->addWidget(header);
     column->columnLayout()->addWidget(m_view, 1);
 
     // The loaded content: the first-property card, or the strip, the filter bar and the grid.
-    auto* content = new QWidget;
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_emptyPortfolio =
+    auto* emptyPortfolio =
         new EmptyActionCard(QStringLiteral("apartment"), QStringLiteral("Your first property starts here."),
                             QStringLiteral("Add your house, apartment, shop, PG or rental building."),
-                            QStringLiteral("Add Property"), [this] { addProperty(); });
-    m_emptyPortfolio->setObjectName(QStringLiteral("emptyPortfolio"));
-    contentLayout->addWidget(m_emptyPortfolio);
-    contentLayout->addWidget(m_portfolio);
-    contentLayout->addStretch(1);
-    m_portfolioLayout->setContentsMargins(0, 0, 0, 0);
-    m_portfolioLayout->setSpacing(20);
+                            QStringLiteral("Add Property"),
+                            [this] { startOnce<&PropertiesScreen::addProperty>(*this); });
+    emptyPortfolio->setObjectName(QStringLiteral("emptyPortfolio"));
+    m_portfolio = new RecordListBody(emptyPortfolio, 20,
+                                     {QStringLiteral("apartment"), QStringLiteral("No matching properties.")},
+                                     QStringLiteral("propertyGrid"));
 
     m_search->setObjectName(QStringLiteral("propertySearchField"));
     m_search->setHint(QStringLiteral("Search by property or location..."));
@@ -96,10 +91,10 @@ PropertiesScreen::PropertiesScreen(QWidget* parent)
     filterBar->setSpacing(12);
     filterBar->addWidget(m_search);
     filterBar->addLayout(chips);
-    m_portfolioLayout->addLayout(filterBar);
+    m_portfolio->recordsLayout()->addLayout(filterBar);
 
-    m_view->setContent(content);
-    m_view->setRetryAction([this] { load(); });
+    m_view->setContent(m_portfolio);
+    m_view->setRetryAction([this] { startOnce<&PropertiesScreen::load>(*this); });
     showStatus();
     load();
 }
@@ -110,59 +105,58 @@ PropertiesSummaryStrip* PropertiesScreen::summaryStrip() const {
     return m_strip;
 }
 
+QWidget* PropertiesScreen::grid() const {
+    return m_portfolio->list();
+}
+
+EmptyActionCard* PropertiesScreen::emptyPortfolio() const {
+    return m_portfolio->firstRecord();
+}
+
 AppFilterChip* PropertiesScreen::typeChip(TypeFilter filter) const {
     return m_typeChips.value(static_cast<int>(filter));
 }
 
-QCoro::Task<void> PropertiesScreen::load() {
-    const int generation = m_load.start();
+ScopedTask<> PropertiesScreen::load() {
+    const int read = m_load.start();
     showStatus();
-    SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
-    SupabasePropertyRepository* propertyRepository = m_accounting.properties();
+    const auto workspaces = m_workspaceRepository.shared();
+    const std::shared_ptr<SupabasePropertyRepository> propertyRepository = m_accounting.properties();
     if (!workspaces || !propertyRepository) {
         m_load.setFailed(QString::fromLatin1(kSignedOutMessage));
         showStatus();
         co_return;
     }
-    QPointer<PropertiesScreen> self(this);
     QString failure;
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
-            co_return;
-        }
         QList<Property> properties = co_await propertyRepository->getProperties(workspace.id);
-        if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
-            co_return;
-        }
         PropertyRentSummaries summaries;
-        if (std::shared_ptr<RentAccountingLoader> loader = self->m_accounting.loader()) {
+        if (const std::shared_ptr<RentAccountingLoader> loader = m_accounting.loader()) {
             QList<QString> ids;
             ids.reserve(properties.size());
             for (const Property& property : std::as_const(properties)) {
                 ids.append(property.id);
             }
             summaries = co_await loader->loadPropertySummaries(ids, workspace.id);
-            if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
-                co_return;
-            }
         }
-        self->m_workspaceId = workspace.id;
-        self->m_properties = std::move(properties);
-        self->m_summaries = std::move(summaries);
-        self->m_load.setLoaded();
-        self->showStatus();
+        if (!m_load.isLatest(read)) {
+            co_return;
+        }
+        m_workspaceId = workspace.id;
+        m_properties = std::move(properties);
+        m_summaries = std::move(summaries);
+        m_load.setLoaded();
+        showStatus();
         co_return;
-    } catch (const PropertyFailure& error) {
-        failure = error.message();
     } catch (...) {
-        failure = QString::fromLatin1(kLoadFailedMessage);
+        failure = failureMessageOr<PropertyFailure>(std::current_exception(), QString::fromLatin1(kLoadFailedMessage));
     }
-    if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
+    if (!m_load.isLatest(read)) {
         co_return;
     }
-    self->m_load.setFailed(failure);
-    self->showStatus();
+    m_load.setFailed(failure);
+    showStatus();
 }
 
 void PropertiesScreen::showStatus() {
@@ -175,12 +169,10 @@ void PropertiesScreen::showStatus() {
 }
 
 void PropertiesScreen::showPortfolio() {
-    const bool empty = m_properties.isEmpty();
-    m_emptyPortfolio->setVisible(empty);
-    m_portfolio->setVisible(!empty);
+    m_portfolio->showRecords(!m_properties.isEmpty());
     delete m_strip;
     m_strip = new PropertiesSummaryStrip(m_properties);
-    m_portfolioLayout->insertWidget(0, m_strip);
+    m_portfolio->recordsLayout()->insertWidget(0, m_strip);
     showGrid();
 }
 
@@ -209,39 +201,23 @@ void PropertiesScreen::showGrid() {
     if (m_load.status() != LoadStatus::loaded) {
         return;
     }
-    delete m_grid;
     const QList<Property> shown = filtered();
-    if (shown.isEmpty()) {
-        m_grid = new AppEmptyState(QStringLiteral("apartment"), QStringLiteral("No matching properties."));
-    } else {
-        m_grid = new QWidget;
-        auto* grid = new ResponsiveGrid(gridColumns, m_grid, 16);
+    QWidget* cards = nullptr;
+    if (!shown.isEmpty()) {
+        cards = new QWidget;
+        auto* grid = new ResponsiveGrid(gridColumns, cards, 16);
         for (const Property& property : shown) {
-            QPointer<PropertiesScreen> self(this);
             PropertyCard::Actions actions{
-                [self, property] {
-                    if (self) {
-                        self->viewUnits(property);
-                    }
-                },
-                [self, property] {
-                    if (self) {
-                        self->editProperty(property);
-                    }
-                },
-                [self, property] {
-                    if (self) {
-                        self->archiveProperty(property);
-                    }
-                },
+                [this, property] { viewUnits(property); },
+                [this, property] { startOnce<&PropertiesScreen::editProperty>(*this, property); },
+                [this, property] { startOnce<&PropertiesScreen::archiveProperty>(*this, property); },
             };
             auto* card = new PropertyCard(property, summaryFor(property.id), std::move(actions));
             card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             grid->addWidget(card);
         }
     }
-    m_grid->setObjectName(QStringLiteral("propertyGrid"));
-    m_portfolioLayout->addWidget(m_grid);
+    m_portfolio->setList(cards);
 }
 
 void PropertiesScreen::setTypeFilter(TypeFilter filter) {
@@ -256,8 +232,8 @@ void PropertiesScreen::viewUnits(const Property& property) {
     ShellNavigationIntent::goToUnits(property.id);
 }
 
-QCoro::Task<void> PropertiesScreen::addProperty() {
-    SupabasePropertyRepository* repository = m_accounting.properties();
+ScopedTask<> PropertiesScreen::addProperty() {
+    const std::shared_ptr<SupabasePropertyRepository> repository = m_accounting.properties();
     if (!m_workspaceId || !repository) {
         co_return;
     }
@@ -265,18 +241,17 @@ QCoro::Task<void> PropertiesScreen::addProperty() {
     PropertyFormDialog::Submit submit = [repository, workspaceId](PropertyFormValues values) {
         return repository->createProperty(values.name, values.type, values.location, workspaceId);
     };
-    QPointer<PropertiesScreen> self(this);
     Completer<Property> dialog = PropertyFormDialog::show(this, std::move(submit));
     const std::optional<Property> saved = co_await dialog;
-    if (!saved || !self || !self->isShown()) {
+    if (!saved) {
         co_return;
     }
-    self->m_properties.append(*saved);
-    self->showStatus();
+    m_properties.append(*saved);
+    showStatus();
 }
 
-QCoro::Task<void> PropertiesScreen::editProperty(Property property) {
-    SupabasePropertyRepository* repository = m_accounting.properties();
+ScopedTask<> PropertiesScreen::editProperty(Property property) {
+    const std::shared_ptr<SupabasePropertyRepository> repository = m_accounting.properties();
     if (!repository) {
         co_return;
     }
@@ -284,22 +259,21 @@ QCoro::Task<void> PropertiesScreen::editProperty(Property property) {
     PropertyFormDialog::Submit submit = [repository, propertyId](PropertyFormValues values) {
         return repository->updateProperty(propertyId, values.name, values.type, values.location);
     };
-    QPointer<PropertiesScreen> self(this);
     Completer<Property> dialog = PropertyFormDialog::show(this, std::move(submit), property);
     const std::optional<Property> saved = co_await dialog;
-    if (!saved || !self || !self->isShown()) {
+    if (!saved) {
         co_return;
     }
-    for (Property& entry : self->m_properties) {
+    for (Property& entry : m_properties) {
         if (entry.id == saved->id) {
             entry = *saved;
         }
     }
-    self->showStatus();
+    showStatus();
 }
 
-QCoro::Task<void> PropertiesScreen::archiveProperty(Property property) {
-    SupabasePropertyRepository* repository = m_accounting.properties();
+ScopedTask<> PropertiesScreen::archiveProperty(Property property) {
+    const std::shared_ptr<SupabasePropertyRepository> repository = m_accounting.properties();
     if (!repository) {
         co_return;
     }
@@ -307,32 +281,14 @@ QCoro::Task<void> PropertiesScreen::archiveProperty(Property property) {
         showSnackBar(QString::fromLatin1(kOccupiedMessage));
         co_return;
     }
-    Navigator* nav = navigator();
-    if (!nav) {
+    const QString propertyId = property.id;
+    const auto archive = [repository, propertyId] { return repository->archiveProperty(propertyId); };
+    const QString fallback = QString::fromLatin1(kArchiveFailedMessage);
+    const bool archived = co_await archiveAfterConfirm<PropertyFailure>(*this, QStringLiteral("property"),
+                                                                        property.name, archive, fallback);
+    if (!archived) {
         co_return;
     }
-    QPointer<PropertiesScreen> self(this);
-    Completer<bool> question = nav->showDialog<bool>(
-        std::make_unique<ArchiveConfirmDialog>(QStringLiteral("property"), property.name));
-    const std::optional<bool> confirmed = co_await question;
-    if (confirmed != true || !self || !self->isShown()) {
-        co_return;
-    }
-    QString failure;
-    try {
-        co_await repository->archiveProperty(property.id);
-        if (!self || !self->isShown()) {
-            co_return;
-        }
-        self->m_properties.removeIf([&property](const Property& entry) { return entry.id == property.id; });
-        self->showStatus();
-        co_return;
-    } catch (const PropertyFailure& error) {
-        failure = error.message();
-    } catch (...) {
-        failure = QString::fromLatin1(kArchiveFailedMessage);
-    }
-    if (self && self->isShown()) {
-        self->showSnackBar(failure);
-    }
+    m_properties.removeIf([&propertyId](const Property& entry) { return entry.id == propertyId; });
+    showStatus();
 }

@@ -11,8 +11,6 @@
 #include <QList>
 #include <QPointer>
 
-#include <QCoro/QCoroTask>
-
 #include <memory>
 #include <optional>
 
@@ -22,7 +20,7 @@ class AppFilterChip;
 class AppTextField;
 class LoadStateView;
 class PropertiesSummaryStrip;
-class QVBoxLayout;
+class RecordListBody;
 
 // The page of the Properties destination: the workspace's properties as cards with their unit
 // counts and this month's rent, narrowed by type and by a search text; adds, edits and archives a
@@ -49,15 +47,15 @@ public:
     AppTextField* searchField() const { return m_search; }
     AppFilterChip* typeChip(TypeFilter filter) const;
     LoadStateView* loadView() const { return m_view; }
-    QWidget* grid() const { return m_grid; }
+    QWidget* grid() const;
     PropertiesSummaryStrip* summaryStrip() const;
-    EmptyActionCard* emptyPortfolio() const { return m_emptyPortfolio; }
+    EmptyActionCard* emptyPortfolio() const;
 
     // The actions of the page (the buttons and menus run them).
-    QCoro::Task<void> load();
-    QCoro::Task<void> addProperty();
-    QCoro::Task<void> editProperty(Property property);
-    QCoro::Task<void> archiveProperty(Property property);
+    ScopedTask<> load();
+    ScopedTask<> addProperty();
+    ScopedTask<> editProperty(Property property);
+    ScopedTask<> archiveProperty(Property property);
     void viewUnits(const Property& property);
 
     static constexpr const char* kSignedOutMessage = "Sign in to see your properties.";
@@ -85,11 +83,8 @@ private:
 
     AppButton* m_addButton;
     LoadStateView* m_view;
-    EmptyActionCard* m_emptyPortfolio;
-    QWidget* m_portfolio;
-    QVBoxLayout* m_portfolioLayout;
+    RecordListBody* m_portfolio;
     AppTextField* m_search;
     QList<AppFilterChip*> m_typeChips;
     QPointer<PropertiesSummaryStrip> m_strip;
-    QPointer<QWidget> m_grid;
 };

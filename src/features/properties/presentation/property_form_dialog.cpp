@@ -3,7 +3,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/segmented_control.h"
-#include "platform/ui/dialog_submission.h"
+#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/property_failure.h"
 
@@ -76,7 +76,7 @@ QString PropertyFormDialog::serverError() const {
     return m_formError->isHidden() ? QString() : m_formError->message();
 }
 
-QCoro::Task<void> PropertyFormDialog::submit() {
+ScopedTask<> PropertyFormDialog::submit() {
     if (isSubmitting()) {
         co_return;
     }
@@ -89,7 +89,6 @@ QCoro::Task<void> PropertyFormDialog::submit() {
     const Submit onSubmit = m_submit;
     const PropertyFormValues values{name, m_type, m_location->text()};
     const auto call = [onSubmit, values] { return onSubmit(values); };
-    const std::function<void(const QString&)> showFailure = showFailureIn(m_formError);
     const QString fallback = QString::fromLatin1(kSaveFailed);
-    co_await submitThenClose<PropertyFailure>(this, call, showFailure, fallback);
+    co_await submitThenClose<PropertyFailure>(*this, call, m_formError, fallback);
 }

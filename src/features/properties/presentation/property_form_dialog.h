@@ -49,7 +49,7 @@ public:
     static constexpr const char* kSaveFailed = "Something went wrong saving this property. Please try again.";
 
 private:
-    QCoro::Task<void> submit();
+    ScopedTask<> submit();
 
     Submit m_submit;
     std::optional<Property> m_existing;

@@ -17,3 +17,18 @@ QCoro::Task<PortfolioLookups> loadPortfolioLookups(TenancyRepository& tenancies,
         lookups.unitById.insert(unit.id, unit);
     co_return lookups;
 }
+
+TenancyParties tenancyParties(const PortfolioLookups& lookups, const QString& tenancyId)
+{
+    TenancyParties parties{QStringLiteral("Unknown tenant"), QString(), QString()};
+    const auto tenancy = lookups.tenancyById.constFind(tenancyId);
+    if (tenancy == lookups.tenancyById.constEnd())
+        return parties;
+    parties.tenantName = lookups.tenantNameById.value(tenancy->tenantId, parties.tenantName);
+    const auto unit = lookups.unitById.constFind(tenancy->unitId);
+    if (unit != lookups.unitById.constEnd()) {
+        parties.propertyName = unit->propertyName;
+        parties.unitLabel = unit->label;
+    }
+    return parties;
+}

@@ -23,6 +23,15 @@ struct PortfolioLookups {
     QHash<QString, RentalUnit> unitById;
 };
 
+// Who rents under a tenancy and where, as the close-out lists show it: "Unknown tenant" when the
+// tenancy or its tenant is not among the workspace's, no property or unit when its unit is not.
+struct TenancyParties {
+    QString tenantName;
+    QString propertyName;
+    QString unitLabel;
+};
+TenancyParties tenancyParties(const PortfolioLookups& lookups, const QString& tenancyId);
+
 // Reads the tenancies, then the tenants, then the units of the workspace, one after another.
 QCoro::Task<PortfolioLookups> loadPortfolioLookups(TenancyRepository& tenancies, TenantRepository& tenants,
                                                    UnitRepository& units, QString workspaceId);

@@ -4,7 +4,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
-#include "platform/ui/dialog_submission.h"
+#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/other_charge_failure.h"
 
@@ -59,7 +59,7 @@ void AddOtherChargeDialog::setBusy(bool busy)
     m_chargeDateField->setEnabled(!busy);
 }
 
-QCoro::Task<void> AddOtherChargeDialog::submit()
+ScopedTask<> AddOtherChargeDialog::submit()
 {
     if (isSubmitting()) {
         co_return;
@@ -79,9 +79,6 @@ QCoro::Task<void> AddOtherChargeDialog::submit()
     charge.chargeDate = m_chargeDate;
 
     const auto call = [submit = m_submit, charge] { return submit(charge); };
-    const std::function<void(const QString&)> showFailure = [this](const QString& message) {
-        m_formError->setMessage(message);
-    };
     const QString fallback = QString::fromUtf8(kSaveFailedMessage);
-    co_await submitThenClose<OtherChargeFailure>(this, call, showFailure, fallback);
+    co_await submitThenClose<OtherChargeFailure>(*this, call, m_formError, fallback);
 }

@@ -45,7 +45,7 @@ public:
     AppButton* submitButton() const { return m_submitButton; }
 
     // Runs the submit, as "Add charge" does.
-    QCoro::Task<void> submit();
+    ScopedTask<> submit();
 
     static constexpr const char* kMissingDescriptionMessage = "Enter a description";
     static constexpr const char* kInvalidAmountMessage = "Enter a valid amount";

@@ -4,7 +4,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
-#include "platform/ui/dialog_submission.h"
+#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/rent_charge_failure.h"
 
@@ -63,7 +63,7 @@ void AddRentChargeDialog::setBusy(bool busy)
     m_amount->setEnabled(!busy);
 }
 
-QCoro::Task<void> AddRentChargeDialog::submit()
+ScopedTask<> AddRentChargeDialog::submit()
 {
     if (isSubmitting()) {
         co_return;
@@ -79,9 +79,6 @@ QCoro::Task<void> AddRentChargeDialog::submit()
     charge.dueDate = m_dueDate;
 
     const auto call = [submit = m_submit, charge] { return submit(charge); };
-    const std::function<void(const QString&)> showFailure = [this](const QString& message) {
-        m_formError->setMessage(message);
-    };
     const QString fallback = QString::fromUtf8(kSaveFailedMessage);
-    co_await submitThenClose<RentChargeFailure>(this, call, showFailure, fallback);
+    co_await submitThenClose<RentChargeFailure>(*this, call, m_formError, fallback);
 }

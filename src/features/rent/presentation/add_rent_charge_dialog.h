@@ -42,7 +42,7 @@ public:
     AppButton* submitButton() const { return m_submitButton; }
 
     // Runs the submit, as "Add charge" does.
-    QCoro::Task<void> submit();
+    ScopedTask<> submit();
 
     static constexpr const char* kInvalidAmountMessage = "Enter a valid amount";
     static constexpr const char* kSaveFailedMessage =

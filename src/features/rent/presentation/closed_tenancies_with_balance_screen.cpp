@@ -8,13 +8,13 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_text.h"
 #include "features/rent/domain/portfolio_lookups.h"
+#include "features/rent/presentation/close_out_list.h"
 #include "features/rent/presentation/move_out_charge_lines.h"
 #include "platform/ui/pushed_page_frame.h"
 
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,6 +52,24 @@ QStringList ledgerIdsOf(const QList<UtilityCharge>& bills)
     return ids;
 }
 
+// Records the payment with one allocation line per entry above 0; it keeps the repository until
+// the payment has come back.
+QCoro::Task<void> recordPaymentWith(std::shared_ptr<PaymentRepository> payments, QString workspaceId,
+                                    QString tenancyId, QList<OutstandingChargeItem> items,
+                                    RecordPaymentSubmission payment)
+{
+    QHash<QString, OutstandingChargeKind> kindById;
+    for (const OutstandingChargeItem& item : std::as_const(items))
+        kindById.insert(item.chargeRefId, item.kind);
+    QList<PaymentAllocationLine> lines;
+    for (const auto& [chargeRefId, amount] : std::as_const(payment.allocationsByChargeId)) {
+        if (amount > 0)
+            lines.append({payableChargeType(kindById.value(chargeRefId)), chargeRefId, amount});
+    }
+    co_await payments->recordPaymentWithAllocations(workspaceId, tenancyId, payment.amountMinorUnits, payment.method,
+                                                    payment.paidAt, payment.referenceNote, lines, payment.paymentKey);
+}
+
 } // namespace
 
 ClosedTenanciesWithBalanceScreen::ClosedTenanciesWithBalanceScreen(QString workspaceId, QWidget* parent)
@@ -63,25 +81,22 @@ ClosedTenanciesWithBalanceScreen::ClosedTenanciesWithBalanceScreen(QString works
     load();
 }
 
-QCoro::Task<void> ClosedTenanciesWithBalanceScreen::load()
+ScopedTask<> ClosedTenanciesWithBalanceScreen::load()
 {
-    QPointer<ClosedTenanciesWithBalanceScreen> self(this);
-    m_status = LoadStatus::loading;
-    m_error.reset();
+    const int read = m_load.start();
     render();
 
-    SupabaseTenancyRepository* tenancies = m_tenancies.get();
-    SupabaseTenantRepository* tenants = m_tenants.get();
-    SupabaseUnitRepository* units = m_units.get();
-    SupabaseRentChargeRepository* rentCharges = m_rentCharges.get();
-    SupabasePaymentAllocationRepository* allocations = m_allocations.get();
-    SupabaseUtilityChargeRepository* utilityCharges = m_utilityCharges.get();
-    SupabaseLateFeeRepository* lateFees = m_lateFees.get();
-    SupabaseOtherChargeRepository* otherCharges = m_otherCharges.get();
+    const auto tenancies = m_tenancies.shared();
+    const auto tenants = m_tenants.shared();
+    const auto units = m_units.shared();
+    const auto rentCharges = m_rentCharges.shared();
+    const auto allocations = m_allocations.shared();
+    const auto utilityCharges = m_utilityCharges.shared();
+    const auto lateFees = m_lateFees.shared();
+    const auto otherCharges = m_otherCharges.shared();
     if (!tenancies || !tenants || !units || !rentCharges || !allocations || !utilityCharges || !lateFees ||
         !otherCharges) {
-        m_status = LoadStatus::error;
-        m_error = QString::fromUtf8(kSignInMessage);
+        m_load.setFailed(QString::fromUtf8(kSignInMessage));
         render();
         co_return;
     }
@@ -89,8 +104,6 @@ QCoro::Task<void> ClosedTenanciesWithBalanceScreen::load()
     const QString workspaceId = m_workspaceId;
     try {
         const PortfolioLookups lookups = co_await loadPortfolioLookups(*tenancies, *tenants, *units, workspaceId);
-        if (!self || !self->isShown())
-            co_return;
         QList<Tenancy> ended;
         for (const Tenancy& tenancy : lookups.tenancies) {
             if (tenancy.state == TenancyState::ended)
@@ -99,49 +112,32 @@ QCoro::Task<void> ClosedTenanciesWithBalanceScreen::load()
 
         QList<ClosedTenancyBalance> entries;
         for (const Tenancy& tenancy : std::as_const(ended)) {
-            const auto unit = lookups.unitById.constFind(tenancy.unitId);
-            const bool unitFound = unit != lookups.unitById.constEnd();
+            const bool unitFound = lookups.unitById.contains(tenancy.unitId);
             OutstandingChargeSources sources;
 
             sources.rentCharges = co_await rentCharges->getRentCharges(workspaceId, tenancy.id);
-            if (!self || !self->isShown())
-                co_return;
             QStringList rentIds;
             for (const RentCharge& charge : std::as_const(sources.rentCharges))
                 rentIds.append(charge.id);
             sources.allocations += co_await allocations->getAllocationsForRentCharges(workspaceId, rentIds);
-            if (!self || !self->isShown())
-                co_return;
 
             if (unitFound) {
                 sources.utilityCharges =
                     tenancyUtilityBills(co_await utilityCharges->getCharges(workspaceId, tenancy.unitId), tenancy.id);
-                if (!self || !self->isShown())
-                    co_return;
             }
             sources.allocations += co_await allocations->getAllocationsForCharges(workspaceId, ledgerIdsOf(sources.utilityCharges));
-            if (!self || !self->isShown())
-                co_return;
 
             sources.lateFees = co_await lateFees->getCharges(workspaceId, tenancy.id);
-            if (!self || !self->isShown())
-                co_return;
             QStringList lateFeeIds;
             for (const LateFeeCharge& fee : unadjustedLateFees(sources.lateFees))
                 lateFeeIds.append(fee.chargeId);
             sources.allocations += co_await allocations->getAllocationsForCharges(workspaceId, lateFeeIds);
-            if (!self || !self->isShown())
-                co_return;
 
             sources.otherCharges = co_await otherCharges->getCharges(workspaceId, tenancy.id);
-            if (!self || !self->isShown())
-                co_return;
             QStringList otherIds;
             for (const OtherCharge& charge : std::as_const(sources.otherCharges))
                 otherIds.append(charge.chargeId);
             sources.allocations += co_await allocations->getAllocationsForCharges(workspaceId, otherIds);
-            if (!self || !self->isShown())
-                co_return;
 
             ClosedTenancyBalance entry;
             entry.items = buildOutstandingChargeItems(sources, UtilityItemLabel::generic);
@@ -150,77 +146,55 @@ QCoro::Task<void> ClosedTenanciesWithBalanceScreen::load()
             if (entry.totalOutstandingMinorUnits < 1)
                 continue;
             entry.tenancy = tenancy;
-            entry.tenantName = lookups.tenantNameById.value(tenancy.tenantId, QStringLiteral("Unknown tenant"));
-            if (unitFound) {
-                entry.propertyName = unit->propertyName;
-                entry.unitLabel = unit->label;
-            }
+            TenancyParties parties = tenancyParties(lookups, tenancy.id);
+            entry.tenantName = std::move(parties.tenantName);
+            entry.propertyName = std::move(parties.propertyName);
+            entry.unitLabel = std::move(parties.unitLabel);
             entries.append(entry);
         }
+        if (!m_load.isLatest(read))
+            co_return;
         m_entries = entries;
-        m_status = LoadStatus::loaded;
+        m_load.setLoaded();
         render();
         co_return;
     } catch (...) {
         // Whatever failed, the page has one sentence for it.
     }
-    if (!self || !self->isShown())
+    if (!m_load.isLatest(read))
         co_return;
-    m_status = LoadStatus::error;
-    m_error = QString::fromUtf8(kLoadFailedMessage);
+    m_load.setFailed(QString::fromUtf8(kLoadFailedMessage));
     render();
 }
 
 void ClosedTenanciesWithBalanceScreen::render()
 {
-    if (m_status == LoadStatus::loaded && m_entries.isEmpty()) {
-        m_body->showEmpty(QStringLiteral("task_alt"), QString::fromUtf8(kEmptyMessage));
-        return;
-    }
-    showLoadStatus(*m_body, m_status, m_error, [this] { return buildList(); });
+    showCloseOutList(*m_body, m_load, m_entries.isEmpty(), {QStringLiteral("task_alt"), QString::fromUtf8(kEmptyMessage)},
+                     [this] { return buildList(); });
 }
 
 QWidget* ClosedTenanciesWithBalanceScreen::buildList()
 {
-    auto* list = new MaxWidthColumn(QWIDGETSIZE_MAX, nullptr, 16);
-    list->setObjectName(QStringLiteral("closedTenanciesList"));
-    list->columnLayout()->setSpacing(8);
+    MaxWidthColumn* list = closeOutListColumn(QStringLiteral("closedTenanciesList"));
     for (const ClosedTenancyBalance& entry : std::as_const(m_entries))
-        list->columnLayout()->addWidget(balanceCard(entry, [this, entry] { recordPayment(entry); }));
+        list->columnLayout()->addWidget(balanceCard(entry, [this, entry] { startOnce<&ClosedTenanciesWithBalanceScreen::recordPayment>(*this, entry); }));
     list->columnLayout()->addStretch(1);
     return list;
 }
 
-QCoro::Task<void> ClosedTenanciesWithBalanceScreen::recordPayment(ClosedTenancyBalance entry)
+ScopedTask<> ClosedTenanciesWithBalanceScreen::recordPayment(ClosedTenancyBalance entry)
 {
-    if (!m_payments.get())
+    std::shared_ptr<PaymentRepository> payments = m_payments.shared();
+    if (!payments)
         co_return;
-    QPointer<ClosedTenanciesWithBalanceScreen> self(this);
+    const QString workspaceId = m_workspaceId;
     const QString tenancyId = entry.tenancy.id;
     const QList<OutstandingChargeItem> items = entry.items;
-    RecordPaymentDialog::Submit submit = [this, tenancyId, items](RecordPaymentSubmission payment) {
-        return submitPayment(tenancyId, items, std::move(payment));
+    RecordPaymentDialog::Submit submit = [payments, workspaceId, tenancyId, items](RecordPaymentSubmission payment) {
+        return recordPaymentWith(payments, workspaceId, tenancyId, items, std::move(payment));
     };
     const std::optional<bool> recorded = co_await RecordPaymentDialog::show(this, std::move(submit), entry.items);
-    if (!self || !self->isShown() || !recorded || !*recorded)
+    if (!recorded || !*recorded)
         co_return;
-    co_await self->load();
-}
-
-QCoro::Task<void> ClosedTenanciesWithBalanceScreen::submitPayment(QString tenancyId, QList<OutstandingChargeItem> items,
-                                                                  RecordPaymentSubmission payment)
-{
-    SupabasePaymentRepository* payments = m_payments.get();
-    if (!payments)
-        throw std::logic_error("No back end to record the payment.");
-    QHash<QString, OutstandingChargeKind> kindById;
-    for (const OutstandingChargeItem& item : std::as_const(items))
-        kindById.insert(item.chargeRefId, item.kind);
-    QList<PaymentAllocationLine> lines;
-    for (const auto& [chargeRefId, amount] : std::as_const(payment.allocationsByChargeId)) {
-        if (amount > 0)
-            lines.append({payableChargeType(kindById.value(chargeRefId)), chargeRefId, amount});
-    }
-    co_await payments->recordPaymentWithAllocations(m_workspaceId, tenancyId, payment.amountMinorUnits, payment.method,
-                                                    payment.paidAt, payment.referenceNote, lines, payment.paymentKey);
+    co_await load();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/page_load_status.h"
+#include "core/widgets/page_load_tracker.h"
 #include "features/rent/domain/outstanding_charge_item.h"
 #include "features/rent/presentation/record_payment_dialog.h"
 #include "platform/ui/page.h"
@@ -42,8 +42,9 @@ public:
 
     explicit ClosedTenanciesWithBalanceScreen(QString workspaceId, QWidget* parent = nullptr);
 
-    LoadStatus status() const { return m_status; }
-    std::optional<QString> errorText() const { return m_error; }
+    LoadStatus status() const { return m_load.status(); }
+    // The load's error, while the page shows one.
+    std::optional<QString> errorText() const { return m_load.shownError(); }
     const QList<ClosedTenancyBalance>& entries() const { return m_entries; }
 
     static constexpr const char* kSignInMessage = "Sign in to see this.";
@@ -52,16 +53,13 @@ public:
     static constexpr const char* kEmptyMessage = "No ended tenancies have any outstanding balance.";
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> recordPayment(ClosedTenancyBalance entry);
-    QCoro::Task<void> submitPayment(QString tenancyId, QList<OutstandingChargeItem> items,
-                                    RecordPaymentSubmission payment);
+    ScopedTask<> load();
+    ScopedTask<> recordPayment(ClosedTenancyBalance entry);
     void render();
     QWidget* buildList();
 
     const QString m_workspaceId;
-    LoadStatus m_status = LoadStatus::loading;
-    std::optional<QString> m_error;
+    PageLoadTracker m_load;
     QList<ClosedTenancyBalance> m_entries;
 
     LazyRepository<SupabaseTenancyRepository> m_tenancies;

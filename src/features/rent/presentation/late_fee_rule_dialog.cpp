@@ -3,7 +3,7 @@
 #include "core/utils/number_input.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
-#include "platform/ui/dialog_submission.h"
+#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/late_fee_failure.h"
 
@@ -145,7 +145,7 @@ void LateFeeRuleDialog::setBusy(bool busy)
     m_cap->setEnabled(!busy);
 }
 
-QCoro::Task<void> LateFeeRuleDialog::submit()
+ScopedTask<> LateFeeRuleDialog::submit()
 {
     if (isSubmitting()) {
         co_return;
@@ -171,9 +171,6 @@ QCoro::Task<void> LateFeeRuleDialog::submit()
     terms.capMinorUnits = cap;
 
     const auto call = [submit = m_submit, terms] { return submit(terms); };
-    const std::function<void(const QString&)> showFailure = [this](const QString& message) {
-        m_formError->setMessage(message);
-    };
     const QString fallback = QString::fromUtf8(kSaveFailedMessage);
-    co_await submitThenClose<LateFeeFailure>(this, call, showFailure, fallback);
+    co_await submitThenClose<LateFeeFailure>(*this, call, m_formError, fallback);
 }

@@ -48,7 +48,7 @@ public:
     AppButton* submitButton() const { return m_submitButton; }
 
     // Runs the submit, as the primary button does.
-    QCoro::Task<void> submit();
+    ScopedTask<> submit();
 
     static constexpr const char* kNotice =
         "Only set this up if your tenancy agreement authorizes a late fee — "

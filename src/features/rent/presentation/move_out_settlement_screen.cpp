@@ -6,6 +6,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/field_frame.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
@@ -53,6 +54,15 @@ QCoro::Task<std::optional<OtherCharge>> openAddOtherChargeDialog(Page& opener,
     co_return co_await AddOtherChargeDialog::show(&opener, std::move(store));
 }
 
+// Stores the charge; it keeps the repository until the answer has come back.
+QCoro::Task<OtherCharge> createOtherChargeWith(std::shared_ptr<SupabaseOtherChargeRepository> otherCharges,
+                                               QString workspaceId, QString tenancyId, qint64 amountMinorUnits,
+                                               QDate chargeDate, QString description)
+{
+    co_return co_await otherCharges->createOtherCharge(workspaceId, tenancyId, std::move(description),
+                                                       amountMinorUnits, chargeDate);
+}
+
 } // namespace
 
 MoveOutSettlementScreen::MoveOutSettlementScreen(QString workspaceId, Tenant tenant, QWidget* parent)
@@ -88,13 +98,11 @@ void MoveOutSettlementScreen::pickMoveOutDate(QDate date)
     load();
 }
 
-QCoro::Task<void> MoveOutSettlementScreen::load()
+ScopedTask<> MoveOutSettlementScreen::load()
 {
     const int generation = ++m_loadGeneration;
-    QPointer<MoveOutSettlementScreen> self(this);
-    const auto current = [&self, generation] {
-        return self && self->isShown() && self->m_loadGeneration == generation;
-    };
+    // A later load (another move-out date, a reload after a refused settlement) replaces this one.
+    const auto current = [this, generation] { return m_loadGeneration == generation; };
 
     m_status = LoadStatus::loading;
     m_loadError.reset();
@@ -102,12 +110,12 @@ QCoro::Task<void> MoveOutSettlementScreen::load()
 
     const std::optional<QString> tenancyId = m_tenant.activeTenancyId;
     const std::optional<QString> unitId = m_tenant.unitId;
-    SupabaseTenancySettlementRepository* settlements = m_settlements.get();
-    SupabaseRentChargeRepository* rentCharges = m_rentCharges.get();
-    SupabasePaymentAllocationRepository* allocations = m_allocations.get();
-    SupabaseUtilityChargeRepository* utilityCharges = m_utilityCharges.get();
-    SupabaseLateFeeRepository* lateFees = m_lateFees.get();
-    SupabaseOtherChargeRepository* otherCharges = m_otherCharges.get();
+    const auto settlements = m_settlements.shared();
+    const auto rentCharges = m_rentCharges.shared();
+    const auto allocations = m_allocations.shared();
+    const auto utilityCharges = m_utilityCharges.shared();
+    const auto lateFees = m_lateFees.shared();
+    const auto otherCharges = m_otherCharges.shared();
     if (!tenancyId || !unitId || !settlements || !rentCharges || !allocations || !utilityCharges || !lateFees ||
         !otherCharges) {
         m_status = LoadStatus::error;
@@ -254,6 +262,7 @@ QWidget* MoveOutSettlementScreen::buildContent()
     auto* dateField = new DatePickerField(QString(), m_moveOutDate.date(), [this](QDate date) { pickMoveOutDate(date); },
                                           QDate(), QDate::currentDate());
     dateField->setObjectName(QStringLiteral("moveOutDateField"));
+    dateField->setAccessibleName(QStringLiteral("Move-out date"));
     column->addWidget(dateField);
 
     // 2. Final rent: this period prorated, less what payments already cover, then older rent.
@@ -284,7 +293,7 @@ QWidget* MoveOutSettlementScreen::buildContent()
     auto* addCharge = new TextButton(QStringLiteral("Add charge"));
     addCharge->setObjectName(QStringLiteral("addChargeButton"));
     addCharge->setIcon(Icons::icon(QStringLiteral("add"), color(AppColors::primary)));
-    connect(addCharge, &QPushButton::clicked, this, [this] { addOtherCharge(); });
+    connect(addCharge, &QPushButton::clicked, this, [this] { startOnce<&MoveOutSettlementScreen::addOtherCharge>(*this); });
     QList<QWidget*> otherRows;
     if (m_lines.other.isEmpty())
         otherRows.append(textLabel(QStringLiteral("No damage or other charges recorded."),
@@ -446,12 +455,16 @@ QWidget* MoveOutSettlementScreen::allocationField(const QString& key, const QStr
     row->setObjectName(QStringLiteral("allocationRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(textLabel(QStringLiteral("%1 (max %2)").arg(label, formatInrOfPaise(maximumMinorUnits)),
-                                QStringLiteral("allocationLabel"), AppColors::ink),
-                      1);
     const qint64 initial = key == QLatin1String(kCurrentCycleKey) ? m_allocation.currentCycle()
                                                                   : m_allocation.forCharge(key);
     AppTextField* field = allocationControllerFor(key, initial);
+    // The label stays level with its box when an error line shows under the box.
+    QLabel* caption = textLabel(QStringLiteral("%1 (max %2)").arg(label, formatInrOfPaise(maximumMinorUnits)),
+                                QStringLiteral("allocationLabel"), AppColors::ink);
+    caption->setMinimumHeight(FieldFrame::kHeight);
+    caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(caption, 1, Qt::AlignTop);
+    field->setAccessibleLabel(label);
     field->setOnChanged([this, key, field, setter = std::move(setter)](const QString& text) {
         const std::optional<qint64> paise = allocationFieldPaise(text);
         field->setErrorText(paise ? QString() : QString::fromUtf8(kAllocationFieldError));
@@ -595,48 +608,38 @@ void MoveOutSettlementScreen::refreshAllocationViews()
         m_settleErrorLabel->setVisible(m_settleError.has_value());
     }
     if (m_confirmButton) {
-        m_confirmButton->setBusy(m_submitting);
-        if (f->overAllocated || m_allocation.hasUnreadableField() || m_submitting)
+        m_confirmButton->setBusy(isSubmitting());
+        if (f->overAllocated || m_allocation.hasUnreadableField() || isSubmitting())
             m_confirmButton->setAction({});
         else
-            m_confirmButton->setAction([this] { confirmTapped(); });
+            m_confirmButton->setAction([this] { startOnce<&MoveOutSettlementScreen::confirmTapped>(*this); });
     }
 }
 
-QCoro::Task<void> MoveOutSettlementScreen::addOtherCharge()
+ScopedTask<> MoveOutSettlementScreen::addOtherCharge()
 {
-    SupabaseOtherChargeRepository* repository = m_otherCharges.get();
-    if (!repository || !m_tenant.activeTenancyId)
+    const std::shared_ptr<SupabaseOtherChargeRepository> otherCharges = m_otherCharges.shared();
+    if (!otherCharges || !m_tenant.activeTenancyId)
         co_return;
     const AddOtherChargeOpener opener = m_addOtherChargeOpener;
     if (!opener)
         co_return;
-    QPointer<MoveOutSettlementScreen> self(this);
-    OtherChargeSubmit submit = [this](qint64 amountMinorUnits, QDate chargeDate, QString description) {
-        return createOtherCharge(amountMinorUnits, chargeDate, std::move(description));
+    OtherChargeSubmit submit = [otherCharges, workspaceId = m_workspaceId, tenancyId = *m_tenant.activeTenancyId](
+                                   qint64 amountMinorUnits, QDate chargeDate, QString description) {
+        return createOtherChargeWith(otherCharges, workspaceId, tenancyId, amountMinorUnits, chargeDate,
+                                     std::move(description));
     };
     const std::optional<OtherCharge> charge = co_await opener(*this, std::move(submit));
-    if (!self || !self->isShown() || !charge)
+    if (!charge)
         co_return;
-    co_await self->load();
+    co_await load();
 }
 
-QCoro::Task<OtherCharge> MoveOutSettlementScreen::createOtherCharge(qint64 amountMinorUnits, QDate chargeDate,
-                                                                    QString description)
-{
-    SupabaseOtherChargeRepository* repository = m_otherCharges.get();
-    if (!repository || !m_tenant.activeTenancyId)
-        throw std::logic_error("No back end to store the charge.");
-    co_return co_await repository->createOtherCharge(m_workspaceId, *m_tenant.activeTenancyId, std::move(description),
-                                                     amountMinorUnits, chargeDate);
-}
-
-QCoro::Task<void> MoveOutSettlementScreen::confirmTapped()
+ScopedTask<> MoveOutSettlementScreen::confirmTapped()
 {
     Navigator* nav = navigator();
     if (!nav)
         co_return;
-    QPointer<MoveOutSettlementScreen> self(this);
     auto dialog = std::make_unique<ConfirmDialog>(
         QStringLiteral("Confirm this settlement?"),
         QStringLiteral("This ends the tenancy and records a final settlement using the numbers shown above. "
@@ -644,48 +647,38 @@ QCoro::Task<void> MoveOutSettlementScreen::confirmTapped()
         QStringLiteral("Cancel"), QStringLiteral("Confirm Settlement"));
     dialog->setObjectName(QStringLiteral("confirmSettlementDialog"));
     const std::optional<bool> confirmed = co_await nav->showDialog<bool>(std::move(dialog));
-    if (!self || !self->isShown() || !confirmed || !*confirmed)
+    if (!confirmed || !*confirmed)
         co_return;
-    co_await self->confirm();
+    co_await confirm();
 }
 
-QCoro::Task<void> MoveOutSettlementScreen::confirm()
+ScopedTask<> MoveOutSettlementScreen::confirm()
 {
-    SupabaseTenancySettlementRepository* settlements = m_settlements.get();
-    if (m_submitting || m_allocation.hasUnreadableField() || !m_tenant.activeTenancyId || !settlements)
+    const std::shared_ptr<SupabaseTenancySettlementRepository> settlements = m_settlements.shared();
+    if (isSubmitting() || m_allocation.hasUnreadableField() || !m_tenant.activeTenancyId || !settlements)
         co_return;
-    m_submitting = true;
+    // While the settlement is booked the page cannot be left, so its answer reaches the page.
+    setSubmitting(true);
     m_settleError.reset();
     refreshAllocationViews();
 
-    QPointer<MoveOutSettlementScreen> self(this);
     bool reload = false;
     try {
         const TenancySettlement settlement = co_await settlements->settleMoveOut(
             m_workspaceId, *m_tenant.activeTenancyId, m_moveOutDate.date(), m_allocation.lines());
-        if (!self || !self->isShown())
-            co_return;
         m_settlement = settlement;
-        m_submitting = false;
+        setSubmitting(false);
         render();
         co_return;
     } catch (const TenancySettlementFailure& failure) {
-        if (self && self->isShown()) {
-            self->m_settleError = failure.message();
-            reload = true;
-        }
+        m_settleError = failure.message();
+        reload = true;
     } catch (...) {
-        if (self && self->isShown())
-            self->m_settleError = QString::fromUtf8(kSettleFailedMessage);
+        m_settleError = QString::fromUtf8(kSettleFailedMessage);
     }
-    if (!self || !self->isShown())
-        co_return;
-    if (reload) {
-        co_await self->load();
-        if (!self || !self->isShown())
-            co_return;
-    }
-    m_submitting = false;
+    if (reload)
+        co_await load();
+    setSubmitting(false);
     refreshAllocationViews();
 }
 
@@ -771,21 +764,18 @@ void MoveOutSettlementScreen::refreshDownloadViews()
     }
 }
 
-QCoro::Task<void> MoveOutSettlementScreen::downloadStatement(TenancySettlement settlement)
+ScopedTask<> MoveOutSettlementScreen::downloadStatement(TenancySettlement settlement)
 {
-    SupabaseTenancySettlementRepository* settlements = m_settlements.get();
+    const std::shared_ptr<SupabaseTenancySettlementRepository> settlements = m_settlements.shared();
     if (m_downloading || !settlements)
         co_return;
     m_downloading = true;
     m_downloadError.reset();
     refreshDownloadViews();
 
-    QPointer<MoveOutSettlementScreen> self(this);
     std::optional<QString> failure;
     try {
         const QList<SettlementStatementLine> lines = co_await settlements->getStatementLines(m_workspaceId, settlement.id);
-        if (!self || !self->isShown())
-            co_return;
         QStringList place;
         if (m_tenant.propertyName)
             place.append(*m_tenant.propertyName);
@@ -797,8 +787,6 @@ QCoro::Task<void> MoveOutSettlementScreen::downloadStatement(TenancySettlement s
         // The document's title names the tenant, so that a viewer tells one statement from another.
         const QString documentTitle = statement.title() + QStringLiteral(" — ") + m_tenant.fullName;
         const QByteArray pdf = co_await generatePdfReport(statement, documentTitle);
-        if (!self || !self->isShown())
-            co_return;
         // A named request: GCC destroys a temporary argument of an awaited coroutine call twice.
         ReportExportRequest request{.bytes = pdf,
                                     .suggestedFileName = QStringLiteral("Settlement-%1-%2.pdf")
@@ -812,8 +800,6 @@ QCoro::Task<void> MoveOutSettlementScreen::downloadStatement(TenancySettlement s
     } catch (...) {
         failure = QString::fromUtf8(kStatementFailedMessage);
     }
-    if (!self || !self->isShown())
-        co_return;
     m_downloadError = failure;
     m_downloading = false;
     refreshDownloadViews();

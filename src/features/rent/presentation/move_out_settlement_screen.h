@@ -68,7 +68,6 @@ public:
     const MoveOutChargeLines& chargeLines() const { return m_lines; }
     QDateTime moveOutDate() const { return m_moveOutDate; }
     bool isAdjusting() const { return m_adjusting; }
-    bool isSubmitting() const { return m_submitting; }
     bool isDownloading() const { return m_downloading; }
     std::optional<QString> downloadError() const { return m_downloadError; }
     // The figures of the loaded preview and the allocation as it stands.
@@ -84,12 +83,11 @@ public:
         "Something went wrong generating the statement. Please try again.";
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> addOtherCharge();
-    QCoro::Task<void> confirmTapped();
-    QCoro::Task<void> confirm();
-    QCoro::Task<void> downloadStatement(TenancySettlement settlement);
-    QCoro::Task<OtherCharge> createOtherCharge(qint64 amountMinorUnits, QDate chargeDate, QString description);
+    ScopedTask<> load();
+    ScopedTask<> addOtherCharge();
+    ScopedTask<> confirmTapped();
+    ScopedTask<> confirm();
+    ScopedTask<> downloadStatement(TenancySettlement settlement);
 
     // The body for the current state: result, spinner, content or error card.
     void render();
@@ -125,7 +123,6 @@ private:
     QDateTime m_moveOutDate;
     std::optional<SettlementPreview> m_preview;
     MoveOutChargeLines m_lines;
-    bool m_submitting = false;
     std::optional<QString> m_settleError;
     std::optional<TenancySettlement> m_settlement;
     bool m_downloading = false;

@@ -277,7 +277,7 @@ PaymentDetailsScreen::PaymentDetailsScreen(Payment payment, ReceiptSaver downloa
 
     if (initialDetails) {
         m_details = std::move(initialDetails);
-        m_status = LoadStatus::loaded;
+        m_load.setLoaded();
         showStatus();
     } else {
         load();
@@ -296,48 +296,46 @@ std::shared_ptr<PaymentDetailsLoader> PaymentDetailsScreen::resolvedLoader() con
     return std::shared_ptr<PaymentDetailsLoader>(own, &own->loader);
 }
 
-QCoro::Task<void> PaymentDetailsScreen::load()
+ScopedTask<> PaymentDetailsScreen::load()
 {
-    m_status = LoadStatus::loading;
-    m_errorText.clear();
+    const int read = m_load.start();
     showStatus();
     const std::shared_ptr<PaymentDetailsLoader> loader = resolvedLoader();
     if (!loader) {
-        m_status = LoadStatus::error;
-        m_errorText = QString::fromUtf8(kNotStartedMessage);
+        m_load.setFailed(QString::fromUtf8(kNotStartedMessage));
         showStatus();
         co_return;
     }
-    QPointer<PaymentDetailsScreen> self(this);
+    QString failure;
     try {
         PaymentDetailsData data = co_await loader->load(m_payment);
-        if (!self || !self->isShown())
+        if (!m_load.isLatest(read))
             co_return;
-        self->m_details = std::move(data);
-        self->m_status = LoadStatus::loaded;
+        m_details = std::move(data);
+        m_load.setLoaded();
+        showStatus();
+        co_return;
     } catch (const NoReceiptForPaymentException& noReceipt) {
-        if (!self || !self->isShown())
-            co_return;
-        self->m_status = LoadStatus::error;
-        self->m_errorText = QString::fromUtf8(noReceipt.what());
+        failure = QString::fromUtf8(noReceipt.what());
     } catch (...) {
-        if (!self || !self->isShown())
-            co_return;
-        self->m_status = LoadStatus::error;
-        self->m_errorText = QString::fromUtf8(kLoadFailedMessage);
+        failure = QString::fromUtf8(kLoadFailedMessage);
     }
-    self->showStatus();
+    if (!m_load.isLatest(read))
+        co_return;
+    m_load.setFailed(failure);
+    showStatus();
 }
 
 void PaymentDetailsScreen::showStatus()
 {
-    switch (m_status) {
+    switch (m_load.status()) {
     case LoadStatus::loading:
         m_view->showLoading();
         break;
     case LoadStatus::error:
-        m_view->showEmpty(QStringLiteral("receipt_long"),
-                          m_errorText.isEmpty() ? QStringLiteral("Something went wrong.") : m_errorText);
+        m_view->showEmpty(QStringLiteral("receipt_long"), m_load.errorText().isEmpty()
+                                                              ? QStringLiteral("Something went wrong.")
+                                                              : m_load.errorText());
         break;
     case LoadStatus::loaded:
         m_view->setContent(buildContent(*m_details));
@@ -414,10 +412,10 @@ QWidget* PaymentDetailsScreen::buildContent(const PaymentDetailsData& data)
 
 void PaymentDetailsScreen::startDownload()
 {
-    downloadPdf();
+    startOnce<&PaymentDetailsScreen::downloadPdf>(*this);
 }
 
-QCoro::Task<void> PaymentDetailsScreen::downloadPdf()
+ScopedTask<> PaymentDetailsScreen::downloadPdf()
 {
     if (!m_details || m_downloading)
         co_return;
@@ -426,25 +424,19 @@ QCoro::Task<void> PaymentDetailsScreen::downloadPdf()
         m_download->setBusy(true);
     const PaymentDetailsData data = *m_details;
     const ReceiptSaver save = m_downloadReceipt;
-    QPointer<PaymentDetailsScreen> self(this);
     std::optional<QString> notice;
     try {
         QByteArray bytes = co_await generateReceiptPdf(data);
-        if (!self || !self->isShown())
-            co_return;
-        const ReceiptDownloadResult result = co_await save(std::move(bytes), data.snapshot.receiptNumber + QStringLiteral(".pdf"));
-        if (!self || !self->isShown())
-            co_return;
+        const QString fileName = data.snapshot.receiptNumber + QStringLiteral(".pdf");
+        const ReceiptDownloadResult result = co_await save(std::move(bytes), fileName);
         if (result.outcome == ReceiptDownloadOutcome::saved)
             notice = QString::fromUtf8(kSavedMessage);
     } catch (...) {
         notice = QString::fromUtf8(kDownloadFailedMessage);
     }
-    if (!self || !self->isShown())
-        co_return;
-    self->m_downloading = false;
-    if (self->m_download)
-        self->m_download->setBusy(false);
+    m_downloading = false;
+    if (m_download)
+        m_download->setBusy(false);
     if (notice)
-        self->showSnackBar(*notice);
+        showSnackBar(*notice);
 }

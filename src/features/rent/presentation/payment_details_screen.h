@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/page_load_tracker.h"
 #include "features/rent/domain/payment_details.h"
 #include "features/rent/sharing/receipt_share.h"
 #include "platform/ui/page.h"
@@ -33,15 +34,15 @@ public:
     using ReceiptSaver =
         std::function<QCoro::Task<ReceiptDownloadResult>(QByteArray pdfBytes, QString suggestedFileName)>;
 
-    enum class LoadStatus { loading, loaded, error };
+    using LoadStatus = PageLoadStatus;
 
     PaymentDetailsScreen(Payment payment, ReceiptSaver downloadReceipt,
                          std::shared_ptr<PaymentDetailsLoader> loader = nullptr,
                          std::optional<PaymentDetailsData> initialDetails = std::nullopt, QWidget* parent = nullptr);
     ~PaymentDetailsScreen() override;
 
-    LoadStatus loadStatus() const { return m_status; }
-    QString errorText() const { return m_errorText; }
+    LoadStatus loadStatus() const { return m_load.status(); }
+    QString errorText() const { return m_load.errorText(); }
     const std::optional<PaymentDetailsData>& details() const { return m_details; }
     bool isDownloading() const { return m_downloading; }
 
@@ -55,8 +56,8 @@ public:
     static constexpr const char* kDownloadFailedMessage = "Could not generate the receipt. Please try again.";
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> downloadPdf();
+    ScopedTask<> load();
+    ScopedTask<> downloadPdf();
     void startDownload();
     // The opener's loader, or a new one over the shared client; none while the client has not started.
     std::shared_ptr<PaymentDetailsLoader> resolvedLoader() const;
@@ -66,8 +67,7 @@ private:
     Payment m_payment;
     ReceiptSaver m_downloadReceipt;
     std::shared_ptr<PaymentDetailsLoader> m_loader;
-    LoadStatus m_status = LoadStatus::loading;
-    QString m_errorText;
+    PageLoadTracker m_load;
     std::optional<PaymentDetailsData> m_details;
     bool m_downloading = false;
 

@@ -8,7 +8,7 @@
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/segmented_control.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
-#include "platform/ui/dialog_submission.h"
+#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/payment_allocation_failure.h"
 #include "production/repositories/payment_failure.h"
@@ -228,7 +228,7 @@ void RecordPaymentDialog::setBusy(bool busy)
     m_note->setEnabled(!busy);
 }
 
-QCoro::Task<void> RecordPaymentDialog::submit()
+ScopedTask<> RecordPaymentDialog::submit()
 {
     if (isSubmitting()) {
         co_return;
@@ -251,9 +251,6 @@ QCoro::Task<void> RecordPaymentDialog::submit()
     submission.paymentKey = m_paymentKey;
 
     const auto call = [submit = m_submit, submission] { return submit(submission); };
-    const std::function<void(const QString&)> showFailure = [this](const QString& message) {
-        m_formError->setMessage(message);
-    };
     const QString fallback = QString::fromUtf8(kGenericFailureMessage);
-    co_await submitThenClose<PaymentFailure, PaymentAllocationFailure>(this, call, showFailure, fallback);
+    co_await submitThenClose<PaymentFailure, PaymentAllocationFailure>(*this, call, m_formError, fallback);
 }

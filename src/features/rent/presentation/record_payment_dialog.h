@@ -71,7 +71,7 @@ public:
     QWidget* previewSection() const { return m_preview; }
 
     // Runs the submit, as "Record payment" does.
-    QCoro::Task<void> submit();
+    ScopedTask<> submit();
 
     static constexpr const char* kInvalidAmountMessage = "Enter a valid amount";
     static constexpr const char* kGenericFailureMessage =

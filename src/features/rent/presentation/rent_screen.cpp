@@ -184,11 +184,11 @@ RentScreen::RentScreen(Pages pages, QWidget* parent)
     loaded->addWidget(figures);
 
     m_creditsButton = new TenantCreditsButton;
-    connect(m_creditsButton, &QPushButton::clicked, this, [this] { openTenantCredits(); });
+    connect(m_creditsButton, &QPushButton::clicked, this, [this] { startOnce<&RentScreen::openTenantCredits>(*this); });
     m_closed = new TextButton(QStringLiteral("Closed tenancies with balance"));
     m_closed->setObjectName(QStringLiteral("closedTenanciesButton"));
     m_closed->setIcon(Icons::icon(QStringLiteral("receipt_long"), color(AppColors::primary)));
-    connect(m_closed, &QPushButton::clicked, this, [this] { openClosedTenanciesWithBalance(); });
+    connect(m_closed, &QPushButton::clicked, this, [this] { startOnce<&RentScreen::openClosedTenanciesWithBalance>(*this); });
     auto* buttons = new QWidget;
     auto* flow = new FlowLayout(buttons, 8, 8);
     flow->addWidget(m_creditsButton);
@@ -293,43 +293,38 @@ void RentScreen::startLoad()
     load();
 }
 
-QCoro::Task<void> RentScreen::load()
+ScopedTask<> RentScreen::load()
 {
-    const int generation = ++m_loadGeneration;
-    m_status = LoadStatus::loading;
-    m_errorText.clear();
+    const int read = m_load.start();
     m_data->rentBanner.reset();
     m_data->lateFeeBanner.reset();
     m_data->utilityBanner.reset();
     m_loadedArea->hide();
     m_body->showLoading();
 
-    SupabaseWorkspaceRepository* workspaces = m_workspaces.get();
-    SupabaseTenantRepository* tenants = m_tenants.get();
-    SupabaseRentChargeRepository* rentCharges = m_rentCharges.get();
-    SupabasePaymentAllocationRepository* allocations = m_allocations.get();
-    SupabaseLateFeeRepository* lateFees = m_lateFees.get();
+    const auto workspaces = m_workspaces.shared();
+    const auto tenants = m_tenants.shared();
+    const auto rentCharges = m_rentCharges.shared();
+    const auto allocations = m_allocations.shared();
+    const auto lateFees = m_lateFees.shared();
     if (!workspaces || !tenants || !rentCharges || !allocations || !lateFees) {
         showLoadError(QString::fromUtf8(kSignInMessage));
         co_return;
     }
-    SupabaseUtilityChargeRepository* utilityCharges = m_utilityCharges.get();
-    SupabaseTenantCreditRepository* credits = m_tenantCredits.get();
+    const auto utilityCharges = m_utilityCharges.shared();
+    const auto credits = m_tenantCredits.shared();
 
-    QPointer<RentScreen> self(this);
-    // The page, and with it the repositories, may be gone after any await.
-    const auto gone = [&self, generation] {
-        return !self || !self->isShown() || self->m_loadGeneration != generation;
-    };
+    // A later load replaces this one.
+    const auto stale = [this, read] { return !m_load.isLatest(read); };
     Loaded loaded;
     QString failure;
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        if (gone())
+        if (stale())
             co_return;
         loaded.workspaceId = workspace.id;
         const QList<Tenant> tenantRows = co_await tenants->getTenants(workspace.id);
-        if (gone())
+        if (stale())
             co_return;
 
         // Generation never stops the load; only the tenancies it reports as failed are shown.
@@ -338,14 +333,14 @@ QCoro::Task<void> RentScreen::load()
             loaded.rentBanner = generationBannerText(GenerationKind::rent, results);
         } catch (...) {
         }
-        if (gone())
+        if (stale())
             co_return;
         try {
             const auto results = co_await lateFees->generateLateFees(workspace.id);
             loaded.lateFeeBanner = generationBannerText(GenerationKind::lateFees, results);
         } catch (...) {
         }
-        if (gone())
+        if (stale())
             co_return;
         if (utilityCharges) {
             try {
@@ -353,28 +348,26 @@ QCoro::Task<void> RentScreen::load()
                 loaded.utilityBanner = generationBannerText(GenerationKind::utilities, results);
             } catch (...) {
             }
-            if (gone())
-                co_return;
         }
 
         const QList<RentCharge> charges = co_await rentCharges->getRentCharges(workspace.id);
-        if (gone())
+        if (stale())
             co_return;
         QStringList chargeIds;
         for (const RentCharge& charge : charges)
             chargeIds << charge.id;
         const QList<PaymentAllocation> rentAllocations = co_await allocations->getAllocationsForRentCharges(workspace.id, chargeIds);
-        if (gone())
+        if (stale())
             co_return;
 
         const QList<LateFeeCharge> fees = co_await lateFees->getCharges(workspace.id);
-        if (gone())
+        if (stale())
             co_return;
         QStringList feeChargeIds;
         for (const LateFeeCharge& fee : fees)
             feeChargeIds << fee.chargeId;
         const QList<PaymentAllocation> feeAllocations = co_await allocations->getAllocationsForCharges(workspace.id, feeChargeIds);
-        if (gone())
+        if (stale())
             co_return;
         const AllocationTotals feeTotals(feeAllocations);
         for (const LateFeeCharge& fee : fees) {
@@ -393,8 +386,6 @@ QCoro::Task<void> RentScreen::load()
             } catch (...) {
                 loaded.activeCredits = 0;
             }
-            if (gone())
-                co_return;
         }
 
         loaded.breakdowns = RentAccountingCalculator::computeTenancyBreakdowns(
@@ -409,7 +400,7 @@ QCoro::Task<void> RentScreen::load()
         failure = failureMessageOr<TenantFailure, RentChargeFailure, LateFeeFailure>(
             std::current_exception(), QString::fromUtf8(kGenericLoadError));
     }
-    if (gone())
+    if (stale())
         co_return;
     if (!failure.isEmpty()) {
         showLoadError(failure);
@@ -420,8 +411,7 @@ QCoro::Task<void> RentScreen::load()
 
 void RentScreen::showLoadError(const QString& message)
 {
-    m_status = LoadStatus::error;
-    m_errorText = message;
+    m_load.setFailed(message);
     m_loadedArea->hide();
     m_body->showError(message);
 }
@@ -430,7 +420,7 @@ void RentScreen::applyLoaded(Loaded loaded)
 {
     m_workspaceId = loaded.workspaceId;
     *m_data = std::move(loaded);
-    m_status = LoadStatus::loaded;
+    m_load.setLoaded();
 
     showBanners();
     showFigures();
@@ -461,7 +451,7 @@ void RentScreen::showFigures()
 
 void RentScreen::showList()
 {
-    if (m_status != LoadStatus::loaded)
+    if (m_load.status() != LoadStatus::loaded)
         return;
     if (m_data->breakdowns.isEmpty()) {
         m_body->showEmpty(QStringLiteral("people_outline"), QString::fromUtf8(kNoTenantsMessage));
@@ -477,40 +467,36 @@ void RentScreen::showList()
         if (i > 0)
             m_listColumn->addWidget(divider());
         const Tenant tenant = shown[i].tenant;
-        m_listColumn->addWidget(new RentTenancyRow(shown[i], [this, tenant] { openTenancy(tenant); }));
+        m_listColumn->addWidget(new RentTenancyRow(shown[i], [this, tenant] { startOnce<&RentScreen::openTenancy>(*this, tenant); }));
     }
     m_body->showContent();
 }
 
-QCoro::Task<void> RentScreen::openTenancy(Tenant tenant)
+ScopedTask<> RentScreen::openTenancy(Tenant tenant)
 {
     if (!m_workspaceId || !tenant.activeTenancyId || !m_pages.tenancyRent)
         co_return;
     Navigator* nav = navigator();
     if (!nav)
         co_return;
-    QPointer<RentScreen> self(this);
-    co_await nav->push<bool>(m_pages.tenancyRent(*m_workspaceId, tenant));
-    if (!self || !self->isShown())
-        co_return;
-    self->startLoad();
+    std::unique_ptr<Page> page = m_pages.tenancyRent(*m_workspaceId, tenant);
+    co_await nav->push<bool>(std::move(page));
+    startLoad();
 }
 
-QCoro::Task<void> RentScreen::openTenantCredits()
+ScopedTask<> RentScreen::openTenantCredits()
 {
     if (!m_workspaceId || !m_pages.tenantCredits)
         co_return;
     Navigator* nav = navigator();
     if (!nav)
         co_return;
-    QPointer<RentScreen> self(this);
-    co_await nav->push<bool>(m_pages.tenantCredits(*m_workspaceId));
-    if (!self || !self->isShown())
-        co_return;
-    self->startLoad();
+    std::unique_ptr<Page> page = m_pages.tenantCredits(*m_workspaceId);
+    co_await nav->push<bool>(std::move(page));
+    startLoad();
 }
 
-QCoro::Task<void> RentScreen::openClosedTenanciesWithBalance()
+ScopedTask<> RentScreen::openClosedTenanciesWithBalance()
 {
     if (!m_workspaceId || !m_pages.closedTenanciesWithBalance)
         co_return;

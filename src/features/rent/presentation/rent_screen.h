@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/page_load_tracker.h"
 #include "features/rent/domain/tenancy_rent_breakdown.h"
 #include "features/rent/presentation/rent_overview_filter.h"
 #include "platform/ui/page.h"
@@ -14,8 +15,6 @@
 
 #include <QList>
 #include <QString>
-
-#include <QCoro/QCoroTask>
 
 #include <array>
 #include <functional>
@@ -39,7 +38,7 @@ class TextButton;
 class RentScreen : public Page {
     Q_OBJECT
 public:
-    enum class LoadStatus { loading, loaded, error };
+    using LoadStatus = PageLoadStatus;
 
     // The pages the overview opens. An empty one leaves its control doing nothing.
     struct Pages {
@@ -55,12 +54,12 @@ public:
     ~RentScreen() override;
 
     // Reloads everything (the page starts a load when created).
-    QCoro::Task<void> load();
+    ScopedTask<> load();
 
-    LoadStatus loadStatus() const { return m_status; }
+    LoadStatus loadStatus() const { return m_load.status(); }
     // Loads started since the page was created.
-    int loadCount() const { return m_loadGeneration; }
-    QString errorText() const { return m_errorText; }
+    int loadCount() const { return m_load.readCount(); }
+    QString errorText() const { return m_load.errorText(); }
     std::optional<QString> workspaceId() const { return m_workspaceId; }
     QList<TenancyRentBreakdown> breakdowns() const;
     // The breakdowns the list shows.
@@ -82,9 +81,9 @@ public:
     QWidget* loadedArea() const { return m_loadedArea; }
 
     // What a row, "Tenant Credits" and "Closed tenancies with balance" do.
-    QCoro::Task<void> openTenancy(Tenant tenant);
-    QCoro::Task<void> openTenantCredits();
-    QCoro::Task<void> openClosedTenanciesWithBalance();
+    ScopedTask<> openTenancy(Tenant tenant);
+    ScopedTask<> openTenantCredits();
+    ScopedTask<> openClosedTenanciesWithBalance();
 
 private:
     struct Loaded;
@@ -98,13 +97,11 @@ private:
 
     Pages m_pages;
 
-    LoadStatus m_status = LoadStatus::loading;
-    QString m_errorText;
+    PageLoadTracker m_load;
     std::optional<QString> m_workspaceId;
     // What the last successful load read; its banners are cleared when a load starts.
     std::unique_ptr<Loaded> m_data;
     RentStatusFilter m_filter = RentStatusFilter::all;
-    int m_loadGeneration = 0;
 
     LazyRepository<SupabaseWorkspaceRepository> m_workspaces;
     LazyRepository<SupabaseTenantRepository> m_tenants;

@@ -35,7 +35,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -171,9 +170,9 @@ TenancyRentScreen::TenancyRentScreen(QString workspaceId, Tenant tenant, ShareDu
     outer->setSpacing(0);
 
     m_appBar = new AppBar(m_tenant.fullName);
-    m_planButton = m_appBar->addAction(QStringLiteral("event"), QStringLiteral("Plan Move-Out"), [this] { planMoveOut(); });
+    m_planButton = m_appBar->addAction(QStringLiteral("event"), QStringLiteral("Plan Move-Out"), [this] { startOnce<&TenancyRentScreen::planMoveOut>(*this); });
     m_moveOutButton =
-        m_appBar->addAction(QStringLiteral("logout"), QStringLiteral("Move Out"), [this] { openMoveOutSettlement(); });
+        m_appBar->addAction(QStringLiteral("logout"), QStringLiteral("Move Out"), [this] { startOnce<&TenancyRentScreen::openMoveOutSettlement>(*this); });
     outer->addWidget(m_appBar);
 
     auto* scroll = new MaxWidthColumn(kMaxWidth);
@@ -203,10 +202,10 @@ TenancyRentScreen::TenancyRentScreen(QString workspaceId, Tenant tenant, ShareDu
 
     m_addRentButton = headerButton(QStringLiteral("Add rent charge"), AppButtonVariant::secondary, QStringLiteral("add"),
                                    "addRentChargeButton");
-    m_addRentButton->setAction([this] { addCharge(); });
+    m_addRentButton->setAction([this] { startOnce<&TenancyRentScreen::addCharge>(*this); });
     m_recordButton = headerButton(QStringLiteral("Record payment"), AppButtonVariant::primary,
                                   QStringLiteral("payments"), "recordPaymentButton");
-    m_recordButton->setAction([this] { recordPayment(); });
+    m_recordButton->setAction([this] { startOnce<&TenancyRentScreen::recordPayment>(*this); });
     auto* pair = new QHBoxLayout;
     pair->setSpacing(10);
     pair->addWidget(m_addRentButton, 1);
@@ -214,11 +213,11 @@ TenancyRentScreen::TenancyRentScreen(QString workspaceId, Tenant tenant, ShareDu
     head->addLayout(pair);
     m_otherButton = headerButton(QStringLiteral("Add other charge"), AppButtonVariant::secondary,
                                  QStringLiteral("receipt_long"), "addOtherChargeButton");
-    m_otherButton->setAction([this] { addOtherCharge(); });
+    m_otherButton->setAction([this] { startOnce<&TenancyRentScreen::addOtherCharge>(*this); });
     head->addWidget(m_otherButton);
     m_ruleButton = headerButton(QStringLiteral("Set up late fee rule"), AppButtonVariant::secondary,
                                 QStringLiteral("rule"), "lateFeeRuleButton");
-    m_ruleButton->setAction([this] { configureLateFeeRule(); });
+    m_ruleButton->setAction([this] { startOnce<&TenancyRentScreen::configureLateFeeRule>(*this); });
     head->addWidget(m_ruleButton);
     m_sendDueButton =
         headerButton(QStringLiteral("Send Due"), AppButtonVariant::primary, QStringLiteral("send"), "sendDueButton");
@@ -302,11 +301,9 @@ void TenancyRentScreen::startLoad()
     load();
 }
 
-QCoro::Task<void> TenancyRentScreen::load()
+ScopedTask<> TenancyRentScreen::load()
 {
-    const int generation = ++m_loadGeneration;
-    m_status = LoadStatus::loading;
-    m_errorText.clear();
+    const int read = m_load.start();
     m_body->showLoading();
 
     const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
@@ -318,10 +315,6 @@ QCoro::Task<void> TenancyRentScreen::load()
     const QString tenancyId = *m_tenant.activeTenancyId;
     const QString unitId = *m_tenant.unitId;
 
-    QPointer<TenancyRentScreen> self(this);
-    const auto gone = [&self, generation] {
-        return !self || !self->isShown() || self->m_loadGeneration != generation;
-    };
     Ledger ledger;
     QString failure;
     try {
@@ -363,14 +356,15 @@ QCoro::Task<void> TenancyRentScreen::load()
         failure = failureMessageOr<RentChargeFailure, PaymentFailure, UtilityChargeFailure, LateFeeFailure>(
             std::current_exception(), QString::fromUtf8(kGenericLoadError));
     }
-    if (gone())
+    // A later load (a refresh meanwhile) replaces this one.
+    if (!m_load.isLatest(read))
         co_return;
     if (!failure.isEmpty()) {
         showLoadError(failure);
         co_return;
     }
     *m_ledger = std::move(ledger);
-    m_status = LoadStatus::loaded;
+    m_load.setLoaded();
     updateRuleButton();
     showLedger();
     loadPaymentDetails(m_ledger->payments);
@@ -378,8 +372,7 @@ QCoro::Task<void> TenancyRentScreen::load()
 
 void TenancyRentScreen::showLoadError(const QString& message)
 {
-    m_status = LoadStatus::error;
-    m_errorText = message;
+    m_load.setFailed(message);
     m_body->showError(message);
 }
 
@@ -437,7 +430,7 @@ void TenancyRentScreen::showLedger()
             if (i > 0)
                 card->contentLayout()->addWidget(dividerLine());
             const LateFeeCharge fee = m_ledger->lateFees[i];
-            card->contentLayout()->addWidget(new LateFeeChargeRow(fee, [this, fee] { waiveLateFee(fee); }));
+            card->contentLayout()->addWidget(new LateFeeChargeRow(fee, [this, fee] { startOnce<&TenancyRentScreen::waiveLateFee>(*this, fee); }));
         }
         section->addWidget(card);
         m_sections->addWidget(m_lateFeesSection);
@@ -469,7 +462,7 @@ void TenancyRentScreen::showHistory()
         std::optional<PaymentDetailsData> details;
         if (cached != m_detailsCache.constEnd())
             details = *cached;
-        auto* row = new PaymentHistoryRow(payment, details, [this, payment] { openPaymentDetails(payment); });
+        auto* row = new PaymentHistoryRow(payment, details, [this, payment] { startOnce<&TenancyRentScreen::openPaymentDetails>(*this, payment); });
         if (!details) {
             // The compact row sits in a card of its own, like the full one.
             auto* card = new AppCard(nullptr, 0);
@@ -491,10 +484,9 @@ void TenancyRentScreen::loadPaymentDetails(const QList<Payment>& payments)
         loadOnePaymentDetails(payment, repos);
 }
 
-QCoro::Task<void> TenancyRentScreen::loadOnePaymentDetails(Payment payment,
+ScopedTask<> TenancyRentScreen::loadOnePaymentDetails(Payment payment,
                                                            std::shared_ptr<TenancyLedgerRepositories> repositories)
 {
-    QPointer<TenancyRentScreen> self(this);
     std::optional<PaymentDetailsData> details;
     try {
         details = co_await repositories->detailsLoader.load(payment);
@@ -502,14 +494,12 @@ QCoro::Task<void> TenancyRentScreen::loadOnePaymentDetails(Payment payment,
         // A payment without details (no receipt, a failed read) keeps its compact row.
         co_return;
     }
-    if (!self || !self->isShown())
-        co_return;
-    self->m_detailsCache.insert(payment.id, *details);
-    if (self->m_status == LoadStatus::loaded)
-        self->showHistory();
+    m_detailsCache.insert(payment.id, *details);
+    if (m_load.status() == LoadStatus::loaded)
+        showHistory();
 }
 
-QCoro::Task<void> TenancyRentScreen::addCharge()
+ScopedTask<> TenancyRentScreen::addCharge()
 {
     const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
     if (!m_tenant.activeTenancyId || !repos || !m_openers.addRentCharge)
@@ -520,14 +510,13 @@ QCoro::Task<void> TenancyRentScreen::addCharge()
     Openers::RentChargeSubmit submit = [repos, workspaceId, tenancyId](NewRentCharge charge) {
         return createRentCharge(repos, workspaceId, tenancyId, std::move(charge));
     };
-    QPointer<TenancyRentScreen> self(this);
     const std::optional<RentCharge> created = co_await m_openers.addRentCharge(this, defaultAmount, submit);
-    if (!self || !self->isShown() || !created)
+    if (!created)
         co_return;
-    self->startLoad();
+    startLoad();
 }
 
-QCoro::Task<void> TenancyRentScreen::addOtherCharge()
+ScopedTask<> TenancyRentScreen::addOtherCharge()
 {
     const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
     if (!m_tenant.activeTenancyId || !repos || !m_openers.addOtherCharge)
@@ -537,14 +526,13 @@ QCoro::Task<void> TenancyRentScreen::addOtherCharge()
     Openers::OtherChargeSubmit submit = [repos, workspaceId, tenancyId](NewOtherCharge charge) {
         return createOtherCharge(repos, workspaceId, tenancyId, std::move(charge));
     };
-    QPointer<TenancyRentScreen> self(this);
     const std::optional<OtherCharge> created = co_await m_openers.addOtherCharge(this, submit);
-    if (!self || !self->isShown() || !created)
+    if (!created)
         co_return;
-    self->startLoad();
+    startLoad();
 }
 
-QCoro::Task<void> TenancyRentScreen::configureLateFeeRule()
+ScopedTask<> TenancyRentScreen::configureLateFeeRule()
 {
     const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
     if (!m_tenant.activeTenancyId || !repos || !m_openers.lateFeeRule)
@@ -555,22 +543,20 @@ QCoro::Task<void> TenancyRentScreen::configureLateFeeRule()
     Openers::LateFeeRuleSubmit submit = [repos, workspaceId, tenancyId, current](LateFeeRuleTerms terms) {
         return storeLateFeeRule(repos, workspaceId, tenancyId, current, terms);
     };
-    QPointer<TenancyRentScreen> self(this);
     const std::optional<LateFeeRule> stored = co_await m_openers.lateFeeRule(this, current, submit);
-    if (!self || !self->isShown() || !stored)
+    if (!stored)
         co_return;
-    self->startLoad();
+    startLoad();
 }
 
-QCoro::Task<void> TenancyRentScreen::waiveLateFee(LateFeeCharge fee)
+ScopedTask<> TenancyRentScreen::waiveLateFee(LateFeeCharge fee)
 {
     const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
     if (!m_tenant.activeTenancyId || !repos || !m_openers.waiveLateFee)
         co_return;
     const QString workspaceId = m_workspaceId;
-    QPointer<TenancyRentScreen> self(this);
     const std::optional<QString> typed = co_await m_openers.waiveLateFee(this);
-    if (!self || !self->isShown() || !typed)
+    if (!typed)
         co_return;
     const QString reason = typed->trimmed();
     if (reason.isEmpty())
@@ -583,16 +569,14 @@ QCoro::Task<void> TenancyRentScreen::waiveLateFee(LateFeeCharge fee)
     } catch (...) {
         failure = QString::fromUtf8(kGenericActionError);
     }
-    if (!self || !self->isShown())
-        co_return;
     if (!failure.isEmpty()) {
-        self->showSnackBar(failure);
+        showSnackBar(failure);
         co_return;
     }
-    self->startLoad();
+    startLoad();
 }
 
-QCoro::Task<void> TenancyRentScreen::recordPayment()
+ScopedTask<> TenancyRentScreen::recordPayment()
 {
     const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
     if (!m_tenant.activeTenancyId || !repos || !m_openers.recordPayment)
@@ -608,28 +592,26 @@ QCoro::Task<void> TenancyRentScreen::recordPayment()
         return recordPaymentWithLines(repos, workspaceId, tenancyId, kinds, std::move(entry), recorded);
     };
 
-    QPointer<TenancyRentScreen> self(this);
     const std::optional<bool> done = co_await m_openers.recordPayment(this, submit, items);
-    if (!self || !self->isShown() || done != true)
+    if (done != true)
         co_return;
-    co_await self->load();
-    if (!self || !self->isShown() || !recorded->has_value())
+    co_await load();
+    if (!recorded->has_value())
         co_return;
-    co_await self->showPaymentSuccess(**recorded);
+    co_await showPaymentSuccess(**recorded);
 }
 
-QCoro::Task<void> TenancyRentScreen::showPaymentSuccess(Payment payment)
+ScopedTask<> TenancyRentScreen::showPaymentSuccess(Payment payment)
 {
     if (!m_openers.paymentSuccess)
         co_return;
-    QPointer<TenancyRentScreen> self(this);
     const std::optional<PaymentSuccessAction> choice = co_await m_openers.paymentSuccess(this, payment.amountMinorUnits);
-    if (!self || !self->isShown() || choice != PaymentSuccessAction::viewReceipt)
+    if (choice != PaymentSuccessAction::viewReceipt)
         co_return;
-    co_await self->openPaymentDetails(payment);
+    co_await openPaymentDetails(payment);
 }
 
-QCoro::Task<void> TenancyRentScreen::openPaymentDetails(Payment payment)
+ScopedTask<> TenancyRentScreen::openPaymentDetails(Payment payment)
 {
     Navigator* nav = navigator();
     if (!m_openers.paymentDetails || !nav)
@@ -648,57 +630,50 @@ void TenancyRentScreen::startSendDue()
     sendDue();
 }
 
-QCoro::Task<void> TenancyRentScreen::sendDue()
+ScopedTask<> TenancyRentScreen::sendDue()
 {
     if (m_sendingDue)
         co_return;
     m_sendingDue = true;
     m_sendDueButton->setBusy(true);
-    QPointer<TenancyRentScreen> self(this);
     co_await load();
-    if (!self || !self->isShown())
-        co_return;
 
-    if (self->m_status == LoadStatus::loaded) {
+    if (m_load.status() == LoadStatus::loaded) {
         try {
-            const Ledger& ledger = *self->m_ledger;
+            const Ledger& ledger = *m_ledger;
             const TenancyDueStatement statement =
                 computeTenancyDue(ledger.allocations, QDateTime::currentDateTime(), ledger.lateFees,
-                                  ledger.otherCharges, ledger.rentCharges, ledger.utilityCharges, self->m_tenant);
+                                  ledger.otherCharges, ledger.rentCharges, ledger.utilityCharges, m_tenant);
             if (!statement.hasAnyDue()) {
-                self->showSnackBar(QStringLiteral("Nothing due — this tenant has no outstanding balance."));
-            } else if (self->m_shareDueMessage) {
-                const ShareDueMessage share = self->m_shareDueMessage;
-                const DueShareOutcome outcome = co_await share(buildDueShareMessage(statement));
-                if (self && self->isShown() && outcome == DueShareOutcome::copiedToClipboard)
-                    self->showSnackBar(QStringLiteral("Due message copied to clipboard."));
+                showSnackBar(QStringLiteral("Nothing due — this tenant has no outstanding balance."));
+            } else if (m_shareDueMessage) {
+                const ShareDueMessage share = m_shareDueMessage;
+                const QString message = buildDueShareMessage(statement);
+                const DueShareOutcome outcome = co_await share(message);
+                if (outcome == DueShareOutcome::copiedToClipboard)
+                    showSnackBar(QStringLiteral("Due message copied to clipboard."));
             }
         } catch (...) {
             // A failing share or clipboard ends the sending without a notice.
         }
-    } else if (self->m_status == LoadStatus::error) {
-        const QString text = self->m_errorText.isEmpty() ? QStringLiteral("Could not refresh. Please try again.")
-                                                         : self->m_errorText;
-        self->showSnackBar(text, QStringLiteral("Retry"), [self] {
-            if (self)
-                self->startSendDue();
-        });
+    } else {
+        // The refresh failed, or a later one (a refresh meanwhile) cut it short: nothing is shared.
+        const QString error = m_load.status() == LoadStatus::error ? m_load.errorText() : QString();
+        const QString text = error.isEmpty() ? QString::fromUtf8(kRefreshFailedMessage) : error;
+        showSnackBar(text, QStringLiteral("Retry"), [this] { startSendDue(); });
     }
-    if (self && self->isShown()) {
-        self->m_sendingDue = false;
-        self->m_sendDueButton->setBusy(false);
-    }
+    m_sendingDue = false;
+    m_sendDueButton->setBusy(false);
 }
 
-QCoro::Task<void> TenancyRentScreen::planMoveOut()
+ScopedTask<> TenancyRentScreen::planMoveOut()
 {
     const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
     if (!m_tenant.activeTenancyId || !repos)
         co_return;
     const QString tenancyId = *m_tenant.activeTenancyId;
-    QPointer<TenancyRentScreen> self(this);
     const std::optional<PlanMoveOutChoice> choice = co_await PlanMoveOutDialog::show(this);
-    if (!self || !self->isShown() || !choice)
+    if (!choice)
         co_return;
     const bool save = choice->action == PlanMoveOutChoice::Action::save;
     QString notice = save ? QStringLiteral("Planned move-out saved.") : QStringLiteral("Planned move-out cleared.");
@@ -710,20 +685,17 @@ QCoro::Task<void> TenancyRentScreen::planMoveOut()
     } catch (...) {
         notice = QString::fromUtf8(kGenericActionError);
     }
-    if (!self || !self->isShown())
-        co_return;
-    self->showSnackBar(notice);
+    showSnackBar(notice);
 }
 
-QCoro::Task<void> TenancyRentScreen::openMoveOutSettlement()
+ScopedTask<> TenancyRentScreen::openMoveOutSettlement()
 {
     Navigator* nav = navigator();
     if (!m_openers.moveOutSettlement || !nav)
         co_return;
-    QPointer<TenancyRentScreen> self(this);
     const std::optional<bool> settled = co_await nav->push<bool>(m_openers.moveOutSettlement(m_workspaceId, m_tenant));
-    if (!self || !self->isShown() || settled != true)
+    if (settled != true)
         co_return;
     // A completed settlement ends the tenancy: back to the rent overview, which reloads.
-    self->dismiss();
+    dismiss();
 }

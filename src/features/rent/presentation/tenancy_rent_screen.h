@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/page_load_tracker.h"
 #include "features/rent/domain/outstanding_charge_item.h"
 #include "features/rent/domain/payment_details.h"
 #include "features/rent/domain/payment_details_loader.h"
@@ -46,7 +47,7 @@ class QVBoxLayout;
 class TenancyRentScreen : public Page {
     Q_OBJECT
 public:
-    enum class LoadStatus { loading, loaded, error };
+    using LoadStatus = PageLoadStatus;
 
     using ShareDueMessage = std::function<QCoro::Task<DueShareOutcome>(QString text)>;
 
@@ -84,22 +85,22 @@ public:
     ~TenancyRentScreen() override;
 
     // Reloads the ledger (the page starts a load when created).
-    QCoro::Task<void> load();
+    ScopedTask<> load();
 
     // The actions of the page's controls.
-    QCoro::Task<void> addCharge();
-    QCoro::Task<void> recordPayment();
-    QCoro::Task<void> addOtherCharge();
-    QCoro::Task<void> configureLateFeeRule();
-    QCoro::Task<void> waiveLateFee(LateFeeCharge fee);
-    QCoro::Task<void> sendDue();
-    QCoro::Task<void> planMoveOut();
-    QCoro::Task<void> openMoveOutSettlement();
-    QCoro::Task<void> openPaymentDetails(Payment payment);
+    ScopedTask<> addCharge();
+    ScopedTask<> recordPayment();
+    ScopedTask<> addOtherCharge();
+    ScopedTask<> configureLateFeeRule();
+    ScopedTask<> waiveLateFee(LateFeeCharge fee);
+    ScopedTask<> sendDue();
+    ScopedTask<> planMoveOut();
+    ScopedTask<> openMoveOutSettlement();
+    ScopedTask<> openPaymentDetails(Payment payment);
 
-    LoadStatus loadStatus() const { return m_status; }
-    QString errorText() const { return m_errorText; }
-    int loadCount() const { return m_loadGeneration; }
+    LoadStatus loadStatus() const { return m_load.status(); }
+    QString errorText() const { return m_load.errorText(); }
+    int loadCount() const { return m_load.readCount(); }
     bool isSendingDue() const { return m_sendingDue; }
 
     const QList<RentCharge>& rentCharges() const;
@@ -131,6 +132,7 @@ public:
     static constexpr const char* kGenericLoadError = "Something went wrong loading rent. Please try again.";
     static constexpr const char* kSignInMessage = "Sign in to see rent.";
     static constexpr const char* kGenericActionError = "Something went wrong. Please try again.";
+    static constexpr const char* kRefreshFailedMessage = "Could not refresh. Please try again.";
 
 private:
     struct Ledger;
@@ -143,8 +145,8 @@ private:
     // The repositories, created on first use; none while the back-end client has not started.
     std::shared_ptr<TenancyLedgerRepositories> repositories();
     void loadPaymentDetails(const QList<Payment>& payments);
-    QCoro::Task<void> loadOnePaymentDetails(Payment payment, std::shared_ptr<TenancyLedgerRepositories> repositories);
-    QCoro::Task<void> showPaymentSuccess(Payment payment);
+    ScopedTask<> loadOnePaymentDetails(Payment payment, std::shared_ptr<TenancyLedgerRepositories> repositories);
+    ScopedTask<> showPaymentSuccess(Payment payment);
     void showHistory();
 
     const QString m_workspaceId;
@@ -152,12 +154,10 @@ private:
     const ShareDueMessage m_shareDueMessage;
     const Openers m_openers;
 
-    LoadStatus m_status = LoadStatus::loading;
-    QString m_errorText;
+    PageLoadTracker m_load;
     std::unique_ptr<Ledger> m_ledger;
     QHash<QString, PaymentDetailsData> m_detailsCache;
     bool m_sendingDue = false;
-    int m_loadGeneration = 0;
 
     std::shared_ptr<TenancyLedgerRepositories> m_repositories;
 

@@ -11,6 +11,7 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_text.h"
 #include "features/rent/presentation/tenant_credit_refund_dialog.h"
+#include "platform/ui/failure_message.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "production/repositories/tenant_credit_failure.h"
 
@@ -66,6 +67,15 @@ QWidget* transactionRow(const TenantCreditTransaction& transaction)
     return card;
 }
 
+// Records a refund of the credit; it keeps the repository until the refund has come back.
+QCoro::Task<void> refundCreditWith(std::shared_ptr<TenantCreditRepository> credits, QString workspaceId,
+                                   QString creditId, qint64 amountMinorUnits, std::optional<QString> note,
+                                   QString refundKey)
+{
+    co_await credits->refundCredit(workspaceId, creditId, amountMinorUnits, QDate::currentDate(), std::move(note),
+                                   std::move(refundKey));
+}
+
 } // namespace
 
 TenantCreditDetailScreen::TenantCreditDetailScreen(QString workspaceId, QString tenancyId, QString tenantName,
@@ -79,58 +89,48 @@ TenantCreditDetailScreen::TenantCreditDetailScreen(QString workspaceId, QString 
 {
     setObjectName(QStringLiteral("tenantCreditDetailScreen"));
     m_body = buildPushedPageFrame(*this, QStringLiteral("Tenant Credit"));
-    m_body->setRetryAction([this] { load(); });
+    m_body->setRetryAction([this] { startOnce<&TenantCreditDetailScreen::load>(*this); });
     load();
 }
 
-QCoro::Task<void> TenantCreditDetailScreen::load()
+ScopedTask<> TenantCreditDetailScreen::load()
 {
-    QPointer<TenantCreditDetailScreen> self(this);
-    m_status = LoadStatus::loading;
-    m_error.reset();
+    const int read = m_load.start();
     render();
 
-    SupabaseTenantCreditRepository* credits = m_credits.get();
+    const auto credits = m_credits.shared();
     if (!credits) {
-        m_status = LoadStatus::error;
-        m_error = QString::fromUtf8(kSignInMessage);
+        m_load.setFailed(QString::fromUtf8(kSignInMessage));
         render();
         co_return;
     }
-    std::optional<QString> failure;
+    QString failure;
     try {
         const std::optional<TenantCredit> credit = co_await credits->getCredit(m_workspaceId, m_tenancyId);
-        if (!self || !self->isShown())
-            co_return;
         if (!credit) {
-            m_status = LoadStatus::error;
-            m_error = QString::fromUtf8(kNotFoundMessage);
+            failure = QString::fromUtf8(kNotFoundMessage);
+        } else {
+            const QList<TenantCreditTransaction> transactions = co_await credits->getTransactions(credit->id);
+            if (!m_load.isLatest(read))
+                co_return;
+            m_credit = credit;
+            m_transactions = transactions;
+            m_load.setLoaded();
             render();
             co_return;
         }
-        const QList<TenantCreditTransaction> transactions = co_await credits->getTransactions(credit->id);
-        if (!self || !self->isShown())
-            co_return;
-        m_credit = credit;
-        m_transactions = transactions;
-        m_status = LoadStatus::loaded;
-        render();
-        co_return;
-    } catch (const TenantCreditFailure& error) {
-        failure = error.message();
     } catch (...) {
-        failure = QString::fromUtf8(kLoadFailedMessage);
+        failure = failureMessageOr<TenantCreditFailure>(std::current_exception(), QString::fromUtf8(kLoadFailedMessage));
     }
-    if (!self || !self->isShown())
+    if (!m_load.isLatest(read))
         co_return;
-    m_status = LoadStatus::error;
-    m_error = failure;
+    m_load.setFailed(failure);
     render();
 }
 
 void TenantCreditDetailScreen::render()
 {
-    showLoadStatus(*m_body, m_status, m_error, [this] { return buildContent(); });
+    showLoadTracker(*m_body, m_load, [this] { return buildContent(); });
 }
 
 QWidget* TenantCreditDetailScreen::buildContent()
@@ -165,7 +165,7 @@ QWidget* TenantCreditDetailScreen::buildContent()
         auto* refundButton = new AppButton(QStringLiteral("Refund"));
         refundButton->setObjectName(QStringLiteral("refundButton"));
         refundButton->setSymbol(QStringLiteral("currency_rupee"));
-        refundButton->setAction([this] { refund(); });
+        refundButton->setAction([this] { startOnce<&TenantCreditDetailScreen::refund>(*this); });
         rows->addWidget(refundButton, 0, Qt::AlignLeft);
     }
     column->addWidget(card);
@@ -182,29 +182,22 @@ QWidget* TenantCreditDetailScreen::buildContent()
     return scroll;
 }
 
-QCoro::Task<void> TenantCreditDetailScreen::refund()
+ScopedTask<> TenantCreditDetailScreen::refund()
 {
-    if (!m_credits.get() || !m_credit)
+    std::shared_ptr<TenantCreditRepository> credits = m_credits.shared();
+    if (!credits || !m_credit)
         co_return;
-    QPointer<TenantCreditDetailScreen> self(this);
+    const QString workspaceId = m_workspaceId;
     const QString creditId = m_credit->id;
-    TenantCreditRefundDialog::Submit submit = [this, creditId](qint64 amountMinorUnits, std::optional<QString> note,
-                                                                QString refundKey) {
-        return recordRefund(creditId, amountMinorUnits, std::move(note), std::move(refundKey));
+    TenantCreditRefundDialog::Submit submit = [credits, workspaceId, creditId](
+                                                  qint64 amountMinorUnits, std::optional<QString> note,
+                                                  QString refundKey) {
+        return refundCreditWith(credits, workspaceId, creditId, amountMinorUnits, std::move(note),
+                                std::move(refundKey));
     };
     const std::optional<bool> refunded =
         co_await TenantCreditRefundDialog::show(this, std::move(submit), totals().remaining());
-    if (!self || !self->isShown() || !refunded || !*refunded)
+    if (!refunded || !*refunded)
         co_return;
-    co_await self->load();
-}
-
-QCoro::Task<void> TenantCreditDetailScreen::recordRefund(QString creditId, qint64 amountMinorUnits,
-                                                         std::optional<QString> note, QString refundKey)
-{
-    SupabaseTenantCreditRepository* credits = m_credits.get();
-    if (!credits)
-        throw std::logic_error("No back end to record the refund.");
-    co_await credits->refundCredit(m_workspaceId, creditId, amountMinorUnits, QDate::currentDate(), std::move(note),
-                                   std::move(refundKey));
+    co_await load();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/rent/domain/tenant_credit_totals.h"
-#include "core/widgets/page_load_status.h"
+#include "core/widgets/page_load_tracker.h"
 #include "platform/ui/page.h"
 #include "production/supabase/lazy_repository.h"
 #include "production/supabase/repositories/supabase_tenant_credit_repository.h"
@@ -23,8 +23,9 @@ public:
     TenantCreditDetailScreen(QString workspaceId, QString tenancyId, QString tenantName, QString propertyName,
                              QString unitLabel, QWidget* parent = nullptr);
 
-    LoadStatus status() const { return m_status; }
-    std::optional<QString> errorText() const { return m_error; }
+    LoadStatus status() const { return m_load.status(); }
+    // The load's error, while the page shows one.
+    std::optional<QString> errorText() const { return m_load.shownError(); }
     const std::optional<TenantCredit>& credit() const { return m_credit; }
     const QList<TenantCreditTransaction>& transactions() const { return m_transactions; }
     TenantCreditTotals totals() const { return tenantCreditTotals(m_transactions); }
@@ -35,10 +36,8 @@ public:
         "Something went wrong loading this tenant credit. Please try again.";
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> refund();
-    QCoro::Task<void> recordRefund(QString creditId, qint64 amountMinorUnits, std::optional<QString> note,
-                                   QString refundKey);
+    ScopedTask<> load();
+    ScopedTask<> refund();
     void render();
     QWidget* buildContent();
 
@@ -48,8 +47,7 @@ private:
     const QString m_propertyName;
     const QString m_unitLabel;
 
-    LoadStatus m_status = LoadStatus::loading;
-    std::optional<QString> m_error;
+    PageLoadTracker m_load;
     std::optional<TenantCredit> m_credit;
     QList<TenantCreditTransaction> m_transactions;
 

@@ -4,7 +4,7 @@
 #include "core/utils/number_input.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
-#include "platform/ui/dialog_submit.h"
+#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/tenant_credit_failure.h"
 
@@ -63,7 +63,7 @@ QString TenantCreditRefundDialog::generalError() const
     return m_generalError->message();
 }
 
-QCoro::Task<void> TenantCreditRefundDialog::submit()
+ScopedTask<> TenantCreditRefundDialog::submit()
 {
     if (isSubmitting())
         co_return;
@@ -78,9 +78,11 @@ QCoro::Task<void> TenantCreditRefundDialog::submit()
     if (!fieldError.isEmpty())
         co_return;
 
-    setSubmitting(true);
+    const qint64 amount = *amountMinorUnits;
     const QString trimmedNote = m_note->text().trimmed();
     const std::optional<QString> note = trimmedNote.isEmpty() ? std::nullopt : std::optional<QString>(trimmedNote);
-    co_await finishDialogSubmit<TenantCreditFailure, void>(this, m_generalError, m_onSubmit(*amountMinorUnits, note, m_refundKey),
-                                                           QString::fromUtf8(kFailedMessage));
+    const QString refundKey = m_refundKey;
+    const auto call = [submit = m_onSubmit, amount, note, refundKey] { return submit(amount, note, refundKey); };
+    const QString fallback = QString::fromUtf8(kFailedMessage);
+    co_await submitThenClose<TenantCreditFailure>(*this, call, m_generalError, fallback);
 }

@@ -33,7 +33,7 @@ public:
     QString generalError() const;
     // The key of the values as they stand; a change of either field makes a new one.
     QString refundKey() const { return m_refundKey; }
-    QCoro::Task<void> submit();
+    ScopedTask<> submit();
 
     static constexpr const char* kInvalidAmountMessage = "Enter a valid amount";
     static constexpr const char* kTooMuchMessage = "That's more than this credit's remaining balance.";

@@ -6,13 +6,13 @@
 #include "core/widgets/page_text.h"
 #include "features/rent/domain/portfolio_lookups.h"
 #include "features/rent/domain/tenant_credit_totals.h"
+#include "features/rent/presentation/close_out_list.h"
 #include "features/rent/presentation/tenant_credit_card.h"
 #include "features/rent/presentation/tenant_credit_detail_screen.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "platform/ui/navigator.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,20 +26,17 @@ TenantCreditsScreen::TenantCreditsScreen(QString workspaceId, QWidget* parent)
     load();
 }
 
-QCoro::Task<void> TenantCreditsScreen::load()
+ScopedTask<> TenantCreditsScreen::load()
 {
-    QPointer<TenantCreditsScreen> self(this);
-    m_status = LoadStatus::loading;
-    m_error.reset();
+    const int read = m_load.start();
     render();
 
-    SupabaseTenantCreditRepository* credits = m_credits.get();
-    SupabaseTenancyRepository* tenancies = m_tenancies.get();
-    SupabaseTenantRepository* tenants = m_tenants.get();
-    SupabaseUnitRepository* units = m_units.get();
+    const auto credits = m_credits.shared();
+    const auto tenancies = m_tenancies.shared();
+    const auto tenants = m_tenants.shared();
+    const auto units = m_units.shared();
     if (!credits || !tenancies || !tenants || !units) {
-        m_status = LoadStatus::error;
-        m_error = QString::fromUtf8(kSignInMessage);
+        m_load.setFailed(QString::fromUtf8(kSignInMessage));
         render();
         co_return;
     }
@@ -47,29 +44,17 @@ QCoro::Task<void> TenantCreditsScreen::load()
     const QString workspaceId = m_workspaceId;
     try {
         const QList<TenantCredit> allCredits = co_await credits->getCreditsForWorkspace(workspaceId);
-        if (!self || !self->isShown())
-            co_return;
         const PortfolioLookups lookups = co_await loadPortfolioLookups(*tenancies, *tenants, *units, workspaceId);
-        if (!self || !self->isShown())
-            co_return;
 
         QList<TenantCreditListItem> items;
         for (const TenantCredit& credit : allCredits) {
             TenantCreditListItem item;
             item.credit = credit;
-            item.tenantName = QStringLiteral("Unknown tenant");
-            const auto tenancy = lookups.tenancyById.constFind(credit.tenancyId);
-            if (tenancy != lookups.tenancyById.constEnd()) {
-                item.tenantName = lookups.tenantNameById.value(tenancy->tenantId, item.tenantName);
-                const auto unit = lookups.unitById.constFind(tenancy->unitId);
-                if (unit != lookups.unitById.constEnd()) {
-                    item.propertyName = unit->propertyName;
-                    item.unitLabel = unit->label;
-                }
-            }
+            TenancyParties parties = tenancyParties(lookups, credit.tenancyId);
+            item.tenantName = std::move(parties.tenantName);
+            item.propertyName = std::move(parties.propertyName);
+            item.unitLabel = std::move(parties.unitLabel);
             const QList<TenantCreditTransaction> transactions = co_await credits->getTransactions(credit.id);
-            if (!self || !self->isShown())
-                co_return;
             item.remainingMinorUnits = tenantCreditTotals(transactions).remaining();
             items.append(item);
         }
@@ -85,40 +70,37 @@ QCoro::Task<void> TenantCreditsScreen::load()
             else
                 m_refunded.append(item);
         }
-        m_status = LoadStatus::loaded;
+        if (!m_load.isLatest(read))
+            co_return;
+        m_load.setLoaded();
         render();
         co_return;
     } catch (...) {
         // Whatever failed, the page has one sentence for it.
     }
-    if (!self || !self->isShown())
+    if (!m_load.isLatest(read))
         co_return;
-    m_status = LoadStatus::error;
-    m_error = QString::fromUtf8(kLoadFailedMessage);
+    m_load.setFailed(QString::fromUtf8(kLoadFailedMessage));
     render();
 }
 
 void TenantCreditsScreen::render()
 {
-    if (m_status == LoadStatus::loaded && m_active.isEmpty() && m_refunded.isEmpty()) {
-        m_body->showEmpty(QStringLiteral("volunteer_activism"), QString::fromUtf8(kEmptyMessage));
-        return;
-    }
-    showLoadStatus(*m_body, m_status, m_error, [this] { return buildList(); });
+    showCloseOutList(*m_body, m_load, m_active.isEmpty() && m_refunded.isEmpty(),
+                     {QStringLiteral("volunteer_activism"), QString::fromUtf8(kEmptyMessage)},
+                     [this] { return buildList(); });
 }
 
 QWidget* TenantCreditsScreen::buildList()
 {
-    auto* list = new MaxWidthColumn(QWIDGETSIZE_MAX, nullptr, 16);
-    list->setObjectName(QStringLiteral("tenantCreditsList"));
+    MaxWidthColumn* list = closeOutListColumn(QStringLiteral("tenantCreditsList"));
     QVBoxLayout* column = list->columnLayout();
-    column->setSpacing(8);
     const auto caption = [](const QString& text, const QString& name) {
         return pageLabel(text, name, AppColors::muted, QFont::DemiBold);
     };
     const auto addCards = [this, column](const QList<TenantCreditListItem>& items) {
         for (const TenantCreditListItem& item : items)
-            column->addWidget(new TenantCreditCard(item, [this, item] { openDetail(item); }));
+            column->addWidget(new TenantCreditCard(item, [this, item] { startOnce<&TenantCreditsScreen::openDetail>(*this, item); }));
     };
     if (!m_active.isEmpty()) {
         column->addWidget(caption(QStringLiteral("Active credits"), QStringLiteral("activeCaption")));
@@ -133,15 +115,13 @@ QWidget* TenantCreditsScreen::buildList()
     return list;
 }
 
-QCoro::Task<void> TenantCreditsScreen::openDetail(TenantCreditListItem item)
+ScopedTask<> TenantCreditsScreen::openDetail(TenantCreditListItem item)
 {
     Navigator* nav = navigator();
     if (!nav)
         co_return;
-    QPointer<TenantCreditsScreen> self(this);
-    co_await nav->push<bool>(std::make_unique<TenantCreditDetailScreen>(
-        m_workspaceId, item.credit.tenancyId, item.tenantName, item.propertyName, item.unitLabel));
-    if (!self || !self->isShown())
-        co_return;
-    co_await self->load();
+    auto detail = std::make_unique<TenantCreditDetailScreen>(m_workspaceId, item.credit.tenancyId, item.tenantName,
+                                                             item.propertyName, item.unitLabel);
+    co_await nav->push<bool>(std::move(detail));
+    co_await load();
 }

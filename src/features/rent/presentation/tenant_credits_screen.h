@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/rent/presentation/tenant_credit_list_item.h"
-#include "core/widgets/page_load_status.h"
+#include "core/widgets/page_load_tracker.h"
 #include "platform/ui/page.h"
 #include "production/supabase/lazy_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_repository.h"
@@ -26,8 +26,9 @@ public:
 
     explicit TenantCreditsScreen(QString workspaceId, QWidget* parent = nullptr);
 
-    LoadStatus status() const { return m_status; }
-    std::optional<QString> errorText() const { return m_error; }
+    LoadStatus status() const { return m_load.status(); }
+    // The load's error, while the page shows one.
+    std::optional<QString> errorText() const { return m_load.shownError(); }
     const QList<TenantCreditListItem>& activeEntries() const { return m_active; }
     const QList<TenantCreditListItem>& refundedEntries() const { return m_refunded; }
 
@@ -36,14 +37,13 @@ public:
     static constexpr const char* kEmptyMessage = "No tenant credits are currently owed.";
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> openDetail(TenantCreditListItem item);
+    ScopedTask<> load();
+    ScopedTask<> openDetail(TenantCreditListItem item);
     void render();
     QWidget* buildList();
 
     const QString m_workspaceId;
-    LoadStatus m_status = LoadStatus::loading;
-    std::optional<QString> m_error;
+    PageLoadTracker m_load;
     QList<TenantCreditListItem> m_active;
     QList<TenantCreditListItem> m_refunded;
 

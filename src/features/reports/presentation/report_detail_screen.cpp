@@ -133,7 +133,7 @@ ReportDetailScreen::ReportDetailScreen(ReportArea area, ReportExportFunction exp
     layout->setSpacing(0);
     layout->addWidget(m_appBar);
     layout->addWidget(m_view, 1);
-    m_view->setRetryAction([this] { load(); });
+    m_view->setRetryAction([this] { startOnce<&ReportDetailScreen::load>(*this); });
     buildContent();
     load();
 }
@@ -184,7 +184,7 @@ void ReportDetailScreen::buildContent()
     formatCard->contentLayout()->addWidget(m_formatPicker);
     column->addWidget(formatCard);
 
-    m_generateButton = new ReportGenerateButton([this] { generate(); });
+    m_generateButton = new ReportGenerateButton([this] { startOnce<&ReportDetailScreen::generate>(*this); });
     column->addWidget(m_generateButton);
 
     m_statusLabel = new QLabel;
@@ -276,20 +276,17 @@ std::unique_ptr<ReportDataSource> ReportDetailScreen::dataSource()
     return std::make_unique<ReportDataSource>(std::move(repositories));
 }
 
-QCoro::Task<> ReportDetailScreen::load()
+ScopedTask<> ReportDetailScreen::load()
 {
-    QPointer<ReportDetailScreen> self(this);
-    m_status = LoadStatus::loading;
-    m_errorText.clear();
+    m_load.start();
     m_view->showLoading();
     const std::shared_ptr<SupabaseWorkspaceRepository> workspaces = m_workspaces.shared();
     const std::shared_ptr<SupabasePropertyRepository> properties = m_propertyRepository.shared();
     const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
     const std::shared_ptr<SupabaseTenantRepository> tenants = m_tenantRepository.shared();
     if (!workspaces || !properties || !units || !tenants) {
-        m_status = LoadStatus::error;
-        m_errorText = kSignIn;
-        m_view->showError(m_errorText);
+        m_load.setFailed(kSignIn);
+        m_view->showError(m_load.errorText());
         co_return;
     }
     try {
@@ -297,8 +294,6 @@ QCoro::Task<> ReportDetailScreen::load()
         const QList<Property> propertyList = co_await properties->getProperties(workspace.id);
         const QList<RentalUnit> unitList = co_await units->getUnits(workspace.id);
         const QList<Tenant> tenantList = co_await tenants->getTenants(workspace.id);
-        if (!self || !self->isShown())
-            co_return;
         m_properties.clear();
         m_units.clear();
         m_tenants.clear();
@@ -311,19 +306,16 @@ QCoro::Task<> ReportDetailScreen::load()
         }
         for (const Tenant& tenant : tenantList)
             m_tenants.append({tenant.id, tenant.fullName});
-        m_status = LoadStatus::loaded;
+        m_load.setLoaded();
         refreshContent();
         m_view->showContent();
     } catch (...) {
-        if (!self || !self->isShown())
-            co_return;
-        m_status = LoadStatus::error;
-        m_errorText = kLoadFailed;
-        m_view->showError(m_errorText);
+        m_load.setFailed(kLoadFailed);
+        m_view->showError(m_load.errorText());
     }
 }
 
-QCoro::Task<> ReportDetailScreen::generate()
+ScopedTask<> ReportDetailScreen::generate()
 {
     if (!m_format || m_generateState == ReportGenerateState::loading)
         co_return;
@@ -333,7 +325,6 @@ QCoro::Task<> ReportDetailScreen::generate()
     // The rows, the dataset and the file of a large report take hundreds of megabytes, all freed
     // when this ends: the heap hands them back then instead of keeping them.
     const FreedHeapMemoryReleaser releaser;
-    QPointer<ReportDetailScreen> self(this);
     m_generateState = ReportGenerateState::loading;
     m_statusMessage.reset();
     refreshContent();
@@ -354,20 +345,14 @@ QCoro::Task<> ReportDetailScreen::generate()
     std::optional<QString> failure;
     try {
         const ReportRows rows = co_await loadRows(area, source, filter);
-        if (!self || !self->isShown())
-            co_return;
         const QString subtitle = filterSummary();
         ReportDataset dataset = std::visit(DatasetOf{area, subtitle, generatedAt}, rows);
         const QByteArray bytes = co_await writeFile(format, std::move(dataset));
-        if (!self || !self->isShown())
-            co_return;
         ReportExportRequest request{.bytes = bytes,
                                     .suggestedFileName = reportFileName(area, generatedAt, format),
                                     .mimeType = exportFormatMediaType(format),
                                     .parent = this};
         const ReportExportResult result = co_await exportFunction(std::move(request));
-        if (!self || !self->isShown())
-            co_return;
         if (result.saved) {
             m_generateState = ReportGenerateState::success;
             m_statusMessage = result.path ? QStringLiteral("Saved to ") + *result.path
@@ -380,8 +365,6 @@ QCoro::Task<> ReportDetailScreen::generate()
     } catch (...) {
         failure = kGenerateFailed;
     }
-    if (!self || !self->isShown())
-        co_return;
     if (failure) {
         m_generateState = ReportGenerateState::failure;
         m_statusMessage = failure;

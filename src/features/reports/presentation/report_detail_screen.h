@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/page_load_tracker.h"
 #include "features/reports/domain/export_format.h"
 #include "features/reports/domain/report_area.h"
 #include "features/reports/domain/report_dataset.h"
@@ -22,8 +23,6 @@
 #include "production/supabase/repositories/supabase_utility_charge_repository.h"
 #include "production/supabase/repositories/supabase_workspace_repository.h"
 
-#include <QCoro/QCoroTask>
-
 #include <memory>
 #include <optional>
 
@@ -38,13 +37,13 @@ class ReportDataSource;
 class ReportDetailScreen : public Page {
     Q_OBJECT
 public:
-    enum class LoadStatus { loading, loaded, error };
+    using LoadStatus = PageLoadStatus;
 
     ReportDetailScreen(ReportArea area, ReportExportFunction exportFunction, QWidget* parent = nullptr);
 
     ReportArea area() const { return m_area; }
-    LoadStatus loadStatus() const { return m_status; }
-    QString errorText() const { return m_errorText; }
+    LoadStatus loadStatus() const { return m_load.status(); }
+    QString errorText() const { return m_load.errorText(); }
     ReportGenerateState generateState() const { return m_generateState; }
     std::optional<QString> statusMessage() const { return m_statusMessage; }
 
@@ -59,8 +58,8 @@ public:
     QString filterSummary(const QDate& today = QDate::currentDate()) const;
 
 private:
-    QCoro::Task<> load();
-    QCoro::Task<> generate();
+    ScopedTask<> load();
+    ScopedTask<> generate();
     std::unique_ptr<ReportDataSource> dataSource();
     QList<ReportFilterOption> unitsForSelectedProperty() const;
     ReportFilterCapability capability() const { return ReportFilterCapability::of(m_area); }
@@ -73,8 +72,7 @@ private:
     ReportArea m_area;
     ReportExportFunction m_export;
 
-    LoadStatus m_status = LoadStatus::loading;
-    QString m_errorText;
+    PageLoadTracker m_load;
     QList<ReportFilterOption> m_properties;
     QList<ReportFilterOption> m_units;
     QList<ReportFilterOption> m_tenants;

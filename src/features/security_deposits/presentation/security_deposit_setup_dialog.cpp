@@ -3,7 +3,7 @@
 #include "core/utils/number_input.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
-#include "platform/ui/dialog_submit.h"
+#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/security_deposit_failure.h"
 
@@ -37,7 +37,7 @@ QString SecurityDepositSetupDialog::generalError() const
     return m_generalError->message();
 }
 
-QCoro::Task<void> SecurityDepositSetupDialog::submit()
+ScopedTask<> SecurityDepositSetupDialog::submit()
 {
     if (isSubmitting())
         co_return;
@@ -48,7 +48,8 @@ QCoro::Task<void> SecurityDepositSetupDialog::submit()
         co_return;
     }
     m_amount->setErrorText({});
-    setSubmitting(true);
-    co_await finishDialogSubmit<SecurityDepositFailure, SecurityDeposit>(
-        this, m_generalError, m_onSubmit(*amountMinorUnits), QString::fromUtf8(kFailedMessage));
+    const qint64 amount = *amountMinorUnits;
+    const auto call = [submit = m_onSubmit, amount] { return submit(amount); };
+    const QString fallback = QString::fromUtf8(kFailedMessage);
+    co_await submitThenClose<SecurityDepositFailure>(*this, call, m_generalError, fallback);
 }

@@ -26,7 +26,7 @@ public:
 
     AppTextField* amountField() const { return m_amount; }
     QString generalError() const;
-    QCoro::Task<void> submit();
+    ScopedTask<> submit();
 
     static constexpr const char* kInvalidAmountMessage = "Enter a valid agreed deposit amount";
     static constexpr const char* kFailedMessage = "Something went wrong saving this. Please try again.";

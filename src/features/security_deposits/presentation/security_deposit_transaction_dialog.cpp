@@ -5,7 +5,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
-#include "platform/ui/dialog_submit.h"
+#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/security_deposit_failure.h"
 
@@ -90,7 +90,7 @@ QString SecurityDepositTransactionDialog::generalError() const
     return m_generalError->message();
 }
 
-QCoro::Task<void> SecurityDepositTransactionDialog::submit()
+ScopedTask<> SecurityDepositTransactionDialog::submit()
 {
     if (isSubmitting())
         co_return;
@@ -104,10 +104,10 @@ QCoro::Task<void> SecurityDepositTransactionDialog::submit()
     if (badAmount || missingReason)
         co_return;
 
-    setSubmitting(true);
-    co_await finishDialogSubmit<SecurityDepositFailure, SecurityDepositTransaction>(
-        this, m_generalError,
-        m_onSubmit(*amountMinorUnits, m_date->date(),
-                   reason.isEmpty() ? std::nullopt : std::optional<QString>(reason)),
-        QString::fromUtf8(kFailedMessage));
+    const qint64 amount = *amountMinorUnits;
+    const QDate date = m_date->date();
+    const std::optional<QString> givenReason = reason.isEmpty() ? std::nullopt : std::optional<QString>(reason);
+    const auto call = [submit = m_onSubmit, amount, date, givenReason] { return submit(amount, date, givenReason); };
+    const QString fallback = QString::fromUtf8(kFailedMessage);
+    co_await submitThenClose<SecurityDepositFailure>(*this, call, m_generalError, fallback);
 }

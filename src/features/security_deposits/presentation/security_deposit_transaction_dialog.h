@@ -35,7 +35,7 @@ public:
     AppTextField* reasonField() const { return m_reason; }
     DatePickerField* dateField() const { return m_date; }
     QString generalError() const;
-    QCoro::Task<void> submit();
+    ScopedTask<> submit();
 
     static constexpr const char* kInvalidAmountMessage = "Enter a valid amount";
     static constexpr const char* kReasonRequiredMessage = "Enter a reason for this deduction";

@@ -14,13 +14,13 @@
 #include "features/security_deposits/presentation/security_deposit_setup_dialog.h"
 #include "features/security_deposits/presentation/security_deposit_transaction_dialog.h"
 #include "features/security_deposits/presentation/security_deposit_transaction_row.h"
+#include "platform/ui/failure_message.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "production/repositories/security_deposit_failure.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,7 +51,7 @@ UnitSecurityDepositScreen::UnitSecurityDepositScreen(RentalUnit unit, QWidget* p
 {
     setObjectName(QStringLiteral("unitSecurityDepositScreen"));
     m_body = buildPushedPageFrame(*this, m_unit.label + QStringLiteral(" · Security Deposit"));
-    m_body->setRetryAction([this] { load(); });
+    m_body->setRetryAction([this] { startOnce<&UnitSecurityDepositScreen::load>(*this); });
     load();
 }
 
@@ -89,32 +89,25 @@ std::optional<Tenancy> UnitSecurityDepositScreen::selectedTenancy() const
     return std::nullopt;
 }
 
-QCoro::Task<void> UnitSecurityDepositScreen::load()
+ScopedTask<> UnitSecurityDepositScreen::load()
 {
-    QPointer<UnitSecurityDepositScreen> self(this);
-    m_status = LoadStatus::loading;
-    m_error.reset();
+    m_load.start();
     render();
 
-    SupabaseWorkspaceRepository* workspaces = m_workspaces.get();
-    SupabaseTenancyRepository* tenancies = m_tenancyRepository.get();
-    if (!workspaces || !tenancies || !m_deposits.get()) {
-        m_status = LoadStatus::error;
-        m_error = QString::fromUtf8(kSignInMessage);
+    const auto workspaces = m_workspaces.shared();
+    const auto tenancies = m_tenancyRepository.shared();
+    if (!workspaces || !tenancies || !m_deposits.shared()) {
+        m_load.setFailed(QString::fromUtf8(kSignInMessage));
         render();
         co_return;
     }
-    std::optional<QString> failure;
+    QString failure;
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        if (!self || !self->isShown())
-            co_return;
-        const QList<Tenancy> listed = listedTenancies(co_await tenancies->getTenancies(workspace.id, m_unit.id));
-        if (!self || !self->isShown())
-            co_return;
+        const QList<Tenancy> all = co_await tenancies->getTenancies(workspace.id, m_unit.id);
+        const QList<Tenancy> listed = listedTenancies(all);
         if (listed.isEmpty()) {
-            m_status = LoadStatus::error;
-            m_error = QString::fromUtf8(kNoTenancyMessage);
+            m_load.setFailed(QString::fromUtf8(kNoTenancyMessage));
             render();
             co_return;
         }
@@ -124,53 +117,40 @@ QCoro::Task<void> UnitSecurityDepositScreen::load()
         m_selectedTenancyId = listed.front().id;
         co_await loadDeposit(workspace.id, listed.front().id);
         co_return;
-    } catch (const SecurityDepositFailure& error) {
-        failure = error.message();
     } catch (...) {
-        failure = QString::fromUtf8(kLoadFailedMessage);
+        failure = failureMessageOr<SecurityDepositFailure>(std::current_exception(), QString::fromUtf8(kLoadFailedMessage));
     }
-    if (!self || !self->isShown())
-        co_return;
-    m_status = LoadStatus::error;
-    m_error = failure;
+    m_load.setFailed(failure);
     render();
 }
 
-QCoro::Task<void> UnitSecurityDepositScreen::loadDeposit(QString workspaceId, QString tenancyId)
+ScopedTask<> UnitSecurityDepositScreen::loadDeposit(QString workspaceId, QString tenancyId)
 {
-    SupabaseSecurityDepositRepository* deposits = m_deposits.get();
+    const auto deposits = m_deposits.shared();
     if (!deposits)
         co_return;
-    QPointer<UnitSecurityDepositScreen> self(this);
-    std::optional<QString> failure;
+    QString failure;
     try {
         const std::optional<SecurityDeposit> deposit = co_await deposits->getDeposit(workspaceId, tenancyId);
-        if (!self || !self->isShown())
-            co_return;
         QList<SecurityDepositTransaction> transactions;
         if (deposit) {
             transactions = co_await deposits->getTransactions(deposit->id);
-            if (!self || !self->isShown())
-                co_return;
         }
         // A later choice of tenancy has taken over.
         if (m_selectedTenancyId != tenancyId)
             co_return;
         m_deposit = deposit;
         m_transactions = transactions;
-        m_status = LoadStatus::loaded;
+        m_load.setLoaded();
         m_switching = false;
         render();
         co_return;
-    } catch (const SecurityDepositFailure& error) {
-        failure = error.message();
     } catch (...) {
-        failure = QString::fromUtf8(kLoadFailedMessage);
+        failure = failureMessageOr<SecurityDepositFailure>(std::current_exception(), QString::fromUtf8(kLoadFailedMessage));
     }
-    if (!self || !self->isShown() || m_selectedTenancyId != tenancyId)
+    if (m_selectedTenancyId != tenancyId)
         co_return;
-    m_status = LoadStatus::error;
-    m_error = failure;
+    m_load.setFailed(failure);
     m_switching = false;
     render();
 }
@@ -187,7 +167,7 @@ void UnitSecurityDepositScreen::chooseTenancy(const QString& tenancyId)
 
 void UnitSecurityDepositScreen::render()
 {
-    showLoadStatus(*m_body, m_status, m_error, [this] { return buildContent(); });
+    showLoadTracker(*m_body, m_load, [this] { return buildContent(); });
 }
 
 QWidget* UnitSecurityDepositScreen::buildContent()
@@ -239,7 +219,7 @@ QWidget* UnitSecurityDepositScreen::buildContent()
         auto* setUpButton = new AppButton(QStringLiteral("Set up security deposit"));
         setUpButton->setObjectName(QStringLiteral("setUpButton"));
         setUpButton->setSymbol(QStringLiteral("add"));
-        setUpButton->setAction([this] { setUp(); });
+        setUpButton->setAction([this] { startOnce<&UnitSecurityDepositScreen::setUp>(*this); });
         rows->addWidget(setUpButton, 0, Qt::AlignLeft);
         column->addWidget(card);
         column->addStretch(1);
@@ -264,7 +244,7 @@ QWidget* UnitSecurityDepositScreen::buildContent()
             auto* button = new AppButton(text, AppButtonVariant::secondary);
             button->setObjectName(name);
             button->setSymbol(symbol);
-            button->setAction([this, type] { recordTransaction(type); });
+            button->setAction([this, type] { startOnce<&UnitSecurityDepositScreen::recordTransaction>(*this, type); });
             return button;
         };
         actions->addWidget(movementButton(QStringLiteral("Record received"), QStringLiteral("add"),
@@ -280,7 +260,7 @@ QWidget* UnitSecurityDepositScreen::buildContent()
         settleButton->setObjectName(QStringLiteral("settleDepositButton"));
         settleButton->setBusy(m_settling);
         if (balance == 0)
-            settleButton->setAction([this] { settle(); });
+            settleButton->setAction([this] { startOnce<&UnitSecurityDepositScreen::settle>(*this); });
         rows->addWidget(settleButton, 0, Qt::AlignLeft);
         if (balance != 0) {
             rows->addWidget(pageLabel(QStringLiteral("The balance must be exactly ₹0 before this deposit can be settled."),
@@ -310,85 +290,64 @@ QWidget* UnitSecurityDepositScreen::buildContent()
     return scroll;
 }
 
-QCoro::Task<void> UnitSecurityDepositScreen::setUp()
+ScopedTask<> UnitSecurityDepositScreen::setUp()
 {
     const std::optional<Tenancy> tenancy = selectedTenancy();
-    if (!m_workspaceId || !tenancy || !m_deposits.get())
+    std::shared_ptr<SecurityDepositRepository> deposits = m_deposits.shared();
+    if (!m_workspaceId || !tenancy || !deposits)
         co_return;
-    QPointer<UnitSecurityDepositScreen> self(this);
+    const QString workspaceId = *m_workspaceId;
+    const QString unitId = m_unit.id;
     const QString tenancyId = tenancy->id;
-    SecurityDepositSetupDialog::Submit submit = [this, tenancyId](qint64 agreedAmountMinorUnits) {
-        return createDeposit(tenancyId, agreedAmountMinorUnits);
+    // The dialog keeps the callback, and with it the repository, until the deposit has come back.
+    SecurityDepositSetupDialog::Submit submit = [deposits, workspaceId, unitId, tenancyId](qint64 agreedAmountMinorUnits) {
+        return deposits->createDeposit(workspaceId, unitId, tenancyId, agreedAmountMinorUnits);
     };
     const std::optional<SecurityDeposit> deposit = co_await SecurityDepositSetupDialog::show(this, std::move(submit));
-    if (!self || !self->isShown() || !deposit || m_selectedTenancyId != tenancyId)
+    if (!deposit || m_selectedTenancyId != tenancyId)
         co_return;
     m_deposit = deposit;
     m_transactions.clear();
     render();
 }
 
-QCoro::Task<SecurityDeposit> UnitSecurityDepositScreen::createDeposit(QString tenancyId, qint64 agreedAmountMinorUnits)
+ScopedTask<> UnitSecurityDepositScreen::recordTransaction(SecurityDepositTransactionType type)
 {
-    SupabaseSecurityDepositRepository* deposits = m_deposits.get();
-    if (!deposits || !m_workspaceId)
-        throw std::logic_error("No back end to store the deposit.");
-    co_return co_await deposits->createDeposit(*m_workspaceId, m_unit.id, tenancyId, agreedAmountMinorUnits);
-}
-
-QCoro::Task<void> UnitSecurityDepositScreen::recordTransaction(SecurityDepositTransactionType type)
-{
-    if (!m_workspaceId || !m_deposit || !m_deposits.get())
+    std::shared_ptr<SecurityDepositRepository> deposits = m_deposits.shared();
+    if (!m_workspaceId || !m_deposit || !deposits)
         co_return;
-    QPointer<UnitSecurityDepositScreen> self(this);
+    const QString workspaceId = *m_workspaceId;
     const QString depositId = m_deposit->id;
     SecurityDepositTransactionDialog::Submit submit =
-        [this, depositId, type](qint64 amountMinorUnits, QDate transactionDate, std::optional<QString> reason) {
-            return addTransaction(depositId, type, amountMinorUnits, transactionDate, std::move(reason));
+        [deposits, workspaceId, depositId, type](qint64 amountMinorUnits, QDate transactionDate,
+                                                 std::optional<QString> reason) {
+            return deposits->addTransaction(workspaceId, depositId, type, amountMinorUnits, transactionDate,
+                                            std::move(reason));
         };
     const std::optional<SecurityDepositTransaction> transaction =
         co_await SecurityDepositTransactionDialog::show(this, balanceMinorUnits(), std::move(submit), type);
-    if (!self || !self->isShown() || !transaction || !m_deposit || m_deposit->id != depositId)
+    if (!transaction || !m_deposit || m_deposit->id != depositId)
         co_return;
     m_transactions.append(*transaction);
     render();
 }
 
-QCoro::Task<SecurityDepositTransaction>
-UnitSecurityDepositScreen::addTransaction(QString depositId, SecurityDepositTransactionType type,
-                                          qint64 amountMinorUnits, QDate transactionDate,
-                                          std::optional<QString> reason)
+ScopedTask<> UnitSecurityDepositScreen::settle()
 {
-    SupabaseSecurityDepositRepository* deposits = m_deposits.get();
-    if (!deposits || !m_workspaceId)
-        throw std::logic_error("No back end to store the transaction.");
-    co_return co_await deposits->addTransaction(*m_workspaceId, depositId, type, amountMinorUnits, transactionDate,
-                                                std::move(reason));
-}
-
-QCoro::Task<void> UnitSecurityDepositScreen::settle()
-{
-    SupabaseSecurityDepositRepository* deposits = m_deposits.get();
+    const auto deposits = m_deposits.shared();
     if (!m_deposit || !deposits || m_settling)
         co_return;
     m_settling = true;
     render();
-    QPointer<UnitSecurityDepositScreen> self(this);
     const QString depositId = m_deposit->id;
     std::optional<QString> failure;
     try {
         const SecurityDeposit settled = co_await deposits->settle(depositId);
-        if (!self || !self->isShown())
-            co_return;
         if (m_deposit && m_deposit->id == depositId)
             m_deposit = settled;
-    } catch (const SecurityDepositFailure& error) {
-        failure = error.message();
     } catch (...) {
-        failure = QString::fromUtf8(kSettleFailedMessage);
+        failure = failureMessageOr<SecurityDepositFailure>(std::current_exception(), QString::fromUtf8(kSettleFailedMessage));
     }
-    if (!self || !self->isShown())
-        co_return;
     m_settling = false;
     render();
     if (failure)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/page_load_status.h"
+#include "core/widgets/page_load_tracker.h"
 #include "platform/ui/page.h"
 #include "production/entities/rental_unit.h"
 #include "production/entities/security_deposit.h"
@@ -27,8 +27,9 @@ public:
 
     explicit UnitSecurityDepositScreen(RentalUnit unit, QWidget* parent = nullptr);
 
-    LoadStatus status() const { return m_status; }
-    std::optional<QString> errorText() const { return m_error; }
+    LoadStatus status() const { return m_load.status(); }
+    // The load's error, while the page shows one.
+    std::optional<QString> errorText() const { return m_load.shownError(); }
     const QList<Tenancy>& tenancies() const { return m_tenancies; }
     std::optional<QString> selectedTenancyId() const { return m_selectedTenancyId; }
     bool isSwitching() const { return m_switching; }
@@ -53,22 +54,17 @@ public:
     static constexpr const char* kSettleFailedMessage = "Something went wrong settling this deposit.";
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> loadDeposit(QString workspaceId, QString tenancyId);
-    QCoro::Task<void> setUp();
-    QCoro::Task<void> recordTransaction(SecurityDepositTransactionType type);
-    QCoro::Task<void> settle();
-    QCoro::Task<SecurityDeposit> createDeposit(QString tenancyId, qint64 agreedAmountMinorUnits);
-    QCoro::Task<SecurityDepositTransaction> addTransaction(QString depositId, SecurityDepositTransactionType type,
-                                                           qint64 amountMinorUnits, QDate transactionDate,
-                                                           std::optional<QString> reason);
+    ScopedTask<> load();
+    ScopedTask<> loadDeposit(QString workspaceId, QString tenancyId);
+    ScopedTask<> setUp();
+    ScopedTask<> recordTransaction(SecurityDepositTransactionType type);
+    ScopedTask<> settle();
     void render();
     QWidget* buildContent();
     std::optional<Tenancy> selectedTenancy() const;
 
     const RentalUnit m_unit;
-    LoadStatus m_status = LoadStatus::loading;
-    std::optional<QString> m_error;
+    PageLoadTracker m_load;
     std::optional<QString> m_workspaceId;
     QList<Tenancy> m_tenancies;
     std::optional<QString> m_selectedTenancyId;

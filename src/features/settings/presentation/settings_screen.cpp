@@ -99,23 +99,20 @@ void SettingsScreen::startSignOut()
     signOut();
 }
 
-QCoro::Task<void> SettingsScreen::signOut()
+ScopedTask<> SettingsScreen::signOut()
 {
-    SupabaseAuthRepository* auth = m_auth.get();
+    const auto auth = m_auth.shared();
     if (m_signingOut || !auth)
         co_return;
     m_signingOut = true;
     m_signOut->setBusy(true);
-    QPointer<SettingsScreen> self(this);
     try {
         co_await auth->signOut();
     } catch (...) {
         // Not shown: a sign-out that failed leaves the user signed in here.
     }
-    if (!self || !self->isShown())
-        co_return;
-    self->m_signingOut = false;
-    self->m_signOut->setBusy(false);
+    m_signingOut = false;
+    m_signOut->setBusy(false);
 }
 
 void SettingsScreen::openBackup()

@@ -24,7 +24,7 @@ public:
     AppButton* backupButton() const { return m_backup; }
 
 private:
-    QCoro::Task<void> signOut();
+    ScopedTask<> signOut();
     void startSignOut();
     void openBackup();
 

@@ -2,7 +2,7 @@
 
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
-#include "platform/ui/dialog_submission.h"
+#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/tenant_failure.h"
 
@@ -51,7 +51,7 @@ QString TenantFormDialog::serverError() const {
     return m_formError->isHidden() ? QString() : m_formError->message();
 }
 
-QCoro::Task<void> TenantFormDialog::submit() {
+ScopedTask<> TenantFormDialog::submit() {
     if (isSubmitting()) {
         co_return;
     }
@@ -65,7 +65,6 @@ QCoro::Task<void> TenantFormDialog::submit() {
     const Submit onSubmit = m_onSubmit;
     const TenantFormValues values{fullName, phone.isEmpty() ? std::nullopt : std::optional<QString>(phone)};
     const auto call = [onSubmit, values] { return onSubmit(values); };
-    const std::function<void(const QString&)> showFailure = showFailureIn(m_formError);
     const QString fallback = QString::fromLatin1(kSaveFailed);
-    co_await submitThenClose<TenantFailure>(this, call, showFailure, fallback);
+    co_await submitThenClose<TenantFailure>(*this, call, m_formError, fallback);
 }

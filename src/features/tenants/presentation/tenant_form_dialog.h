@@ -46,7 +46,7 @@ public:
     static constexpr const char* kSaveFailed = "Something went wrong saving this tenant. Please try again.";
 
 private:
-    QCoro::Task<void> submit();
+    ScopedTask<> submit();
 
     Submit m_onSubmit;
     std::optional<Tenant> m_existing;

@@ -2,17 +2,17 @@
 
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
-#include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/empty_action_card.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_header.h"
+#include "core/widgets/record_list_body.h"
 #include "features/tenants/presentation/tenant_form_dialog.h"
 #include "features/tenants/presentation/tenant_row.h"
-#include "platform/ui/archive_confirm_dialog.h"
-#include "platform/ui/navigator.h"
+#include "platform/ui/archive_after_confirm.h"
+#include "platform/ui/failure_message.h"
 #include "production/repositories/tenant_failure.h"
 
 #include <QVBoxLayout>
@@ -21,8 +21,6 @@ TenantsScreen::TenantsScreen(QWidget* parent)
     : Page(parent)
     , m_addButton(new AppButton(QStringLiteral("Add Tenant")))
     , m_view(new LoadStateView)
-    , m_tenantsContent(new QWidget)
-    , m_tenantsLayout(new QVBoxLayout(m_tenantsContent))
     , m_search(new AppTextField) {
     setObjectName(QStringLiteral("tenantsScreen"));
     auto* column = new MaxWidthColumn(1100);
@@ -34,80 +32,80 @@ TenantsScreen::TenantsScreen(QWidget* parent)
         new PageHeader(QStringLiteral("Tenants"), QStringLiteral("Manage the people renting from you."));
     m_addButton->setObjectName(QStringLiteral("addTenantButton"));
     m_addButton->setSymbol(QStringLiteral("add"));
-    m_addButton->setAction([this] { addTenant(); });
+    m_addButton->setAction([this] { startOnce<&TenantsScreen::addTenant>(*this); });
     header->addAction(m_addButton);
     column->columnLayout()->setSpacing(24);
     column->columnLayout()->addWidget(header);
     column->columnLayout()->addWidget(m_view, 1);
 
-    auto* content = new QWidget;
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_emptyTenants = new EmptyActionCard(QStringLiteral("people"), QStringLiteral("No tenants added yet."),
-                                         QString(), QStringLiteral("Add Tenant"), [this] { addTenant(); });
-    m_emptyTenants->setObjectName(QStringLiteral("emptyTenants"));
-    contentLayout->addWidget(m_emptyTenants);
-    contentLayout->addWidget(m_tenantsContent);
-    contentLayout->addStretch(1);
+    auto* emptyTenants = new EmptyActionCard(QStringLiteral("people"), QStringLiteral("No tenants added yet."),
+                                             QString(), QStringLiteral("Add Tenant"),
+                                             [this] { startOnce<&TenantsScreen::addTenant>(*this); });
+    emptyTenants->setObjectName(QStringLiteral("emptyTenants"));
+    m_tenantsBody = new RecordListBody(emptyTenants, 16,
+                                       {QStringLiteral("people"), QStringLiteral("No matching tenants.")},
+                                       QStringLiteral("tenantsList"));
 
-    m_tenantsLayout->setContentsMargins(0, 0, 0, 0);
-    m_tenantsLayout->setSpacing(16);
     m_search->setObjectName(QStringLiteral("tenantSearchField"));
     m_search->setHint(QStringLiteral("Search by name or phone..."));
     m_search->setLeadingSymbol(QStringLiteral("search"));
     m_search->setOnChanged([this](const QString&) { showList(); });
-    m_tenantsLayout->addWidget(m_search);
+    m_tenantsBody->recordsLayout()->addWidget(m_search);
 
-    m_view->setContent(content);
-    m_view->setRetryAction([this] { load(); });
+    m_view->setContent(m_tenantsBody);
+    m_view->setRetryAction([this] { startOnce<&TenantsScreen::load>(*this); });
     showStatus();
     load();
 }
 
-QCoro::Task<void> TenantsScreen::load() {
+EmptyActionCard* TenantsScreen::emptyTenants() const {
+    return m_tenantsBody->firstRecord();
+}
+
+QWidget* TenantsScreen::list() const {
+    return m_tenantsBody->list();
+}
+
+ScopedTask<> TenantsScreen::load() {
     const int generation = m_load.start();
     showStatus();
-    SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
-    SupabaseTenantRepository* tenantRepository = m_tenantRepository.get();
+    const auto workspaces = m_workspaceRepository.shared();
+    const auto tenantRepository = m_tenantRepository.shared();
     if (!workspaces || !tenantRepository) {
         m_load.setFailed(QString::fromLatin1(kSignedOutMessage));
         showStatus();
         co_return;
     }
-    QPointer<TenantsScreen> self(this);
     QString failure;
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
+        if (!m_load.isLatest(generation)) {
             co_return;
         }
         QList<Tenant> tenants = co_await tenantRepository->getTenants(workspace.id);
-        if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
+        if (!m_load.isLatest(generation)) {
             co_return;
         }
-        self->m_workspaceId = workspace.id;
-        self->m_tenants = std::move(tenants);
-        self->m_load.setLoaded();
-        self->showStatus();
+        m_workspaceId = workspace.id;
+        m_tenants = std::move(tenants);
+        m_load.setLoaded();
+        showStatus();
         co_return;
-    } catch (const TenantFailure& error) {
-        failure = error.message();
     } catch (...) {
-        failure = QString::fromLatin1(kLoadFailedMessage);
+        failure = failureMessageOr<TenantFailure>(std::current_exception(), QString::fromLatin1(kLoadFailedMessage));
     }
-    if (!self || !self->isShown() || !self->m_load.isLatest(generation)) {
+    if (!m_load.isLatest(generation)) {
         co_return;
     }
-    self->m_load.setFailed(failure);
-    self->showStatus();
+    m_load.setFailed(failure);
+    showStatus();
 }
 
 void TenantsScreen::showStatus() {
     const bool loaded = m_load.status() == LoadStatus::loaded;
     m_addButton->setVisible(loaded);
     if (loaded) {
-        m_emptyTenants->setVisible(m_tenants.isEmpty());
-        m_tenantsContent->setVisible(!m_tenants.isEmpty());
+        m_tenantsBody->showRecords(!m_tenants.isEmpty());
         showList();
     }
     showLoadTracker(*m_view, m_load);
@@ -135,38 +133,25 @@ void TenantsScreen::showList() {
     if (m_load.status() != LoadStatus::loaded) {
         return;
     }
-    delete m_list;
     const QList<Tenant> shown = filtered();
-    if (shown.isEmpty()) {
-        m_list = new AppEmptyState(QStringLiteral("people"), QStringLiteral("No matching tenants."));
-    } else {
-        auto* card = new AppCard(nullptr, 0);
+    AppCard* card = nullptr;
+    if (!shown.isEmpty()) {
+        card = new AppCard(nullptr, 0);
         card->contentLayout()->setSpacing(0);
         for (const Tenant& tenant : shown) {
             if (card->contentLayout()->count() > 0) {
                 card->contentLayout()->addWidget(new Divider);
             }
-            QPointer<TenantsScreen> self(this);
-            const auto edit = [self, tenant] {
-                if (self) {
-                    self->editTenant(tenant);
-                }
-            };
-            const auto archive = [self, tenant] {
-                if (self) {
-                    self->archiveTenant(tenant);
-                }
-            };
+            const auto edit = [this, tenant] { startOnce<&TenantsScreen::editTenant>(*this, tenant); };
+            const auto archive = [this, tenant] { startOnce<&TenantsScreen::archiveTenant>(*this, tenant); };
             card->contentLayout()->addWidget(new TenantRow(tenant, {edit, edit, archive}));
         }
-        m_list = card;
     }
-    m_list->setObjectName(QStringLiteral("tenantsList"));
-    m_tenantsLayout->addWidget(m_list);
+    m_tenantsBody->setList(card);
 }
 
-QCoro::Task<void> TenantsScreen::addTenant() {
-    SupabaseTenantRepository* repository = m_tenantRepository.get();
+ScopedTask<> TenantsScreen::addTenant() {
+    const auto repository = m_tenantRepository.shared();
     if (!m_workspaceId || !repository) {
         co_return;
     }
@@ -174,18 +159,17 @@ QCoro::Task<void> TenantsScreen::addTenant() {
     TenantFormDialog::Submit submit = [repository, workspaceId](TenantFormValues values) {
         return repository->createTenant(values.fullName, values.phone, workspaceId);
     };
-    QPointer<TenantsScreen> self(this);
     Completer<Tenant> dialog = TenantFormDialog::show(this, std::move(submit));
     const std::optional<Tenant> saved = co_await dialog;
-    if (!saved || !self || !self->isShown()) {
+    if (!saved) {
         co_return;
     }
-    self->m_tenants.append(*saved);
-    self->showStatus();
+    m_tenants.append(*saved);
+    showStatus();
 }
 
-QCoro::Task<void> TenantsScreen::editTenant(Tenant tenant) {
-    SupabaseTenantRepository* repository = m_tenantRepository.get();
+ScopedTask<> TenantsScreen::editTenant(Tenant tenant) {
+    const auto repository = m_tenantRepository.shared();
     if (!repository) {
         co_return;
     }
@@ -193,48 +177,32 @@ QCoro::Task<void> TenantsScreen::editTenant(Tenant tenant) {
     TenantFormDialog::Submit submit = [repository, tenantId](TenantFormValues values) {
         return repository->updateTenant(tenantId, values.fullName, values.phone);
     };
-    QPointer<TenantsScreen> self(this);
     Completer<Tenant> dialog = TenantFormDialog::show(this, std::move(submit), tenant);
     const std::optional<Tenant> saved = co_await dialog;
-    if (!saved || !self || !self->isShown()) {
+    if (!saved) {
         co_return;
     }
-    for (Tenant& entry : self->m_tenants) {
+    for (Tenant& entry : m_tenants) {
         if (entry.id == saved->id) {
             entry = *saved;
         }
     }
-    self->showStatus();
+    showStatus();
 }
 
-QCoro::Task<void> TenantsScreen::archiveTenant(Tenant tenant) {
-    SupabaseTenantRepository* repository = m_tenantRepository.get();
-    Navigator* nav = navigator();
-    if (!repository || !nav) {
+ScopedTask<> TenantsScreen::archiveTenant(Tenant tenant) {
+    const auto repository = m_tenantRepository.shared();
+    if (!repository) {
         co_return;
     }
-    QPointer<TenantsScreen> self(this);
-    Completer<bool> question = nav->showDialog<bool>(
-        std::make_unique<ArchiveConfirmDialog>(QStringLiteral("tenant"), tenant.fullName));
-    const std::optional<bool> confirmed = co_await question;
-    if (confirmed != true || !self || !self->isShown()) {
+    const QString tenantId = tenant.id;
+    const auto archive = [repository, tenantId] { return repository->archiveTenant(tenantId); };
+    const QString fallback = QString::fromLatin1(kArchiveFailedMessage);
+    const bool archived = co_await archiveAfterConfirm<TenantFailure>(*this, QStringLiteral("tenant"), tenant.fullName,
+                                                                      archive, fallback);
+    if (!archived) {
         co_return;
     }
-    QString failure;
-    try {
-        co_await repository->archiveTenant(tenant.id);
-        if (!self || !self->isShown()) {
-            co_return;
-        }
-        self->m_tenants.removeIf([&tenant](const Tenant& entry) { return entry.id == tenant.id; });
-        self->showStatus();
-        co_return;
-    } catch (const TenantFailure& error) {
-        failure = error.message();
-    } catch (...) {
-        failure = QString::fromLatin1(kArchiveFailedMessage);
-    }
-    if (self && self->isShown()) {
-        self->showSnackBar(failure);
-    }
+    m_tenants.removeIf([&tenantId](const Tenant& entry) { return entry.id == tenantId; });
+    showStatus();
 }

@@ -8,9 +8,6 @@
 #include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include <QList>
-#include <QPointer>
-
-#include <QCoro/QCoroTask>
 
 #include <optional>
 
@@ -18,7 +15,7 @@ class AppButton;
 class AppTextField;
 class EmptyActionCard;
 class LoadStateView;
-class QVBoxLayout;
+class RecordListBody;
 
 // The page of the Tenants destination: the workspace's tenants, narrowed by a search text; adds,
 // edits and archives a tenant in place. Loads when it starts and on "Retry".
@@ -38,14 +35,14 @@ public:
     AppButton* addButton() const { return m_addButton; }
     AppTextField* searchField() const { return m_search; }
     LoadStateView* loadView() const { return m_view; }
-    EmptyActionCard* emptyTenants() const { return m_emptyTenants; }
+    EmptyActionCard* emptyTenants() const;
     // The list card, or the "No matching tenants." state.
-    QWidget* list() const { return m_list; }
+    QWidget* list() const;
 
-    QCoro::Task<void> load();
-    QCoro::Task<void> addTenant();
-    QCoro::Task<void> editTenant(Tenant tenant);
-    QCoro::Task<void> archiveTenant(Tenant tenant);
+    ScopedTask<> load();
+    ScopedTask<> addTenant();
+    ScopedTask<> editTenant(Tenant tenant);
+    ScopedTask<> archiveTenant(Tenant tenant);
 
     static constexpr const char* kSignedOutMessage = "Sign in to see your tenants.";
     static constexpr const char* kLoadFailedMessage =
@@ -65,9 +62,6 @@ private:
 
     AppButton* m_addButton;
     LoadStateView* m_view;
-    EmptyActionCard* m_emptyTenants;
-    QWidget* m_tenantsContent;
-    QVBoxLayout* m_tenantsLayout;
+    RecordListBody* m_tenantsBody;
     AppTextField* m_search;
-    QPointer<QWidget> m_list;
 };

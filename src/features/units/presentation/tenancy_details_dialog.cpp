@@ -5,14 +5,13 @@
 #include "core/utils/short_date.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
-#include "platform/ui/failure_message.h"
+#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/tenancy_failure.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -202,7 +201,7 @@ void TenancyDetailsDialog::onSubmittingChanged(bool submitting)
     m_moveOutField->setEnabled(!submitting);
 }
 
-QCoro::Task<void> TenancyDetailsDialog::confirmEnd()
+ScopedTask<> TenancyDetailsDialog::confirmEnd()
 {
     if (isSubmitting()) {
         co_return;
@@ -215,25 +214,19 @@ QCoro::Task<void> TenancyDetailsDialog::confirmEnd()
     if (!m_onEnd) {
         co_return;
     }
-    QPointer<TenancyDetailsDialog> self(this);
-    setSubmitting(true);
+    const QDateTime moveOut = m_moveOutDate;
     const TenancyEndSubmit onEnd = m_onEnd;
-    std::exception_ptr error;
-    try {
-        const std::optional<MoneyToSettle> unsettled = co_await onEnd(m_moveOutDate);
-        if (!self || !self->isShown())
-            co_return;
-        self->setSubmitting(false);
-        if (unsettled)
-            self->showMoneyToSettle(*unsettled);
-        else
-            self->closeWith(TenancyDetailsResult{TenancyDetailsResult::Choice::ended, self->m_moveOutDate.date()});
-        co_return;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self || !self->isShown())
-        co_return;
-    m_formError->setMessage(failureMessageOr<TenancyFailure>(error, QString::fromUtf8(kEndFailedMessage)));
-    setSubmitting(false);
+    const auto call = [onEnd, moveOut] { return onEnd(moveOut); };
+    const QString fallback = QString::fromUtf8(kEndFailedMessage);
+    co_await submitThen<TenancyFailure>(*this, call, m_formError, fallback,
+                                        [this](std::optional<MoneyToSettle> unsettled) {
+                                            if (unsettled) {
+                                                // The tenancy stays open: the dialog shows what is left to settle.
+                                                setSubmitting(false);
+                                                showMoneyToSettle(*unsettled);
+                                            } else {
+                                                closeWith(TenancyDetailsResult{TenancyDetailsResult::Choice::ended,
+                                                                               m_moveOutDate.date()});
+                                            }
+                                        });
 }

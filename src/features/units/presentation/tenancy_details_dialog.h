@@ -55,7 +55,7 @@ public:
     // View mode to confirm mode and back.
     void setConfirming(bool confirming);
 
-    QCoro::Task<void> confirmEnd();
+    ScopedTask<> confirmEnd();
 
     static constexpr const char* kBeforeStartMessage = "End date cannot be before the start date.";
     static constexpr const char* kEndFailedMessage = "Something went wrong ending this tenancy. Please try again.";

@@ -7,7 +7,7 @@
 #include "core/widgets/text_button.h"
 #include "features/tenants/presentation/tenant_form_dialog.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
-#include "platform/ui/dialog_submission.h"
+#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/tenancy_failure.h"
 
@@ -151,7 +151,7 @@ void TenancyFormDialog::setAddingTenant(bool adding)
     m_addTenantButton->setEnabled(!adding && !isSubmitting());
 }
 
-QCoro::Task<void> TenancyFormDialog::submit()
+ScopedTask<> TenancyFormDialog::submit()
 {
     if (isSubmitting()) {
         co_return;
@@ -184,18 +184,16 @@ QCoro::Task<void> TenancyFormDialog::submit()
     }
     const auto onSubmit = m_onSubmit;
     const auto call = [onSubmit, input] { return onSubmit(input); };
-    const std::function<void(const QString&)> showFailure = showFailureIn(m_formError);
     const QString fallback = QString::fromUtf8(kStartFailedMessage);
-    co_await submitThenClose<TenancyFailure>(this, call, showFailure, fallback);
+    co_await submitThenClose<TenancyFailure>(*this, call, m_formError, fallback);
 }
 
-QCoro::Task<void> TenancyFormDialog::addTenantInline()
+ScopedTask<> TenancyFormDialog::addTenantInline()
 {
     if (m_addingTenant || isSubmitting()) {
         co_return;
     }
     setAddingTenant(true);
-    QPointer<TenancyFormDialog> self(this);
     const NewTenantDialogOpener opener = newTenantDialog();
     std::optional<Tenant> added;
     if (opener) {
@@ -205,14 +203,11 @@ QCoro::Task<void> TenancyFormDialog::addTenantInline()
             // The tenant dialog shows its own failures; nothing was added.
         }
     }
-    if (!self || !self->isShown()) {
-        co_return;
-    }
-    self->setAddingTenant(false);
+    setAddingTenant(false);
     if (added) {
-        self->m_tenants.append(*added);
-        self->m_tenantBox->addEntry(added->id, added->fullName);
-        self->m_tenantBox->setCurrentId(added->id);
-        self->m_tenantBox->setErrorText({});
+        m_tenants.append(*added);
+        m_tenantBox->addEntry(added->id, added->fullName);
+        m_tenantBox->setCurrentId(added->id);
+        m_tenantBox->setErrorText({});
     }
 }

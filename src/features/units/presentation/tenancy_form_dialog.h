@@ -62,8 +62,8 @@ public:
     QPushButton* addTenantButton() const { return m_addTenantButton; }
     FormErrorLabel* formError() const { return m_formError; }
 
-    QCoro::Task<void> submit();
-    QCoro::Task<void> addTenantInline();
+    ScopedTask<> submit();
+    ScopedTask<> addTenantInline();
 
     static constexpr const char* kTenantError = "Please choose a tenant";
     static constexpr const char* kRentError = "Enter a valid monthly rent";

@@ -4,7 +4,7 @@
 #include "core/widgets/app_dropdown.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
-#include "platform/ui/dialog_submission.h"
+#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/unit_failure.h"
 
@@ -101,7 +101,7 @@ void UnitFormDialog::onSubmittingChanged(bool submitting)
     m_rent->setEnabled(!submitting);
 }
 
-QCoro::Task<void> UnitFormDialog::submit()
+ScopedTask<> UnitFormDialog::submit()
 {
     if (isSubmitting()) {
         co_return;
@@ -130,7 +130,6 @@ QCoro::Task<void> UnitFormDialog::submit()
     }
     const auto onSubmit = m_onSubmit;
     const auto call = [onSubmit, input] { return onSubmit(input); };
-    const std::function<void(const QString&)> showFailure = showFailureIn(m_formError);
     const QString fallback = QString::fromUtf8(kSaveFailedMessage);
-    co_await submitThenClose<UnitFailure>(this, call, showFailure, fallback);
+    co_await submitThenClose<UnitFailure>(*this, call, m_formError, fallback);
 }

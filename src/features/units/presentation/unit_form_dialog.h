@@ -52,7 +52,7 @@ public:
     AppTextField* rentField() const { return m_rent; }
     FormErrorLabel* formError() const { return m_formError; }
 
-    QCoro::Task<void> submit();
+    ScopedTask<> submit();
 
     static constexpr const char* kLabelError = "Enter a unit name or number";
     static constexpr const char* kRentError = "Enter a valid monthly rent";

@@ -34,15 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
 
 namespace {
-
-// Thrown to a dialog whose page has gone: the dialog is closing too and shows nothing.
-std::runtime_error pageGone()
-{
-    return std::runtime_error("The units page is no longer shown.");
-}
 
 // A card with a symbol, a sentence and a primary button, for the page's empty states.
 AppCard* stateCard(const QString& symbol, const QColor& symbolColor, QLabel* text, AppButton* action)
@@ -122,7 +115,7 @@ UnitsScreen::UnitsScreen(QWidget* parent)
     column->setSpacing(20);
 
     auto* header = new PageHeader(QStringLiteral("Units"), QStringLiteral("Track every unit across your properties."));
-    m_addButton->setAction([this] { addUnit(); });
+    m_addButton->setAction([this] { startOnce<&UnitsScreen::addUnit>(*this); });
     header->addAction(m_addButton);
     column->addWidget(header);
 
@@ -141,7 +134,7 @@ UnitsScreen::UnitsScreen(QWidget* parent)
     column->addWidget(m_noProperties);
 
     AppButton* emptyAdd = addUnitButton(QStringLiteral("emptyAddUnitButton"));
-    emptyAdd->setAction([this] { addUnit(); });
+    emptyAdd->setAction([this] { startOnce<&UnitsScreen::addUnit>(*this); });
     m_emptyUnitsText->setObjectName(QStringLiteral("emptyUnitsText"));
     m_emptyUnits = stateCard(QStringLiteral("door_front"), color(AppColors::faint), m_emptyUnitsText, emptyAdd);
     m_emptyUnits->setObjectName(QStringLiteral("emptyUnitsState"));
@@ -185,6 +178,7 @@ UnitsScreen::UnitsScreen(QWidget* parent)
     clear->setIcon(Icons::icon(QStringLiteral("close"), color(AppColors::primary)));
     clear->setIconSize(QSize(14, 14));
     clear->setToolTip(QStringLiteral("Clear"));
+    clear->setAccessibleName(clear->toolTip());
     clear->setCursor(Qt::PointingHandCursor);
     connect(clear, &QToolButton::clicked, this, [this] { clearPropertyFilter(); });
     propertyChipRow->addWidget(m_propertyChipText);
@@ -274,63 +268,52 @@ void UnitsScreen::clearPropertyFilter()
     load();
 }
 
-QCoro::Task<void> UnitsScreen::load()
+ScopedTask<> UnitsScreen::load()
 {
     const int generation = ++m_loadGeneration;
     m_status = LoadStatus::loading;
     m_errorText.clear();
     showStatus();
 
-    SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
-    SupabasePropertyRepository* properties = m_propertyRepository.get();
-    SupabaseUnitRepository* units = m_unitRepository.get();
-    SupabaseTenantRepository* tenants = m_tenantRepository.get();
+    const auto workspaces = m_workspaceRepository.shared();
+    const auto properties = m_propertyRepository.shared();
+    const auto units = m_unitRepository.shared();
+    const auto tenants = m_tenantRepository.shared();
     if (!workspaces || !properties || !units || !tenants) {
         m_status = LoadStatus::error;
         m_errorText = QString::fromUtf8(kSignedOutMessage);
         showStatus();
         co_return;
     }
-    QPointer<UnitsScreen> self(this);
     const std::optional<QString> propertyId = m_propertyFilterId;
+    QString failure;
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        if (!self || !self->isShown()) {
-            co_return;
-        }
         QList<Property> loadedProperties = co_await properties->getProperties(workspace.id);
-        if (!self || !self->isShown()) {
-            co_return;
-        }
         QList<RentalUnit> loadedUnits = co_await units->getUnits(workspace.id, propertyId);
-        if (!self || !self->isShown()) {
-            co_return;
-        }
         QList<Tenant> loadedTenants = co_await tenants->getTenants(workspace.id);
-        if (!self || !self->isShown() || generation != self->m_loadGeneration) {
+        // A later load (a filter changed meanwhile) replaces this one.
+        if (generation != m_loadGeneration) {
             co_return;
         }
-        self->m_workspaceId = workspace.id;
-        self->m_properties = std::move(loadedProperties);
-        self->m_units = std::move(loadedUnits);
-        self->m_tenants = std::move(loadedTenants);
-        self->m_status = LoadStatus::loaded;
-        self->showStatus();
-    } catch (const UnitFailure& failure) {
-        if (!self || !self->isShown() || generation != self->m_loadGeneration) {
-            co_return;
-        }
-        self->m_status = LoadStatus::error;
-        self->m_errorText = failure.message();
-        self->showStatus();
+        m_workspaceId = workspace.id;
+        m_properties = std::move(loadedProperties);
+        m_units = std::move(loadedUnits);
+        *m_tenants = std::move(loadedTenants);
+        m_status = LoadStatus::loaded;
+        showStatus();
+        co_return;
+    } catch (const UnitFailure& refused) {
+        failure = refused.message();
     } catch (...) {
-        if (!self || !self->isShown() || generation != self->m_loadGeneration) {
-            co_return;
-        }
-        self->m_status = LoadStatus::error;
-        self->m_errorText = QString::fromUtf8(kLoadFailedMessage);
-        self->showStatus();
+        failure = QString::fromUtf8(kLoadFailedMessage);
     }
+    if (generation != m_loadGeneration) {
+        co_return;
+    }
+    m_status = LoadStatus::error;
+    m_errorText = failure;
+    showStatus();
 }
 
 void UnitsScreen::showStatus()
@@ -384,19 +367,19 @@ void UnitsScreen::showList()
         card->contentLayout()->setContentsMargins(AppCard::kShadow, AppCard::kShadow + 4, AppCard::kShadow,
                                                   AppCard::kShadow + 4);
         const bool showProperty = !m_propertyFilterId.has_value();
-        QPointer<UnitsScreen> self(this);
         for (int i = 0; i < passing.size(); ++i) {
             const RentalUnit& unit = passing[i];
             if (i > 0) {
                 card->contentLayout()->addWidget(new Divider);
             }
             UnitRowActions actions;
-            actions.tap = [self, unit] { if (self) self->tapUnit(unit); };
-            actions.edit = [self, unit] { if (self) self->editUnit(unit); };
-            actions.utilities = [self, unit] { if (self) self->openUtilities(unit); };
-            actions.meterReading = [self, unit] { if (self) self->startMeterReading(unit); };
-            actions.securityDeposit = [self, unit] { if (self) self->openSecurityDeposit(unit); };
-            actions.archive = [self, unit] { if (self) self->archiveUnit(unit); };
+            // A second press while the row's action runs (a double click) does nothing.
+            actions.tap = [this, unit] { startOnce<&UnitsScreen::tapUnit>(*this, unit); };
+            actions.edit = [this, unit] { startOnce<&UnitsScreen::editUnit>(*this, unit); };
+            actions.utilities = [this, unit] { openUtilities(unit); };
+            actions.meterReading = [this, unit] { startOnce<&UnitsScreen::startMeterReading>(*this, unit); };
+            actions.securityDeposit = [this, unit] { openSecurityDeposit(unit); };
+            actions.archive = [this, unit] { startOnce<&UnitsScreen::archiveUnit>(*this, unit); };
             card->contentLayout()->addWidget(new UnitRow(unit, showProperty, std::move(actions)));
         }
         list = card;
@@ -414,7 +397,7 @@ void UnitsScreen::showList()
     m_list = list;
 }
 
-QCoro::Task<void> UnitsScreen::tapUnit(RentalUnit unit)
+ScopedTask<> UnitsScreen::tapUnit(RentalUnit unit)
 {
     if (isOccupied(unit)) {
         co_await endTenancy(unit);
@@ -423,67 +406,57 @@ QCoro::Task<void> UnitsScreen::tapUnit(RentalUnit unit)
     }
 }
 
-QCoro::Task<void> UnitsScreen::startTenancy(RentalUnit unit)
+ScopedTask<> UnitsScreen::startTenancy(RentalUnit unit)
 {
-    SupabaseTenancyRepository* tenancies = m_tenancyRepository.get();
-    SupabaseTenantRepository* tenants = m_tenantRepository.get();
+    const std::shared_ptr<SupabaseTenancyRepository> tenancies = m_tenancyRepository.shared();
+    const std::shared_ptr<SupabaseTenantRepository> tenants = m_tenantRepository.shared();
     if (!m_workspaceId || !tenancies || !tenants) {
         co_return;
     }
     const QString workspaceId = *m_workspaceId;
     const QString unitId = unit.id;
-    QPointer<UnitsScreen> self(this);
     // Every awaited result is made in a statement of its own: GCC 12 destroys the temporaries of an
     // awaited expression twice.
     Completer<bool> dialog = TenancyFormDialog::show(
         this,
-        [self, tenancies, unitId, workspaceId](TenancyStartInput input) {
-            return startTenancyWith(self, tenancies, unitId, workspaceId, input.startDate.date(),
+        [tenancies, unitId, workspaceId](TenancyStartInput input) {
+            return startTenancyWith(tenancies, unitId, workspaceId, input.startDate.date(),
                                     input.agreedRentMinorUnits, input.dueDay, input.tenantId);
         },
-        [self, tenants, workspaceId](QString fullName, std::optional<QString> phone) {
-            return createTenantWith(self, tenants, workspaceId, fullName, phone);
+        [tenants, workspaceId, known = m_tenants](QString fullName, std::optional<QString> phone) {
+            return createTenantWith(tenants, known, workspaceId, fullName, phone);
         },
-        m_tenants, unit);
+        *m_tenants, unit);
     const std::optional<bool> started = co_await dialog;
-    if (!self || !self->isShown() || !started.value_or(false)) {
+    if (!started.value_or(false)) {
         co_return;
     }
-    co_await self->load();
+    co_await load();
 }
 
-QCoro::Task<void> UnitsScreen::startTenancyWith(QPointer<UnitsScreen> page, TenancyRepository* tenancies,
-                                                QString unitId, QString workspaceId, QDate startDate,
-                                                qint64 agreedRentMinorUnits, std::optional<int> dueDay,
-                                                QString tenantId)
+QCoro::Task<void> UnitsScreen::startTenancyWith(std::shared_ptr<TenancyRepository> tenancies, QString unitId,
+                                                QString workspaceId, QDate startDate, qint64 agreedRentMinorUnits,
+                                                std::optional<int> dueDay, QString tenantId)
 {
-    if (!page) {
-        throw pageGone();
-    }
     co_await tenancies->startTenancy(unitId, tenantId, startDate, agreedRentMinorUnits, dueDay, workspaceId);
 }
 
-QCoro::Task<Tenant> UnitsScreen::createTenantWith(QPointer<UnitsScreen> page, TenantRepository* tenants,
-                                                  QString workspaceId, QString fullName, std::optional<QString> phone)
+QCoro::Task<Tenant> UnitsScreen::createTenantWith(std::shared_ptr<TenantRepository> tenants,
+                                                  std::shared_ptr<QList<Tenant>> known, QString workspaceId,
+                                                  QString fullName, std::optional<QString> phone)
 {
-    if (!page) {
-        throw pageGone();
-    }
     Tenant tenant = co_await tenants->createTenant(fullName, phone, workspaceId);
     // Offered again by a later tenancy dialog, even when this one is cancelled.
-    if (page && page->isShown()) {
-        page->m_tenants.append(tenant);
-    }
+    known->append(tenant);
     co_return tenant;
 }
 
-QCoro::Task<void> UnitsScreen::endTenancy(RentalUnit unit)
+ScopedTask<> UnitsScreen::endTenancy(RentalUnit unit)
 {
-    SupabaseTenancyRepository* tenancies = m_tenancyRepository.get();
+    const std::shared_ptr<SupabaseTenancyRepository> tenancies = m_tenancyRepository.shared();
     if (!unit.activeTenancyId || !m_workspaceId || !tenancies) {
         co_return;
     }
-    QPointer<UnitsScreen> self(this);
     std::optional<Tenancy> tenancy;
     try {
         tenancy = co_await tenancies->getTenancy(*unit.activeTenancyId);
@@ -491,36 +464,32 @@ QCoro::Task<void> UnitsScreen::endTenancy(RentalUnit unit)
         // The read reports nothing: the action just ends.
         co_return;
     }
-    if (!tenancy || !self || !self->isShown()) {
+    if (!tenancy) {
         co_return;
     }
     const QString workspaceId = *m_workspaceId;
     const QString tenancyId = tenancy->id;
     Completer<TenancyDetailsResult> dialog = TenancyDetailsDialog::show(
         this,
-        [self, tenancies, workspaceId, tenancyId](QDateTime moveOut) {
-            return endTenancyWith(self, tenancies, workspaceId, tenancyId, moveOut.date());
+        [tenancies, workspaceId, tenancyId](QDateTime moveOut) {
+            return endTenancyWith(tenancies, workspaceId, tenancyId, moveOut.date());
         },
         *tenancy, unit);
     const std::optional<TenancyDetailsResult> result = co_await dialog;
-    if (!self || !self->isShown() || !result) {
+    if (!result) {
         co_return;
     }
     if (result->choice == TenancyDetailsResult::Choice::settle) {
-        co_await self->openMoveOutSettlement(unit, *tenancy, result->moveOutDate);
+        co_await openMoveOutSettlement(unit, *tenancy, result->moveOutDate);
         co_return;
     }
-    co_await self->load();
+    co_await load();
 }
 
-QCoro::Task<std::optional<MoneyToSettle>> UnitsScreen::endTenancyWith(QPointer<UnitsScreen> page,
-                                                                      TenancyRepository* tenancies,
+QCoro::Task<std::optional<MoneyToSettle>> UnitsScreen::endTenancyWith(std::shared_ptr<TenancyRepository> tenancies,
                                                                       QString workspaceId, QString tenancyId,
                                                                       QDate endDate)
 {
-    if (!page) {
-        throw pageGone();
-    }
     // What the back end holds decides: a tenancy with money to settle is ended by its settlement.
     const MoneyToSettle money = co_await tenancies->getMoneyToSettle(workspaceId, tenancyId, endDate);
     if (money.needsSettlement()) {
@@ -530,96 +499,84 @@ QCoro::Task<std::optional<MoneyToSettle>> UnitsScreen::endTenancyWith(QPointer<U
     co_return std::nullopt;
 }
 
-QCoro::Task<void> UnitsScreen::openMoveOutSettlement(RentalUnit unit, Tenancy tenancy, QDate moveOutDate)
+ScopedTask<> UnitsScreen::openMoveOutSettlement(RentalUnit unit, Tenancy tenancy, QDate moveOutDate)
 {
     Navigator* nav = navigator();
     if (!nav || !m_workspaceId) {
         co_return;
     }
-    QPointer<UnitsScreen> self(this);
-    auto page = std::make_unique<MoveOutSettlementScreen>(*m_workspaceId, tenantOfTenancy(unit, tenancy, m_tenants));
+    auto page = std::make_unique<MoveOutSettlementScreen>(*m_workspaceId, tenantOfTenancy(unit, tenancy, *m_tenants));
     // The page starts on today; a move-out chosen in the past is settled on its own date.
     if (moveOutDate < QDate::currentDate()) {
         page->pickMoveOutDate(moveOutDate);
     }
     Completer<bool> pushed = nav->push<bool>(std::move(page));
     const std::optional<bool> settled = co_await pushed;
-    if (!self || !self->isShown() || settled != true) {
+    if (settled != true) {
         co_return;
     }
-    co_await self->load();
+    co_await load();
 }
 
-QCoro::Task<void> UnitsScreen::addUnit()
+ScopedTask<> UnitsScreen::addUnit()
 {
-    SupabaseUnitRepository* units = m_unitRepository.get();
+    const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
     if (!m_workspaceId || !units) {
         co_return;
     }
     const QString workspaceId = *m_workspaceId;
-    QPointer<UnitsScreen> self(this);
     Completer<RentalUnit> dialog = UnitFormDialog::show(
         this,
-        [self, units, workspaceId](UnitFormInput input) {
-            return createUnitWith(self, units, workspaceId, input.propertyId, input.label, input.monthlyRent);
+        [units, workspaceId](UnitFormInput input) {
+            return createUnitWith(units, workspaceId, input.propertyId, input.label, input.monthlyRent);
         },
         m_properties, std::nullopt, propertyFilter());
     const std::optional<RentalUnit> saved = co_await dialog;
-    if (!saved || !self || !self->isShown()) {
+    if (!saved) {
         co_return;
     }
-    self->m_units.append(*saved);
-    self->showStatus();
+    m_units.append(*saved);
+    showStatus();
 }
 
-QCoro::Task<RentalUnit> UnitsScreen::createUnitWith(QPointer<UnitsScreen> page, UnitRepository* units,
-                                                    QString workspaceId, QString propertyId, QString label,
-                                                    qint64 monthlyRent)
+QCoro::Task<RentalUnit> UnitsScreen::createUnitWith(std::shared_ptr<UnitRepository> units, QString workspaceId,
+                                                    QString propertyId, QString label, qint64 monthlyRent)
 {
-    if (!page) {
-        throw pageGone();
-    }
     co_return co_await units->createUnit(label, monthlyRent, propertyId, workspaceId);
 }
 
-QCoro::Task<void> UnitsScreen::editUnit(RentalUnit unit)
+ScopedTask<> UnitsScreen::editUnit(RentalUnit unit)
 {
-    SupabaseUnitRepository* units = m_unitRepository.get();
+    const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
     if (!units) {
         co_return;
     }
     const QString unitId = unit.id;
-    QPointer<UnitsScreen> self(this);
     Completer<RentalUnit> dialog = UnitFormDialog::show(
         this,
-        [self, units, unitId](UnitFormInput input) {
-            return updateUnitWith(self, units, unitId, input.label, input.monthlyRent);
-        },
+        [units, unitId](UnitFormInput input) { return updateUnitWith(units, unitId, input.label, input.monthlyRent); },
         m_properties, unit);
     const std::optional<RentalUnit> saved = co_await dialog;
-    if (!saved || !self || !self->isShown()) {
+    if (!saved) {
         co_return;
     }
-    for (RentalUnit& entry : self->m_units) {
+    for (RentalUnit& entry : m_units) {
         if (entry.id == saved->id) {
             entry = *saved;
         }
     }
-    self->showStatus();
+    showStatus();
 }
 
-QCoro::Task<RentalUnit> UnitsScreen::updateUnitWith(QPointer<UnitsScreen> page, UnitRepository* units,
-                                                    QString unitId, QString label, qint64 monthlyRent)
+QCoro::Task<RentalUnit> UnitsScreen::updateUnitWith(std::shared_ptr<UnitRepository> units, QString unitId,
+                                                    QString label, qint64 monthlyRent)
 {
-    if (!page) {
-        throw pageGone();
-    }
     co_return co_await units->updateUnit(unitId, label, monthlyRent);
 }
 
-QCoro::Task<void> UnitsScreen::archiveUnit(RentalUnit unit)
+ScopedTask<> UnitsScreen::archiveUnit(RentalUnit unit)
 {
-    SupabaseUnitRepository* units = m_unitRepository.get();
+    const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
     Navigator* nav = navigator();
     if (!units || !nav) {
         co_return;
@@ -628,29 +585,24 @@ QCoro::Task<void> UnitsScreen::archiveUnit(RentalUnit unit)
         showSnackBar(QString::fromUtf8(kOccupiedMessage));
         co_return;
     }
-    QPointer<UnitsScreen> self(this);
     Completer<bool> question =
         nav->showDialog<bool>(std::make_unique<ArchiveConfirmDialog>(QStringLiteral("unit"), unit.label));
     const std::optional<bool> confirmed = co_await question;
-    if (!confirmed.value_or(false) || !self || !self->isShown()) {
+    if (!confirmed.value_or(false)) {
         co_return;
     }
+    QString failure;
     try {
         co_await units->archiveUnit(unit.id);
-        if (!self || !self->isShown()) {
-            co_return;
-        }
-        self->m_units.removeIf([&unit](const RentalUnit& entry) { return entry.id == unit.id; });
-        self->showStatus();
-    } catch (const UnitFailure& failure) {
-        if (self && self->isShown()) {
-            self->showSnackBar(failure.message());
-        }
+        m_units.removeIf([&unit](const RentalUnit& entry) { return entry.id == unit.id; });
+        showStatus();
+        co_return;
+    } catch (const UnitFailure& refused) {
+        failure = refused.message();
     } catch (...) {
-        if (self && self->isShown()) {
-            self->showSnackBar(QString::fromUtf8(kArchiveFailedMessage));
-        }
+        failure = QString::fromUtf8(kArchiveFailedMessage);
     }
+    showSnackBar(failure);
 }
 
 void UnitsScreen::openUtilities(const RentalUnit& unit)
@@ -671,15 +623,14 @@ void UnitsScreen::openSecurityDeposit(const RentalUnit& unit)
     nav->push<bool>(std::make_unique<UnitSecurityDepositScreen>(unit));
 }
 
-QCoro::Task<void> UnitsScreen::startMeterReading(RentalUnit unit)
+ScopedTask<> UnitsScreen::startMeterReading(RentalUnit unit)
 {
-    SupabaseUtilityConfigRepository* configs = m_utilityConfigRepository.get();
-    SupabaseUtilityChargeRepository* charges = m_utilityChargeRepository.get();
+    const std::shared_ptr<SupabaseUtilityConfigRepository> configs = m_utilityConfigRepository.shared();
+    const std::shared_ptr<SupabaseUtilityChargeRepository> charges = m_utilityChargeRepository.shared();
     if (!m_workspaceId || !configs || !charges) {
         co_return;
     }
     const QString workspaceId = *m_workspaceId;
-    QPointer<UnitsScreen> self(this);
     std::optional<UtilityConfig> config;
     std::optional<UtilityCharge> latest;
     try {
@@ -691,16 +642,9 @@ QCoro::Task<void> UnitsScreen::startMeterReading(RentalUnit unit)
                 break;
             }
         }
-        if (!self || !self->isShown()) {
-            co_return;
-        }
         if (!config) {
-            self->showSnackBar(QString::fromUtf8(kNoMeteredElectricityMessage), QStringLiteral("Utilities"),
-                               [self, unit] {
-                                   if (self) {
-                                       self->openUtilities(unit);
-                                   }
-                               });
+            showSnackBar(QString::fromUtf8(kNoMeteredElectricityMessage), QStringLiteral("Utilities"),
+                         [this, unit] { openUtilities(unit); });
             co_return;
         }
         const QList<UtilityCharge> bills = co_await charges->getCharges(workspaceId, unit.id, UtilityType::electricity);
@@ -711,13 +655,11 @@ QCoro::Task<void> UnitsScreen::startMeterReading(RentalUnit unit)
         // The reads before the flow report nothing: the action just ends.
         co_return;
     }
-    if (!self || !self->isShown()) {
-        co_return;
-    }
     // The flow's pages and dialogs show their own saving failures; its result is not used here.
-    UtilityChargeSubmit onSubmitCharge = utilityChargeSubmitHandler(
-        *charges, workspaceId, unit.id, unit.activeTenancyId, config->utilityType, config->billingMode);
-    UtilityConfigSubmit onSubmitConfig = utilityConfigUpdateHandler(*configs, config->id);
+    UtilityChargeSubmit onSubmitCharge = utilityChargeSubmitHandler(charges, workspaceId, unit.id,
+                                                                    unit.activeTenancyId, config->utilityType,
+                                                                    config->billingMode);
+    UtilityConfigSubmit onSubmitConfig = utilityConfigUpdateHandler(configs, config->id);
     const UtilityConfig chosen = *config;
     const bool vacant = !isOccupied(unit);
     try {

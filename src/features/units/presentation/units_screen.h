@@ -19,6 +19,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class AppButton;
@@ -53,7 +54,7 @@ public:
     QString errorText() const { return m_errorText; }
     const QList<RentalUnit>& units() const { return m_units; }
     const QList<Property>& properties() const { return m_properties; }
-    const QList<Tenant>& tenants() const { return m_tenants; }
+    const QList<Tenant>& tenants() const { return *m_tenants; }
     std::optional<QString> workspaceId() const { return m_workspaceId; }
     std::optional<QString> propertyFilterId() const { return m_propertyFilterId; }
     StatusFilter statusFilter() const { return m_statusFilter; }
@@ -77,16 +78,16 @@ public:
     QWidget* unitsList() const { return m_list; }
 
     // The actions of the page (buttons, rows and menus run them).
-    QCoro::Task<void> load();
-    QCoro::Task<void> addUnit();
-    QCoro::Task<void> tapUnit(RentalUnit unit);
-    QCoro::Task<void> startTenancy(RentalUnit unit);
-    QCoro::Task<void> endTenancy(RentalUnit unit);
-    QCoro::Task<void> editUnit(RentalUnit unit);
-    QCoro::Task<void> archiveUnit(RentalUnit unit);
+    ScopedTask<> load();
+    ScopedTask<> addUnit();
+    ScopedTask<> tapUnit(RentalUnit unit);
+    ScopedTask<> startTenancy(RentalUnit unit);
+    ScopedTask<> endTenancy(RentalUnit unit);
+    ScopedTask<> editUnit(RentalUnit unit);
+    ScopedTask<> archiveUnit(RentalUnit unit);
     void openUtilities(const RentalUnit& unit);
     void openSecurityDeposit(const RentalUnit& unit);
-    QCoro::Task<void> startMeterReading(RentalUnit unit);
+    ScopedTask<> startMeterReading(RentalUnit unit);
     void clearPropertyFilter();
     void setStatusFilter(StatusFilter filter);
 
@@ -97,21 +98,22 @@ public:
     static constexpr const char* kNoMeteredElectricityMessage = "Set up metered electricity billing for this unit first.";
 
 private:
-    static QCoro::Task<void> startTenancyWith(QPointer<UnitsScreen> page, TenancyRepository* tenancies,
-                                              QString unitId, QString workspaceId, QDate startDate,
-                                              qint64 agreedRentMinorUnits, std::optional<int> dueDay,
-                                              QString tenantId);
-    static QCoro::Task<Tenant> createTenantWith(QPointer<UnitsScreen> page, TenantRepository* tenants,
-                                                QString workspaceId, QString fullName, std::optional<QString> phone);
+    // The calls the dialogs make; each keeps what it uses until its answer has come back.
+    static QCoro::Task<void> startTenancyWith(std::shared_ptr<TenancyRepository> tenancies, QString unitId,
+                                              QString workspaceId, QDate startDate, qint64 agreedRentMinorUnits,
+                                              std::optional<int> dueDay, QString tenantId);
+    // Adds the new tenant to `known`, the page's list of tenants.
+    static QCoro::Task<Tenant> createTenantWith(std::shared_ptr<TenantRepository> tenants,
+                                                std::shared_ptr<QList<Tenant>> known, QString workspaceId,
+                                                QString fullName, std::optional<QString> phone);
     // Ends the tenancy unless the back end holds money to settle; that money, or nothing once ended.
-    static QCoro::Task<std::optional<MoneyToSettle>> endTenancyWith(QPointer<UnitsScreen> page,
-                                                                    TenancyRepository* tenancies, QString workspaceId,
-                                                                    QString tenancyId, QDate endDate);
-    QCoro::Task<void> openMoveOutSettlement(RentalUnit unit, Tenancy tenancy, QDate moveOutDate);
-    static QCoro::Task<RentalUnit> createUnitWith(QPointer<UnitsScreen> page, UnitRepository* units,
-                                                  QString workspaceId, QString propertyId, QString label,
-                                                  qint64 monthlyRent);
-    static QCoro::Task<RentalUnit> updateUnitWith(QPointer<UnitsScreen> page, UnitRepository* units, QString unitId,
+    static QCoro::Task<std::optional<MoneyToSettle>> endTenancyWith(std::shared_ptr<TenancyRepository> tenancies,
+                                                                    QString workspaceId, QString tenancyId,
+                                                                    QDate endDate);
+    ScopedTask<> openMoveOutSettlement(RentalUnit unit, Tenancy tenancy, QDate moveOutDate);
+    static QCoro::Task<RentalUnit> createUnitWith(std::shared_ptr<UnitRepository> units, QString workspaceId,
+                                                  QString propertyId, QString label, qint64 monthlyRent);
+    static QCoro::Task<RentalUnit> updateUnitWith(std::shared_ptr<UnitRepository> units, QString unitId,
                                                   QString label, qint64 monthlyRent);
 
     void showStatus();
@@ -122,7 +124,8 @@ private:
     QString m_errorText;
     QList<RentalUnit> m_units;
     QList<Property> m_properties;
-    QList<Tenant> m_tenants;
+    // Shared with the tenancy dialog's callback, which adds the tenants it creates.
+    std::shared_ptr<QList<Tenant>> m_tenants = std::make_shared<QList<Tenant>>();
     std::optional<QString> m_workspaceId;
     std::optional<QString> m_propertyFilterId;
     StatusFilter m_statusFilter = StatusFilter::all;

@@ -8,36 +8,26 @@
 #include "production/meter_reading_status.h"
 #include "production/utility_billing_rules.h"
 
-#include <QPointer>
 
 namespace {
 
-bool stillShown(const QPointer<Page>& page) {
-    return page && page->isShown();
-}
-
-// The "Set up" of the set-up notice; it may run long after the flow has returned.
-QCoro::Task<> setUpMeterNumber(QPointer<Page> context, UtilityConfig config,
-                               UtilityConfigSubmit onSubmitConfig) {
-    if (!stillShown(context))
-        co_return;
+// The "Set up" of the set-up notice; it may run long after the flow has returned, while the page
+// that raised the notice is still shown.
+ScopedTask<> setUpMeterNumber(Page* context, UtilityConfig config, UtilityConfigSubmit onSubmitConfig) {
     const UtilityType type = config.utilityType;
     const std::optional<UtilityConfig> saved =
         co_await UtilityConfigFormDialog::show(context, type, std::move(config), std::move(onSubmitConfig));
-    if (saved && stillShown(context))
+    if (saved)
         context->showSnackBar(QStringLiteral("Meter number saved."));
 }
 
 } // namespace
 
-QCoro::Task<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalUnit unit,
-                                                          UtilityConfig config,
-                                                          std::optional<UtilityCharge> latestCharge,
-                                                          bool isVacant, UtilityChargeSubmit onSubmitCharge,
-                                                          UtilityConfigSubmit onSubmitConfig) {
-    QPointer<Page> page(context);
-    if (!stillShown(page))
-        co_return {};
+ScopedTask<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalUnit unit,
+                                                         UtilityConfig config,
+                                                         std::optional<UtilityCharge> latestCharge,
+                                                         bool isVacant, UtilityChargeSubmit onSubmitCharge,
+                                                         UtilityConfigSubmit onSubmitConfig) {
     const QDate today = QDate::currentDate();
     const UtilityCharge* latest = latestCharge ? &*latestCharge : nullptr;
     const UtilityType type = config.utilityType;
@@ -55,10 +45,11 @@ QCoro::Task<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalU
         context->showSnackBar(QStringLiteral("This period is already billed."));
         co_return {};
     case MeterReadingStatus::setupRequired:
-        // Lasting, and not awaited: the flow returns at once.
+        // Lasting, and not awaited: the flow returns at once. The action runs only while the page
+        // is shown.
         context->showSnackBar(QStringLiteral("Set the meter number once to enable Quick Meter Reading."),
-                              QStringLiteral("Set up"), [page, config, onSubmitConfig] {
-                                  setUpMeterNumber(page, config, onSubmitConfig);
+                              QStringLiteral("Set up"), [context, config, onSubmitConfig] {
+                                  setUpMeterNumber(context, config, onSubmitConfig);
                               });
         co_return {};
     case MeterReadingStatus::advancedRequired: {

@@ -4,8 +4,7 @@
 #include "features/utilities/presentation/utility_config_submission.h"
 #include "production/entities/rental_unit.h"
 #include "production/entities/utility.h"
-
-#include <QCoro/QCoroTask>
+#include "platform/ui/scoped_task.h"
 
 #include <optional>
 
@@ -21,8 +20,9 @@ struct MeterReadingFlowResult {
 // form (after a notice when an earlier period is missing), or tells the user in a notice that the
 // period is billed or that the meter number must be set first (its "Set up" opens the
 // configuration dialog); a vacant unit gets nothing. Notices and pages are shown over `context`.
-// The callbacks store what the page or the dialogs submit; the flow itself calls no repository.
-QCoro::Task<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalUnit unit,
+// The callbacks store what the page or the dialogs submit; the flow itself calls no repository. The
+// flow is work of `context`: it ends when that page closes.
+ScopedTask<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalUnit unit,
                                                           UtilityConfig config,
                                                           std::optional<UtilityCharge> latestCharge,
                                                           bool isVacant, UtilityChargeSubmit onSubmitCharge,

@@ -15,7 +15,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,7 +47,7 @@ MeterReadingQueueScreen::MeterReadingQueueScreen(QWidget* parent)
     , m_bar(new AppBar(QStringLiteral("Meter Readings"), this))
     , m_view(new LoadStateView(this)) {
     setObjectName(QStringLiteral("meterReadingQueueScreen"));
-    m_view->setRetryAction([this] { load(); });
+    m_view->setRetryAction([this] { startOnce<&MeterReadingQueueScreen::load>(*this); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -67,62 +66,55 @@ QString MeterReadingQueueScreen::progressText() const {
     return QStringLiteral("%1 / %2 complete").arg(complete).arg(counted);
 }
 
-QCoro::Task<> MeterReadingQueueScreen::load() {
-    m_status = LoadStatus::loading;
-    m_errorText.clear();
+ScopedTask<> MeterReadingQueueScreen::load() {
+    const int read = m_load.start();
     showState();
-    SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
-    SupabaseUnitRepository* units = m_unitRepository.get();
-    SupabaseUtilityConfigRepository* configs = m_configRepository.get();
-    SupabaseUtilityChargeRepository* charges = m_chargeRepository.get();
+    const auto workspaces = m_workspaceRepository.shared();
+    const auto units = m_unitRepository.shared();
+    const std::shared_ptr<UtilityConfigRepository> configs = m_configRepository.shared();
+    const std::shared_ptr<UtilityChargeRepository> charges = m_chargeRepository.shared();
     if (!workspaces || !units || !configs || !charges) {
-        m_status = LoadStatus::error;
-        m_errorText = QString::fromUtf8(kSignedOutMessage);
+        m_load.setFailed(QString::fromUtf8(kSignedOutMessage));
         showState();
         co_return;
     }
-    QPointer<MeterReadingQueueScreen> self(this);
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        if (!self || !self->isShown())
-            co_return;
         const QList<RentalUnit> unitList = co_await units->getUnits(workspace.id);
-        if (!self || !self->isShown())
-            co_return;
         QList<QueueEntry> entries;
         for (const RentalUnit& unit : unitList) {
-            std::optional<QueueEntry> entry = co_await entryFor(workspace.id, unit, *configs, *charges);
-            if (!self || !self->isShown())
-                co_return;
+            std::optional<QueueEntry> entry = co_await entryFor(workspace.id, unit, configs, charges);
             if (entry)
                 entries.append(std::move(*entry));
         }
+        if (!m_load.isLatest(read))
+            co_return;
         m_workspaceId = workspace.id;
         m_entries = std::move(entries);
-        m_status = LoadStatus::loaded;
+        m_load.setLoaded();
         showState();
         co_return;
     } catch (...) {
         // The repositories' own sentences are not shown here.
     }
-    if (!self || !self->isShown())
+    if (!m_load.isLatest(read))
         co_return;
-    m_status = LoadStatus::error;
-    m_errorText = QString::fromUtf8(kLoadFailedMessage);
+    m_load.setFailed(QString::fromUtf8(kLoadFailedMessage));
     showState();
 }
 
 QCoro::Task<std::optional<MeterReadingQueueScreen::QueueEntry>>
-MeterReadingQueueScreen::entryFor(QString workspaceId, RentalUnit unit, UtilityConfigRepository& configs,
-                                  UtilityChargeRepository& charges) {
-    const QList<UtilityConfig> configList = co_await configs.getConfigs(workspaceId, unit.id);
+MeterReadingQueueScreen::entryFor(QString workspaceId, RentalUnit unit,
+                                  std::shared_ptr<UtilityConfigRepository> configs,
+                                  std::shared_ptr<UtilityChargeRepository> charges) {
+    const QList<UtilityConfig> configList = co_await configs->getConfigs(workspaceId, unit.id);
     const auto config = std::find_if(configList.cbegin(), configList.cend(), [](const UtilityConfig& c) {
         return c.utilityType == UtilityType::electricity && c.billingMode == UtilityBillingMode::metered;
     });
     if (config == configList.cend())
         co_return std::nullopt;
     const QList<UtilityCharge> bills =
-        co_await charges.getCharges(workspaceId, unit.id, UtilityType::electricity);
+        co_await charges->getCharges(workspaceId, unit.id, UtilityType::electricity);
     QueueEntry entry;
     entry.unit = std::move(unit);
     entry.config = *config;
@@ -134,9 +126,9 @@ MeterReadingQueueScreen::entryFor(QString workspaceId, RentalUnit unit, UtilityC
     co_return entry;
 }
 
-QCoro::Task<bool> MeterReadingQueueScreen::refreshEntry(QString unitId) {
-    SupabaseUtilityConfigRepository* configs = m_configRepository.get();
-    SupabaseUtilityChargeRepository* charges = m_chargeRepository.get();
+ScopedTask<bool> MeterReadingQueueScreen::refreshEntry(QString unitId) {
+    const std::shared_ptr<UtilityConfigRepository> configs = m_configRepository.shared();
+    const std::shared_ptr<UtilityChargeRepository> charges = m_chargeRepository.shared();
     if (!m_workspaceId || !configs || !charges)
         co_return true;
     const auto found = std::find_if(m_entries.cbegin(), m_entries.cend(),
@@ -144,15 +136,12 @@ QCoro::Task<bool> MeterReadingQueueScreen::refreshEntry(QString unitId) {
     if (found == m_entries.cend())
         co_return true;
     const RentalUnit unit = found->unit; // as loaded, with its occupancy at load time
-    QPointer<MeterReadingQueueScreen> self(this);
     std::optional<QueueEntry> refreshed;
     try {
-        refreshed = co_await entryFor(*m_workspaceId, unit, *configs, *charges);
+        refreshed = co_await entryFor(*m_workspaceId, unit, configs, charges);
     } catch (...) {
         co_return false;
     }
-    if (!self || !self->isShown())
-        co_return false;
     QList<QueueEntry> entries = m_entries;
     const auto at = std::find_if(entries.begin(), entries.end(),
                                  [&unitId](const QueueEntry& e) { return e.unit.id == unitId; });
@@ -167,28 +156,25 @@ QCoro::Task<bool> MeterReadingQueueScreen::refreshEntry(QString unitId) {
     co_return true;
 }
 
-QCoro::Task<> MeterReadingQueueScreen::handleTap(QueueEntry entry) {
-    SupabaseUtilityConfigRepository* configs = m_configRepository.get();
-    SupabaseUtilityChargeRepository* charges = m_chargeRepository.get();
+ScopedTask<> MeterReadingQueueScreen::handleTap(QueueEntry entry) {
+    const std::shared_ptr<UtilityConfigRepository> configs = m_configRepository.shared();
+    const std::shared_ptr<UtilityChargeRepository> charges = m_chargeRepository.shared();
     if (!m_workspaceId || !configs || !charges)
         co_return;
-    QPointer<MeterReadingQueueScreen> self(this);
     std::optional<QueueEntry> current = std::move(entry);
     while (current) {
         const bool wasReady = current->status == MeterReadingStatus::ready;
         const QString unitId = current->unit.id;
         UtilityChargeSubmit onSubmitCharge =
-            utilityChargeSubmitHandler(*charges, *m_workspaceId, unitId, current->unit.activeTenancyId,
+            utilityChargeSubmitHandler(charges, *m_workspaceId, unitId, current->unit.activeTenancyId,
                                        current->config.utilityType, current->config.billingMode);
-        UtilityConfigSubmit onSubmitConfig = utilityConfigUpdateHandler(*configs, current->config.id);
+        UtilityConfigSubmit onSubmitConfig = utilityConfigUpdateHandler(configs, current->config.id);
         const MeterReadingFlowResult result = co_await startMeterReadingFlow(
             this, current->unit, current->config, current->latestCharge, isVacant(current->unit),
             std::move(onSubmitCharge), std::move(onSubmitConfig));
-        if (!self || !self->isShown())
-            co_return;
         if (result.charge) {
             const bool refreshed = co_await refreshEntry(unitId);
-            if (!self || !self->isShown() || !refreshed)
+            if (!refreshed)
                 co_return;
         }
         if (!wasReady || !result.charge)
@@ -204,11 +190,11 @@ QCoro::Task<> MeterReadingQueueScreen::handleTap(QueueEntry entry) {
 }
 
 void MeterReadingQueueScreen::showState() {
-    if (m_status == LoadStatus::loaded && m_entries.isEmpty()) {
+    if (m_load.status() == LoadStatus::loaded && m_entries.isEmpty()) {
         m_view->showEmpty(QStringLiteral("bolt"), QString::fromUtf8(kEmptyMessage));
         return;
     }
-    showLoadStatus(*m_view, m_status, m_errorText, [this] { return buildContent(); });
+    showLoadStatus(*m_view, m_load.status(), m_load.errorText(), [this] { return buildContent(); });
 }
 
 QWidget* MeterReadingQueueScreen::buildContent() {
@@ -288,7 +274,7 @@ QWidget* MeterReadingQueueScreen::buildRowAction(const QueueEntry& entry) {
     switch (entry.status) {
     case MeterReadingStatus::ready:
         return actionButton(QStringLiteral("Enter Reading"), AppButtonVariant::primary,
-                            [this, entry] { handleTap(entry); });
+                            [this, entry] { startOnce<&MeterReadingQueueScreen::handleTap>(*this, entry); });
     case MeterReadingStatus::complete: {
         auto* check = new QLabel;
         check->setObjectName(QStringLiteral("completeCheck"));
@@ -298,10 +284,10 @@ QWidget* MeterReadingQueueScreen::buildRowAction(const QueueEntry& entry) {
     }
     case MeterReadingStatus::setupRequired:
         return actionButton(QStringLiteral("Set up"), AppButtonVariant::secondary,
-                            [this, entry] { handleTap(entry); });
+                            [this, entry] { startOnce<&MeterReadingQueueScreen::handleTap>(*this, entry); });
     case MeterReadingStatus::advancedRequired:
         return actionButton(QStringLiteral("Advanced"), AppButtonVariant::secondary,
-                            [this, entry] { handleTap(entry); });
+                            [this, entry] { startOnce<&MeterReadingQueueScreen::handleTap>(*this, entry); });
     case MeterReadingStatus::vacant:
         break;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/page_load_status.h"
+#include "core/widgets/page_load_tracker.h"
 #include "platform/ui/page.h"
 #include "production/entities/rental_unit.h"
 #include "production/entities/utility.h"
@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class AppBar;
@@ -40,8 +41,8 @@ public:
 
     explicit MeterReadingQueueScreen(QWidget* parent = nullptr);
 
-    LoadStatus loadStatus() const { return m_status; }
-    QString errorText() const { return m_errorText; }
+    LoadStatus loadStatus() const { return m_load.status(); }
+    QString errorText() const { return m_load.errorText(); }
     const QList<QueueEntry>& entries() const { return m_entries; }
     AppBar* appBar() const { return m_bar; }
     LoadStateView* loadView() const { return m_view; }
@@ -49,9 +50,9 @@ public:
     QString progressText() const;
 
     // Loads the queue; also the action of "Retry".
-    QCoro::Task<> load();
+    ScopedTask<> load();
     // Runs the flow for an entry and walks on to the next ready one after a saved quick reading.
-    QCoro::Task<> handleTap(QueueEntry entry);
+    ScopedTask<> handleTap(QueueEntry entry);
 
     static constexpr const char* kSignedOutMessage = "Sign in to see meter readings.";
     static constexpr const char* kLoadFailedMessage =
@@ -61,19 +62,19 @@ public:
         "a unit's Utilities screen to see it here.";
 
 private:
+    // The entry of one unit, or none; it keeps the repositories it reads through.
     static QCoro::Task<std::optional<QueueEntry>> entryFor(QString workspaceId, RentalUnit unit,
-                                                           UtilityConfigRepository& configs,
-                                                           UtilityChargeRepository& charges);
+                                                           std::shared_ptr<UtilityConfigRepository> configs,
+                                                           std::shared_ptr<UtilityChargeRepository> charges);
     // Recomputes one unit's entry; false when that failed (the entry keeps its former state).
-    QCoro::Task<bool> refreshEntry(QString unitId);
+    ScopedTask<bool> refreshEntry(QString unitId);
     void showState();
     QWidget* buildContent();
     QWidget* buildRow(const QueueEntry& entry);
     QWidget* buildRowSubtitle(const QueueEntry& entry);
     QWidget* buildRowAction(const QueueEntry& entry);
 
-    LoadStatus m_status = LoadStatus::loading;
-    QString m_errorText;
+    PageLoadTracker m_load;
     std::optional<QString> m_workspaceId;
     QList<QueueEntry> m_entries;
 

@@ -8,9 +8,11 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/text_button.h"
 #include "features/reports/generation/report_document.h"
+#include "features/utilities/presentation/utility_charge_form_dialog.h"
 #include "features/utilities/presentation/utility_type_label.h"
 #include "platform/ui/app_bar.h"
-#include "platform/ui/submit_outcome.h"
+#include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/meter_reading.h"
 #include "production/repositories/utility_charge_failure.h"
 #include "production/utility_billing_rules.h"
@@ -18,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,6 +65,7 @@ QuickMeterReadingScreen::QuickMeterReadingScreen(RentalUnit unit, UtilityType ut
                                                  UtilityChargeSubmit onSubmit, QWidget* parent)
     : Page(parent)
     , m_unit(std::move(unit))
+    , m_utilityType(utilityType)
     , m_config(std::move(config))
     , m_lastCharge(std::move(lastCharge))
     , m_onSubmit(std::move(onSubmit))
@@ -111,7 +113,7 @@ QuickMeterReadingScreen::QuickMeterReadingScreen(RentalUnit unit, UtilityType ut
     readingFont.setPointSizeF(32);
     m_reading->lineEdit()->setFont(readingFont);
     m_reading->setOnChanged([this](const QString&) { updatePreview(); });
-    m_reading->setOnSubmit([this] { submit(); });
+    m_reading->setOnSubmit([this] { startOnce<&QuickMeterReadingScreen::submit>(*this); });
     readingBox->addWidget(m_reading);
     column->addLayout(readingBox);
 
@@ -136,14 +138,15 @@ QuickMeterReadingScreen::QuickMeterReadingScreen(RentalUnit unit, UtilityType ut
     m_save = new AppButton(QStringLiteral("Save"));
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setFullWidth(true);
-    m_save->setAction([this] { submit(); });
+    m_save->setAction([this] { startOnce<&QuickMeterReadingScreen::submit>(*this); });
     column->addWidget(m_save);
     m_cancel = new TextButton(QStringLiteral("Cancel"));
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (!m_saving)
+        if (!isSubmitting())
             dismiss();
     });
+    connect(this, &Route::submittingChanged, this, &QuickMeterReadingScreen::showSaving);
     column->addWidget(m_cancel, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
@@ -213,15 +216,14 @@ void QuickMeterReadingScreen::updatePreview() {
     m_amount->setText(total ? ReportDocument::formatRupeeSymbol(*total) : QString::fromUtf8(kNone));
 }
 
-void QuickMeterReadingScreen::setSaving(bool saving) {
-    m_saving = saving;
+void QuickMeterReadingScreen::showSaving(bool saving) {
     m_save->setBusy(saving);
     m_reading->setEnabled(!saving);
     m_cancel->setEnabled(!saving);
 }
 
-QCoro::Task<> QuickMeterReadingScreen::submit() {
-    if (m_saving)
+ScopedTask<> QuickMeterReadingScreen::submit() {
+    if (isSubmitting())
         co_return;
     const std::optional<qint64> current = currentReadingMilliUnits();
     m_saveError->setMessage({});
@@ -233,6 +235,10 @@ QCoro::Task<> QuickMeterReadingScreen::submit() {
     m_reading->setErrorText(readingError);
     if (!readingError.isEmpty())
         co_return;
+    if (!m_config.defaultRateMinorUnits) {
+        co_await recordInFullForm();
+        co_return;
+    }
     const std::optional<qint64> total = previewTotal();
     if (!total)
         co_return;
@@ -246,16 +252,17 @@ QCoro::Task<> QuickMeterReadingScreen::submit() {
     values.fixedChargeMinorUnits = m_config.defaultFixedChargeMinorUnits;
     values.totalAmountMinorUnits = *total;
 
-    setSaving(true);
-    QPointer<QuickMeterReadingScreen> self(this);
-    SubmitOutcome<UtilityCharge> outcome = co_await awaitSubmit<UtilityChargeFailure>(
-        m_onSubmit, std::move(values), QString::fromUtf8(kGenericFailure));
-    if (!self || !self->isShown())
-        co_return;
-    if (outcome.saved) {
-        closeWith(std::move(*outcome.saved));
-        co_return;
-    }
-    m_saveError->setMessage(outcome.failure);
-    setSaving(false);
+    const auto call = [submit = m_onSubmit, values] { return submit(values); };
+    const QString fallback = QString::fromUtf8(kGenericFailure);
+    co_await submitThenClose<UtilityChargeFailure>(*this, call, m_saveError, fallback);
+}
+
+ScopedTask<> QuickMeterReadingScreen::recordInFullForm() {
+    m_saveError->setMessage(QString::fromUtf8(kNoRateMessage));
+    auto form = std::make_unique<UtilityChargeFormDialog>(m_utilityType, m_config, m_lastCharge, m_onSubmit);
+    form->currentReadingField()->setText(m_reading->text());
+    Completer<UtilityCharge> recorded = showOverlayOver<UtilityCharge>(this, std::move(form));
+    std::optional<UtilityCharge> saved = co_await recorded;
+    if (saved)
+        closeWith(std::move(*saved));
 }

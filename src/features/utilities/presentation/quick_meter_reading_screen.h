@@ -7,8 +7,6 @@
 
 #include <QDate>
 
-#include <QCoro/QCoroTask>
-
 #include <optional>
 
 class AppBar;
@@ -21,7 +19,8 @@ class QPushButton;
 // Bills the next period of a metered utility from one typed number, the new meter reading: the
 // previous reading is the latest bill's current reading, the rate and any additional fixed charge
 // are the configuration's defaults, and the period is the month after the latest bill. Closes with
-// the stored bill, or with nothing when it is left.
+// the stored bill, or with nothing when it is left; it cannot be left while it saves. A meter without
+// a default rate cannot be billed here: Save says so and opens the full bill form with the reading.
 class QuickMeterReadingScreen : public Page {
     Q_OBJECT
 public:
@@ -42,26 +41,32 @@ public:
     QString fixedChargeText() const;
     QString amountText() const;
     QString saveError() const;
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return isSubmitting(); }
+
+    // Save, or Enter in the reading field.
+    ScopedTask<> submit();
 
     static constexpr const char* kGenericFailure = "Something went wrong saving this bill. Please try again.";
+    static constexpr const char* kNoRateMessage =
+        "No rate per unit is set for this meter. Use the advanced form to record this bill.";
 
 private:
     qint64 previousReadingMilliUnits() const;
     std::optional<qint64> currentReadingMilliUnits() const;
     std::optional<qint64> consumptionMilliUnits() const;
     std::optional<qint64> previewTotal() const;
-    QCoro::Task<> submit();
+    // The full bill form, for a meter without a default rate; closes the page with what it saved.
+    ScopedTask<> recordInFullForm();
     void updatePreview();
-    void setSaving(bool saving);
+    void showSaving(bool saving);
 
     RentalUnit m_unit;
+    UtilityType m_utilityType;
     UtilityConfig m_config;
     UtilityCharge m_lastCharge;
     UtilityChargeSubmit m_onSubmit;
     QDate m_periodStart;
     QDate m_periodEnd;
-    bool m_saving = false;
 
     AppBar* m_bar;
     FormErrorLabel* m_saveError;

@@ -24,7 +24,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,7 +51,7 @@ UnitUtilitiesScreen::UnitUtilitiesScreen(RentalUnit unit, QWidget* parent)
     , m_bar(new AppBar(m_unit.label + QStringLiteral(" · Utilities"), this))
     , m_view(new LoadStateView(this)) {
     setObjectName(QStringLiteral("unitUtilitiesScreen"));
-    m_view->setRetryAction([this] { load(); });
+    m_view->setRetryAction([this] { startOnce<&UnitUtilitiesScreen::load>(*this); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -68,31 +67,24 @@ std::optional<UtilityConfig> UnitUtilitiesScreen::configFor(UtilityType type) co
     return *found;
 }
 
-QCoro::Task<> UnitUtilitiesScreen::load() {
-    m_status = LoadStatus::loading;
-    m_errorText.clear();
+ScopedTask<> UnitUtilitiesScreen::load() {
+    const int read = m_load.start();
     showState();
-    SupabaseWorkspaceRepository* workspaces = m_workspaceRepository.get();
-    SupabaseUtilityConfigRepository* configs = m_configRepository.get();
-    SupabaseUtilityChargeRepository* charges = m_chargeRepository.get();
+    const auto workspaces = m_workspaceRepository.shared();
+    const auto configs = m_configRepository.shared();
+    const auto charges = m_chargeRepository.shared();
     if (!workspaces || !configs || !charges) {
-        m_status = LoadStatus::error;
-        m_errorText = QString::fromUtf8(kSignedOutMessage);
+        m_load.setFailed(QString::fromUtf8(kSignedOutMessage));
         showState();
         co_return;
     }
-    QPointer<UnitUtilitiesScreen> self(this);
     const QString unitId = m_unit.id;
     QString error;
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        if (!self || !self->isShown())
-            co_return;
         const QList<UtilityConfig> configList = co_await configs->getConfigs(workspace.id, unitId);
-        if (!self || !self->isShown())
-            co_return;
         const QList<UtilityCharge> chargeList = co_await charges->getCharges(workspace.id, unitId);
-        if (!self || !self->isShown())
+        if (!m_load.isLatest(read))
             co_return;
         m_workspaceId = workspace.id;
         m_configs.clear();
@@ -103,7 +95,7 @@ QCoro::Task<> UnitUtilitiesScreen::load() {
             m_charges.insert(type, {});
         for (const UtilityCharge& charge : chargeList)
             m_charges[charge.utilityType].append(charge);
-        m_status = LoadStatus::loaded;
+        m_load.setLoaded();
         showState();
         co_return;
     } catch (const UtilityConfigFailure& failure) {
@@ -113,15 +105,14 @@ QCoro::Task<> UnitUtilitiesScreen::load() {
     } catch (...) {
         error = QString::fromUtf8(kLoadFailedMessage);
     }
-    if (!self || !self->isShown())
+    if (!m_load.isLatest(read))
         co_return;
-    m_status = LoadStatus::error;
-    m_errorText = error;
+    m_load.setFailed(error);
     showState();
 }
 
 void UnitUtilitiesScreen::showState() {
-    showLoadStatus(*m_view, m_status, m_errorText, [this] { return buildContent(); });
+    showLoadStatus(*m_view, m_load.status(), m_load.errorText(), [this] { return buildContent(); });
 }
 
 QWidget* UnitUtilitiesScreen::buildContent() {
@@ -145,7 +136,7 @@ QWidget* UnitUtilitiesScreen::buildSection(UtilityType type) {
     if (config) {
         auto* edit = new TextButton(QStringLiteral("Edit"));
         edit->setObjectName(QStringLiteral("editConfigButton"));
-        connect(edit, &QPushButton::clicked, this, [this, type] { setUpOrEditConfig(type); });
+        connect(edit, &QPushButton::clicked, this, [this, type] { startOnce<&UnitUtilitiesScreen::setUpOrEditConfig>(*this, type); });
         titleRow->addWidget(edit);
     }
     body->addLayout(titleRow);
@@ -155,7 +146,7 @@ QWidget* UnitUtilitiesScreen::buildSection(UtilityType type) {
         auto* setUp = new AppButton(QStringLiteral("Set up ") + utilityTypeLabel(type));
         setUp->setObjectName(QStringLiteral("setUpButton"));
         setUp->setSymbol(QStringLiteral("add"));
-        setUp->setAction([this, type] { setUpOrEditConfig(type); });
+        setUp->setAction([this, type] { startOnce<&UnitUtilitiesScreen::setUpOrEditConfig>(*this, type); });
         body->addWidget(setUp, 0, Qt::AlignLeft);
         return card;
     }
@@ -167,13 +158,13 @@ QWidget* UnitUtilitiesScreen::buildSection(UtilityType type) {
         auto* quick = new AppButton(QStringLiteral("Quick reading"));
         quick->setObjectName(QStringLiteral("quickReadingButton"));
         quick->setSymbol(QStringLiteral("speed"));
-        quick->setAction([this, type] { startQuickReading(type); });
+        quick->setAction([this, type] { startOnce<&UnitUtilitiesScreen::startQuickReading>(*this, type); });
         actions->addWidget(quick);
     }
     auto* add = new AppButton(QStringLiteral("Add bill"));
     add->setObjectName(QStringLiteral("addBillButton"));
     add->setSymbol(QStringLiteral("add"));
-    add->setAction([this, type] { addBill(type); });
+    add->setAction([this, type] { startOnce<&UnitUtilitiesScreen::addBill>(*this, type); });
     actions->addWidget(add);
     actions->addStretch(1);
     body->addLayout(actions);
@@ -212,10 +203,10 @@ QString UnitUtilitiesScreen::configSummary(const UtilityConfig& config) {
 }
 
 UtilityChargeSubmit UnitUtilitiesScreen::submitHandlerFor(UtilityType type, const UtilityConfig& config) {
-    SupabaseUtilityChargeRepository* charges = m_chargeRepository.get();
+    std::shared_ptr<UtilityChargeRepository> charges = m_chargeRepository.shared();
     if (!charges || !m_workspaceId)
         return {};
-    return utilityChargeSubmitHandler(*charges, *m_workspaceId, m_unit.id, m_unit.activeTenancyId, type,
+    return utilityChargeSubmitHandler(std::move(charges), *m_workspaceId, m_unit.id, m_unit.activeTenancyId, type,
                                       config.billingMode);
 }
 
@@ -224,41 +215,40 @@ void UnitUtilitiesScreen::putLatest(UtilityType type, const UtilityCharge& charg
     showState();
 }
 
-QCoro::Task<> UnitUtilitiesScreen::setUpOrEditConfig(UtilityType type) {
-    SupabaseUtilityConfigRepository* configs = m_configRepository.get();
+ScopedTask<> UnitUtilitiesScreen::setUpOrEditConfig(UtilityType type) {
+    const std::shared_ptr<UtilityConfigRepository> configs = m_configRepository.shared();
     if (!m_workspaceId || !configs)
         co_return;
     const std::optional<UtilityConfig> existing = configFor(type);
     UtilityConfigSubmit onSubmit =
-        existing ? utilityConfigUpdateHandler(*configs, existing->id)
-                 : utilityConfigCreateHandler(*configs, *m_workspaceId, m_unit.id, type);
-    QPointer<UnitUtilitiesScreen> self(this);
+        existing ? utilityConfigUpdateHandler(configs, existing->id)
+                 : utilityConfigCreateHandler(configs, *m_workspaceId, m_unit.id, type);
     const std::optional<UtilityConfig> saved =
         co_await UtilityConfigFormDialog::show(this, type, existing, std::move(onSubmit));
-    if (!self || !self->isShown() || !saved)
+    if (!saved)
         co_return;
     m_configs.insert(type, *saved);
     showState();
 }
 
-QCoro::Task<> UnitUtilitiesScreen::addBill(UtilityType type) {
+ScopedTask<> UnitUtilitiesScreen::addBill(UtilityType type) {
     const std::optional<UtilityConfig> config = configFor(type);
-    if (!m_workspaceId || !m_chargeRepository.get() || !config)
+    if (!m_workspaceId || !m_chargeRepository.shared() || !config)
         co_return;
     const QList<UtilityCharge> bills = chargesFor(type);
     const std::optional<UtilityCharge> latest =
         bills.isEmpty() ? std::nullopt : std::optional<UtilityCharge>(bills.first());
-    QPointer<UnitUtilitiesScreen> self(this);
+    UtilityChargeSubmit onSubmit = submitHandlerFor(type, *config);
     const std::optional<UtilityCharge> saved =
-        co_await UtilityChargeFormDialog::show(this, type, *config, latest, submitHandlerFor(type, *config));
-    if (!self || !self->isShown() || !saved)
+        co_await UtilityChargeFormDialog::show(this, type, *config, latest, std::move(onSubmit));
+    if (!saved)
         co_return;
     putLatest(type, *saved);
 }
 
-QCoro::Task<> UnitUtilitiesScreen::startQuickReading(UtilityType type) {
+ScopedTask<> UnitUtilitiesScreen::startQuickReading(UtilityType type) {
     const std::optional<UtilityConfig> config = configFor(type);
-    if (!m_workspaceId || !m_chargeRepository.get() || !config)
+    if (!m_workspaceId || !m_chargeRepository.shared() || !config)
         co_return;
     const QList<UtilityCharge> bills = chargesFor(type);
     const UtilityCharge* latest = bills.isEmpty() ? nullptr : &bills.first();
@@ -268,11 +258,10 @@ QCoro::Task<> UnitUtilitiesScreen::startQuickReading(UtilityType type) {
         Navigator* navigator = Navigator::of(this);
         if (!navigator)
             co_return;
-        QPointer<UnitUtilitiesScreen> self(this);
-        const std::optional<UtilityCharge> saved =
-            co_await navigator->push<UtilityCharge>(std::make_unique<QuickMeterReadingScreen>(
-                m_unit, type, *config, *latest, submitHandlerFor(type, *config)));
-        if (!self || !self->isShown() || !saved)
+        auto quickReading = std::make_unique<QuickMeterReadingScreen>(m_unit, type, *config, *latest,
+                                                                      submitHandlerFor(type, *config));
+        const std::optional<UtilityCharge> saved = co_await navigator->push<UtilityCharge>(std::move(quickReading));
+        if (!saved)
             co_return;
         putLatest(type, *saved);
         break;
@@ -282,7 +271,7 @@ QCoro::Task<> UnitUtilitiesScreen::startQuickReading(UtilityType type) {
         break;
     case MeterReadingStatus::setupRequired:
         showQuickReadingNotice(QStringLiteral("Set the meter number once to enable Quick Meter Reading."),
-                               QStringLiteral("Set up"), [this, type] { setUpOrEditConfig(type); });
+                               QStringLiteral("Set up"), [this, type] { startOnce<&UnitUtilitiesScreen::setUpOrEditConfig>(*this, type); });
         break;
     case MeterReadingStatus::advancedRequired:
         if (!isNextUtilityBillingPeriodCurrent(latest, QDate::currentDate()))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/utilities/presentation/utility_charge_submission.h"
-#include "core/widgets/page_load_status.h"
+#include "core/widgets/page_load_tracker.h"
 #include "platform/ui/page.h"
 #include "production/entities/rental_unit.h"
 #include "production/entities/utility.h"
@@ -13,8 +13,6 @@
 #include <QList>
 #include <QMap>
 #include <QString>
-
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -34,20 +32,20 @@ public:
     explicit UnitUtilitiesScreen(RentalUnit unit, QWidget* parent = nullptr);
 
     const RentalUnit& unit() const { return m_unit; }
-    LoadStatus loadStatus() const { return m_status; }
-    QString errorText() const { return m_errorText; }
+    LoadStatus loadStatus() const { return m_load.status(); }
+    QString errorText() const { return m_load.errorText(); }
     std::optional<UtilityConfig> configFor(UtilityType type) const;
     QList<UtilityCharge> chargesFor(UtilityType type) const { return m_charges.value(type); }
     AppBar* appBar() const { return m_bar; }
     LoadStateView* loadView() const { return m_view; }
 
     // Loads everything; also the action of "Retry".
-    QCoro::Task<> load();
+    ScopedTask<> load();
 
     // The actions of a utility's section.
-    QCoro::Task<> setUpOrEditConfig(UtilityType type);
-    QCoro::Task<> addBill(UtilityType type);
-    QCoro::Task<> startQuickReading(UtilityType type);
+    ScopedTask<> setUpOrEditConfig(UtilityType type);
+    ScopedTask<> addBill(UtilityType type);
+    ScopedTask<> startQuickReading(UtilityType type);
 
     // The summary line of a configuration.
     static QString configSummary(const UtilityConfig& config);
@@ -66,8 +64,7 @@ private:
     void putLatest(UtilityType type, const UtilityCharge& charge);
 
     RentalUnit m_unit;
-    LoadStatus m_status = LoadStatus::loading;
-    QString m_errorText;
+    PageLoadTracker m_load;
     std::optional<QString> m_workspaceId;
     QMap<UtilityType, UtilityConfig> m_configs;
     QMap<UtilityType, QList<UtilityCharge>> m_charges;

@@ -6,7 +6,7 @@
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "features/utilities/presentation/utility_type_label.h"
-#include "platform/ui/dialog_submission.h"
+#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
 #include "production/meter_reading.h"
 #include "production/repositories/utility_charge_failure.h"
@@ -195,7 +195,7 @@ void UtilityChargeFormDialog::updatePreview() {
         m_total->setText(QStringLiteral("Total: ") + formatInr(double(*total) / 100));
 }
 
-QCoro::Task<> UtilityChargeFormDialog::submit() {
+ScopedTask<> UtilityChargeFormDialog::submit() {
     if (isSubmitting())
         co_return;
     const bool metered = isMetered();
@@ -243,9 +243,6 @@ QCoro::Task<> UtilityChargeFormDialog::submit() {
     values.totalAmountMinorUnits = *total;
 
     const auto call = [submit = m_onSubmit, values] { return submit(values); };
-    const std::function<void(const QString&)> showFailure = [this](const QString& message) {
-        m_saveError->setMessage(message);
-    };
     const QString fallback = QString::fromUtf8(kGenericFailure);
-    co_await submitThenClose<UtilityChargeFailure>(this, call, showFailure, fallback);
+    co_await submitThenClose<UtilityChargeFailure>(*this, call, m_saveError, fallback);
 }

@@ -55,7 +55,7 @@ private:
     bool isMetered() const;
     std::optional<qint64> previewConsumptionMilliUnits() const;
     std::optional<qint64> previewTotal() const;
-    QCoro::Task<> submit();
+    ScopedTask<> submit();
     void updatePreview();
 
     UtilityConfig m_config;

@@ -6,7 +6,7 @@
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/segmented_control.h"
 #include "features/utilities/presentation/utility_type_label.h"
-#include "platform/ui/dialog_submission.h"
+#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
 #include "production/repositories/utility_config_failure.h"
 
@@ -137,7 +137,7 @@ void UtilityConfigFormDialog::showErrors() {
     m_fixedCharge->setErrorText(isMetered() ? QString() : m_fixedChargeError);
 }
 
-QCoro::Task<> UtilityConfigFormDialog::submit() {
+ScopedTask<> UtilityConfigFormDialog::submit() {
     if (isSubmitting())
         co_return;
     const bool metered = isMetered();
@@ -167,9 +167,6 @@ QCoro::Task<> UtilityConfigFormDialog::submit() {
             m_existing && m_existing->autoBillStartDate ? *m_existing->autoBillStartDate : m_today;
 
     const auto call = [submit = m_onSubmit, values] { return submit(values); };
-    const std::function<void(const QString&)> showFailure = [this](const QString& message) {
-        m_saveError->setMessage(message);
-    };
     const QString fallback = QString::fromUtf8(kGenericFailure);
-    co_await submitThenClose<UtilityConfigFailure>(this, call, showFailure, fallback);
+    co_await submitThenClose<UtilityConfigFailure>(*this, call, m_saveError, fallback);
 }

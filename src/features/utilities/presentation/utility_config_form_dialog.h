@@ -45,7 +45,7 @@ public:
 private:
     bool isEdit() const { return m_existing.has_value(); }
     bool isMetered() const;
-    QCoro::Task<> submit();
+    ScopedTask<> submit();
     void showMode();
     void showErrors();
 

@@ -5,24 +5,25 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class UtilityChargeRepository;
 class UtilityConfigRepository;
 
 // The submit callbacks that the pages opening the utility dialogs and the quick meter reading page
-// hand to them. Each keeps a reference to the repository, which must outlive the callback's calls
-// (the opening page keeps its repositories for its whole life).
+// hand to them. Each holds a share of the repository, so a call still running when its dialog and
+// page have closed finds the repository there.
 
 // Stores a bill of the unit for its active tenancy (none for a vacant unit) with the
 // configuration's utility type and billing mode.
-UtilityChargeSubmit utilityChargeSubmitHandler(UtilityChargeRepository& charges, QString workspaceId,
+UtilityChargeSubmit utilityChargeSubmitHandler(std::shared_ptr<UtilityChargeRepository> charges, QString workspaceId,
                                                QString unitId, std::optional<QString> tenancyId,
                                                UtilityType utilityType, UtilityBillingMode billingMode);
 
 // Replaces the settings of an existing configuration.
-UtilityConfigSubmit utilityConfigUpdateHandler(UtilityConfigRepository& configs, QString configId);
+UtilityConfigSubmit utilityConfigUpdateHandler(std::shared_ptr<UtilityConfigRepository> configs, QString configId);
 
 // Sets up the unit's configuration for the type.
-UtilityConfigSubmit utilityConfigCreateHandler(UtilityConfigRepository& configs, QString workspaceId,
+UtilityConfigSubmit utilityConfigCreateHandler(std::shared_ptr<UtilityConfigRepository> configs, QString workspaceId,
                                                QString unitId, UtilityType utilityType);

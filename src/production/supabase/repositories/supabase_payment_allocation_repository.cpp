@@ -25,7 +25,9 @@ constexpr ErrorMessageRule kRules[] = {
 };
 constexpr const char* kFallback = "Something went wrong recording this allocation. Please try again.";
 
+// In the order they were booked: a payment's lines as it was split, oldest charge first.
 QCoro::Task<QList<PaymentAllocation>> fetchAllocations(PostgrestQuery query) {
+    query.order(QStringLiteral("created_at"), SortDirection::ascending);
     co_return co_await mappedRows(std::move(query), &paymentAllocationFromRow);
 }
 

@@ -15,7 +15,7 @@
 #include "support/await_task.h"
 #include "support/backup_fixtures.h"
 #include "support/live_client.h"
-#include "support/live_workspace.h"
+#include "support/ledger_seed.h"
 
 #include <QLabel>
 #include <QTest>
@@ -61,7 +61,7 @@ private Q_SLOTS:
         qputenv("TZ", "Asia/Kolkata");
         tzset();
         Spinner::setAnimationsEnabled(false);
-        m_owner = LiveWorkspace::newOwner(QStringLiteral("backup-page"), QStringLiteral("Sunrise Rentals"));
+        m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("backup-page"), QStringLiteral("Sunrise Rentals"));
         m_ownerEmail = *m_owner.client->auth().currentUser()->email;
         awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options()));
         signIn(m_ownerEmail);
@@ -197,7 +197,7 @@ private Q_SLOTS:
     {
         QString staffEmail;
         auto staff = LiveClient::signedInClient(QStringLiteral("backup-staff"), &staffEmail);
-        LiveWorkspace::addMember(m_owner.workspaceId, staff->auth().currentUser()->id, QStringLiteral("staff"));
+        LedgerSeed::addMember(m_owner.workspaceId, staff->auth().currentUser()->id, QStringLiteral("staff"));
         awaitTask(SupabaseInitializer::client().auth().signOut());
         signIn(staffEmail);
 
@@ -227,7 +227,7 @@ private:
         return shown;
     }
 
-    LiveWorkspace::Owner m_owner;
+    LedgerSeed::Owner m_owner;
     QString m_ownerEmail;
     QByteArray m_saved;
     std::unique_ptr<WindowLayers> m_window;

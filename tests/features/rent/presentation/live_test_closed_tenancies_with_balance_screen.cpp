@@ -16,7 +16,7 @@
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
 #include "support/page_test_window.h"
-#include "support/shared_session.h"
+#include "support/live_shared_session.h"
 
 #include <QLabel>
 #include <QTest>
@@ -36,7 +36,7 @@ void endTenancy(const QString& tenancyId, const QDate& end)
 class LiveTestClosedTenanciesWithBalanceScreen : public QObject {
     Q_OBJECT
 
-    SharedSession::Owner m_owner;
+    LiveSharedSession::Owner m_owner;
     std::unique_ptr<WindowLayers> m_layers;
 
     ClosedTenanciesWithBalanceScreen* open()
@@ -81,7 +81,7 @@ class LiveTestClosedTenanciesWithBalanceScreen : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_owner = SharedSession::signInNewOwner(QStringLiteral("closed-tenancies"));
+        m_owner = LiveSharedSession::signInNewOwner(QStringLiteral("closed-tenancies"));
         m_layers = pageTestWindow();
     }
 

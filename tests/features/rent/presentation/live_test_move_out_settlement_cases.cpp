@@ -22,7 +22,8 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/page_test_window.h"
-#include "support/shared_session.h"
+#include "support/live_shared_session.h"
+#include "support/settlement_totals.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -291,7 +292,7 @@ QString netText(qint64 net)
 class LiveTestMoveOutSettlementCases : public QObject {
     Q_OBJECT
 
-    SharedSession::Owner m_owner;
+    LiveSharedSession::Owner m_owner;
     std::unique_ptr<WindowLayers> m_layers;
 
     Tenant tenantOf(const LedgerSeed::Tenancy& tenancy) const
@@ -352,7 +353,7 @@ class LiveTestMoveOutSettlementCases : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_owner = SharedSession::signInNewOwner(QStringLiteral("move-out-cases"));
+        m_owner = LiveSharedSession::signInNewOwner(QStringLiteral("move-out-cases"));
         m_layers = pageTestWindow(QSize(900, 900));
     }
 
@@ -409,15 +410,7 @@ private Q_SLOTS:
         const TenancySettlement s = *screen->settlement();
 
         // What the settlement booked, total by total.
-        QCOMPARE(s.finalRentMinorUnits, f.finalRent);
-        QCOMPARE(s.finalUtilityMinorUnits, f.utilities);
-        QCOMPARE(s.finalLateFeeMinorUnits, f.lateFees);
-        QCOMPARE(s.finalOtherMinorUnits, f.otherCharges);
-        QCOMPARE(s.unallocatedAppliedMinorUnits, f.unallocatedApplied);
-        QCOMPARE(s.depositAppliedMinorUnits, f.allocated);
-        QCOMPARE(s.depositRefundedMinorUnits, f.refund);
-        QCOMPARE(s.tenantCreditIssuedMinorUnits, f.credit);
-        QCOMPARE(s.netPositionMinorUnits, f.net);
+        QCOMPARE(bookedTotals(s), previewedTotals(f));
         QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("resultNet"))->text(), netText(f.net));
 
         // What the statement lists.

@@ -23,7 +23,7 @@
 #include "support/ledger_seed.h"
 #include "support/page_test_window.h"
 #include "support/pdf_inspection.h"
-#include "support/shared_session.h"
+#include "support/live_shared_session.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +66,7 @@ QStringList rowTexts(QWidget* card)
 class LiveTestMoveOutSettlementScreen : public QObject {
     Q_OBJECT
 
-    SharedSession::Owner m_owner;
+    LiveSharedSession::Owner m_owner;
     QDate m_moveOut;
     std::unique_ptr<WindowLayers> m_layers;
 
@@ -158,7 +158,7 @@ class LiveTestMoveOutSettlementScreen : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_owner = SharedSession::signInNewOwner(QStringLiteral("move-out-page"));
+        m_owner = LiveSharedSession::signInNewOwner(QStringLiteral("move-out-page"));
         // The first day of the business month: the current cycle's rent is prorated to one day.
         const QDate today = std::min(LedgerSeed::businessToday(), QDate::currentDate());
         m_moveOut = QDate(today.year(), today.month(), 1);

@@ -24,7 +24,7 @@
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_page_session.h"
+#include "support/live_shared_session.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -80,7 +80,7 @@ private Q_SLOTS:
         // the test runs where the two are the same.
         qputenv("TZ", "Asia/Kolkata");
         tzset();
-        m_session = LivePageSession::signInSharedClient(QStringLiteral("rent-overview"));
+        m_session = LiveSharedSession::signInNewOwner(QStringLiteral("rent-overview"));
         m_today = LedgerSeed::businessToday();
         QCOMPARE(QDate::currentDate(), m_today);
     }
@@ -336,7 +336,7 @@ private Q_SLOTS:
     }
 
 private:
-    LivePageSession::Session m_session;
+    LiveSharedSession::Owner m_session;
     QDate m_today;
     LedgerSeed::Tenancy m_asha;
     LedgerSeed::Tenancy m_vikram;

@@ -25,7 +25,7 @@
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_page_session.h"
+#include "support/live_shared_session.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -84,6 +84,23 @@ QCoro::Task<DueShareOutcome> copyToClipboard(QStringList* sent, QString text)
     co_return DueShareOutcome::copiedToClipboard;
 }
 
+// A window showing the tenancy's rent page (its load under way), whose "Send Due" copies the message into
+// `sent`.
+struct SendDuePage {
+    UlmoraApp window;
+    QStringList sent;
+    TenancyRentScreen* screen = nullptr;
+
+    SendDuePage(const QString& workspaceId, const Tenant& tenant)
+    {
+        screen = new TenancyRentScreen(
+            workspaceId, tenant, [this](QString text) { return copyToClipboard(&sent, text); },
+            TenancyRentScreen::Openers{});
+        window.setHome(screen);
+        window.show();
+    }
+};
+
 } // namespace
 
 class LiveTestTenancyRentScreen : public QObject {
@@ -94,7 +111,7 @@ private Q_SLOTS:
         // The page judges due dates by the local day, the back end by the landlord's business day.
         qputenv("TZ", "Asia/Kolkata");
         tzset();
-        m_session = LivePageSession::signInSharedClient(QStringLiteral("tenancy-rent"));
+        m_session = LiveSharedSession::signInNewOwner(QStringLiteral("tenancy-rent"));
         m_today = LedgerSeed::businessToday();
         QCOMPARE(QDate::currentDate(), m_today);
 
@@ -357,13 +374,9 @@ private Q_SLOTS:
 
     void sendDueSharesOnceAndTellsOfTheClipboard()
     {
-        QStringList sent;
-        UlmoraApp window;
-        auto* screen = new TenancyRentScreen(
-            m_session.workspaceId, m_tenant, [&sent](QString text) { return copyToClipboard(&sent, text); },
-            TenancyRentScreen::Openers{});
-        window.setHome(screen);
-        window.show();
+        SendDuePage page(m_session.workspaceId, m_tenant);
+        TenancyRentScreen* screen = page.screen;
+        const QStringList& sent = page.sent;
         QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), TenancyRentScreen::LoadStatus::loaded, kTimeout);
         SnackBarHost* snackBar = SnackBarHost::of(screen);
         QVERIFY(snackBar);
@@ -380,19 +393,41 @@ private Q_SLOTS:
         QVERIFY(!screen->sendDueButton()->isBusy());
     }
 
+    // A refresh (F5 runs the page's load) that cuts short the load Send Due waits for leaves nothing
+    // to share: the page says so with "Retry", which sends once the page has loaded.
+    void sendDueCutShortByARefreshSaysSo()
+    {
+        SendDuePage page(m_session.workspaceId, m_tenant);
+        TenancyRentScreen* screen = page.screen;
+        const QStringList& sent = page.sent;
+        QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), TenancyRentScreen::LoadStatus::loaded, kTimeout);
+        SnackBarHost* snackBar = SnackBarHost::of(screen);
+        snackBar->setAutoHideMs(60000);
+
+        screen->sendDueButton()->click();
+        screen->load(); // the refresh, while Send Due's own load runs
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isSendingDue(), kTimeout);
+        QVERIFY(sent.isEmpty());
+        QCOMPARE(snackBar->currentText(), QString::fromUtf8(TenancyRentScreen::kRefreshFailedMessage));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), TenancyRentScreen::LoadStatus::loaded, kTimeout);
+
+        auto* retry = snackBar->findChild<QPushButton*>(QStringLiteral("snackBarAction"));
+        QVERIFY(retry);
+        QCOMPARE(retry->text(), QStringLiteral("Retry"));
+        retry->click();
+        QTRY_COMPARE_WITH_TIMEOUT(sent.size(), 1, kTimeout);
+        QTRY_COMPARE(snackBar->currentText(), QStringLiteral("Due message copied to clipboard."));
+    }
+
     void sendDueWithNothingOwed()
     {
         const LedgerSeed::Tenancy seed = LedgerSeed::addNamedTenancy(
             m_session.workspaceId, {QStringLiteral("Palm Court"), QStringLiteral("C-3"), QStringLiteral("Meena Iyer")},
             m_today.addDays(1), 700000);
         Tenant tenant = tenantOf(seed.tenantId);
-        QStringList sent;
-        UlmoraApp window;
-        auto* screen = new TenancyRentScreen(
-            m_session.workspaceId, tenant, [&sent](QString text) { return copyToClipboard(&sent, text); },
-            TenancyRentScreen::Openers{});
-        window.setHome(screen);
-        window.show();
+        SendDuePage page(m_session.workspaceId, tenant);
+        TenancyRentScreen* screen = page.screen;
+        const QStringList& sent = page.sent;
         QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), TenancyRentScreen::LoadStatus::loaded, kTimeout);
         QStringList empty;
         for (const AppEmptyState* state : screen->body()->findChildren<AppEmptyState*>())
@@ -535,7 +570,7 @@ private:
         return *tenant;
     }
 
-    LivePageSession::Session m_session;
+    LiveSharedSession::Owner m_session;
     QDate m_today;
     LedgerSeed::Tenancy m_seed;
     Tenant m_tenant;

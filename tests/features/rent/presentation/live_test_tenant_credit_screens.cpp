@@ -20,7 +20,7 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/page_test_window.h"
-#include "support/shared_session.h"
+#include "support/live_shared_session.h"
 
 #include <QLabel>
 #include <QTest>
@@ -40,7 +40,7 @@ QString labelText(QWidget* parent, const QString& name)
 class LiveTestTenantCreditScreens : public QObject {
     Q_OBJECT
 
-    SharedSession::Owner m_owner;
+    LiveSharedSession::Owner m_owner;
     std::unique_ptr<WindowLayers> m_layers;
     qint64 m_credit = 0;
     QString m_tenancyId;
@@ -50,7 +50,7 @@ class LiveTestTenantCreditScreens : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_owner = SharedSession::signInNewOwner(QStringLiteral("credit-pages"));
+        m_owner = LiveSharedSession::signInNewOwner(QStringLiteral("credit-pages"));
         m_layers = pageTestWindow(QSize(900, 800));
     }
 

@@ -1,105 +1,22 @@
 #include "features/reports/domain/report_dataset_builder.h"
 #include "features/reports/generation/excel_report_generator.h"
+#include "support/xlsx_inspection.h"
 
 #include <QDir>
-#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
-
-#include <zip.h>
 
 #include <clocale>
 
 namespace {
 
-QByteArray entryOf(const QByteArray& archive, const char* name)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
-    zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-    QByteArray content;
-    if (zip) {
-        if (zip_file_t* file = zip_fopen(zip, name, 0)) {
-            char buffer[8192];
-            for (zip_int64_t n; (n = zip_fread(file, buffer, sizeof buffer)) > 0;)
-                content.append(buffer, qsizetype(n));
-            zip_fclose(file);
-        }
-        zip_close(zip);
-    } else if (source) {
-        zip_source_free(source);
-    }
-    zip_error_fini(&error);
-    return content;
-}
-
-struct Cell {
-    QString type; // "s" for a shared string, "" for a number
-    QString value;
-    QString style;
-};
-
-// What a test reads back from the workbook: its sheet names, the one sheet's cells by reference
-// ("A1"), and the number format of each cell style.
-struct Workbook {
-    QStringList sheetNames;
-    QMap<QString, Cell> cells;
-    QStringList sharedStrings;
-    QStringList styleFormats; // per cell style: its number format code, empty for the default
-
-    QString text(const QString& ref) const
-    {
-        const Cell cell = cells.value(ref);
-        return cell.type == QLatin1String("s") ? sharedStrings.value(cell.value.toInt()) : QString();
-    }
-};
+using XlsxInspection::Cell;
+using XlsxInspection::Workbook;
 
 Workbook readWorkbook(const QByteArray& bytes)
 {
-    Workbook book;
-    QXmlStreamReader workbook(entryOf(bytes, "xl/workbook.xml"));
-    while (!workbook.atEnd()) {
-        if (workbook.readNext() == QXmlStreamReader::StartElement && workbook.name() == QLatin1String("sheet"))
-            book.sheetNames.append(workbook.attributes().value(QLatin1String("name")).toString());
-    }
-    QXmlStreamReader strings(entryOf(bytes, "xl/sharedStrings.xml"));
-    while (!strings.atEnd()) {
-        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
-            book.sharedStrings.append(strings.readElementText());
-    }
-    QMap<QString, QString> formats;
-    QXmlStreamReader styles(entryOf(bytes, "xl/styles.xml"));
-    bool inCellXfs = false;
-    while (!styles.atEnd()) {
-        const auto token = styles.readNext();
-        if (token == QXmlStreamReader::StartElement && styles.name() == QLatin1String("numFmt"))
-            formats.insert(styles.attributes().value(QLatin1String("numFmtId")).toString(),
-                           styles.attributes().value(QLatin1String("formatCode")).toString());
-        if (token == QXmlStreamReader::StartElement && styles.name() == QLatin1String("cellXfs"))
-            inCellXfs = true;
-        if (token == QXmlStreamReader::EndElement && styles.name() == QLatin1String("cellXfs"))
-            inCellXfs = false;
-        if (token == QXmlStreamReader::StartElement && inCellXfs && styles.name() == QLatin1String("xf"))
-            book.styleFormats.append(formats.value(styles.attributes().value(QLatin1String("numFmtId")).toString()));
-    }
-    QXmlStreamReader sheet(entryOf(bytes, "xl/worksheets/sheet1.xml"));
-    QString ref;
-    while (!sheet.atEnd()) {
-        const auto token = sheet.readNext();
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        if (sheet.name() == QLatin1String("c")) {
-            ref = sheet.attributes().value(QLatin1String("r")).toString();
-            book.cells[ref] = {sheet.attributes().value(QLatin1String("t")).toString(), QString(),
-                               sheet.attributes().value(QLatin1String("s")).toString()};
-        } else if (sheet.name() == QLatin1String("v")) {
-            book.cells[ref].value = sheet.readElementText();
-        }
-    }
-    return book;
+    return XlsxInspection::read(bytes);
 }
 
 ReportDataset datasetOf(const QString& title, const QStringList& columns, const QList<ReportRow>& rows)

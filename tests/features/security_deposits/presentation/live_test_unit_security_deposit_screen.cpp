@@ -16,7 +16,7 @@
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
 #include "support/page_test_window.h"
-#include "support/shared_session.h"
+#include "support/live_shared_session.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -55,7 +55,7 @@ void addEndedTenancy(const QString& workspaceId, const QString& unitId, const QD
 class LiveTestUnitSecurityDepositScreen : public QObject {
     Q_OBJECT
 
-    SharedSession::Owner m_owner;
+    LiveSharedSession::Owner m_owner;
     std::unique_ptr<WindowLayers> m_layers;
 
     UnitSecurityDepositScreen* open(const RentalUnit& unit)
@@ -88,7 +88,7 @@ class LiveTestUnitSecurityDepositScreen : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_owner = SharedSession::signInNewOwner(QStringLiteral("deposit-page"));
+        m_owner = LiveSharedSession::signInNewOwner(QStringLiteral("deposit-page"));
         m_layers = pageTestWindow(QSize(900, 800));
     }
 
@@ -175,6 +175,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(tooMuch->generalError(),
                                   QStringLiteral("That amount is more than the current refundable balance."), kTimeout);
         tooMuch->dismiss();
+        QCoreApplication::sendPostedEvents(); // the refund action takes the answer in and ends
 
         record(screen, QStringLiteral("recordRefundButton"), QStringLiteral("7500"), QString());
         QCOMPARE(screen->balanceMinorUnits(), 0);

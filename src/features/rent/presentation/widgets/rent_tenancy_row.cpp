@@ -8,19 +8,13 @@
 #include "features/rent/presentation/widgets/ledger_row_parts.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 RentTenancyRow::RentTenancyRow(const TenancyRentBreakdown& breakdown, std::function<void()> tap, QWidget* parent)
-    : QWidget(parent)
-    , m_tap(std::move(tap))
+    : PressableRow(parent)
 {
     setObjectName(QStringLiteral("rentTenancyRow"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
+    setTapAction(std::move(tap));
 
     const Tenant& tenant = breakdown.tenant;
     m_name = ledgerPrimaryText(tenant.fullName, QStringLiteral("rentRowName"));
@@ -79,64 +73,4 @@ QString RentTenancyRow::balanceText() const
 QString RentTenancyRow::noChargesText() const
 {
     return m_noCharges ? m_noCharges->text() : QString();
-}
-
-void RentTenancyRow::tap()
-{
-    if (m_tap) {
-        const std::function<void()> action = m_tap;
-        action();
-    }
-}
-
-void RentTenancyRow::paintEvent(QPaintEvent*)
-{
-    if (!m_hovered && !m_pressed)
-        return;
-    QPainter painter(this);
-    QColor overlay = color(AppColors::primary);
-    overlay.setAlphaF(m_pressed ? 0.08 : 0.04);
-    painter.fillRect(rect(), overlay);
-}
-
-void RentTenancyRow::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressed = true;
-        update();
-    }
-    event->accept();
-}
-
-void RentTenancyRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    update();
-    if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tap();
-}
-
-void RentTenancyRow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        tap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void RentTenancyRow::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void RentTenancyRow::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    m_pressed = false;
-    update();
-    QWidget::leaveEvent(event);
 }

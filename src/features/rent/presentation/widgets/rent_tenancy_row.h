@@ -1,8 +1,7 @@
 #pragma once
 
+#include "core/widgets/pressable_row.h"
 #include "features/rent/domain/tenancy_rent_breakdown.h"
-
-#include <QWidget>
 
 #include <functional>
 
@@ -12,7 +11,7 @@ class QLabel;
 // One tenant of the rent overview: name and "property • unit" at the start; the outstanding balance
 // and the badge of the worst status ("No charges yet" without charges) at the end; a chevron. The
 // whole row runs the tap action when pressed.
-class RentTenancyRow : public QWidget {
+class RentTenancyRow : public PressableRow {
     Q_OBJECT
 public:
     RentTenancyRow(const TenancyRentBreakdown& breakdown, std::function<void()> tap, QWidget* parent = nullptr);
@@ -25,15 +24,7 @@ public:
     QString noChargesText() const;
 
     // What a press does (tests call it too).
-    void tap();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
+    void tap() { press(); }
 
 private:
     QLabel* m_name;
@@ -41,7 +32,4 @@ private:
     QLabel* m_balance;
     AppStatusBadge* m_badge = nullptr;
     QLabel* m_noCharges = nullptr;
-    std::function<void()> m_tap;
-    bool m_pressed = false;
-    bool m_hovered = false;
 };

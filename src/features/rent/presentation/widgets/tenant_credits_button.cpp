@@ -45,13 +45,18 @@ TenantCreditsButton::TenantCreditsButton(QWidget* parent)
     row->setSpacing(8);
     row->addWidget(icon);
     row->addWidget(text);
-    row->addWidget(m_pill);
+    // A small pill, centred beside the label rather than as tall as the button.
+    m_pill->setAlignment(Qt::AlignCenter);
+    m_pill->setFixedHeight(18);
+    m_pill->setMinimumWidth(18);
+    row->addWidget(m_pill, 0, Qt::AlignVCenter);
 }
 
 void TenantCreditsButton::setActiveCredits(int count)
 {
     m_pill->setText(QString::number(count));
     m_pill->setVisible(count > 0);
+    setAccessibleName(count > 0 ? QStringLiteral("Tenant Credits, %1").arg(count) : QStringLiteral("Tenant Credits"));
     updateGeometry();
 }
 

@@ -27,6 +27,8 @@ DatePickerField::DatePickerField(const QString& label, QDate date, std::function
     , m_onChanged(std::move(onChanged))
 {
     m_caption->setObjectName(QStringLiteral("dateFieldLabel"));
+    // An empty label takes no room: the field stands where the page put its own caption.
+    m_caption->setVisible(!label.isEmpty());
     m_caption->setProperty("role", "caption");
     QFont small = m_caption->font();
     small.setPointSizeF(small.pointSizeF() * 0.88);
@@ -85,26 +87,21 @@ QString DatePickerField::formatDate(QDate date)
     return QString::asprintf("%04d-%02d-%02d", date.year(), date.month(), date.day());
 }
 
-QCoro::Task<> DatePickerField::openPicker()
+ScopedTask<> DatePickerField::openPicker()
 {
     Navigator* navigator = Navigator::of(this);
     if (!isEnabled() || !navigator) {
         co_return;
     }
-    // The route the field is on (a dialog or a page): a pick arriving after it closed is dropped.
-    QPointer<Route> owner;
-    for (QWidget* w = parentWidget(); w && !owner; w = w->parentWidget()) {
-        owner = qobject_cast<Route*>(w);
-    }
-    const bool hasOwner = !owner.isNull();
-    QPointer<DatePickerField> self(this);
+    // A pick arriving after the field's route (a dialog or a page) closed is dropped.
     const std::optional<QDate> picked = co_await navigator->showDatePicker(m_date, firstDate(), lastDate());
-    if (!self || (hasOwner && (!owner || !owner->isShown())) || !picked) {
+    if (!picked) {
         co_return;
     }
-    Q_EMIT self->datePicked(*picked);
-    if (self && self->m_onChanged) {
-        const std::function<void(QDate)> onChanged = self->m_onChanged;
+    QPointer<DatePickerField> self(this);
+    Q_EMIT datePicked(*picked);
+    if (self && m_onChanged) {
+        const std::function<void(QDate)> onChanged = m_onChanged;
         onChanged(*picked);
     }
 }
@@ -114,7 +111,7 @@ bool DatePickerField::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_frame && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && m_frame->rect().contains(mouse->position().toPoint())) {
-            openPicker();
+            startOnce<&DatePickerField::openPicker>(*this);
             return true;
         }
     }
@@ -125,7 +122,7 @@ void DatePickerField::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
-        openPicker();
+        startOnce<&DatePickerField::openPicker>(*this);
         return;
     }
     QWidget::keyPressEvent(event);

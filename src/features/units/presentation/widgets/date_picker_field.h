@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
+#include "core/widgets/accessible_press.h"
+#include "platform/ui/scoped_task.h"
+
 #include <QDate>
 #include <QWidget>
 
@@ -14,7 +16,7 @@ class QLabel;
 // the first date (2000-01-01 when not given) and the last date (2100-01-01 when not given); a
 // picked date goes to the on-changed action, a cancelled picker changes nothing. The field never
 // changes its date by itself: the page stores the pick and calls setDate.
-class DatePickerField : public QWidget {
+class DatePickerField : public QWidget, public AccessiblePress {
     Q_OBJECT
 public:
     DatePickerField(const QString& label, QDate date, std::function<void(QDate)> onChanged = {},
@@ -38,7 +40,13 @@ public:
     static QString formatDate(QDate date);
 
     // Opens the picker (what a tap does); nothing when disabled or outside a window.
-    QCoro::Task<> openPicker();
+    ScopedTask<> openPicker();
+
+    // The scope of the field's picker: it ends with the field, or with the route the field is on.
+    TaskScope& tasks() { return m_tasks; }
+
+    bool isPressable() const override { return true; }
+    void press() override { startOnce<&DatePickerField::openPicker>(*this); }
 
 Q_SIGNALS:
     void datePicked(QDate date);
@@ -61,4 +69,5 @@ private:
     QDate m_first;
     QDate m_last;
     std::function<void(QDate)> m_onChanged;
+    TaskScope m_tasks{this};
 };

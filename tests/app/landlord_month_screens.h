@@ -88,6 +88,13 @@ template <class Button = QAbstractButton> Button* buttonLabelled(const QWidget* 
     return nullptr;
 }
 
+// Waits until the work the page runs (an action and the reload that follows it) has ended: a press
+// of an action that is still running is ignored, as a person's second press would be.
+inline bool idle(const Route* page)
+{
+    return QTest::qWaitFor([&] { return page->tasks().liveTasks() == 0; }, 30000);
+}
+
 // Presses the shown button labelled `text`; false when there is none to press.
 inline bool press(const QWidget* parent, const QString& text)
 {

@@ -298,6 +298,8 @@ protected:
     {
         const qint64 amount = qRound64(typed.toDouble() * 100);
         const int payments = static_cast<int>(page->payments().size());
+        if (!idle(page))
+            return {};
         page->recordPaymentButton()->click();
         auto* dialog = awaitTop<RecordPaymentDialog>(navigator());
         if (!dialog)
@@ -469,6 +471,7 @@ protected:
     void startTenancy(UnitsScreen* units, const QString& unit, const QString& tenant, const QString& phone,
                       const Terms& terms)
     {
+        QVERIFY(idle(units));
         UnitRow* row = unitRowOf(units, unit);
         QVERIFY(row);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));

@@ -155,6 +155,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(units->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
         QCOMPARE(units->emptyUnitsText()->text(), kProperty + QStringLiteral(" has no units yet."));
         for (const auto& [label, rent] : {std::pair{kFirstUnit, m_first.rent}, std::pair{kSecondUnit, m_second.rent}}) {
+            QVERIFY(idle(units));
             units->addButton()->click();
             auto* unitForm = awaitTop<UnitFormDialog>(navigator());
             QVERIFY(unitForm);

@@ -1,6 +1,8 @@
 #include "backend_http_server.h"
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -35,12 +37,15 @@ std::string readSecret(const std::string& path, const char* what)
 // answer's text). By default each request thread's heap hands that memory back when it is freed and
 // the next large read faults every page of it in again, which costs more than the read itself.
 // One heap for every thread, keeping up to 256 MiB of freed memory, and blocks of up to 32 MiB
-// (the most the C library accepts) taken from it instead of mapped on their own.
+// (the most the C library accepts) taken from it instead of mapped on their own. These settings are
+// the GNU C library's; elsewhere the heap keeps its defaults.
 void keepHeapForLargeReads()
 {
+#if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
 }
 
 } // namespace

@@ -163,4 +163,17 @@ void PgConnectionPool::release(std::unique_ptr<PgConnection> connection)
     m_available.notify_one();
 }
 
+PgConnectionPool::Lease beginTransaction(PgConnectionPool& pool, const char* begin)
+{
+    auto lease = pool.acquire();
+    try {
+        lease->exec(begin);
+    } catch (const PgUnavailable&) {
+        // An idle connection may have been cut while the database restarted: try a fresh one.
+        lease = pool.acquire();
+        lease->exec(begin);
+    }
+    return lease;
+}
+
 } // namespace ulmora::backend

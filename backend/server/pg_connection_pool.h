@@ -101,18 +101,15 @@ private:
     int m_open = 0;
 };
 
+// A leased connection with a transaction begun by `begin` (BEGIN, or BEGIN with its modes). The
+// transaction is rolled back when the lease goes back to the pool still inside it.
+PgConnectionPool::Lease beginTransaction(PgConnectionPool& pool, const char* begin = "begin");
+
 // Runs `work` inside BEGIN ... COMMIT on one leased connection; rolls back when it throws.
 template <class Work>
 auto inTransaction(PgConnectionPool& pool, Work&& work)
 {
-    auto lease = pool.acquire();
-    try {
-        lease->exec("begin");
-    } catch (const PgUnavailable&) {
-        // An idle connection may have been cut while the database restarted: try a fresh one.
-        lease = pool.acquire();
-        lease->exec("begin");
-    }
+    auto lease = beginTransaction(pool);
     if constexpr (std::is_void_v<decltype(work(*lease))>) {
         work(*lease);
         lease->exec("commit");

@@ -133,7 +133,12 @@ bool isPlainColumnType(const std::string& formatType)
     return plain.count(withoutModifiers(formatType)) > 0;
 }
 
-std::string recordArrayJson(const PgResult& result, std::string_view separator)
+RecordArrayWriter::RecordArrayWriter(std::string_view separator)
+    : m_separator(separator)
+{
+}
+
+std::string RecordArrayWriter::next(const PgResult& result)
 {
     const std::vector<Column> columns = columnsOf(result);
     const int rows = result.rows();
@@ -142,19 +147,36 @@ std::string recordArrayJson(const PgResult& result, std::string_view separator)
         keys += column.key.size() + 1;
     std::size_t size = 2;
     for (int row = 0; row < rows; ++row) {
-        size += keys + separator.size() + 2;
+        size += keys + m_separator.size() + 2;
         for (int c = 0; c < static_cast<int>(columns.size()); ++c)
             size += static_cast<std::size_t>(PQgetlength(result.raw(), row, c)) + 8;
     }
     std::string out;
     out.reserve(size);
-    out += '[';
+    if (!m_opened) {
+        out += '[';
+        m_opened = true;
+    }
     for (int row = 0; row < rows; ++row) {
-        if (row)
-            out += separator;
+        if (m_records++ > 0)
+            out += m_separator;
         appendRecord(out, result, columns, row);
     }
-    out += ']';
+    return out;
+}
+
+std::string RecordArrayWriter::finish()
+{
+    std::string out = m_opened ? std::string() : std::string("[");
+    m_opened = true;
+    return out + ']';
+}
+
+std::string recordArrayJson(const PgResult& result, std::string_view separator)
+{
+    RecordArrayWriter writer(separator);
+    std::string out = writer.next(result);
+    out += writer.finish();
     return out;
 }
 

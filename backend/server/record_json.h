@@ -24,6 +24,22 @@ bool isPlainColumnType(const std::string& formatType);
 // Every row of `result` as a record, joined by `separator` into one array.
 std::string recordArrayJson(const PgResult& result, std::string_view separator);
 
+// One array of records written result by result, for an answer read in parts: the texts of next()
+// and then finish(), joined, are recordArrayJson() of all the rows one after another.
+class RecordArrayWriter {
+public:
+    explicit RecordArrayWriter(std::string_view separator);
+    // The text of the records of `result` that follows the text given so far ("[" before the first).
+    std::string next(const PgResult& result);
+    // The rest of the array after the last records: "]" (all of it, "[]", when none came).
+    std::string finish();
+
+private:
+    std::string m_separator;
+    bool m_opened = false;
+    long long m_records = 0;
+};
+
 // One row of `result` as a record.
 std::string recordJson(const PgResult& result, int row);
 

@@ -48,4 +48,10 @@ RequestIdentity RequestAuthenticator::identify(const std::string& authorization,
     }
 }
 
+void actAs(PgConnection& connection, const RequestIdentity& identity)
+{
+    connection.exec("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
+                    {identity.role, identity.claims});
+}
+
 } // namespace ulmora::backend

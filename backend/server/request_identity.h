@@ -32,13 +32,15 @@ private:
     std::string m_publishableKey;
 };
 
+// Makes the rest of the connection's transaction run as the request's role with its claims set.
+void actAs(PgConnection& connection, const RequestIdentity& identity);
+
 // Runs `work` in one transaction as the request's role with its claims set.
 template <class Work>
 auto inRequestTransaction(PgConnectionPool& pool, const RequestIdentity& identity, Work&& work)
 {
     return inTransaction(pool, [&](PgConnection& connection) {
-        connection.exec("select set_config('role', $1, true), set_config('request.jwt.claims', $2, true)",
-                        {identity.role, identity.claims});
+        actAs(connection, identity);
         return work(connection);
     });
 }

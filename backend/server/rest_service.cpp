@@ -4,7 +4,11 @@
 #include "pg_error_mapping.h"
 #include "record_json.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <string_view>
 #include <utility>
@@ -15,6 +19,11 @@ namespace ulmora::backend {
 namespace {
 
 constexpr const char* kObjectType = "application/vnd.pgrst.object+json";
+constexpr const char* kListType = "application/json; charset=utf-8";
+// Rows of a list answer fetched and written at a time. An answer that can hold no more (a read
+// under a cap of that size or less) is read and written whole.
+constexpr long long kAnswerPartRows = 1000;
+const std::string kFetchPart = "fetch forward " + std::to_string(kAnswerPartRows) + " from _answer";
 
 bool wantsObject(const httplib::Request& req)
 {
@@ -92,8 +101,47 @@ void sendJson(httplib::Response& res, int status, std::string body, bool object)
 {
     res.status = status;
     res.body = std::move(body);
-    res.set_header("Content-Type", object ? "application/vnd.pgrst.object+json; charset=utf-8"
-                                          : "application/json; charset=utf-8");
+    res.set_header("Content-Type", object ? "application/vnd.pgrst.object+json; charset=utf-8" : kListType);
+}
+
+// A list answer on its way out: the transaction its rows are fetched in and what is written of them.
+struct StreamedAnswer {
+    explicit StreamedAnswer(PgConnectionPool::Lease leased, std::string_view separator)
+        : lease(std::move(leased))
+        , writer(separator)
+    {
+    }
+    std::optional<PgConnectionPool::Lease> lease; // given back once the answer is written or abandoned
+    RecordArrayWriter writer;
+    std::optional<PgResult> fetched; // the first part, fetched before the answer's head was sent
+};
+
+// Writes the next part of the answer; false ends the answer early (the connection is closed, so
+// the client sees a cut transfer, never a shorter list).
+bool writeNextPart(StreamedAnswer& answer, httplib::DataSink& sink)
+{
+    try {
+        PgConnection& connection = **answer.lease;
+        PgResult part = answer.fetched ? std::move(*answer.fetched) : connection.exec(kFetchPart);
+        answer.fetched.reset();
+        std::string text = answer.writer.next(part);
+        const bool last = part.rows() < kAnswerPartRows;
+        if (last) {
+            connection.exec("close _answer");
+            connection.exec("commit");
+            text += answer.writer.finish();
+        }
+        if (!text.empty() && !sink.write(text.data(), text.size()))
+            return false;
+        if (last) {
+            answer.lease.reset();
+            sink.done();
+        }
+        return true;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "a streamed answer was cut short: %s\n", error.what());
+        return false;
+    }
 }
 
 // A record's JSON text, or JSON null where the statement gave SQL NULL (a null from a function).
@@ -233,6 +281,10 @@ void RestService::read(const httplib::Request& req, httplib::Response& res, cons
     std::optional<BuiltStatement> count;
     if (wantsExactCount(req) && !object)
         count = build([&](const RestSqlBuilder& b) { return b.count(table, query); });
+    if (!object && !(query.limit && *query.limit <= kAnswerPartRows)) {
+        streamRead(identity, query, statement, count ? &*count : nullptr, res);
+        return;
+    }
     auto outcome = run(identity, statement, object, count ? &*count : nullptr);
     const AnswerRange range = answerRange(query.offset, outcome.rows, outcome.total);
     res.set_header("Content-Range", range.header);
@@ -241,6 +293,62 @@ void RestService::read(const httplib::Request& req, httplib::Response& res, cons
                              "An offset of " + std::to_string(query.offset) + " was requested, but there are only "
                                  + std::to_string(*outcome.total) + " rows.");
     sendJson(res, range.status, std::move(outcome.body).value_or("[]"), object);
+}
+
+// The rows come from a cursor, a part at a time, and each part is written as it comes, so that the
+// service holds one part of a long answer, never all of it. The answer's head (status and range)
+// goes before its rows, so their number is known first: from the list's count when it was asked
+// for, else from the first part when that is the last, else counted. The transaction is
+// repeatable-read, so the count and the cursor see the same rows.
+void RestService::streamRead(const RequestIdentity& identity, const RestQuery& query,
+                             const BuiltStatement& statement, const BuiltStatement* count,
+                             httplib::Response& res)
+{
+    std::shared_ptr<StreamedAnswer> answer;
+    long rows = 0;
+    std::optional<long long> total;
+    try {
+        answer = std::make_shared<StreamedAnswer>(beginTransaction(m_pool, "begin isolation level repeatable read"),
+                                                  statement.recordSeparator);
+        PgConnection& connection = **answer->lease;
+        actAs(connection, identity);
+        connection.exec("declare _answer no scroll cursor for " + statement.sql, statement.params);
+        answer->fetched = connection.exec(kFetchPart);
+        if (count)
+            total = std::stoll(connection.exec(count->sql, count->params).text(0, 0));
+        if (answer->fetched->rows() < kAnswerPartRows)
+            rows = answer->fetched->rows();
+        else if (total)
+            rows = static_cast<long>(std::clamp<long long>(*total - query.offset, 0, query.limit.value_or(*total)));
+        else
+            rows = std::stol(
+                connection.exec("select count(*) from (" + statement.sql + ") _rows", statement.params).text(0, 0));
+    } catch (const PgError& error) {
+        throw toApiError(error, identity.anonymous());
+    }
+    const AnswerRange range = answerRange(query.offset, rows, total);
+    res.set_header("Content-Range", range.header);
+    if (range.status == 416)
+        throw ApiError::rest(416, "PGRST103", "Requested range not satisfiable",
+                             "An offset of " + std::to_string(query.offset) + " was requested, but there are only "
+                                 + std::to_string(*total) + " rows.");
+    if (answer->fetched->rows() < kAnswerPartRows) {
+        // All of it came in the first part: written whole, as a short answer always is.
+        std::string body = answer->writer.next(*answer->fetched);
+        body += answer->writer.finish();
+        try {
+            (*answer->lease)->exec("close _answer");
+            (*answer->lease)->exec("commit");
+        } catch (const PgError& error) {
+            throw toApiError(error, identity.anonymous());
+        }
+        sendJson(res, range.status, std::move(body), false);
+        return;
+    }
+    res.status = range.status;
+    res.set_chunked_content_provider(
+        kListType, [answer](std::size_t, httplib::DataSink& sink) { return writeNextPart(*answer, sink); },
+        [answer](bool) { answer->lease.reset(); });
 }
 
 void RestService::insert(const httplib::Request& req, httplib::Response& res)

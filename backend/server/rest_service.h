@@ -37,6 +37,10 @@ private:
     // Runs `statement`, and `count` in the same transaction when given.
     Outcome run(const RequestIdentity& identity, const BuiltStatement& statement, bool singleObject,
                 const BuiltStatement* count = nullptr);
+    // Answers a list read that may hold more rows than one part of an answer, writing its rows as
+    // they are fetched (see rest_service.cpp).
+    void streamRead(const RequestIdentity& identity, const RestQuery& query, const BuiltStatement& statement,
+                    const BuiltStatement* count, httplib::Response& res);
 
     PgConnectionPool& m_pool;
     SchemaCatalog& m_catalog;

@@ -1,11 +1,15 @@
-// Starts a throw-away local back end set up as the program expects of its back end (no cap on the
-// rows of one answer; ULMORA_TEST_MAX_ROWS=1000 measures a back end left at the hosted default), seeds one workspace of 2,000 tenancies with 50,000 rent
-// charges and their payments (dashboard_seed.sql), then measures
-//   1. RentAccountingLoader::loadDashboardData through a signed-in client: median and max of a
-//      few runs after one warm-up, and the process's peak resident memory;
-//   2. the first load of a program just started against that back end, now warm: a new process of
+// Starts a throw-away local back end that caps its answers at the hosted default of 1,000 rows
+// (ULMORA_TEST_MAX_ROWS sets another cap, 0 none), seeds one workspace of N tenancies (2,000 unless
+// --tenancies says otherwise), each with 25 rent charges and their payments (dashboard_seed.sql), then
+// measures
+//   1. each read of RentAccountingLoader::loadDashboardData through a signed-in client, beside the
+//      same read sent straight to the database over libpq (the service's SQL for the whole list, as
+//      the same user with the same claims);
+//   2. loadDashboardData: median and max of a few runs after one warm-up, against the median of the
+//      same reads over libpq, and the process's peak resident memory;
+//   3. the first load of a program just started against that back end, now warm: a new process of
 //      this benchmark signs in and loads once, a few times over;
-//   3. RentAccountingCalculator::computeTenancyBreakdowns on the loaded lists, doubled.
+//   4. RentAccountingCalculator::computeTenancyBreakdowns on the loaded lists, doubled.
 // The heap is set up as the program sets it up; ULMORA_BENCH_DEFAULT_HEAP=1 leaves the C library's
 // defaults, to see what that setting is worth.
 #include "core/utils/heap_tuning.h"
@@ -21,9 +25,11 @@
 #include "production/supabase/repositories/supabase_tenancy_repository.h"
 #include "production/supabase/repositories/supabase_tenant_repository.h"
 
+#include "direct_reads.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
+#include "support/local_backend.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -43,6 +49,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRuns = 5;
+constexpr int kDefaultTenancies = 2000;
 // The seeded charges run from December 2024 to December 2026; judged in the middle of the last month.
 const QDateTime kNow(QDate(2026, 12, 15), QTime(12, 0));
 
@@ -97,6 +104,34 @@ struct DashboardReads {
     RentAccountingLoader loader;
 };
 
+// The reads of the dashboard's load as the repositories send them, each for its whole list. The
+// allocations of this many charges are one list too long for a request, so they are read as the
+// workspace's allocations.
+std::vector<DirectReads::Read> dashboardReads(const QString& workspaceId)
+{
+    const std::string workspace = "eq." + workspaceId.toStdString();
+    return {
+        {"properties",
+         {{"select", SupabasePropertyRepository::kSelection},
+          {"workspace_id", workspace},
+          {"archived_at", "is.null"},
+          {"order", "created_at.desc.nullslast"}}},
+        {"tenants",
+         {{"select", SupabaseTenantRepository::kSelection},
+          {"workspace_id", workspace},
+          {"archived_at", "is.null"},
+          {"order", "created_at.desc.nullslast"}}},
+        {"rent_charges", {{"select", "*"}, {"workspace_id", workspace}, {"order", "due_date.desc.nullslast"}}},
+        {"payment_allocations", {{"select", "*"}, {"workspace_id", workspace}}},
+        {"tenancies", {{"select", "*"}, {"workspace_id", workspace}, {"order", "created_at.desc.nullslast"}}},
+        {"payments",
+         {{"select", "*"},
+          {"workspace_id", workspace},
+          {"order", "paid_at.desc.nullslast,id.desc.nullslast"},
+          {"limit", "5"}}},
+    };
+}
+
 // In a process of its own: signs in as `email` and loads the dashboard of `workspaceId` once.
 int firstLoadOfNewProcess(const QString& email, const QString& workspaceId)
 {
@@ -129,70 +164,16 @@ void measureFirstLoads(const char* self, const LedgerSeed::Owner& owner)
                 *std::max_element(firstMs.begin(), firstMs.end()), kRuns);
 }
 
-void runBenchmark(const char* self)
+void measureCalculator(DashboardReads& reads, const LedgerSeed::Owner& owner)
 {
-    QFile seed(QStringLiteral(ULMORA_BENCH_SEED_SQL));
-    if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error("cannot read the seed script");
-
-    LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("dashboard-bench"));
-    const auto seedStart = Clock::now();
-    LiveClient::runSql(QString::fromUtf8(seed.readAll()), {{QStringLiteral("ws"), owner.workspaceId}});
-    std::printf("seeded in %.1f s: 200 properties, 2000 units, 2000 tenants, 2000 active tenancies,\n"
-                "  50000 rent charges with their ledger charges, 49000 payments with one allocation each\n",
-                millisecondsSince(seedStart) / 1000.0);
-
-    DashboardReads reads(*owner.client);
-
-    const long rssBefore = peakResidentKiB();
-    const auto warmStart = Clock::now();
-    DashboardData data = awaitTask(reads.loader.loadDashboardData(owner.workspaceId), std::chrono::minutes(5));
-    std::printf("warm-up %.0f ms: %d units, due this month %lld, overdue %lld, %lld attention items, %lld recent payments\n",
-                millisecondsSince(warmStart), data.summary.totalUnits, static_cast<long long>(data.summary.dueThisMonth),
-                static_cast<long long>(data.summary.overdueOutstanding), static_cast<long long>(data.attention.size()),
-                static_cast<long long>(data.recentPayments.size()));
-
-    // Each read of the load on its own, in the loader's order.
-    {
-        auto timed = [](const char* what, auto task) {
-            const auto start = Clock::now();
-            const auto rows = awaitTask(std::move(task), std::chrono::minutes(5));
-            std::printf("  %-34s %6lld rows %8.0f ms\n", what, static_cast<long long>(rows.size()),
-                        millisecondsSince(start));
-            return rows;
-        };
-        timed("getProperties", reads.properties.getProperties(owner.workspaceId));
-        timed("getTenants", reads.tenants.getTenants(owner.workspaceId));
-        const QList<RentCharge> charges = timed("getRentCharges", reads.rentCharges.getRentCharges(owner.workspaceId));
-        QStringList ids;
-        for (const RentCharge& charge : charges)
-            ids.append(charge.id);
-        timed("getAllocationsForRentCharges", reads.allocations.getAllocationsForRentCharges(ids));
-        timed("getTenancies", reads.tenancies.getTenancies(owner.workspaceId));
-        timed("getLatestPayments", reads.payments.getLatestPayments(owner.workspaceId, 5));
-        timed("getPayments (all, not part of the load)", reads.payments.getPayments(owner.workspaceId));
-    }
-
-    std::vector<double> loadMs;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = Clock::now();
-        data = awaitTask(reads.loader.loadDashboardData(owner.workspaceId), std::chrono::minutes(5));
-        loadMs.push_back(millisecondsSince(start));
-    }
-    std::printf("loadDashboardData    : median %.0f ms, max %.0f ms over %d runs (goal: under 1000 ms)\n",
-                median(loadMs), *std::max_element(loadMs.begin(), loadMs.end()), kRuns);
-    std::printf("peak resident memory : %.1f MiB (%.1f MiB before the first load)\n", peakResidentKiB() / 1024.0,
-                rssBefore / 1024.0);
-    measureFirstLoads(self, owner);
-
     // The calculator alone, on twice the rows the loader reads.
     const QList<Tenant> tenantRows = awaitTask(reads.tenants.getTenants(owner.workspaceId));
     const QList<RentCharge> chargeRows = awaitTask(reads.rentCharges.getRentCharges(owner.workspaceId));
     QStringList chargeIds;
     for (const RentCharge& charge : chargeRows)
         chargeIds.append(charge.id);
-    const QList<PaymentAllocation> allocationRows =
-        awaitTask(reads.allocations.getAllocationsForRentCharges(chargeIds), std::chrono::minutes(5));
+    const QList<PaymentAllocation> allocationRows = awaitTask(
+        reads.allocations.getAllocationsForRentCharges(owner.workspaceId, chargeIds), std::chrono::minutes(5));
     const QString suffix = QStringLiteral("-2");
     const QList<Tenant> tenants2 = doubled(tenantRows, [&](Tenant& t) {
         t.id += suffix;
@@ -221,6 +202,86 @@ void runBenchmark(const char* self)
                 static_cast<long long>(tenants2.size()), static_cast<long long>(charges2.size()),
                 static_cast<long long>(allocations2.size()), static_cast<long long>(breakdownCount), median(computeMs),
                 *std::max_element(computeMs.begin(), computeMs.end()), kRuns);
+}
+
+void runBenchmark(const char* self, int tenancies)
+{
+    QFile seed(QStringLiteral(ULMORA_BENCH_SEED_SQL));
+    if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error("cannot read the seed script");
+
+    const QString cap = LocalBackend::value(QStringLiteral("MAX_ROWS"));
+    std::printf("back end: %s\n", cap == QStringLiteral("0") ? "no cap on the rows of an answer"
+                                                              : ("at most " + cap.toStdString() + " rows an answer").c_str());
+    LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("dashboard-bench"));
+    const auto seedStart = Clock::now();
+    LiveClient::runSql(QString::fromUtf8(seed.readAll()),
+                       {{QStringLiteral("ws"), owner.workspaceId}, {QStringLiteral("tenancies"), QString::number(tenancies)}},
+                       std::chrono::minutes(30));
+    std::printf("seeded in %.1f s: %d properties, %d units, tenants and active tenancies, %d rent charges with\n"
+                "  their ledger charges, %d payments with one allocation each\n",
+                millisecondsSince(seedStart) / 1000.0, (tenancies + 9) / 10, tenancies, tenancies * 25,
+                tenancies * 24 + tenancies / 2);
+
+    DashboardReads reads(*owner.client);
+    DirectReads direct(LocalBackend::databaseUrl().toStdString(),
+                       owner.client->auth().currentSession()->accessToken.toStdString());
+    const std::vector<DirectReads::Read> sameReads = dashboardReads(owner.workspaceId);
+
+    const long rssBefore = peakResidentKiB();
+    const auto warmStart = Clock::now();
+    DashboardData data = awaitTask(reads.loader.loadDashboardData(owner.workspaceId), std::chrono::minutes(5));
+    std::printf("warm-up %.0f ms: %d units, due this month %lld, overdue %lld, %lld attention items, %lld recent payments\n",
+                millisecondsSince(warmStart), data.summary.totalUnits, static_cast<long long>(data.summary.dueThisMonth),
+                static_cast<long long>(data.summary.overdueOutstanding), static_cast<long long>(data.attention.size()),
+                static_cast<long long>(data.recentPayments.size()));
+    direct.run(sameReads); // warms the same pages of the database
+
+    // Each read of the load on its own, in the loader's order, beside the same read over libpq.
+    {
+        const std::vector<DirectReads::Timed> alone = direct.run(sameReads);
+        std::size_t next = 0;
+        auto timed = [&](const char* what, auto task) {
+            const auto start = Clock::now();
+            const auto rows = awaitTask(std::move(task), std::chrono::minutes(5));
+            const double ms = millisecondsSince(start);
+            const DirectReads::Timed& same = alone.at(next++);
+            std::printf("  %-30s %7lld rows %7.0f ms   libpq %7ld rows %7.0f ms\n", what,
+                        static_cast<long long>(rows.size()), ms, same.rows, same.time.count());
+            return rows;
+        };
+        timed("getProperties", reads.properties.getProperties(owner.workspaceId));
+        timed("getTenants", reads.tenants.getTenants(owner.workspaceId));
+        const QList<RentCharge> charges = timed("getRentCharges", reads.rentCharges.getRentCharges(owner.workspaceId));
+        QStringList ids;
+        for (const RentCharge& charge : charges)
+            ids.append(charge.id);
+        timed("getAllocationsForRentCharges", reads.allocations.getAllocationsForRentCharges(owner.workspaceId, ids));
+        timed("getTenancies", reads.tenancies.getTenancies(owner.workspaceId));
+        timed("getLatestPayments", reads.payments.getLatestPayments(owner.workspaceId, 5));
+    }
+
+    std::vector<double> loadMs;
+    std::vector<double> directMs;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = Clock::now();
+        data = awaitTask(reads.loader.loadDashboardData(owner.workspaceId), std::chrono::minutes(5));
+        loadMs.push_back(millisecondsSince(start));
+        double total = 0;
+        for (const DirectReads::Timed& read : direct.run(sameReads))
+            total += read.time.count();
+        directMs.push_back(total);
+    }
+    const double loadMedian = median(loadMs);
+    const double directMedian = median(directMs);
+    std::printf("loadDashboardData    : median %.0f ms, max %.0f ms over %d runs\n", loadMedian,
+                *std::max_element(loadMs.begin(), loadMs.end()), kRuns);
+    std::printf("same reads over libpq: median %.0f ms; the load takes %.2fx that (goal: at most 1.5x)\n", directMedian,
+                loadMedian / directMedian);
+    std::printf("peak resident memory : %.1f MiB (%.1f MiB before the first load)\n", peakResidentKiB() / 1024.0,
+                rssBefore / 1024.0);
+    measureFirstLoads(self, owner);
+    measureCalculator(reads, owner);
     std::printf("peak resident memory : %.1f MiB at the end\n", peakResidentKiB() / 1024.0);
 }
 
@@ -242,8 +303,15 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (qEnvironmentVariableIsEmpty("ULMORA_TEST_MAX_ROWS"))
-        qputenv("ULMORA_TEST_MAX_ROWS", "100000000");
+    int tenancies = kDefaultTenancies;
+    if (argc == 3 && std::string(argv[1]) == "--tenancies")
+        tenancies = std::atoi(argv[2]);
+    else if (argc != 1)
+        tenancies = 0;
+    if (tenancies < 1) {
+        std::fprintf(stderr, "usage: %s [--tenancies N]   (N at least 1; 2000 by default)\n", argv[0]);
+        return 2;
+    }
     const std::string fixture = std::string("bash ") + ULMORA_BACKEND_FIXTURE;
     const std::string args = std::string(" ") + ULMORA_BACKEND_BINARY + " " + ULMORA_BENCH_ENV_FILE;
     if (std::system((fixture + " start" + args + " >/dev/null").c_str()) != 0) {
@@ -252,7 +320,7 @@ int main(int argc, char** argv)
     }
     int status = 0;
     try {
-        runBenchmark(argv[0]);
+        runBenchmark(argv[0], tenancies);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         status = 1;

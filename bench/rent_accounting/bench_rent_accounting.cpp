@@ -1,8 +1,11 @@
 // Times RentAccountingCalculator::computeTenancyBreakdowns over a synthetic portfolio held in
 // memory: by default 2,000 tenants on 2,000 units with 50,000 rent charges and their
-// allocations, then twice that. Usage: bench_rent_accounting [scale ...] (default: 1 2).
-// Prints the best and median time of several runs and the peak resident memory so far.
+// allocations, then twice and four times that. Usage: bench_rent_accounting [scale ...]
+// (default: 1 2 4). Prints the best and median time of several runs, each scale timed only after
+// warm-up runs, and the peak resident memory so far. The heap is set up as the program sets it up;
+// ULMORA_BENCH_DEFAULT_HEAP=1 leaves the C library's defaults.
 
+#include "core/utils/heap_tuning.h"
 #include "production/rent_accounting/rent_accounting_calculator.h"
 
 #include <QDateTime>
@@ -98,9 +101,13 @@ void run(int scale)
     const Portfolio portfolio = makePortfolio(scale, now.date());
     const long rssAfterData = peakResidentKiB();
 
+    constexpr int kWarmUps = 3;
     constexpr int kRuns = 15;
     std::vector<double> millis;
     qint64 checksum = 0;
+    for (int i = 0; i < kWarmUps; ++i)
+        (void)RentAccountingCalculator::computeTenancyBreakdowns(portfolio.allocations, now, portfolio.charges,
+                                                                 portfolio.tenants);
     for (int i = 0; i < kRuns; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -123,11 +130,13 @@ void run(int scale)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("ULMORA_BENCH_DEFAULT_HEAP"))
+        tuneHeapForLargeReads(); // as the program does at start
     std::vector<int> scales;
     for (int i = 1; i < argc; ++i)
         scales.push_back(std::atoi(argv[i]));
     if (scales.empty())
-        scales = {1, 2};
+        scales = {1, 2, 4};
     for (const int scale : scales) {
         if (scale < 1) {
             std::fprintf(stderr, "scale must be a whole number of at least 1\n");

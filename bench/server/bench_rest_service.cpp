@@ -5,6 +5,7 @@
 //   2. requests per second with 8 concurrent clients on loopback, and their errors.
 #include "bench_backend.h"
 #include "pg_connection_pool.h"
+#include "record_json.h"
 #include "rest_query.h"
 #include "rest_sql_builder.h"
 #include "schema_catalog.h"
@@ -99,16 +100,16 @@ int main()
                                           {"order", "created_at.desc.nullslast"}});
         query.limit = 1000;
         const auto snapshot = catalog.current();
-        const BuiltStatement statement = RestSqlBuilder(*snapshot).read("properties", query, false);
+        const BuiltStatement statement = RestSqlBuilder(*snapshot).read("properties", query);
         const std::string claims = nlohmann::json{{"sub", userId}, {"role", "authenticated"}}.dump();
         auto runDirect = [&] {
             auto lease = direct.acquire();
             lease->exec("begin");
             lease->exec("select set_config('role', 'authenticated', true), set_config('request.jwt.claims', $1, true)",
                         {claims});
-            const auto result = lease->exec(statement.sql, statement.params);
+            PgResult result = lease->exec(statement.sql, statement.params);
             lease->exec("commit");
-            return result.text(0, 0).size();
+            return result;
         };
 
         std::size_t bodySize = 0;
@@ -125,10 +126,11 @@ int main()
             runDirect();
             runService(client);
         }
-        std::size_t directSize = 0;
+        // The answer's text as the service writes it from the same rows (not timed).
+        const std::size_t directSize = recordArrayJson(runDirect(), statement.recordSeparator).size();
         for (int i = 0; i < kSamples; ++i) {
             auto start = Clock::now();
-            directSize = runDirect();
+            runDirect();
             directMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             start = Clock::now();
             if (!runService(client))

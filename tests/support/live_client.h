@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -43,7 +44,9 @@ QString latestConfirmationLink(const QString& address);
 int httpGet(const QString& url);
 
 // Runs SQL as the database superuser through psql (for seeding what the program cannot write).
-// Each variable is available in `sql` as :'name', quoted as a literal by psql.
-void runSql(const QString& sql, const QList<std::pair<QString, QString>>& variables = {});
+// Each variable is available in `sql` as :'name', quoted as a literal by psql. Fails when psql has
+// not finished within `timeout`.
+void runSql(const QString& sql, const QList<std::pair<QString, QString>>& variables = {},
+            std::chrono::milliseconds timeout = std::chrono::minutes(1));
 
 } // namespace LiveClient

@@ -46,6 +46,14 @@ ServiceClient::ServiceClient(const char* urlKey)
     m_client.set_read_timeout(30);
 }
 
+ServiceClient::ServiceClient(At service)
+    : m_baseUrl(std::move(service.baseUrl))
+    , m_apiKey(setting("SUPABASE_PUBLISHABLE_KEY"))
+    , m_client(hostOf(m_baseUrl))
+{
+    m_client.set_read_timeout(30);
+}
+
 httplib::Headers ServiceClient::headersFor(const Headers& extra) const
 {
     httplib::Headers headers;

@@ -26,6 +26,11 @@ class ServiceClient {
 public:
     // `urlKey` names the fixture setting with the service address (SUPABASE_URL, ...).
     explicit ServiceClient(const char* urlKey = "SUPABASE_URL");
+    // A client of another service of the fixture's database, at `baseUrl` (http://host:port).
+    struct At {
+        std::string baseUrl;
+    };
+    explicit ServiceClient(At service);
 
     Reply get(const std::string& path, const Headers& headers = {});
     Reply post(const std::string& path, const std::string& body, const Headers& headers = {});

@@ -13,3 +13,19 @@
 //   more than merging each as it comes.
 // Call it at start, before any thread is running.
 void tuneHeapForLargeReads();
+
+// Hands the freed memory that those settings keep back to the system. A large export (a report of
+// tens of thousands of rows, the account backup) frees hundreds of megabytes at once, which the
+// heap would otherwise keep for good; after such work the program calls this. Does nothing where
+// the C library has no such call.
+void releaseFreedHeapMemory();
+
+// Calls releaseFreedHeapMemory() when it goes. Large work declares it before everything it
+// allocates, so that it goes last, however the work ends.
+class FreedHeapMemoryReleaser {
+public:
+    FreedHeapMemoryReleaser() = default;
+    ~FreedHeapMemoryReleaser() { releaseFreedHeapMemory(); }
+    FreedHeapMemoryReleaser(const FreedHeapMemoryReleaser&) = delete;
+    FreedHeapMemoryReleaser& operator=(const FreedHeapMemoryReleaser&) = delete;
+};

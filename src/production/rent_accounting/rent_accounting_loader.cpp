@@ -56,7 +56,7 @@ QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString works
         if (active.contains(charge.tenancyId))
             chargeIds.append(charge.id);
     }
-    const QList<PaymentAllocation> allocations = co_await m_allocations.getAllocationsForRentCharges(chargeIds);
+    const QList<PaymentAllocation> allocations = co_await m_allocations.getAllocationsForRentCharges(workspaceId, chargeIds);
 
     int totalUnits = 0;
     int occupiedUnits = 0;
@@ -99,7 +99,7 @@ QCoro::Task<PropertyRentSummaries> RentAccountingLoader::loadPropertySummaries(Q
         if (active.contains(charge.tenancyId) && RentAccountingCalculator::isDueThisMonth(charge.dueDate, now))
             chargeIds.append(charge.id);
     }
-    const QList<PaymentAllocation> allocations = co_await m_allocations.getAllocationsForRentCharges(chargeIds);
+    const QList<PaymentAllocation> allocations = co_await m_allocations.getAllocationsForRentCharges(workspaceId, chargeIds);
 
     co_return RentAccountingCalculator::computePropertySummaries(allocations, now, charges, propertyIds, tenants);
 }

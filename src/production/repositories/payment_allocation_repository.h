@@ -9,17 +9,22 @@
 #include <QCoro/QCoroTask>
 
 // What has been allocated to charges, read-only and in no particular order: rent by the rent
-// charge's own id, every other kind by its ledger charge id. Failures are PaymentAllocationFailure.
+// charge's own id, every other kind by its ledger charge id. A read of many ids also names the
+// workspace the ids belong to, so that it never reaches past it however the list is sent.
+// Failures are PaymentAllocationFailure.
 class PaymentAllocationRepository {
 public:
     virtual ~PaymentAllocationRepository() = default;
 
     virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForRentCharge(QString rentChargeId) = 0;
     // An empty list gives an empty list without asking the back end.
-    virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForRentCharges(QStringList rentChargeIds) = 0;
+    virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForRentCharges(QString workspaceId,
+                                                                               QStringList rentChargeIds) = 0;
     virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayment(QString paymentId) = 0;
     // The allocations of these payments; an empty list gives an empty list without asking the back end.
-    virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayments(QStringList paymentIds) = 0;
+    virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayments(QString workspaceId,
+                                                                            QStringList paymentIds) = 0;
     // Ledger charge ids; an empty list gives an empty list without asking the back end.
-    virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForCharges(QStringList chargeIds) = 0;
+    virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForCharges(QString workspaceId,
+                                                                           QStringList chargeIds) = 0;
 };

@@ -1,7 +1,8 @@
 // List reads against services of the local back end that cap their answers at 1, 7, 500, 1,000 and
 // 1,500 rows, and one without a cap: every read returns exactly the rows of the uncapped read, in
 // the same order, for lists just around each cap and for long ones, plain, split on a long in-list
-// and read without it.
+// and read without it. Under the hosted default of 1,000 rows also a list of 25,000 (its uncapped
+// read is one answer that the service writes a part at a time).
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "support/await_task.h"
@@ -19,12 +20,14 @@ namespace {
 
 constexpr int kCaps[] = {1, 7, 500, 1000, 1500};
 constexpr int kLongList = 2500;
+constexpr int kHostedCap = 1000;
+constexpr int kVeryLongList = 25000;
 // A list of 2,500 rows read one row an answer takes thousands of requests.
 constexpr std::chrono::minutes kLongRead(5);
 
 std::set<int> listSizes()
 {
-    std::set<int> sizes{0, 1, kLongList};
+    std::set<int> sizes{0, 1, kLongList, kVeryLongList};
     for (const int cap : kCaps)
         sizes.insert({cap - 1, cap, cap + 1});
     return sizes;
@@ -99,7 +102,8 @@ private Q_SLOTS:
             for (const int size : std::set<int>{0, 1, cap - 1, cap, cap + 1, kLongList})
                 QTest::addRow("cap %d, %d rows", cap, size) << cap << size;
         }
-        for (const int size : {0, 1, kLongList})
+        QTest::addRow("cap %d, %d rows", kHostedCap, kVeryLongList) << kHostedCap << kVeryLongList;
+        for (const int size : {0, 1, kLongList, kVeryLongList})
             QTest::addRow("no cap, %d rows", size) << 0 << size;
     }
     void everyRowInTheOrderOfAnUncappedRead()
@@ -133,21 +137,28 @@ private Q_SLOTS:
     void longInListsUnderACap_data()
     {
         QTest::addColumn<int>("cap");
+        QTest::addColumn<int>("size");
         QTest::addColumn<int>("items");
         QTest::addColumn<bool>("allColumns");
         for (const int cap : {7, 500, 1000, 1500}) {
-            QTest::addRow("cap %d, split on 300 ids", cap) << cap << 300 << false;
-            QTest::addRow("cap %d, 2,000 ids read without the list", cap) << cap << 2000 << true;
+            QTest::addRow("cap %d, split on 300 ids", cap) << cap << kLongList << 300 << false;
+            QTest::addRow("cap %d, 2,000 ids read without the list", cap) << cap << kLongList << 2000 << true;
         }
+        QTest::addRow("cap %d, 25,000 rows, split on 2,000 ids", kHostedCap)
+            << kHostedCap << kVeryLongList << 2000 << false;
+        QTest::addRow("cap %d, 25,000 rows, every id, read without the list", kHostedCap)
+            << kHostedCap << kVeryLongList << kVeryLongList << true;
     }
     void longInListsUnderACap()
     {
         QFETCH(int, cap);
+        QFETCH(int, size);
         QFETCH(int, items);
         QFETCH(bool, allColumns);
-        const QString workspace = m_workspaceOfSize.at(kLongList);
+        const QString workspace = m_workspaceOfSize.at(size);
         const QStringList every = idsOf(awaitTask(propertiesOf(clientFor(0), workspace).execute()));
         QStringList wanted;
+        // Every id once, in an order of their own (7 is prime to the lengths read).
         for (int i = 0; wanted.size() < items; i += 1)
             wanted << every[(i * 7) % every.size()];
         const auto read = [&](SupabaseClient& client) {

@@ -6,9 +6,8 @@
 #include "platform/supabase/supabase_client.h"
 
 #include "support/await_task.h"
+#include "support/scripted_list_server.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -16,76 +15,7 @@
 
 namespace {
 
-// Serves GET /rest/v1/items from the list "id-0000", "id-0001", ... of `rows` rows, at most `cap`
-// rows an answer (0: all; below 0: none), honouring `offset` and `limit`. With `counted` the answer states the
-// list's length in Content-Range. `beforeAnswer` may change the list before the nth answer (from 1).
-class ListServer : public QObject {
-public:
-    int rows = 0;
-    int cap = 0;
-    bool counted = true;
-    std::function<void(ListServer&, int)> beforeAnswer;
-    QList<QUrlQuery> requests;
-
-    ListServer()
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection())
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
-        });
-    }
-
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
-
-private:
-    void onData(QTcpSocket* socket)
-    {
-        QByteArray& buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        for (qsizetype end = buffer.indexOf("\r\n\r\n"); end >= 0; end = buffer.indexOf("\r\n\r\n")) {
-            const QByteArray head = buffer.left(end);
-            buffer.remove(0, end + 4);
-            const QByteArray target = head.split(' ').value(1);
-            answer(socket, QUrlQuery(QUrl::fromEncoded(target).query()));
-        }
-    }
-
-    void answer(QTcpSocket* socket, const QUrlQuery& query)
-    {
-        requests << query;
-        if (beforeAnswer)
-            beforeAnswer(*this, static_cast<int>(requests.size()));
-        const int offset = query.queryItemValue(QStringLiteral("offset")).toInt();
-        int count = std::max(rows - offset, 0);
-        if (query.hasQueryItem(QStringLiteral("limit")))
-            count = std::min(count, query.queryItemValue(QStringLiteral("limit")).toInt());
-        if (cap < 0)
-            count = 0;
-        else if (cap > 0)
-            count = std::min(count, cap);
-        QByteArray body = "[";
-        for (int i = 0; i < count; ++i) {
-            if (i > 0)
-                body += ',';
-            body += QStringLiteral("{\"id\":\"id-%1\",\"n\":%2}").arg(offset + i, 4, 10, QLatin1Char('0')).arg(offset + i).toUtf8();
-        }
-        body += ']';
-        const QByteArray total = counted ? QByteArray::number(rows) : QByteArray("*");
-        const QByteArray range = count > 0 ? QByteArray::number(offset) + '-' + QByteArray::number(offset + count - 1)
-                                           : QByteArray("*");
-        const bool partial = counted && count < rows;
-        QByteArray reply = partial ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
-        reply += "Content-Type: application/json\r\nContent-Range: " + range + '/' + total + "\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\n\r\n" + body;
-        socket->write(reply);
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-};
-
-SupabaseClientOptions optionsFor(const ListServer& server)
+SupabaseClientOptions optionsFor(const ScriptedListServer& server)
 {
     SupabaseClientOptions options;
     options.url = server.url();
@@ -155,17 +85,17 @@ private Q_SLOTS:
         QFETCH(int, expectedRequests);
         QFETCH(bool, startsOver);
         for (const bool streamed : {false, true}) {
-            ListServer server;
+            ScriptedListServer server;
             server.rows = rows;
             server.cap = cap;
             server.counted = counted;
             if (change == int(Change::growsOnce))
-                server.beforeAnswer = [](ListServer& list, int answer) {
+                server.beforeAnswer = [](ScriptedListServer& list, int answer) {
                     if (answer == 2)
                         ++list.rows;
                 };
             if (change == int(Change::capShrinks))
-                server.beforeAnswer = [](ListServer& list, int answer) {
+                server.beforeAnswer = [](ScriptedListServer& list, int answer) {
                     if (answer == 2)
                         list.cap = 3;
                 };
@@ -203,16 +133,16 @@ private Q_SLOTS:
     void aListThatCannotBeReadWholeFailsTheRead()
     {
         QFETCH(int, change);
-        ListServer server;
+        ScriptedListServer server;
         server.rows = 10;
         server.cap = 3;
         if (change == int(Change::growsEveryTry))
-            server.beforeAnswer = [](ListServer& list, int answer) {
+            server.beforeAnswer = [](ScriptedListServer& list, int answer) {
                 if (answer % 2 == 0)
                     ++list.rows;
             };
         else
-            server.beforeAnswer = [](ListServer& list, int answer) { list.cap = answer == 1 ? 3 : -1; };
+            server.beforeAnswer = [](ScriptedListServer& list, int answer) { list.cap = answer == 1 ? 3 : -1; };
         SupabaseClient client(optionsFor(server));
         PostgrestQuery query = client.from(QStringLiteral("items"));
         query.select();
@@ -228,7 +158,7 @@ private Q_SLOTS:
     // The pages after the first follow in the read's total order, by offset.
     void laterPagesAskForTheirRangeInTheSameOrder()
     {
-        ListServer server;
+        ScriptedListServer server;
         server.rows = 7;
         server.cap = 3;
         SupabaseClient client(optionsFor(server));

@@ -77,21 +77,21 @@ private Q_SLOTS:
         QCOMPARE(ofRent[0].rentChargeId, std::optional<QString>(charge.id));
         QVERIFY(!ofRent[0].chargeId.has_value());
         QCOMPARE(
-            awaitTask(allocations.getAllocationsForRentCharges({charge.id, LedgerSeed::unknownId()})).size(),
+            awaitTask(allocations.getAllocationsForRentCharges(m_owner.workspaceId, {charge.id, LedgerSeed::unknownId()})).size(),
             1);
         const QList<PaymentAllocation> ofRepair =
-            awaitTask(allocations.getAllocationsForCharges({repair.chargeId}));
+            awaitTask(allocations.getAllocationsForCharges(m_owner.workspaceId, {repair.chargeId}));
         QCOMPARE(ofRepair.size(), 1);
         QCOMPARE(ofRepair[0].chargeId, std::optional<QString>(repair.chargeId));
         QCOMPARE(ofRepair[0].amountMinorUnits, 45050);
-        QVERIFY(awaitTask(allocations.getAllocationsForRentCharges({})).isEmpty());
-        QVERIFY(awaitTask(allocations.getAllocationsForCharges({})).isEmpty());
+        QVERIFY(awaitTask(allocations.getAllocationsForRentCharges(m_owner.workspaceId, {})).isEmpty());
+        QVERIFY(awaitTask(allocations.getAllocationsForCharges(m_owner.workspaceId, {})).isEmpty());
         // By payment: both allocations, the rent's and the other charge's.
         const QList<PaymentAllocation> ofPayments =
-            awaitTask(allocations.getAllocationsForPayments({payment.id, LedgerSeed::unknownId()}));
+            awaitTask(allocations.getAllocationsForPayments(m_owner.workspaceId, {payment.id, LedgerSeed::unknownId()}));
         QCOMPARE(ofPayments.size(), 2);
         QCOMPARE(total(ofPayments), 1545050);
-        QVERIFY(awaitTask(allocations.getAllocationsForPayments({})).isEmpty());
+        QVERIFY(awaitTask(allocations.getAllocationsForPayments(m_owner.workspaceId, {})).isEmpty());
 
         const std::optional<PaymentReceiptSnapshot> receipt = awaitTask(receipts.getSnapshot(payment.id));
         QVERIFY(receipt.has_value());

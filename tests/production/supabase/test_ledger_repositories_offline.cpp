@@ -85,7 +85,7 @@ private Q_SLOTS:
         });
         QTest::newRow("allocations") << Call([=](SupabaseClient& c) {
             return failureOf<PaymentAllocationFailure>(
-                SupabasePaymentAllocationRepository(c).getAllocationsForCharges({w}));
+                SupabasePaymentAllocationRepository(c).getAllocationsForCharges(w, {w}));
         });
         QTest::newRow("receipts") << Call([=](SupabaseClient& c) {
             return failureOf<PaymentReceiptSnapshotFailure>(
@@ -119,9 +119,9 @@ private Q_SLOTS:
     void emptyIdListsAskNothing() {
         // The client cannot reach anything, so an answer proves that nothing was asked.
         SupabasePaymentAllocationRepository allocations(*m_client);
-        QVERIFY(awaitTask(allocations.getAllocationsForRentCharges({})).isEmpty());
-        QVERIFY(awaitTask(allocations.getAllocationsForCharges({})).isEmpty());
-        QVERIFY(awaitTask(allocations.getAllocationsForPayments({})).isEmpty());
+        QVERIFY(awaitTask(allocations.getAllocationsForRentCharges(QStringLiteral("w"), {})).isEmpty());
+        QVERIFY(awaitTask(allocations.getAllocationsForCharges(QStringLiteral("w"), {})).isEmpty());
+        QVERIFY(awaitTask(allocations.getAllocationsForPayments(QStringLiteral("w"), {})).isEmpty());
     }
 
     void paymentParameters() {

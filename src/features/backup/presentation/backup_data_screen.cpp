@@ -1,6 +1,7 @@
 #include "features/backup/presentation/backup_data_screen.h"
 
 #include "app/theme/app_colors.h"
+#include "core/utils/heap_tuning.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_section_header.h"
@@ -256,6 +257,9 @@ ScopedTask<> BackupDataScreen::downloadFullBackup()
     const QString workspaceId = m_workspaceId;
     const QString workspaceName = m_workspaceName;
     const ReportExportFunction exportFile = m_export;
+    // The backup's rows and its archive take hundreds of megabytes, all freed when this ends: the
+    // heap hands them back then instead of keeping them.
+    const FreedHeapMemoryReleaser releaser;
     try {
         const WorkspaceBackupEnvelope envelope = co_await backups->generateWorkspaceBackup(workspaceId);
         BackupPackage package = buildBackupPackage(envelope, workspaceName);

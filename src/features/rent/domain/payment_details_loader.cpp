@@ -53,13 +53,13 @@ QCoro::Task<PaymentDetailsData> PaymentDetailsLoader::load(Payment payment)
     data.lines.reserve(pending.size());
     for (const PendingPaymentDetailsLine& line : pending) {
         PaymentDetailsLine complete = line.line;
-        complete.paidToDateMinorUnits = co_await paidToDate(line);
+        complete.paidToDateMinorUnits = co_await paidToDate(payment.workspaceId, line);
         data.lines.append(complete);
     }
     co_return data;
 }
 
-QCoro::Task<qint64> PaymentDetailsLoader::paidToDate(PendingPaymentDetailsLine line)
+QCoro::Task<qint64> PaymentDetailsLoader::paidToDate(QString workspaceId, PendingPaymentDetailsLine line)
 {
     if (line.rentChargeId) {
         const QList<PaymentAllocation> ofCharge = co_await m_allocations.getAllocationsForRentCharge(*line.rentChargeId);
@@ -68,7 +68,7 @@ QCoro::Task<qint64> PaymentDetailsLoader::paidToDate(PendingPaymentDetailsLine l
     if (line.ledgerChargeId) {
         QStringList chargeIds;
         chargeIds.append(*line.ledgerChargeId);
-        const QList<PaymentAllocation> ofCharge = co_await m_allocations.getAllocationsForCharges(chargeIds);
+        const QList<PaymentAllocation> ofCharge = co_await m_allocations.getAllocationsForCharges(workspaceId, chargeIds);
         co_return AllocationTotals(ofCharge).forLedgerCharge(*line.ledgerChargeId);
     }
     co_return 0;

@@ -27,7 +27,7 @@ public:
     QCoro::Task<PaymentDetailsData> load(Payment payment);
 
 private:
-    QCoro::Task<qint64> paidToDate(PendingPaymentDetailsLine line);
+    QCoro::Task<qint64> paidToDate(QString workspaceId, PendingPaymentDetailsLine line);
 
     PaymentAllocationRepository& m_allocations;
     PaymentReceiptSnapshotRepository& m_snapshots;

@@ -119,25 +119,25 @@ ScopedTask<> ClosedTenanciesWithBalanceScreen::load()
             QStringList rentIds;
             for (const RentCharge& charge : std::as_const(sources.rentCharges))
                 rentIds.append(charge.id);
-            sources.allocations += co_await allocations->getAllocationsForRentCharges(rentIds);
+            sources.allocations += co_await allocations->getAllocationsForRentCharges(workspaceId, rentIds);
 
             if (unitFound) {
                 sources.utilityCharges =
                     tenancyUtilityBills(co_await utilityCharges->getCharges(workspaceId, tenancy.unitId), tenancy.id);
             }
-            sources.allocations += co_await allocations->getAllocationsForCharges(ledgerIdsOf(sources.utilityCharges));
+            sources.allocations += co_await allocations->getAllocationsForCharges(workspaceId, ledgerIdsOf(sources.utilityCharges));
 
             sources.lateFees = co_await lateFees->getCharges(workspaceId, tenancy.id);
             QStringList lateFeeIds;
             for (const LateFeeCharge& fee : unadjustedLateFees(sources.lateFees))
                 lateFeeIds.append(fee.chargeId);
-            sources.allocations += co_await allocations->getAllocationsForCharges(lateFeeIds);
+            sources.allocations += co_await allocations->getAllocationsForCharges(workspaceId, lateFeeIds);
 
             sources.otherCharges = co_await otherCharges->getCharges(workspaceId, tenancy.id);
             QStringList otherIds;
             for (const OtherCharge& charge : std::as_const(sources.otherCharges))
                 otherIds.append(charge.chargeId);
-            sources.allocations += co_await allocations->getAllocationsForCharges(otherIds);
+            sources.allocations += co_await allocations->getAllocationsForCharges(workspaceId, otherIds);
 
             ClosedTenancyBalance entry;
             entry.items = buildOutstandingChargeItems(sources, UtilityItemLabel::generic);

@@ -143,7 +143,7 @@ ScopedTask<> MoveOutSettlementScreen::load()
         QStringList rentIds;
         for (const RentCharge& charge : std::as_const(sources.rentCharges))
             rentIds.append(charge.id);
-        sources.rentAllocations = co_await allocations->getAllocationsForRentCharges(rentIds);
+        sources.rentAllocations = co_await allocations->getAllocationsForRentCharges(workspaceId, rentIds);
         if (!current())
             co_return;
 
@@ -153,7 +153,7 @@ ScopedTask<> MoveOutSettlementScreen::load()
         QStringList utilityIds;
         for (const UtilityCharge& bill : tenancyUtilityBills(sources.utilityCharges, *tenancyId))
             utilityIds.append(*bill.chargeId);
-        sources.utilityAllocations = co_await allocations->getAllocationsForCharges(utilityIds);
+        sources.utilityAllocations = co_await allocations->getAllocationsForCharges(workspaceId, utilityIds);
         if (!current())
             co_return;
 
@@ -163,7 +163,7 @@ ScopedTask<> MoveOutSettlementScreen::load()
         QStringList lateFeeIds;
         for (const LateFeeCharge& fee : unadjustedLateFees(sources.lateFees))
             lateFeeIds.append(fee.chargeId);
-        sources.lateFeeAllocations = co_await allocations->getAllocationsForCharges(lateFeeIds);
+        sources.lateFeeAllocations = co_await allocations->getAllocationsForCharges(workspaceId, lateFeeIds);
         if (!current())
             co_return;
 
@@ -173,7 +173,7 @@ ScopedTask<> MoveOutSettlementScreen::load()
         QStringList otherIds;
         for (const OtherCharge& charge : std::as_const(sources.otherCharges))
             otherIds.append(charge.chargeId);
-        sources.otherAllocations = co_await allocations->getAllocationsForCharges(otherIds);
+        sources.otherAllocations = co_await allocations->getAllocationsForCharges(workspaceId, otherIds);
         if (!current())
             co_return;
 

@@ -356,7 +356,7 @@ ScopedTask<> RentScreen::load()
         QStringList chargeIds;
         for (const RentCharge& charge : charges)
             chargeIds << charge.id;
-        const QList<PaymentAllocation> rentAllocations = co_await allocations->getAllocationsForRentCharges(chargeIds);
+        const QList<PaymentAllocation> rentAllocations = co_await allocations->getAllocationsForRentCharges(workspace.id, chargeIds);
         if (stale())
             co_return;
 
@@ -366,7 +366,7 @@ ScopedTask<> RentScreen::load()
         QStringList feeChargeIds;
         for (const LateFeeCharge& fee : fees)
             feeChargeIds << fee.chargeId;
-        const QList<PaymentAllocation> feeAllocations = co_await allocations->getAllocationsForCharges(feeChargeIds);
+        const QList<PaymentAllocation> feeAllocations = co_await allocations->getAllocationsForCharges(workspace.id, feeChargeIds);
         if (stale())
             co_return;
         const AllocationTotals feeTotals(feeAllocations);

@@ -324,7 +324,7 @@ ScopedTask<> TenancyRentScreen::load()
         QStringList rentIds;
         for (const RentCharge& charge : rentCharges)
             rentIds << charge.id;
-        const QList<PaymentAllocation> rentAllocations = co_await repos->allocations.getAllocationsForRentCharges(rentIds);
+        const QList<PaymentAllocation> rentAllocations = co_await repos->allocations.getAllocationsForRentCharges(workspaceId, rentIds);
 
         // Bills of earlier tenancies of the unit and bills outside the ledger of charges are left out.
         const QList<UtilityCharge> unitBills = co_await repos->utilityCharges.getCharges(workspaceId, unitId);
@@ -333,16 +333,16 @@ ScopedTask<> TenancyRentScreen::load()
                 ledger.utilityCharges.append(bill);
         }
         const QList<PaymentAllocation> utilityAllocations =
-            co_await repos->allocations.getAllocationsForCharges(ledgerIds(ledger.utilityCharges));
+            co_await repos->allocations.getAllocationsForCharges(workspaceId, ledgerIds(ledger.utilityCharges));
 
         ledger.rule = co_await repos->lateFees.getRule(tenancyId);
         ledger.lateFees = co_await repos->lateFees.getCharges(workspaceId, tenancyId);
         const QList<PaymentAllocation> lateFeeAllocations =
-            co_await repos->allocations.getAllocationsForCharges(ledgerIds(ledger.lateFees));
+            co_await repos->allocations.getAllocationsForCharges(workspaceId, ledgerIds(ledger.lateFees));
 
         ledger.otherCharges = co_await repos->otherCharges.getCharges(workspaceId, tenancyId);
         const QList<PaymentAllocation> otherAllocations =
-            co_await repos->allocations.getAllocationsForCharges(ledgerIds(ledger.otherCharges));
+            co_await repos->allocations.getAllocationsForCharges(workspaceId, ledgerIds(ledger.otherCharges));
 
         std::stable_sort(rentCharges.begin(), rentCharges.end(),
                          [](const RentCharge& a, const RentCharge& b) { return a.dueDate < b.dueDate; });

@@ -266,7 +266,7 @@ QCoro::Task<QList<PaymentAllocationReportRow>> ReportDataSource::payments(Report
     for (const Payment& payment : payments)
         paymentIds.append(payment.id);
     const QList<PaymentAllocation> allocations =
-        co_await m_repositories.allocations->getAllocationsForPayments(std::move(paymentIds));
+        co_await m_repositories.allocations->getAllocationsForPayments(workspace, std::move(paymentIds));
     QHash<QString, QList<PaymentAllocation>> allocationsByPayment;
     bool paidOtherKinds = false;
     for (const PaymentAllocation& allocation : allocations) {

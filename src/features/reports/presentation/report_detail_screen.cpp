@@ -1,6 +1,7 @@
 #include "features/reports/presentation/report_detail_screen.h"
 
 #include "app/theme/app_colors.h"
+#include "core/utils/heap_tuning.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
@@ -321,6 +322,9 @@ ScopedTask<> ReportDetailScreen::generate()
     std::shared_ptr<ReportDataSource> source = dataSource();
     if (!source)
         co_return;
+    // The rows, the dataset and the file of a large report take hundreds of megabytes, all freed
+    // when this ends: the heap hands them back then instead of keeping them.
+    const FreedHeapMemoryReleaser releaser;
     m_generateState = ReportGenerateState::loading;
     m_statusMessage.reset();
     refreshContent();

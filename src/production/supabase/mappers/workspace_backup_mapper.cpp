@@ -18,7 +18,7 @@ const ordered_json& listEntry(const ordered_json& value, const std::string& name
 
 } // namespace
 
-WorkspaceBackupEnvelope workspaceBackupFromRow(const ordered_json& row) {
+WorkspaceBackupEnvelope workspaceBackupFromRow(ordered_json row) {
     WorkspaceBackupEnvelope envelope;
 
     for (const auto& [key, value] : requiredObject(row, "row_counts").items())
@@ -37,14 +37,18 @@ WorkspaceBackupEnvelope workspaceBackupFromRow(const ordered_json& row) {
         envelope.columns.emplace_back(QString::fromStdString(key), std::move(names));
     }
 
-    for (const auto& [key, value] : requiredObject(row, "datasets").items()) {
+    requiredObject(row, "datasets");
+    for (auto item : row.at("datasets").items()) {
+        const std::string key = item.key();
+        ordered_json& value = item.value();
         const std::string name = entryName("datasets", key);
         std::vector<ordered_json> rows;
         rows.reserve(listEntry(value, name).size());
-        for (const ordered_json& datasetRow : value) {
+        for (ordered_json& datasetRow : value) {
             requireObject(datasetRow, "each row of \"" + name + "\"");
-            rows.push_back(datasetRow);
+            rows.push_back(std::move(datasetRow));
         }
+        value = nullptr; // the moved-out list goes at once
         envelope.datasets.emplace_back(QString::fromStdString(key), std::move(rows));
     }
 

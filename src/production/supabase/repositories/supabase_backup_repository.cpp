@@ -13,8 +13,8 @@ QCoro::Task<WorkspaceBackupEnvelope> fetchBackup(SupabaseClient& client, QString
 {
     Json parameters = Json::object();
     parameters["p_workspace_id"] = textValue(workspaceId);
-    const Json backup = co_await client.rpc(QStringLiteral("generate_workspace_backup"), std::move(parameters));
-    co_return workspaceBackupFromRow(backup);
+    Json backup = co_await client.rpc(QStringLiteral("generate_workspace_backup"), std::move(parameters));
+    co_return workspaceBackupFromRow(std::move(backup));
 }
 
 } // namespace

@@ -58,8 +58,10 @@ QCoro::Task<QList<LateFeeCharge>> fetchCharges(SupabaseClient& client, QString w
     QStringList ids;
     for (const Json& charge : charges)
         ids << requiredText(charge, "id");
+    // An adjustment lies in its fee's workspace; the workspace filter stays when a list of fees too
+    // long for one request is read without it.
     PostgrestQuery adjustmentsQuery = client.from(QStringLiteral("late_fee_adjustments"));
-    adjustmentsQuery.select().in(QStringLiteral("late_fee_charge_id"), ids);
+    adjustmentsQuery.select().eq(QStringLiteral("workspace_id"), workspaceId).in(QStringLiteral("late_fee_charge_id"), ids);
     const Json adjustments = co_await adjustmentsQuery.execute();
     if (!adjustments.is_array())
         throw RowTypeError("Expected a list of rows, got " + std::string(adjustments.type_name()));

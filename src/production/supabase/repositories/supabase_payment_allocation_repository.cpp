@@ -47,12 +47,15 @@ QCoro::Task<QList<PaymentAllocation>> SupabasePaymentAllocationRepository::readE
     co_return co_await guarded<PaymentAllocationFailure>(&messageFor, fetchAllocations(std::move(query)));
 }
 
-QCoro::Task<QList<PaymentAllocation>> SupabasePaymentAllocationRepository::readIn(QString column,
+QCoro::Task<QList<PaymentAllocation>> SupabasePaymentAllocationRepository::readIn(QString workspaceId,
+                                                                                  QString column,
                                                                                   QStringList values) {
     if (values.isEmpty())
         co_return QList<PaymentAllocation>();
+    // An allocation lies in the workspace of its charge and its payment, so the workspace filter
+    // keeps the same rows; it stays when a list too long for one request is read without it.
     PostgrestQuery query = m_client.from(QStringLiteral("payment_allocations"));
-    query.select().in(column, values);
+    query.select().eq(QStringLiteral("workspace_id"), workspaceId).in(column, values);
     co_return co_await guarded<PaymentAllocationFailure>(&messageFor, fetchAllocations(std::move(query)));
 }
 
@@ -62,8 +65,8 @@ SupabasePaymentAllocationRepository::getAllocationsForRentCharge(QString rentCha
 }
 
 QCoro::Task<QList<PaymentAllocation>>
-SupabasePaymentAllocationRepository::getAllocationsForRentCharges(QStringList rentChargeIds) {
-    co_return co_await readIn(QStringLiteral("rent_charge_id"), std::move(rentChargeIds));
+SupabasePaymentAllocationRepository::getAllocationsForRentCharges(QString workspaceId, QStringList rentChargeIds) {
+    co_return co_await readIn(std::move(workspaceId), QStringLiteral("rent_charge_id"), std::move(rentChargeIds));
 }
 
 QCoro::Task<QList<PaymentAllocation>>
@@ -72,11 +75,11 @@ SupabasePaymentAllocationRepository::getAllocationsForPayment(QString paymentId)
 }
 
 QCoro::Task<QList<PaymentAllocation>>
-SupabasePaymentAllocationRepository::getAllocationsForPayments(QStringList paymentIds) {
-    co_return co_await readIn(QStringLiteral("payment_id"), std::move(paymentIds));
+SupabasePaymentAllocationRepository::getAllocationsForPayments(QString workspaceId, QStringList paymentIds) {
+    co_return co_await readIn(std::move(workspaceId), QStringLiteral("payment_id"), std::move(paymentIds));
 }
 
 QCoro::Task<QList<PaymentAllocation>>
-SupabasePaymentAllocationRepository::getAllocationsForCharges(QStringList chargeIds) {
-    co_return co_await readIn(QStringLiteral("charge_id"), std::move(chargeIds));
+SupabasePaymentAllocationRepository::getAllocationsForCharges(QString workspaceId, QStringList chargeIds) {
+    co_return co_await readIn(std::move(workspaceId), QStringLiteral("charge_id"), std::move(chargeIds));
 }

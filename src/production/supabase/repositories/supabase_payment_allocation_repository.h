@@ -11,17 +11,21 @@ public:
     explicit SupabasePaymentAllocationRepository(SupabaseClient& client);
 
     QCoro::Task<QList<PaymentAllocation>> getAllocationsForRentCharge(QString rentChargeId) override;
-    QCoro::Task<QList<PaymentAllocation>> getAllocationsForRentCharges(QStringList rentChargeIds) override;
+    QCoro::Task<QList<PaymentAllocation>> getAllocationsForRentCharges(QString workspaceId,
+                                                                       QStringList rentChargeIds) override;
     QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayment(QString paymentId) override;
-    QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayments(QStringList paymentIds) override;
-    QCoro::Task<QList<PaymentAllocation>> getAllocationsForCharges(QStringList chargeIds) override;
+    QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayments(QString workspaceId,
+                                                                    QStringList paymentIds) override;
+    QCoro::Task<QList<PaymentAllocation>> getAllocationsForCharges(QString workspaceId,
+                                                                   QStringList chargeIds) override;
 
     // The sentence of a PaymentAllocationFailure for a back-end error.
     static QString messageFor(const BackendError& error);
 
 private:
     QCoro::Task<QList<PaymentAllocation>> readEqual(QString column, QString value);
-    QCoro::Task<QList<PaymentAllocation>> readIn(QString column, QStringList values);
+    // The workspace's allocations whose `column` is one of `values`.
+    QCoro::Task<QList<PaymentAllocation>> readIn(QString workspaceId, QString column, QStringList values);
 
     SupabaseClient& m_client;
 };

@@ -1,0 +1,57 @@
+#include "support/scripted_list_server.h"
+
+#include <QTcpSocket>
+
+#include <algorithm>
+
+ScriptedListServer::ScriptedListServer()
+{
+    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = m_server.nextPendingConnection())
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
+    });
+}
+
+void ScriptedListServer::onData(QTcpSocket* socket)
+{
+    QByteArray& buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    for (qsizetype end = buffer.indexOf("\r\n\r\n"); end >= 0; end = buffer.indexOf("\r\n\r\n")) {
+        const QByteArray head = buffer.left(end);
+        buffer.remove(0, end + 4);
+        const QUrl target = QUrl::fromEncoded(head.split(' ').value(1));
+        paths << target.path();
+        answer(socket, QUrlQuery(target.query()));
+    }
+}
+
+void ScriptedListServer::answer(QTcpSocket* socket, const QUrlQuery& query)
+{
+    requests << query;
+    if (beforeAnswer)
+        beforeAnswer(*this, static_cast<int>(requests.size()));
+    const int offset = query.queryItemValue(QStringLiteral("offset")).toInt();
+    int count = std::max(rows - offset, 0);
+    if (query.hasQueryItem(QStringLiteral("limit")))
+        count = std::min(count, query.queryItemValue(QStringLiteral("limit")).toInt());
+    if (cap < 0)
+        count = 0;
+    else if (cap > 0)
+        count = std::min(count, cap);
+    QByteArray body = "[";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            body += ',';
+        body += QStringLiteral("{\"id\":\"id-%1\",\"n\":%2}").arg(offset + i, 4, 10, QLatin1Char('0')).arg(offset + i).toUtf8();
+    }
+    body += ']';
+    const QByteArray total = counted ? QByteArray::number(rows) : QByteArray("*");
+    const QByteArray range = count > 0 ? QByteArray::number(offset) + '-' + QByteArray::number(offset + count - 1)
+                                       : QByteArray("*");
+    const bool partial = counted && count < rows;
+    QByteArray reply = partial ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
+    reply += "Content-Type: application/json\r\nContent-Range: " + range + '/' + total + "\r\nContent-Length: " +
+             QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    socket->write(reply);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+
+class QTcpSocket;
+
+// A scripted data interface on a local port, for what the real back end cannot be made to do at a
+// chosen moment. It serves every GET from the list "id-0000", "id-0001", ... of `rows` rows, at most
+// `cap` rows an answer (0: all; below 0: none), honouring `offset` and `limit`. With `counted` the
+// answer states the list's length in Content-Range. `beforeAnswer` may change the list before the
+// nth answer (from 1). It keeps the query of every request it was sent, and its path.
+class ScriptedListServer : public QObject {
+public:
+    int rows = 0;
+    int cap = 0;
+    bool counted = true;
+    std::function<void(ScriptedListServer&, int)> beforeAnswer;
+    QList<QUrlQuery> requests;
+    QStringList paths;
+
+    ScriptedListServer();
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+
+private:
+    void onData(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const QUrlQuery& query);
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/rent/domain/outstanding_charge_item.h"
-#include "platform/ui/scoped_task.h"
 #include "production/entities/late_fee.h"
 #include "production/entities/other_charge.h"
 #include "production/entities/payment.h"
@@ -12,11 +11,7 @@
 #include <QList>
 #include <QString>
 
-#include <memory>
 #include <optional>
-
-class Page;
-struct TenancyLedgerRepositories;
 
 // What the ledger page of one tenancy read, and what is still open on it.
 struct TenancyLedger {
@@ -35,8 +30,3 @@ struct TenancyLedger {
     // The open charges offered to the payment dialog: rent, utility, late-fee and other items.
     QList<OutstandingChargeItem> outstandingItems() const;
 };
-
-// Reads the ledger of the tenancy `tenancyId` in the unit `unitId`, as work of `page`. The requests
-// run one after another; the repositories stay with the read.
-ScopedTask<TenancyLedger> readTenancyLedger(Page* page, std::shared_ptr<TenancyLedgerRepositories> repositories,
-                                            QString workspaceId, QString tenancyId, QString unitId);

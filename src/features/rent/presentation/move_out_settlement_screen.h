@@ -83,36 +83,40 @@ public:
         "Something went wrong generating the statement. Please try again.";
 
 private:
+    // The page and its state (move_out_settlement_screen.cpp).
     ScopedTask<> load();
-    ScopedTask<> addOtherCharge();
-    ScopedTask<> confirmTapped();
-    ScopedTask<> confirm();
-    ScopedTask<> downloadStatement(TenancySettlement settlement);
-
     // The body for the current state: result, spinner, content or error card.
     void render();
+    void setAdjusting(bool adjusting);
+    void setCurrentCycleAllocation(qint64 amountMinorUnits);
+    void setChargeAllocation(const QString& chargeId, qint64 amountMinorUnits);
+    void resetAllocationToRecommended();
+
+    // The settlement before it is booked (move_out_settlement_view.cpp).
     QWidget* buildContent();
-    QWidget* buildSuccess(const TenancySettlement& settlement);
-    AppCard* sectionCard(const QString& objectName, const QString& title, qint64 totalMinorUnits,
-                         const QList<QWidget*>& rows, QWidget* trailing = nullptr);
-    QWidget* lineRow(const QString& label, qint64 amountMinorUnits, bool bold = false);
     AppCard* buildDepositCard();
     QWidget* buildAllocationSummary();
     QWidget* buildAllocationEditor();
     QWidget* allocationField(const QString& key, const QString& label, qint64 maximumMinorUnits,
                              std::function<void(qint64)> setter);
     AppTextField* allocationControllerFor(const QString& key, qint64 initialMinorUnits);
+    void disposeAllocationControllers();
     // Refreshes what follows the allocation: summary, totals, warning, net position, confirm button.
     void refreshAllocationViews();
     // "Payments and Credit": unallocated money applied and the credit to issue, which follow the
     // deposit allocation; only when the tenancy has such money.
     void refreshCreditCard(const MoveOutFigures& figures);
+
+    // What its buttons do (move_out_settlement_actions.cpp).
+    ScopedTask<> addOtherCharge();
+    ScopedTask<> confirmTapped();
+    ScopedTask<> confirm();
+
+    // The booked settlement and its statement (move_out_settlement_result.cpp).
+    QWidget* buildSuccess(const TenancySettlement& settlement);
     void refreshDownloadViews();
-    void setAdjusting(bool adjusting);
-    void setCurrentCycleAllocation(qint64 amountMinorUnits);
-    void setChargeAllocation(const QString& chargeId, qint64 amountMinorUnits);
-    void resetAllocationToRecommended();
-    void disposeAllocationControllers();
+    ScopedTask<> downloadStatement(TenancySettlement settlement);
+
     QList<MoveOutChargeLine> eligibleLines() const { return eligibleAllocationLines(m_lines); }
 
     const QString m_workspaceId;

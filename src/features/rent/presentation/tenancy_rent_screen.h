@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 
+struct TenancyLedger;
 struct TenancyLedgerRepositories;
 class AppBar;
 class AppButton;
@@ -135,19 +136,23 @@ public:
     static constexpr const char* kRefreshFailedMessage = "Could not refresh. Please try again.";
 
 private:
-    struct Ledger;
-
+    // Loading (tenancy_rent_screen.cpp).
     void startLoad();
-    void startSendDue();
     void showLoadError(const QString& message);
-    void showLedger();
-    void updateRuleButton();
     // The repositories, created on first use; none while the back-end client has not started.
     std::shared_ptr<TenancyLedgerRepositories> repositories();
     void loadPaymentDetails(const QList<Payment>& payments);
     ScopedTask<> loadOnePaymentDetails(Payment payment, std::shared_ptr<TenancyLedgerRepositories> repositories);
-    ScopedTask<> showPaymentSuccess(Payment payment);
+
+    // The header and the ledger's sections (tenancy_rent_view.cpp).
+    QWidget* buildHeader();
+    void updateRuleButton();
+    void showLedger();
     void showHistory();
+
+    // The actions' helpers (tenancy_rent_actions.cpp).
+    void startSendDue();
+    ScopedTask<> showPaymentSuccess(Payment payment);
 
     const QString m_workspaceId;
     const Tenant m_tenant;
@@ -155,7 +160,7 @@ private:
     const Openers m_openers;
 
     PageLoadTracker m_load;
-    std::unique_ptr<Ledger> m_ledger;
+    std::unique_ptr<TenancyLedger> m_ledger;
     QHash<QString, PaymentDetailsData> m_detailsCache;
     bool m_sendingDue = false;
 

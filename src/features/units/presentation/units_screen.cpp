@@ -13,18 +13,8 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/spinner.h"
-#include "features/rent/presentation/move_out_settlement_screen.h"
-#include "features/security_deposits/presentation/unit_security_deposit_screen.h"
-#include "features/units/presentation/tenancy_details_dialog.h"
-#include "features/units/presentation/tenancy_form_dialog.h"
-#include "features/units/presentation/unit_form_dialog.h"
 #include "features/units/presentation/unit_row.h"
 #include "features/units/presentation/units_summary_strip.h"
-#include "features/utilities/presentation/meter_reading_flow.h"
-#include "features/utilities/presentation/unit_utilities_screen.h"
-#include "features/utilities/presentation/utility_submit_handlers.h"
-#include "platform/ui/archive_confirm_dialog.h"
-#include "platform/ui/navigator.h"
 #include "production/repositories/unit_failure.h"
 
 #include <QFrame>
@@ -33,7 +23,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 
 namespace {
 
@@ -59,33 +48,6 @@ AppButton* addUnitButton(const QString& objectName)
     button->setSymbol(QStringLiteral("add"));
     button->setObjectName(objectName);
     return button;
-}
-
-bool isOccupied(const RentalUnit& unit)
-{
-    return unit.occupancy == UnitOccupancyStatus::occupied;
-}
-
-// The tenant record the move-out settlement is opened with: the tenant of this tenancy, with the
-// tenancy, its unit and its agreed rent (a tenant may hold several tenancies).
-Tenant tenantOfTenancy(const RentalUnit& unit, const Tenancy& tenancy, const QList<Tenant>& tenants)
-{
-    Tenant tenant;
-    tenant.id = tenancy.tenantId;
-    tenant.fullName = unit.tenantFullName.value_or(QString());
-    for (const Tenant& known : tenants) {
-        if (known.id == tenancy.tenantId) {
-            tenant = known;
-            break;
-        }
-    }
-    tenant.activeTenancyId = tenancy.id;
-    tenant.unitId = unit.id;
-    tenant.unitLabel = unit.label;
-    tenant.propertyId = unit.propertyId;
-    tenant.propertyName = unit.propertyName;
-    tenant.agreedRent = tenancy.agreedRentMinorUnits / 100;
-    return tenant;
 }
 
 } // namespace
@@ -212,6 +174,10 @@ UnitsScreen::UnitsScreen(QWidget* parent)
 }
 
 UnitsScreen::~UnitsScreen() = default;
+bool UnitsScreen::isOccupied(const RentalUnit& unit)
+{
+    return unit.occupancy == UnitOccupancyStatus::occupied;
+}
 
 UnitsSummaryStrip* UnitsScreen::summaryStrip() const
 {
@@ -395,277 +361,4 @@ void UnitsScreen::showList()
     }
     m_contentLayout->insertWidget(2, list);
     m_list = list;
-}
-
-ScopedTask<> UnitsScreen::tapUnit(RentalUnit unit)
-{
-    if (isOccupied(unit)) {
-        co_await endTenancy(unit);
-    } else {
-        co_await startTenancy(unit);
-    }
-}
-
-ScopedTask<> UnitsScreen::startTenancy(RentalUnit unit)
-{
-    const std::shared_ptr<SupabaseTenancyRepository> tenancies = m_tenancyRepository.shared();
-    const std::shared_ptr<SupabaseTenantRepository> tenants = m_tenantRepository.shared();
-    if (!m_workspaceId || !tenancies || !tenants) {
-        co_return;
-    }
-    const QString workspaceId = *m_workspaceId;
-    const QString unitId = unit.id;
-    // Every awaited result is made in a statement of its own: GCC 12 destroys the temporaries of an
-    // awaited expression twice.
-    Completer<bool> dialog = TenancyFormDialog::show(
-        this,
-        [tenancies, unitId, workspaceId](TenancyStartInput input) {
-            return startTenancyWith(tenancies, unitId, workspaceId, input.startDate.date(),
-                                    input.agreedRentMinorUnits, input.dueDay, input.tenantId);
-        },
-        [tenants, workspaceId, known = m_tenants](QString fullName, std::optional<QString> phone) {
-            return createTenantWith(tenants, known, workspaceId, fullName, phone);
-        },
-        *m_tenants, unit);
-    const std::optional<bool> started = co_await dialog;
-    if (!started.value_or(false)) {
-        co_return;
-    }
-    co_await load();
-}
-
-QCoro::Task<void> UnitsScreen::startTenancyWith(std::shared_ptr<TenancyRepository> tenancies, QString unitId,
-                                                QString workspaceId, QDate startDate, qint64 agreedRentMinorUnits,
-                                                std::optional<int> dueDay, QString tenantId)
-{
-    co_await tenancies->startTenancy(unitId, tenantId, startDate, agreedRentMinorUnits, dueDay, workspaceId);
-}
-
-QCoro::Task<Tenant> UnitsScreen::createTenantWith(std::shared_ptr<TenantRepository> tenants,
-                                                  std::shared_ptr<QList<Tenant>> known, QString workspaceId,
-                                                  QString fullName, std::optional<QString> phone)
-{
-    Tenant tenant = co_await tenants->createTenant(fullName, phone, workspaceId);
-    // Offered again by a later tenancy dialog, even when this one is cancelled.
-    known->append(tenant);
-    co_return tenant;
-}
-
-ScopedTask<> UnitsScreen::endTenancy(RentalUnit unit)
-{
-    const std::shared_ptr<SupabaseTenancyRepository> tenancies = m_tenancyRepository.shared();
-    if (!unit.activeTenancyId || !m_workspaceId || !tenancies) {
-        co_return;
-    }
-    std::optional<Tenancy> tenancy;
-    try {
-        tenancy = co_await tenancies->getTenancy(*unit.activeTenancyId);
-    } catch (...) {
-        // The read reports nothing: the action just ends.
-        co_return;
-    }
-    if (!tenancy) {
-        co_return;
-    }
-    const QString workspaceId = *m_workspaceId;
-    const QString tenancyId = tenancy->id;
-    Completer<TenancyDetailsResult> dialog = TenancyDetailsDialog::show(
-        this,
-        [tenancies, workspaceId, tenancyId](QDateTime moveOut) {
-            return endTenancyWith(tenancies, workspaceId, tenancyId, moveOut.date());
-        },
-        *tenancy, unit);
-    const std::optional<TenancyDetailsResult> result = co_await dialog;
-    if (!result) {
-        co_return;
-    }
-    if (result->choice == TenancyDetailsResult::Choice::settle) {
-        co_await openMoveOutSettlement(unit, *tenancy, result->moveOutDate);
-        co_return;
-    }
-    co_await load();
-}
-
-QCoro::Task<std::optional<MoneyToSettle>> UnitsScreen::endTenancyWith(std::shared_ptr<TenancyRepository> tenancies,
-                                                                      QString workspaceId, QString tenancyId,
-                                                                      QDate endDate)
-{
-    // What the back end holds decides: a tenancy with money to settle is ended by its settlement.
-    const MoneyToSettle money = co_await tenancies->getMoneyToSettle(workspaceId, tenancyId, endDate);
-    if (money.needsSettlement()) {
-        co_return money;
-    }
-    co_await tenancies->endTenancy(endDate, tenancyId);
-    co_return std::nullopt;
-}
-
-ScopedTask<> UnitsScreen::openMoveOutSettlement(RentalUnit unit, Tenancy tenancy, QDate moveOutDate)
-{
-    Navigator* nav = navigator();
-    if (!nav || !m_workspaceId) {
-        co_return;
-    }
-    auto page = std::make_unique<MoveOutSettlementScreen>(*m_workspaceId, tenantOfTenancy(unit, tenancy, *m_tenants));
-    // The page starts on today; a move-out chosen in the past is settled on its own date.
-    if (moveOutDate < QDate::currentDate()) {
-        page->pickMoveOutDate(moveOutDate);
-    }
-    Completer<bool> pushed = nav->push<bool>(std::move(page));
-    const std::optional<bool> settled = co_await pushed;
-    if (settled != true) {
-        co_return;
-    }
-    co_await load();
-}
-
-ScopedTask<> UnitsScreen::addUnit()
-{
-    const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
-    if (!m_workspaceId || !units) {
-        co_return;
-    }
-    const QString workspaceId = *m_workspaceId;
-    Completer<RentalUnit> dialog = UnitFormDialog::show(
-        this,
-        [units, workspaceId](UnitFormInput input) {
-            return createUnitWith(units, workspaceId, input.propertyId, input.label, input.monthlyRent);
-        },
-        m_properties, std::nullopt, propertyFilter());
-    const std::optional<RentalUnit> saved = co_await dialog;
-    if (!saved) {
-        co_return;
-    }
-    m_units.append(*saved);
-    showStatus();
-}
-
-QCoro::Task<RentalUnit> UnitsScreen::createUnitWith(std::shared_ptr<UnitRepository> units, QString workspaceId,
-                                                    QString propertyId, QString label, qint64 monthlyRent)
-{
-    co_return co_await units->createUnit(label, monthlyRent, propertyId, workspaceId);
-}
-
-ScopedTask<> UnitsScreen::editUnit(RentalUnit unit)
-{
-    const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
-    if (!units) {
-        co_return;
-    }
-    const QString unitId = unit.id;
-    Completer<RentalUnit> dialog = UnitFormDialog::show(
-        this,
-        [units, unitId](UnitFormInput input) { return updateUnitWith(units, unitId, input.label, input.monthlyRent); },
-        m_properties, unit);
-    const std::optional<RentalUnit> saved = co_await dialog;
-    if (!saved) {
-        co_return;
-    }
-    for (RentalUnit& entry : m_units) {
-        if (entry.id == saved->id) {
-            entry = *saved;
-        }
-    }
-    showStatus();
-}
-
-QCoro::Task<RentalUnit> UnitsScreen::updateUnitWith(std::shared_ptr<UnitRepository> units, QString unitId,
-                                                    QString label, qint64 monthlyRent)
-{
-    co_return co_await units->updateUnit(unitId, label, monthlyRent);
-}
-
-ScopedTask<> UnitsScreen::archiveUnit(RentalUnit unit)
-{
-    const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
-    Navigator* nav = navigator();
-    if (!units || !nav) {
-        co_return;
-    }
-    if (isOccupied(unit)) {
-        showSnackBar(QString::fromUtf8(kOccupiedMessage));
-        co_return;
-    }
-    Completer<bool> question =
-        nav->showDialog<bool>(std::make_unique<ArchiveConfirmDialog>(QStringLiteral("unit"), unit.label));
-    const std::optional<bool> confirmed = co_await question;
-    if (!confirmed.value_or(false)) {
-        co_return;
-    }
-    QString failure;
-    try {
-        co_await units->archiveUnit(unit.id);
-        m_units.removeIf([&unit](const RentalUnit& entry) { return entry.id == unit.id; });
-        showStatus();
-        co_return;
-    } catch (const UnitFailure& refused) {
-        failure = refused.message();
-    } catch (...) {
-        failure = QString::fromUtf8(kArchiveFailedMessage);
-    }
-    showSnackBar(failure);
-}
-
-void UnitsScreen::openUtilities(const RentalUnit& unit)
-{
-    Navigator* nav = navigator();
-    if (!nav || !isShown()) {
-        return;
-    }
-    nav->push<bool>(std::make_unique<UnitUtilitiesScreen>(unit));
-}
-
-void UnitsScreen::openSecurityDeposit(const RentalUnit& unit)
-{
-    Navigator* nav = navigator();
-    if (!nav || !isShown()) {
-        return;
-    }
-    nav->push<bool>(std::make_unique<UnitSecurityDepositScreen>(unit));
-}
-
-ScopedTask<> UnitsScreen::startMeterReading(RentalUnit unit)
-{
-    const std::shared_ptr<SupabaseUtilityConfigRepository> configs = m_utilityConfigRepository.shared();
-    const std::shared_ptr<SupabaseUtilityChargeRepository> charges = m_utilityChargeRepository.shared();
-    if (!m_workspaceId || !configs || !charges) {
-        co_return;
-    }
-    const QString workspaceId = *m_workspaceId;
-    std::optional<UtilityConfig> config;
-    std::optional<UtilityCharge> latest;
-    try {
-        const QList<UtilityConfig> found = co_await configs->getConfigs(workspaceId, unit.id);
-        for (const UtilityConfig& candidate : found) {
-            if (candidate.utilityType == UtilityType::electricity &&
-                candidate.billingMode == UtilityBillingMode::metered) {
-                config = candidate;
-                break;
-            }
-        }
-        if (!config) {
-            showSnackBar(QString::fromUtf8(kNoMeteredElectricityMessage), QStringLiteral("Utilities"),
-                         [this, unit] { openUtilities(unit); });
-            co_return;
-        }
-        const QList<UtilityCharge> bills = co_await charges->getCharges(workspaceId, unit.id, UtilityType::electricity);
-        if (!bills.isEmpty()) {
-            latest = bills.first();
-        }
-    } catch (...) {
-        // The reads before the flow report nothing: the action just ends.
-        co_return;
-    }
-    // The flow's pages and dialogs show their own saving failures; its result is not used here.
-    UtilityChargeSubmit onSubmitCharge = utilityChargeSubmitHandler(charges, workspaceId, unit.id,
-                                                                    unit.activeTenancyId, config->utilityType,
-                                                                    config->billingMode);
-    UtilityConfigSubmit onSubmitConfig = utilityConfigUpdateHandler(configs, config->id);
-    const UtilityConfig chosen = *config;
-    const bool vacant = !isOccupied(unit);
-    try {
-        co_await startMeterReadingFlow(this, unit, chosen, latest, vacant, std::move(onSubmitCharge),
-                                       std::move(onSubmitConfig));
-    } catch (...) {
-        // Nothing of the page depends on the flow.
-    }
 }

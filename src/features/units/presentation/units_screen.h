@@ -98,7 +98,13 @@ public:
     static constexpr const char* kNoMeteredElectricityMessage = "Set up metered electricity billing for this unit first.";
 
 private:
-    // The calls the dialogs make; each keeps what it uses until its answer has come back.
+    static bool isOccupied(const RentalUnit& unit);
+    void showStatus();
+    void showUnits();
+    void showList();
+
+    // A unit's tenancy (units_tenancy_actions.cpp). The calls the dialogs make keep what they use
+    // until their answer has come back.
     static QCoro::Task<void> startTenancyWith(std::shared_ptr<TenancyRepository> tenancies, QString unitId,
                                               QString workspaceId, QDate startDate, qint64 agreedRentMinorUnits,
                                               std::optional<int> dueDay, QString tenantId);
@@ -111,14 +117,12 @@ private:
                                                                     QString workspaceId, QString tenancyId,
                                                                     QDate endDate);
     ScopedTask<> openMoveOutSettlement(RentalUnit unit, Tenancy tenancy, QDate moveOutDate);
+
+    // The unit itself (units_unit_actions.cpp).
     static QCoro::Task<RentalUnit> createUnitWith(std::shared_ptr<UnitRepository> units, QString workspaceId,
                                                   QString propertyId, QString label, qint64 monthlyRent);
     static QCoro::Task<RentalUnit> updateUnitWith(std::shared_ptr<UnitRepository> units, QString unitId,
                                                   QString label, qint64 monthlyRent);
-
-    void showStatus();
-    void showUnits();
-    void showList();
 
     LoadStatus m_status = LoadStatus::loading;
     QString m_errorText;

@@ -1,0 +1,84 @@
+#include "features/rent/presentation/move_out_settlement_screen.h"
+
+#include "platform/ui/confirm_dialog.h"
+#include "platform/ui/navigator.h"
+#include "production/repositories/tenancy_settlement_failure.h"
+
+namespace {
+
+// Stores the charge; it keeps the repository until the answer has come back.
+QCoro::Task<OtherCharge> createOtherChargeWith(std::shared_ptr<SupabaseOtherChargeRepository> otherCharges,
+                                               QString workspaceId, QString tenancyId, qint64 amountMinorUnits,
+                                               QDate chargeDate, QString description)
+{
+    co_return co_await otherCharges->createOtherCharge(workspaceId, tenancyId, std::move(description),
+                                                       amountMinorUnits, chargeDate);
+}
+
+} // namespace
+
+ScopedTask<> MoveOutSettlementScreen::addOtherCharge()
+{
+    const std::shared_ptr<SupabaseOtherChargeRepository> otherCharges = m_otherCharges.shared();
+    if (!otherCharges || !m_tenant.activeTenancyId)
+        co_return;
+    const AddOtherChargeOpener opener = m_addOtherChargeOpener;
+    if (!opener)
+        co_return;
+    OtherChargeSubmit submit = [otherCharges, workspaceId = m_workspaceId, tenancyId = *m_tenant.activeTenancyId](
+                                   qint64 amountMinorUnits, QDate chargeDate, QString description) {
+        return createOtherChargeWith(otherCharges, workspaceId, tenancyId, amountMinorUnits, chargeDate,
+                                     std::move(description));
+    };
+    const std::optional<OtherCharge> charge = co_await opener(*this, std::move(submit));
+    if (!charge)
+        co_return;
+    co_await load();
+}
+
+ScopedTask<> MoveOutSettlementScreen::confirmTapped()
+{
+    Navigator* nav = navigator();
+    if (!nav)
+        co_return;
+    auto dialog = std::make_unique<ConfirmDialog>(
+        QStringLiteral("Confirm this settlement?"),
+        QStringLiteral("This ends the tenancy and records a final settlement using the numbers shown above. "
+                       "This cannot be undone."),
+        QStringLiteral("Cancel"), QStringLiteral("Confirm Settlement"));
+    dialog->setObjectName(QStringLiteral("confirmSettlementDialog"));
+    const std::optional<bool> confirmed = co_await nav->showDialog<bool>(std::move(dialog));
+    if (!confirmed || !*confirmed)
+        co_return;
+    co_await confirm();
+}
+
+ScopedTask<> MoveOutSettlementScreen::confirm()
+{
+    const std::shared_ptr<SupabaseTenancySettlementRepository> settlements = m_settlements.shared();
+    if (isSubmitting() || m_allocation.hasUnreadableField() || !m_tenant.activeTenancyId || !settlements)
+        co_return;
+    // While the settlement is booked the page cannot be left, so its answer reaches the page.
+    setSubmitting(true);
+    m_settleError.reset();
+    refreshAllocationViews();
+
+    bool reload = false;
+    try {
+        const TenancySettlement settlement = co_await settlements->settleMoveOut(
+            m_workspaceId, *m_tenant.activeTenancyId, m_moveOutDate.date(), m_allocation.lines());
+        m_settlement = settlement;
+        setSubmitting(false);
+        render();
+        co_return;
+    } catch (const TenancySettlementFailure& failure) {
+        m_settleError = failure.message();
+        reload = true;
+    } catch (...) {
+        m_settleError = QString::fromUtf8(kSettleFailedMessage);
+    }
+    if (reload)
+        co_await load();
+    setSubmitting(false);
+    refreshAllocationViews();
+}

@@ -1,0 +1,145 @@
+#include "features/rent/presentation/move_out_settlement_screen.h"
+
+#include "app/theme/app_colors.h"
+#include "core/utils/paise_format.h"
+#include "core/utils/short_date.h"
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/label_style.h"
+#include "core/widgets/max_width_column.h"
+#include "core/widgets/page_text.h"
+#include "features/reports/domain/report_dataset_builder.h"
+#include "features/reports/export/report_exporter.h"
+#include "features/reports/generation/pdf_report_generator.h"
+#include "features/rent/presentation/move_out_settlement_rows.h"
+#include "production/repositories/tenancy_settlement_failure.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+// The booked settlement: its figures, "Download Statement" and "Done".
+
+QWidget* MoveOutSettlementScreen::buildSuccess(const TenancySettlement& settlement)
+{
+    m_allocationArea = nullptr;
+    m_creditArea = nullptr;
+    auto* scroll = new MaxWidthColumn(720);
+    scroll->setObjectName(QStringLiteral("settlementResult"));
+    auto* card = new AppCard(nullptr, 24);
+    card->setObjectName(QStringLiteral("settlementResultCard"));
+    QVBoxLayout* rows = card->contentLayout();
+    rows->setSpacing(8);
+
+    auto* heading = new QHBoxLayout;
+    auto* check = new QLabel;
+    check->setPixmap(Icons::pixmap(QStringLiteral("check_circle"), color(AppColors::success), 32, devicePixelRatioF()));
+    auto* title = settlementText(QStringLiteral("Tenancy settled"), QStringLiteral("resultHeading"), AppColors::ink, false);
+    setFontStyle(title, QFont::Bold, 1.3);
+    heading->addWidget(check);
+    heading->addWidget(title, 1);
+    rows->addLayout(heading);
+
+    rows->addWidget(settlementLineRow(QStringLiteral("Rent"), settlement.finalRentMinorUnits));
+    rows->addWidget(settlementLineRow(QStringLiteral("Utilities"), settlement.finalUtilityMinorUnits));
+    rows->addWidget(settlementLineRow(QStringLiteral("Late Fees"), settlement.finalLateFeeMinorUnits));
+    rows->addWidget(settlementLineRow(QStringLiteral("Other Charges"), settlement.finalOtherMinorUnits));
+    if (settlement.unallocatedAppliedMinorUnits > 0)
+        rows->addWidget(settlementLineRow(QStringLiteral("Unallocated Payments Applied"), -settlement.unallocatedAppliedMinorUnits));
+    rows->addWidget(settlementLineRow(QStringLiteral("Deposit Applied"), -settlement.depositAppliedMinorUnits));
+    if (settlement.depositRefundedMinorUnits > 0)
+        rows->addWidget(settlementLineRow(QStringLiteral("Deposit Refunded"), -settlement.depositRefundedMinorUnits));
+    if (settlement.tenantCreditIssuedMinorUnits > 0)
+        rows->addWidget(settlementLineRow(QStringLiteral("Tenant Credit Issued"), -settlement.tenantCreditIssuedMinorUnits));
+    rows->addWidget(dividerLine());
+
+    const qint64 net = settlement.netPositionMinorUnits;
+    QString netText;
+    if (net > 0)
+        netText = QStringLiteral("Tenant owes ") + formatInrOfPaise(net);
+    else if (net < 0)
+        netText = QStringLiteral("Refund %1 to tenant").arg(formatInrOfPaise(-net));
+    else
+        netText = QStringLiteral("Fully settled — nothing owed either way");
+    auto* netLine = settlementText(netText, QStringLiteral("resultNet"), AppColors::ink);
+    setFontStyle(netLine, QFont::DemiBold, 1.1);
+    rows->addWidget(netLine);
+
+    m_downloadErrorLabel = settlementText(QString(), QStringLiteral("downloadError"), AppColors::error);
+    rows->addWidget(m_downloadErrorLabel);
+
+    m_downloadButton = new AppButton(QStringLiteral("Download Statement"), AppButtonVariant::secondary);
+    m_downloadButton->setObjectName(QStringLiteral("downloadStatementButton"));
+    auto* done = new AppButton(QStringLiteral("Done"));
+    done->setObjectName(QStringLiteral("doneButton"));
+    done->setAction([this] { closeWith(true); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_downloadButton);
+    buttons->addWidget(done);
+    rows->addLayout(buttons);
+
+    scroll->columnLayout()->addWidget(card);
+    scroll->columnLayout()->addStretch(1);
+    refreshDownloadViews();
+    return scroll;
+}
+
+void MoveOutSettlementScreen::refreshDownloadViews()
+{
+    if (m_downloadErrorLabel) {
+        m_downloadErrorLabel->setText(m_downloadError.value_or(QString()));
+        m_downloadErrorLabel->setVisible(m_downloadError.has_value());
+    }
+    if (m_downloadButton && m_settlement) {
+        m_downloadButton->setBusy(m_downloading);
+        if (m_downloading) {
+            m_downloadButton->setAction({});
+        } else {
+            const TenancySettlement settlement = *m_settlement;
+            m_downloadButton->setAction([this, settlement] { downloadStatement(settlement); });
+        }
+    }
+}
+
+ScopedTask<> MoveOutSettlementScreen::downloadStatement(TenancySettlement settlement)
+{
+    const std::shared_ptr<SupabaseTenancySettlementRepository> settlements = m_settlements.shared();
+    if (m_downloading || !settlements)
+        co_return;
+    m_downloading = true;
+    m_downloadError.reset();
+    refreshDownloadViews();
+
+    std::optional<QString> failure;
+    try {
+        const QList<SettlementStatementLine> lines = co_await settlements->getStatementLines(m_workspaceId, settlement.id);
+        QStringList place;
+        if (m_tenant.propertyName)
+            place.append(*m_tenant.propertyName);
+        if (m_tenant.unitLabel)
+            place.append(*m_tenant.unitLabel);
+        const ReportDataset statement = ReportDatasetBuilder::settlementStatement(
+            QDateTime::currentDateTime(), lines, settlement.moveOutDate, place.join(QStringLiteral(" · ")),
+            settlement.settledAt, m_tenant.fullName);
+        // The document's title names the tenant, so that a viewer tells one statement from another.
+        const QString documentTitle = statement.title() + QStringLiteral(" — ") + m_tenant.fullName;
+        const QByteArray pdf = co_await generatePdfReport(statement, documentTitle);
+        // A named request: GCC destroys a temporary argument of an awaited coroutine call twice.
+        ReportExportRequest request{.bytes = pdf,
+                                    .suggestedFileName = QStringLiteral("Settlement-%1-%2.pdf")
+                                                             .arg(m_tenant.fullName, formatShortDate(settlement.moveOutDate)),
+                                    .mimeType = QStringLiteral("application/pdf"),
+                                    .parent = this};
+        // Saved or cancelled, the page shows nothing more.
+        co_await exportReport(std::move(request));
+    } catch (const TenancySettlementFailure& error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QString::fromUtf8(kStatementFailedMessage);
+    }
+    m_downloadError = failure;
+    m_downloading = false;
+    refreshDownloadViews();
+}

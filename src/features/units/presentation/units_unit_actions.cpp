@@ -1,0 +1,165 @@
+#include "features/units/presentation/units_screen.h"
+
+#include "features/security_deposits/presentation/unit_security_deposit_screen.h"
+#include "features/units/presentation/unit_form_dialog.h"
+#include "features/utilities/presentation/meter_reading_flow.h"
+#include "features/utilities/presentation/unit_utilities_screen.h"
+#include "features/utilities/presentation/utility_submit_handlers.h"
+#include "platform/ui/archive_confirm_dialog.h"
+#include "platform/ui/navigator.h"
+#include "production/repositories/unit_failure.h"
+
+// The unit itself: adding, editing and archiving it, and what its menu opens (utilities, a meter
+// reading, the security deposit).
+
+ScopedTask<> UnitsScreen::addUnit()
+{
+    const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
+    if (!m_workspaceId || !units) {
+        co_return;
+    }
+    const QString workspaceId = *m_workspaceId;
+    Completer<RentalUnit> dialog = UnitFormDialog::show(
+        this,
+        [units, workspaceId](UnitFormInput input) {
+            return createUnitWith(units, workspaceId, input.propertyId, input.label, input.monthlyRent);
+        },
+        m_properties, std::nullopt, propertyFilter());
+    const std::optional<RentalUnit> saved = co_await dialog;
+    if (!saved) {
+        co_return;
+    }
+    m_units.append(*saved);
+    showStatus();
+}
+
+QCoro::Task<RentalUnit> UnitsScreen::createUnitWith(std::shared_ptr<UnitRepository> units, QString workspaceId,
+                                                    QString propertyId, QString label, qint64 monthlyRent)
+{
+    co_return co_await units->createUnit(label, monthlyRent, propertyId, workspaceId);
+}
+
+ScopedTask<> UnitsScreen::editUnit(RentalUnit unit)
+{
+    const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
+    if (!units) {
+        co_return;
+    }
+    const QString unitId = unit.id;
+    Completer<RentalUnit> dialog = UnitFormDialog::show(
+        this,
+        [units, unitId](UnitFormInput input) { return updateUnitWith(units, unitId, input.label, input.monthlyRent); },
+        m_properties, unit);
+    const std::optional<RentalUnit> saved = co_await dialog;
+    if (!saved) {
+        co_return;
+    }
+    for (RentalUnit& entry : m_units) {
+        if (entry.id == saved->id) {
+            entry = *saved;
+        }
+    }
+    showStatus();
+}
+
+QCoro::Task<RentalUnit> UnitsScreen::updateUnitWith(std::shared_ptr<UnitRepository> units, QString unitId,
+                                                    QString label, qint64 monthlyRent)
+{
+    co_return co_await units->updateUnit(unitId, label, monthlyRent);
+}
+
+ScopedTask<> UnitsScreen::archiveUnit(RentalUnit unit)
+{
+    const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
+    Navigator* nav = navigator();
+    if (!units || !nav) {
+        co_return;
+    }
+    if (isOccupied(unit)) {
+        showSnackBar(QString::fromUtf8(kOccupiedMessage));
+        co_return;
+    }
+    Completer<bool> question =
+        nav->showDialog<bool>(std::make_unique<ArchiveConfirmDialog>(QStringLiteral("unit"), unit.label));
+    const std::optional<bool> confirmed = co_await question;
+    if (!confirmed.value_or(false)) {
+        co_return;
+    }
+    QString failure;
+    try {
+        co_await units->archiveUnit(unit.id);
+        m_units.removeIf([&unit](const RentalUnit& entry) { return entry.id == unit.id; });
+        showStatus();
+        co_return;
+    } catch (const UnitFailure& refused) {
+        failure = refused.message();
+    } catch (...) {
+        failure = QString::fromUtf8(kArchiveFailedMessage);
+    }
+    showSnackBar(failure);
+}
+
+void UnitsScreen::openUtilities(const RentalUnit& unit)
+{
+    Navigator* nav = navigator();
+    if (!nav || !isShown()) {
+        return;
+    }
+    nav->push<bool>(std::make_unique<UnitUtilitiesScreen>(unit));
+}
+
+void UnitsScreen::openSecurityDeposit(const RentalUnit& unit)
+{
+    Navigator* nav = navigator();
+    if (!nav || !isShown()) {
+        return;
+    }
+    nav->push<bool>(std::make_unique<UnitSecurityDepositScreen>(unit));
+}
+
+ScopedTask<> UnitsScreen::startMeterReading(RentalUnit unit)
+{
+    const std::shared_ptr<SupabaseUtilityConfigRepository> configs = m_utilityConfigRepository.shared();
+    const std::shared_ptr<SupabaseUtilityChargeRepository> charges = m_utilityChargeRepository.shared();
+    if (!m_workspaceId || !configs || !charges) {
+        co_return;
+    }
+    const QString workspaceId = *m_workspaceId;
+    std::optional<UtilityConfig> config;
+    std::optional<UtilityCharge> latest;
+    try {
+        const QList<UtilityConfig> found = co_await configs->getConfigs(workspaceId, unit.id);
+        for (const UtilityConfig& candidate : found) {
+            if (candidate.utilityType == UtilityType::electricity &&
+                candidate.billingMode == UtilityBillingMode::metered) {
+                config = candidate;
+                break;
+            }
+        }
+        if (!config) {
+            showSnackBar(QString::fromUtf8(kNoMeteredElectricityMessage), QStringLiteral("Utilities"),
+                         [this, unit] { openUtilities(unit); });
+            co_return;
+        }
+        const QList<UtilityCharge> bills = co_await charges->getCharges(workspaceId, unit.id, UtilityType::electricity);
+        if (!bills.isEmpty()) {
+            latest = bills.first();
+        }
+    } catch (...) {
+        // The reads before the flow report nothing: the action just ends.
+        co_return;
+    }
+    // The flow's pages and dialogs show their own saving failures; its result is not used here.
+    UtilityChargeSubmit onSubmitCharge = utilityChargeSubmitHandler(charges, workspaceId, unit.id,
+                                                                    unit.activeTenancyId, config->utilityType,
+                                                                    config->billingMode);
+    UtilityConfigSubmit onSubmitConfig = utilityConfigUpdateHandler(configs, config->id);
+    const UtilityConfig chosen = *config;
+    const bool vacant = !isOccupied(unit);
+    try {
+        co_await startMeterReadingFlow(this, unit, chosen, latest, vacant, std::move(onSubmitCharge),
+                                       std::move(onSubmitConfig));
+    } catch (...) {
+        // Nothing of the page depends on the flow.
+    }
+}

@@ -153,9 +153,9 @@ private Q_SLOTS:
             return ids;
         };
         QCOMPARE(rentChargeIds(awaitTask(allocations.getAllocationsForPayment(payment.id))), booked);
-        QCOMPARE(rentChargeIds(awaitTask(allocations.getAllocationsForPayments({payment.id}))), booked);
+        QCOMPARE(rentChargeIds(awaitTask(allocations.getAllocationsForPayments(m_owner.workspaceId, {payment.id}))), booked);
         QStringList reversed(booked.rbegin(), booked.rend());
-        QCOMPARE(rentChargeIds(awaitTask(allocations.getAllocationsForRentCharges(reversed))), booked);
+        QCOMPARE(rentChargeIds(awaitTask(allocations.getAllocationsForRentCharges(m_owner.workspaceId, reversed))), booked);
     }
 
     void latestPaymentsAreTheHeadOfTheList() {

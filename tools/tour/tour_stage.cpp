@@ -122,7 +122,9 @@ void TourStage::settle()
     bool quietRunning = false;
     while (true) {
         pump(5);
-        const bool busy = m_gate.requestsInFlight() > 0 || loadingShown();
+        // A request counts from its sending until its sender has the answer, so an answer that
+        // has passed the gate but not yet reached its page still keeps the window unsettled.
+        const bool busy = m_gate.requestsInFlight() > 0 || HttpTransport::requestsInFlight() > 0 || loadingShown();
         if (busy) {
             quietRunning = false;
         } else if (!quietRunning) {

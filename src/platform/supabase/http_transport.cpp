@@ -48,7 +48,15 @@ void takeArrivedBody(QNetworkReply& reply, QByteArray& body)
     body.resize(before + static_cast<qsizetype>(std::max<qint64>(read, 0)));
 }
 
+// Requests sent and not yet finished, over every transport of the thread.
+int requestsUnanswered = 0;
+
 } // namespace
+
+int HttpTransport::requestsInFlight()
+{
+    return requestsUnanswered;
+}
 
 void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value)
 {
@@ -114,6 +122,10 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
     QNetworkReply* pending = reply.get();
     auto body = std::make_shared<QByteArray>();
     QObject::connect(pending, &QNetworkReply::readyRead, pending, [pending, body] { takeArrivedBody(*pending, *body); });
+    // Counted until the reply finishes, which is when its sender resumes with it (aborted replies
+    // finish too).
+    ++requestsUnanswered;
+    QObject::connect(pending, &QNetworkReply::finished, pending, [] { --requestsUnanswered; });
     co_await pending;
 
     // A connection that broke off after the status line arrived still lost the answer.

@@ -45,6 +45,10 @@ public:
     // Aborts every request still in flight: each of their senders gets ConnectionError at once.
     void abortAll();
 
+    // Requests of every transport whose senders have not yet had their answer: what a tool that
+    // waits for the window to settle watches.
+    static int requestsInFlight();
+
 private:
     QNetworkAccessManager m_network;
 };

@@ -5,7 +5,7 @@
 #include "features/utilities/presentation/meter_reading_flow.h"
 #include "features/utilities/presentation/unit_utilities_screen.h"
 #include "features/utilities/presentation/utility_submit_handlers.h"
-#include "platform/ui/archive_confirm_dialog.h"
+#include "platform/ui/archive_after_confirm.h"
 #include "platform/ui/navigator.h"
 #include "production/repositories/unit_failure.h"
 
@@ -71,32 +71,23 @@ QCoro::Task<RentalUnit> UnitsScreen::updateUnitWith(std::shared_ptr<UnitReposito
 ScopedTask<> UnitsScreen::archiveUnit(RentalUnit unit)
 {
     const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
-    Navigator* nav = navigator();
-    if (!units || !nav) {
+    if (!units) {
         co_return;
     }
     if (isOccupied(unit)) {
         showSnackBar(QString::fromUtf8(kOccupiedMessage));
         co_return;
     }
-    Completer<bool> question =
-        nav->showDialog<bool>(std::make_unique<ArchiveConfirmDialog>(QStringLiteral("unit"), unit.label));
-    const std::optional<bool> confirmed = co_await question;
-    if (!confirmed.value_or(false)) {
+    const QString unitId = unit.id;
+    const auto archive = [units, unitId] { return units->archiveUnit(unitId); };
+    const QString fallback = QString::fromUtf8(kArchiveFailedMessage);
+    const bool archived =
+        co_await archiveAfterConfirm<UnitFailure>(*this, QStringLiteral("unit"), unit.label, archive, fallback);
+    if (!archived) {
         co_return;
     }
-    QString failure;
-    try {
-        co_await units->archiveUnit(unit.id);
-        m_units.removeIf([&unit](const RentalUnit& entry) { return entry.id == unit.id; });
-        showStatus();
-        co_return;
-    } catch (const UnitFailure& refused) {
-        failure = refused.message();
-    } catch (...) {
-        failure = QString::fromUtf8(kArchiveFailedMessage);
-    }
-    showSnackBar(failure);
+    m_units.removeIf([&unitId](const RentalUnit& entry) { return entry.id == unitId; });
+    showStatus();
 }
 
 void UnitsScreen::openUtilities(const RentalUnit& unit)

@@ -92,7 +92,7 @@ template <class Button = QAbstractButton> Button* buttonLabelled(const QWidget* 
 // of an action that is still running is ignored, as a person's second press would be.
 inline bool idle(const Route* page)
 {
-    return QTest::qWaitFor([&] { return page->tasks().liveTasks() == 0; }, 30000);
+    return QTest::qWaitFor([&] { return page->tasks().liveTasks() == 0; }, kTimeout);
 }
 
 // Presses the shown button labelled `text`; false when there is none to press.

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -19,6 +20,8 @@ namespace {
 constexpr qreal kMargin = 28;
 // Space between the heading block and the table, and between the table and the footer.
 constexpr qreal kBodyGap = 8;
+// Rows turned into texts and measured in one step.
+constexpr qsizetype kRowsPerStep = 500;
 
 struct PdfCellText {
     QString operator()(std::monostate) const { return QStringLiteral("—"); }
@@ -72,66 +75,145 @@ private:
     qreal m_firstLine = 0;
 };
 
-QByteArray renderPdf(const ReportDataset& dataset, const QString& documentTitle)
+QStringList keptHeaders(const ReportDataset& dataset, const QList<qsizetype>& kept)
 {
-    const PdfFonts fonts = PdfFonts::load();
-
-    const QList<qsizetype> kept = pdfKeptColumnIndices(dataset);
     QStringList headers;
     for (qsizetype index : kept)
         headers.append(dataset.columns()[index]);
-    QList<QStringList> rows;
-    rows.reserve(dataset.rows().size());
-    for (const ReportRow& row : dataset.rows()) {
-        QStringList texts;
-        texts.reserve(kept.size());
-        for (qsizetype index : kept)
-            texts.append(std::visit(PdfCellText{}, row[index]));
-        rows.append(std::move(texts));
-    }
-
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72); // one device unit per point
-    writer.setCreator(QStringLiteral("Ulmora"));
-    writer.setTitle(documentTitle.isEmpty() ? dataset.title() : documentTitle);
-    if (!writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                          QMarginsF(kMargin, kMargin, kMargin, kMargin), QPageLayout::Point)))
-        throw std::runtime_error("The PDF page format could not be set.");
-    const QSizeF content = writer.pageLayout().paintRect(QPageLayout::Point).size();
-
-    const PageHeading heading(dataset, fonts, content.width(), &writer);
-    const QFont footerFont = fonts.regular(8);
-    const qreal footerHeight = QFontMetricsF(footerFont, &writer).height();
-    const qreal tableTop = heading.height() + kBodyGap;
-    const qreal tableRoom = content.height() - tableTop - kBodyGap - footerHeight;
-    const PdfTableLayout table(fonts, headers, rows, {fonts.bold(9), fonts.regular(8)}, content.width(), tableRoom,
-                               &writer);
-
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw std::runtime_error("The PDF writer could not start.");
-    painter.setPen(Qt::black);
-    const int pageCount = int(table.pages().size());
-    for (int page = 0; page < pageCount; ++page) {
-        if (page > 0 && !writer.newPage())
-            throw std::runtime_error("The PDF writer could not add a page.");
-        heading.paint(painter);
-        table.paintPage(painter, page, tableTop);
-        const PdfTextBlock footer(fonts, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount), footerFont,
-                                  content.width(), &writer, Qt::AlignRight);
-        footer.draw(painter, QPointF(0, content.height() - footer.height()));
-    }
-    if (!painter.end())
-        throw std::runtime_error("The PDF document could not be finished.");
-    if (bytes.isEmpty())
-        throw std::runtime_error("The PDF writer produced no bytes.");
-    return bytes;
+    return headers;
 }
 
 } // namespace
+
+struct PdfReportWriter::State {
+    explicit State(ReportDataset data)
+        : dataset(std::move(data))
+        , fonts(PdfFonts::load())
+        , kept(pdfKeptColumnIndices(*dataset))
+        , buffer(&bytes)
+        , writer(&buffer)
+    {
+    }
+
+    // Released once its rows are texts.
+    std::optional<ReportDataset> dataset;
+    PdfFonts fonts;
+    QList<qsizetype> kept;
+    qsizetype rowCount = 0;
+    QList<QStringList> rows;
+    QByteArray bytes;
+    QBuffer buffer;
+    QPdfWriter writer;
+    QSizeF content;
+    std::optional<PageHeading> heading;
+    QFont footerFont;
+    qreal tableTop = 0;
+    qreal tableRoom = 0;
+    std::optional<PdfTableLayout> table;
+    QPainter painter;
+    bool laidOut = false;
+    int pagesWritten = 0;
+    bool done = false;
+};
+
+PdfReportWriter::PdfReportWriter(ReportDataset dataset, QString documentTitle)
+    : d(std::make_unique<State>(std::move(dataset)))
+{
+    const ReportDataset& data = *d->dataset;
+    d->rowCount = data.rows().size();
+    d->rows.reserve(d->rowCount);
+    d->buffer.open(QIODevice::WriteOnly);
+    d->writer.setResolution(72); // one device unit per point
+    d->writer.setCreator(QStringLiteral("Ulmora"));
+    d->writer.setTitle(documentTitle.isEmpty() ? data.title() : documentTitle);
+    if (!d->writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                             QMarginsF(kMargin, kMargin, kMargin, kMargin), QPageLayout::Point)))
+        throw std::runtime_error("The PDF page format could not be set.");
+    d->content = d->writer.pageLayout().paintRect(QPageLayout::Point).size();
+    d->heading.emplace(data, d->fonts, d->content.width(), &d->writer);
+    d->footerFont = d->fonts.regular(8);
+    const qreal footerHeight = QFontMetricsF(d->footerFont, &d->writer).height();
+    d->tableTop = d->heading->height() + kBodyGap;
+    d->tableRoom = d->content.height() - d->tableTop - kBodyGap - footerHeight;
+    d->table.emplace(d->fonts, keptHeaders(data, d->kept), d->rows,
+                     PdfTableLayout::Style{d->fonts.bold(9), d->fonts.regular(8)}, &d->writer);
+}
+
+PdfReportWriter::~PdfReportWriter() = default;
+
+bool PdfReportWriter::finished() const
+{
+    return d->done;
+}
+
+ReportExportProgress PdfReportWriter::progress() const
+{
+    if (!d->laidOut)
+        return {ReportExportProgress::Stage::rows, d->rows.size(), d->rowCount};
+    return {ReportExportProgress::Stage::pages, d->pagesWritten, d->table->pages().size()};
+}
+
+void PdfReportWriter::write(std::chrono::milliseconds budget)
+{
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    do
+        step();
+    while (!d->done && std::chrono::steady_clock::now() < deadline);
+}
+
+void PdfReportWriter::step()
+{
+    if (d->done)
+        return;
+    if (d->rows.size() < d->rowCount) {
+        const qsizetype first = d->rows.size();
+        const qsizetype end = std::min(d->rowCount, first + kRowsPerStep);
+        for (qsizetype r = first; r < end; ++r) {
+            const ReportRow& row = d->dataset->rows()[r];
+            QStringList texts;
+            texts.reserve(d->kept.size());
+            for (qsizetype index : d->kept)
+                texts.append(std::visit(PdfCellText{}, row[index]));
+            d->rows.append(std::move(texts));
+        }
+        d->table->measureRows(first, end);
+        return;
+    }
+    if (!d->laidOut) {
+        d->dataset.reset();
+        d->table->layOut(d->content.width(), d->tableRoom);
+        if (!d->painter.begin(&d->writer))
+            throw std::runtime_error("The PDF writer could not start.");
+        d->painter.setPen(Qt::black);
+        d->laidOut = true;
+        // The first page follows in the same step, so that no page count is ever shown at page 0.
+    }
+    const int pageCount = int(d->table->pages().size());
+    if (d->pagesWritten < pageCount) {
+        const int page = d->pagesWritten;
+        if (page > 0 && !d->writer.newPage())
+            throw std::runtime_error("The PDF writer could not add a page.");
+        d->heading->paint(d->painter);
+        d->table->paintPage(d->painter, page, d->tableTop);
+        const PdfTextBlock footer(d->fonts, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount),
+                                  d->footerFont, d->content.width(), &d->writer, Qt::AlignRight);
+        footer.draw(d->painter, QPointF(0, d->content.height() - footer.height()));
+        ++d->pagesWritten;
+        return;
+    }
+    if (!d->painter.end())
+        throw std::runtime_error("The PDF document could not be finished.");
+    if (d->bytes.isEmpty())
+        throw std::runtime_error("The PDF writer produced no bytes.");
+    d->done = true;
+}
+
+QByteArray PdfReportWriter::takeBytes()
+{
+    if (!d->done)
+        throw std::logic_error("The PDF document is not finished.");
+    return std::exchange(d->bytes, QByteArray());
+}
 
 QList<qsizetype> pdfKeptColumnIndices(const ReportDataset& dataset)
 {
@@ -145,5 +227,8 @@ QList<qsizetype> pdfKeptColumnIndices(const ReportDataset& dataset)
 
 QCoro::Task<QByteArray> generatePdfReport(ReportDataset dataset, QString documentTitle)
 {
-    co_return renderPdf(dataset, documentTitle);
+    PdfReportWriter writer(std::move(dataset), std::move(documentTitle));
+    while (!writer.finished())
+        writer.write(std::chrono::seconds(1));
+    co_return writer.takeBytes();
 }

@@ -2,11 +2,13 @@
 
 #include "platform/documents/pdf_fonts.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 namespace {
 
@@ -14,16 +16,10 @@ const QColor kGridColor(0xBD, 0xBD, 0xBD);
 const QColor kHeaderFill(0xEE, 0xEE, 0xEE);
 // Below this a column's text would break inside short words; longer words still break.
 constexpr qreal kWidestWordFloor = 60;
-
-qreal widestWord(const PdfFonts& fonts, const QString& text, const QFont& font, const QPaintDevice* device)
-{
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    qreal widest = 0;
-    const QStringList words = text.split(spaces, Qt::SkipEmptyParts);
-    for (const QString& word : words)
-        widest = std::max(widest, PdfTextBlock::naturalWidth(fonts, word, font, device));
-    return widest;
-}
+// A one-line text this much narrower than its column is sure to stay on one line when it is set.
+constexpr qreal kFitSlack = 0.1;
+// Laid-out cell texts kept for reuse while pages are painted; beyond this many the store starts afresh.
+constexpr size_t kKeptCellTexts = 20000;
 
 // Widths proportional to `natural` over `total`, no column below its `minimum`.
 QList<qreal> distribute(const QList<qreal>& natural, const QList<qreal>& minimum, qreal total)
@@ -62,59 +58,195 @@ QList<qreal> distribute(const QList<qreal>& natural, const QList<qreal>& minimum
     return widths;
 }
 
+// Whether the text is set on one line in the face itself (no script face, no line break, no tab),
+// so that its line is as high as any other such line in that font.
+bool setInOneFace(const PdfFonts& fonts, const QString& text, const QFont& font)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    }
+    return fonts.fallbackFormats(text, font).isEmpty();
+}
+
 } // namespace
 
+// What the table needs to know of each distinct text in one font, worked out once.
+class PdfTableLayout::Measures {
+public:
+    struct Text {
+        qreal natural = 0;    // set on one line
+        qreal widestWord = 0; // its widest word
+        bool oneFace = false;
+    };
+
+    Measures(const PdfFonts& fonts, QFont font, const QPaintDevice* device)
+        : m_fonts(fonts)
+        , m_font(std::move(font))
+        , m_device(device)
+        , m_lineHeight(PdfTextBlock(fonts, QStringLiteral("0"), m_font, 1000, device).height())
+    {
+    }
+
+    const QFont& font() const { return m_font; }
+    // The height of one line of text set in the face itself.
+    qreal lineHeight() const { return m_lineHeight; }
+
+    const Text& of(const QString& text)
+    {
+        const auto known = m_known.constFind(text);
+        if (known != m_known.constEnd())
+            return *known;
+        Text measured;
+        measured.natural = PdfTextBlock::naturalWidth(m_fonts, text, m_font, m_device);
+        measured.oneFace = setInOneFace(m_fonts, text, m_font);
+        measured.widestWord = measured.oneFace && !text.contains(QLatin1Char(' ')) ? measured.natural : widestWord(text);
+        return *m_known.insert(text, measured);
+    }
+
+    const Text* find(const QString& text) const
+    {
+        const auto known = m_known.constFind(text);
+        return known == m_known.constEnd() ? nullptr : &*known;
+    }
+
+private:
+    qreal widestWord(const QString& text)
+    {
+        static const QRegularExpression spaces(QStringLiteral("\\s+"));
+        qreal widest = 0;
+        const QStringList words = text.split(spaces, Qt::SkipEmptyParts);
+        for (const QString& word : words)
+            widest = std::max(widest, PdfTextBlock::naturalWidth(m_fonts, word, m_font, m_device));
+        return widest;
+    }
+
+    const PdfFonts& m_fonts;
+    QFont m_font;
+    const QPaintDevice* m_device;
+    qreal m_lineHeight;
+    QHash<QString, Text> m_known;
+};
+
+// Body texts laid out for painting, one per column and distinct text, reused while they last:
+// the same names, dates and amounts recur all through a long report.
+class PdfTableLayout::CellTexts {
+public:
+    // Lets go of what is kept once it is a lot; between pages only, while no block is in use.
+    void trim()
+    {
+        if (m_count >= kKeptCellTexts) {
+            m_columns.clear();
+            m_count = 0;
+        }
+    }
+
+    const PdfTextBlock& block(const PdfTableLayout& table, int column, const QString& text)
+    {
+        if (m_columns.size() < size_t(table.m_widths.size()))
+            m_columns.resize(size_t(table.m_widths.size()));
+        auto& column_ = m_columns[size_t(column)];
+        const auto known = column_.find(text);
+        if (known != column_.end())
+            return known->second;
+        ++m_count;
+        return column_
+            .emplace(text, PdfTextBlock(table.m_fonts, text, table.m_style.bodyFont,
+                                        table.m_widths[column] - 2 * table.m_style.padding, table.m_device))
+            .first->second;
+    }
+
+private:
+    std::vector<std::unordered_map<QString, PdfTextBlock>> m_columns;
+    size_t m_count = 0;
+};
+
 PdfTableLayout::PdfTableLayout(const PdfFonts& fonts, const QStringList& headers, const QList<QStringList>& rows,
-                               const Style& style, qreal width, qreal pageHeight, const QPaintDevice* device)
+                               const Style& style, const QPaintDevice* device)
     : m_fonts(fonts)
+    , m_rows(rows)
     , m_style(style)
     , m_device(device)
+    , m_headerMeasures(std::make_unique<Measures>(fonts, style.headerFont, device))
+    , m_bodyMeasures(std::make_unique<Measures>(fonts, style.bodyFont, device))
+    , m_cellTexts(std::make_unique<CellTexts>())
+    , m_headers(headers)
+    , m_natural(headers.size(), 0)
+    , m_minimum(headers.size(), 0)
+    , m_widths(headers.size(), 0)
 {
-    computeWidths(headers, rows, width);
-    m_header = layOutRow(headers, m_style.headerFont, Qt::AlignHCenter);
-    m_rows.reserve(rows.size());
-    for (const QStringList& row : rows)
-        m_rows.push_back(layOutRow(row, m_style.bodyFont, Qt::AlignLeft));
+    const qreal inner = 2 * m_style.padding;
+    for (qsizetype c = 0; c < headers.size(); ++c) {
+        const Measures::Text& header = m_headerMeasures->of(headers[c]);
+        m_natural[c] = header.natural + inner;
+        m_minimum[c] = std::min(header.widestWord, kWidestWordFloor) + inner;
+    }
+}
+
+PdfTableLayout::~PdfTableLayout() = default;
+
+void PdfTableLayout::measureRows(qsizetype first, qsizetype end)
+{
+    const qreal inner = 2 * m_style.padding;
+    const qsizetype columns = m_natural.size();
+    for (qsizetype r = first; r < end; ++r) {
+        const QStringList& row = m_rows[r];
+        for (qsizetype c = 0; c < columns && c < row.size(); ++c) {
+            const Measures::Text& text = m_bodyMeasures->of(row[c]);
+            m_natural[c] = std::max(m_natural[c], text.natural + inner);
+            m_minimum[c] = std::max(m_minimum[c], std::min(text.widestWord, kWidestWordFloor) + inner);
+        }
+    }
+}
+
+void PdfTableLayout::layOut(qreal width, qreal pageHeight)
+{
+    m_widths = distribute(m_natural, m_minimum, width);
+    m_header.clear();
+    m_headerHeight = 0;
+    for (qsizetype c = 0; c < m_widths.size(); ++c) {
+        m_header.emplace_back(m_fonts, m_headers[c], m_style.headerFont, m_widths[c] - 2 * m_style.padding, m_device,
+                              Qt::AlignHCenter);
+        m_headerHeight = std::max(m_headerHeight, m_header.back().height());
+    }
+    m_headerHeight += 2 * m_style.padding;
     paginate(pageHeight);
 }
 
-void PdfTableLayout::computeWidths(const QStringList& headers, const QList<QStringList>& rows, qreal width)
+qreal PdfTableLayout::rowHeight(int row) const
 {
-    const qsizetype n = headers.size();
-    const qreal inner = 2 * m_style.padding;
-    QList<qreal> natural(n, 0);
-    QList<qreal> minimum(n, 0);
-    auto measure = [&](qsizetype column, const QString& text, const QFont& font) {
-        natural[column] = std::max(natural[column], PdfTextBlock::naturalWidth(m_fonts, text, font, m_device) + inner);
-        minimum[column] = std::max(minimum[column],
-                                   std::min(widestWord(m_fonts, text, font, m_device), kWidestWordFloor) + inner);
-    };
-    for (qsizetype c = 0; c < n; ++c)
-        measure(c, headers[c], m_style.headerFont);
-    for (const QStringList& row : rows) {
-        for (qsizetype c = 0; c < n && c < row.size(); ++c)
-            measure(c, row[c], m_style.bodyFont);
-    }
-    m_widths = distribute(natural, minimum, width);
-}
-
-PdfTableLayout::Cells PdfTableLayout::layOutRow(const QStringList& texts, const QFont& font,
-                                                Qt::Alignment alignment) const
-{
-    Cells cells;
-    cells.blocks.reserve(texts.size());
+    const QStringList& texts = m_rows[row];
+    qreal tallest = 0;
     for (qsizetype c = 0; c < m_widths.size(); ++c) {
         const QString text = c < texts.size() ? texts[c] : QString();
-        cells.blocks.emplace_back(m_fonts, text, font, m_widths[c] - 2 * m_style.padding, m_device, alignment);
-        cells.height = std::max(cells.height, cells.blocks.back().height());
+        const qreal room = m_widths[c] - 2 * m_style.padding;
+        const Measures::Text* measured = m_bodyMeasures->find(text);
+        if (measured && measured->oneFace && measured->natural <= room - kFitSlack) {
+            tallest = std::max(tallest, m_bodyMeasures->lineHeight());
+            continue;
+        }
+        tallest = std::max(tallest, PdfTextBlock(m_fonts, text, m_style.bodyFont, room, m_device).height());
     }
-    cells.height += 2 * m_style.padding;
-    return cells;
+    return tallest + 2 * m_style.padding;
+}
+
+std::vector<PdfTextBlock> PdfTableLayout::rowBlocks(int row) const
+{
+    const QStringList& texts = m_rows[row];
+    std::vector<PdfTextBlock> blocks;
+    blocks.reserve(size_t(m_widths.size()));
+    for (qsizetype c = 0; c < m_widths.size(); ++c)
+        blocks.emplace_back(m_fonts, c < texts.size() ? texts[c] : QString(), m_style.bodyFont,
+                            m_widths[c] - 2 * m_style.padding, m_device);
+    return blocks;
 }
 
 void PdfTableLayout::paginate(qreal pageHeight)
 {
-    const qreal room = std::max<qreal>(pageHeight - m_header.height, 2 * m_style.padding + 1);
+    m_pages.clear();
+    const qreal room = std::max<qreal>(pageHeight - m_headerHeight, 2 * m_style.padding + 1);
     QList<Slice> page;
     qreal used = 0;
     auto newPage = [&] {
@@ -123,32 +255,30 @@ void PdfTableLayout::paginate(qreal pageHeight)
         used = 0;
     };
     for (int r = 0; r < int(m_rows.size()); ++r) {
-        const Cells& cells = m_rows[size_t(r)];
-        const int columns = int(cells.blocks.size());
-        Slice whole{r, QList<int>(columns, 0), QList<int>(columns, 0), cells.height, true};
-        for (int c = 0; c < columns; ++c)
-            whole.endLine[c] = cells.blocks[size_t(c)].lineCount();
-        if (used + cells.height <= room) {
-            page.append(whole);
-            used += cells.height;
+        const qreal height = rowHeight(r);
+        if (used + height <= room) {
+            page.append(Slice{r, {}, {}, height});
+            used += height;
             continue;
         }
         if (!page.isEmpty())
             newPage();
-        if (cells.height <= room) {
-            page.append(whole);
-            used = cells.height;
+        if (height <= room) {
+            page.append(Slice{r, {}, {}, height});
+            used = height;
             continue;
         }
         // Taller than a page: as many lines of each cell as fit, the rest on the pages after.
+        const std::vector<PdfTextBlock> blocks = rowBlocks(r);
+        const int columns = int(blocks.size());
         QList<int> next(columns, 0);
         for (;;) {
-            Slice slice{r, next, next, 0, false};
+            Slice slice{r, next, next, 0};
             const qreal space = room - used - 2 * m_style.padding;
             qreal tallest = 0;
             bool remaining = false;
             for (int c = 0; c < columns; ++c) {
-                const PdfTextBlock& block = cells.blocks[size_t(c)];
+                const PdfTextBlock& block = blocks[size_t(c)];
                 int end = next[c];
                 while (end < block.lineCount() && block.height(next[c], end + 1) <= space)
                     ++end;
@@ -170,19 +300,21 @@ void PdfTableLayout::paginate(qreal pageHeight)
     m_pages.append(page);
 }
 
-void PdfTableLayout::paintRow(QPainter& painter, const Cells& cells, const Slice& slice, qreal top,
-                              bool header) const
+void PdfTableLayout::paintCells(QPainter& painter, const std::vector<const PdfTextBlock*>& blocks, const Slice& slice,
+                                qreal top, bool header) const
 {
     qreal x = 0;
-    for (int c = 0; c < int(cells.blocks.size()); ++c) {
+    for (int c = 0; c < int(blocks.size()); ++c) {
         const QRectF box(x, top, m_widths[c], slice.height);
         if (header)
             painter.fillRect(box, kHeaderFill);
-        const PdfTextBlock& block = cells.blocks[size_t(c)];
-        const qreal textHeight = block.height(slice.firstLine[c], slice.endLine[c]);
+        const PdfTextBlock& block = *blocks[size_t(c)];
+        const int first = slice.wholeRow() ? 0 : slice.firstLine[c];
+        const int end = slice.wholeRow() ? block.lineCount() : slice.endLine[c];
+        const qreal textHeight = block.height(first, end);
         // Whole rows centre their text; the parts of a row split over pages start at the top.
-        const qreal y = slice.wholeRow ? top + (slice.height - textHeight) / 2 : top + m_style.padding;
-        block.draw(painter, QPointF(x + m_style.padding, y), slice.firstLine[c], slice.endLine[c]);
+        const qreal y = slice.wholeRow() ? top + (slice.height - textHeight) / 2 : top + m_style.padding;
+        block.draw(painter, QPointF(x + m_style.padding, y), first, end);
         x += m_widths[c];
     }
     painter.save();
@@ -196,15 +328,27 @@ void PdfTableLayout::paintRow(QPainter& painter, const Cells& cells, const Slice
     painter.restore();
 }
 
-void PdfTableLayout::paintPage(QPainter& painter, int page, qreal top) const
+void PdfTableLayout::paintPage(QPainter& painter, int page, qreal top)
 {
-    Slice headerSlice{0, QList<int>(m_widths.size(), 0), QList<int>(m_widths.size(), 0), m_header.height, true};
-    for (qsizetype c = 0; c < m_widths.size(); ++c)
-        headerSlice.endLine[c] = m_header.blocks[size_t(c)].lineCount();
-    paintRow(painter, m_header, headerSlice, top, true);
-    qreal y = top + m_header.height;
+    m_cellTexts->trim();
+    std::vector<const PdfTextBlock*> blocks;
+    for (const PdfTextBlock& block : m_header)
+        blocks.push_back(&block);
+    paintCells(painter, blocks, Slice{0, {}, {}, m_headerHeight}, top, true);
+    qreal y = top + m_headerHeight;
     for (const Slice& slice : m_pages[page]) {
-        paintRow(painter, m_rows[size_t(slice.row)], slice, y, false);
+        const QStringList& texts = m_rows[slice.row];
+        blocks.clear();
+        std::vector<PdfTextBlock> split;
+        if (slice.wholeRow()) {
+            for (qsizetype c = 0; c < m_widths.size(); ++c)
+                blocks.push_back(&m_cellTexts->block(*this, int(c), c < texts.size() ? texts[c] : QString()));
+        } else {
+            split = rowBlocks(slice.row);
+            for (const PdfTextBlock& block : split)
+                blocks.push_back(&block);
+        }
+        paintCells(painter, blocks, slice, y, false);
         y += slice.height;
     }
 }

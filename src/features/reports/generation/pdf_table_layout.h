@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class PdfFonts;
@@ -15,6 +16,11 @@ class QPainter;
 // A bordered table laid out over pages: column widths, row heights and where the pages break. Rows
 // break between one another; a row taller than a whole page continues on the next page line by line.
 // The header row is repeated at the top of every page.
+//
+// It is laid out in steps, so that a table of tens of thousands of rows can be made a part at a time:
+// measureRows for every row, then layOut, then paintPage for every page. No text stays laid out for
+// the whole table: every distinct text is measured once, a row whose texts each fit on one line gets
+// its height from those widths alone, and cell texts are set when their page is painted.
 class PdfTableLayout {
 public:
     struct Style {
@@ -24,43 +30,59 @@ public:
         qreal lineWidth = 0.5;
     };
 
-    // One row's share of a page: for each cell the lines [firstLine, endLine) shown there.
+    // One row's share of a page. A row split over pages shows, for each cell, the lines
+    // [firstLine, endLine) there; a whole row has both lists empty.
     struct Slice {
         int row = 0;
         QList<int> firstLine;
         QList<int> endLine;
         qreal height = 0;
-        bool wholeRow = true;
+
+        bool wholeRow() const { return firstLine.isEmpty(); }
     };
 
-    // Lays the table out at `width` in the document faces, breaking pages so that each page holds at
-    // most `pageHeight` of table (header row included).
+    // `rows` must stay unchanged while the table lives.
     PdfTableLayout(const PdfFonts& fonts, const QStringList& headers, const QList<QStringList>& rows,
-                   const Style& style, qreal width, qreal pageHeight, const QPaintDevice* device);
+                   const Style& style, const QPaintDevice* device);
+    ~PdfTableLayout();
+    PdfTableLayout(const PdfTableLayout&) = delete;
+    PdfTableLayout& operator=(const PdfTableLayout&) = delete;
+
+    // Measures rows [first, end) for the column widths; each row once, before layOut.
+    void measureRows(qsizetype first, qsizetype end);
+    // Sets the columns across `width`, works out the rows' heights and breaks pages so that each page
+    // holds at most `pageHeight` of table (header row included).
+    void layOut(qreal width, qreal pageHeight);
 
     const QList<qreal>& columnWidths() const { return m_widths; }
-    // At least one page, also for a table without rows.
+    // At least one page once laid out, also for a table without rows.
     const QList<QList<Slice>>& pages() const { return m_pages; }
 
     // Paints the header row and the page's slices from `top`.
-    void paintPage(QPainter& painter, int page, qreal top) const;
+    void paintPage(QPainter& painter, int page, qreal top);
 
 private:
-    struct Cells {
-        std::vector<PdfTextBlock> blocks;
-        qreal height = 0;
-    };
+    class Measures;
+    class CellTexts;
 
-    Cells layOutRow(const QStringList& texts, const QFont& font, Qt::Alignment alignment) const;
-    void computeWidths(const QStringList& headers, const QList<QStringList>& rows, qreal width);
+    qreal rowHeight(int row) const;
+    std::vector<PdfTextBlock> rowBlocks(int row) const;
     void paginate(qreal pageHeight);
-    void paintRow(QPainter& painter, const Cells& cells, const Slice& slice, qreal top, bool header) const;
+    void paintCells(QPainter& painter, const std::vector<const PdfTextBlock*>& blocks, const Slice& slice,
+                    qreal top, bool header) const;
 
-    const PdfFonts& m_fonts; // only while the table is laid out
+    const PdfFonts& m_fonts;
+    const QList<QStringList>& m_rows;
     Style m_style;
     const QPaintDevice* m_device;
+    std::unique_ptr<Measures> m_headerMeasures;
+    std::unique_ptr<Measures> m_bodyMeasures;
+    std::unique_ptr<CellTexts> m_cellTexts;
+    QStringList m_headers;
+    QList<qreal> m_natural;
+    QList<qreal> m_minimum;
     QList<qreal> m_widths;
-    Cells m_header;
-    std::vector<Cells> m_rows;
+    std::vector<PdfTextBlock> m_header;
+    qreal m_headerHeight = 0;
     QList<QList<Slice>> m_pages;
 };

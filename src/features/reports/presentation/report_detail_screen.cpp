@@ -19,6 +19,10 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <QCoro/QCoroTimer>
+
+#include <chrono>
+
 #include <variant>
 
 namespace {
@@ -26,6 +30,8 @@ namespace {
 const QString kSignIn = QStringLiteral("Sign in to see reports.");
 const QString kLoadFailed = QStringLiteral("Something went wrong loading filters. Please try again.");
 const QString kGenerateFailed = QStringLiteral("Something went wrong generating this report. Please try again.");
+// How long a PDF is written before the window gets its turn to draw the progress and answer the user.
+constexpr std::chrono::milliseconds kWriteSlice(50);
 
 using ReportRows = std::variant<QList<PropertyReportRow>, QList<UnitReportRow>, QList<TenantReportRow>,
                                 QList<TenancyReportRow>, QList<RentChargeReportRow>, QList<PaymentAllocationReportRow>,
@@ -95,19 +101,6 @@ struct DatasetOf {
         return ReportDatasetBuilder::securityDeposits(rows, subtitle, at);
     }
 };
-
-QCoro::Task<QByteArray> writeFile(ExportFormat format, ReportDataset dataset)
-{
-    switch (format) {
-    case ExportFormat::pdf:
-        co_return co_await generatePdfReport(std::move(dataset));
-    case ExportFormat::excel:
-        co_return generateExcelReport(dataset);
-    case ExportFormat::csv:
-        co_return generateCsvReport(dataset);
-    }
-    throw std::logic_error("unknown export format");
-}
 
 QString nameOf(const QList<ReportFilterOption>& options, const QString& id)
 {
@@ -327,6 +320,7 @@ ScopedTask<> ReportDetailScreen::generate()
     const FreedHeapMemoryReleaser releaser;
     m_generateState = ReportGenerateState::loading;
     m_statusMessage.reset();
+    m_generateButton->setProgress(std::nullopt);
     refreshContent();
 
     // What the work needs is copied, so that it never reaches into a page that has closed meanwhile.
@@ -344,10 +338,16 @@ ScopedTask<> ReportDetailScreen::generate()
 
     std::optional<QString> failure;
     try {
-        const ReportRows rows = co_await loadRows(area, source, filter);
-        const QString subtitle = filterSummary();
-        ReportDataset dataset = std::visit(DatasetOf{area, subtitle, generatedAt}, rows);
-        const QByteArray bytes = co_await writeFile(format, std::move(dataset));
+        std::optional<ReportDataset> dataset;
+        {
+            // The rows go as soon as they are cells of the dataset.
+            const ReportRows rows = co_await loadRows(area, source, filter);
+            const QString subtitle = filterSummary();
+            dataset.emplace(std::visit(DatasetOf{area, subtitle, generatedAt}, rows));
+        }
+        const QByteArray bytes = co_await writeFile(format, std::move(*dataset));
+        dataset.reset();
+        m_generateButton->setProgress(std::nullopt);
         ReportExportRequest request{.bytes = bytes,
                                     .suggestedFileName = reportFileName(area, generatedAt, format),
                                     .mimeType = exportFormatMediaType(format),
@@ -369,5 +369,26 @@ ScopedTask<> ReportDetailScreen::generate()
         m_generateState = ReportGenerateState::failure;
         m_statusMessage = failure;
     }
+    m_generateButton->setProgress(std::nullopt);
     refreshContent();
+}
+
+ScopedTask<QByteArray> ReportDetailScreen::writeFile(ExportFormat format, ReportDataset dataset)
+{
+    switch (format) {
+    case ExportFormat::pdf: {
+        PdfReportWriter writer(std::move(dataset));
+        while (!writer.finished()) {
+            writer.write(kWriteSlice);
+            m_generateButton->setProgress(writer.progress().text());
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        }
+        co_return writer.takeBytes();
+    }
+    case ExportFormat::excel:
+        co_return generateExcelReport(dataset);
+    case ExportFormat::csv:
+        co_return generateCsvReport(dataset);
+    }
+    throw std::logic_error("unknown export format");
 }

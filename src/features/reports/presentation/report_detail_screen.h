@@ -60,6 +60,8 @@ public:
 private:
     ScopedTask<> load();
     ScopedTask<> generate();
+    // The file's bytes; a PDF is written a part at a time, its progress shown under the button.
+    ScopedTask<QByteArray> writeFile(ExportFormat format, ReportDataset dataset);
     std::unique_ptr<ReportDataSource> dataSource();
     QList<ReportFilterOption> unitsForSelectedProperty() const;
     ReportFilterCapability capability() const { return ReportFilterCapability::of(m_area); }

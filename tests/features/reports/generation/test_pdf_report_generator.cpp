@@ -186,6 +186,56 @@ private Q_SLOTS:
         }
     }
 
+    // A writer made to work one step at a time prepares its rows, 500 at a time, then writes its pages
+    // one by one, and says so; the page count it gives is the document's.
+    void writtenInPartsRowsThenPages()
+    {
+        QList<ReportRow> rows;
+        for (int i = 1; i <= 1200; ++i)
+            rows.append({QStringLiteral("Row%1").arg(i), MoneyCell{i * 100}});
+        PdfReportWriter writer(datasetOf({QStringLiteral("Property"), QStringLiteral("Amount")}, rows));
+        QList<ReportExportProgress> seen;
+        while (!writer.finished()) {
+            writer.write(std::chrono::milliseconds(0));
+            seen.append(writer.progress());
+        }
+        const PdfInspection::Document pdf = PdfInspection::read(writer.takeBytes());
+        const qsizetype pages = pdf.pages.size();
+        QVERIFY(pages > 10);
+        using Stage = ReportExportProgress::Stage;
+        QList<ReportExportProgress> expected{
+            {Stage::rows, 500, 1200}, {Stage::rows, 1000, 1200}, {Stage::rows, 1200, 1200}};
+        for (qsizetype p = 1; p <= pages; ++p)
+            expected.append({Stage::pages, p, pages});
+        expected.append({Stage::pages, pages, pages}); // the step that closes the document
+        QCOMPARE(seen, expected);
+        QCOMPARE(pageText(pdf, int(pages) - 1).count(QStringLiteral("Row1200")), 1);
+    }
+
+    void progressText_data()
+    {
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<qsizetype>("done");
+        QTest::addColumn<qsizetype>("total");
+        QTest::addColumn<QString>("text");
+        const int rows = int(ReportExportProgress::Stage::rows);
+        const int pages = int(ReportExportProgress::Stage::pages);
+        QTest::newRow("rows") << rows << qsizetype(12000) << qsizetype(50000) << QStringLiteral("12,000 of 50,000 rows");
+        QTest::newRow("no rows") << rows << qsizetype(0) << qsizetype(0) << QStringLiteral("0 of 0 rows");
+        QTest::newRow("a million rows, grouped by thousands")
+            << rows << qsizetype(1234567) << qsizetype(2000000) << QStringLiteral("1,234,567 of 2,000,000 rows");
+        QTest::newRow("pages") << pages << qsizetype(800) << qsizetype(2632) << QStringLiteral("Page 800 of 2,632");
+        QTest::newRow("first page") << pages << qsizetype(1) << qsizetype(1) << QStringLiteral("Page 1 of 1");
+    }
+    void progressText()
+    {
+        QFETCH(int, stage);
+        QFETCH(qsizetype, done);
+        QFETCH(qsizetype, total);
+        QFETCH(QString, text);
+        QCOMPARE((ReportExportProgress{ReportExportProgress::Stage(stage), done, total}.text()), text);
+    }
+
     void narrowColumnsKeepTheirWordsBesideAVeryWideOne()
     {
         const QString wide = QString(600, QLatin1Char('x')).replace(QRegularExpression(QStringLiteral("(x{10})")),

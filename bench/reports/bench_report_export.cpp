@@ -1,0 +1,264 @@
+// Starts a throw-away local back end that caps its answers at the hosted default of 1,000 rows
+// (ULMORA_TEST_MAX_ROWS sets another cap, 0 none), seeds one workspace of N tenancies (2,000 unless
+// --tenancies says otherwise), each with 25 rent charges (bench/dashboard_load/dashboard_seed.sql), and
+// makes the Rent Charges report of all time the way the report page makes it:
+//   1. the rows read through ReportDataSource::rentCharges and their dataset, a few times over;
+//   2. each of the three files (CSV, XLSX, PDF) written from the same dataset, a few times over;
+//   3. each file from Generate to its bytes (read, dataset, file) in a new process, as the program's
+//      first report, with that process's peak resident memory and what is still resident once it
+//      has handed its memory back.
+// Every figure is a median; the XLSX and PDF figures are set beside the CSV one (goal: at most 2x).
+// The heap is set up as the program sets it up.
+#include "core/utils/heap_tuning.h"
+#include "core/utils/local_time_zone.h"
+#include "platform/supabase/supabase_auth.h"
+#include "platform/supabase/supabase_client.h"
+#include "features/reports/data/report_data_source.h"
+#include "features/reports/domain/report_dataset_builder.h"
+#include "features/reports/generation/csv_report_generator.h"
+#include "features/reports/generation/excel_report_generator.h"
+#include "features/reports/generation/pdf_report_generator.h"
+#include "production/supabase/repositories/supabase_late_fee_repository.h"
+#include "production/supabase/repositories/supabase_other_charge_repository.h"
+#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
+#include "production/supabase/repositories/supabase_payment_repository.h"
+#include "production/supabase/repositories/supabase_property_repository.h"
+#include "production/supabase/repositories/supabase_rent_charge_repository.h"
+#include "production/supabase/repositories/supabase_security_deposit_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_repository.h"
+#include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/repositories/supabase_unit_repository.h"
+#include "production/supabase/repositories/supabase_utility_charge_repository.h"
+#include "production/supabase/repositories/supabase_workspace_repository.h"
+
+#include "support/await_task.h"
+#include "support/ledger_seed.h"
+#include "support/live_client.h"
+#include "support/local_backend.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRuns = 3;
+constexpr int kDefaultTenancies = 2000;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A line of /proc/self/status in MiB ("VmHWM", the peak resident memory, or "VmRSS").
+double statusMiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromLatin1(status.readAll());
+    const QRegularExpression line(QString::fromLatin1(field) + QStringLiteral(":\\s*(\\d+) kB"));
+    const QRegularExpressionMatch match = line.match(text);
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : -1;
+}
+
+ReportDataSource::Repositories repositoriesOf(SupabaseClient& client)
+{
+    return {std::make_shared<SupabaseWorkspaceRepository>(client),
+            std::make_shared<SupabasePropertyRepository>(client),
+            std::make_shared<SupabaseUnitRepository>(client),
+            std::make_shared<SupabaseTenantRepository>(client),
+            std::make_shared<SupabaseTenancyRepository>(client),
+            std::make_shared<SupabaseRentChargeRepository>(client),
+            std::make_shared<SupabasePaymentRepository>(client),
+            std::make_shared<SupabasePaymentAllocationRepository>(client),
+            std::make_shared<SupabaseUtilityChargeRepository>(client),
+            std::make_shared<SupabaseSecurityDepositRepository>(client),
+            std::make_shared<SupabaseLateFeeRepository>(client),
+            std::make_shared<SupabaseOtherChargeRepository>(client)};
+}
+
+// The Rent Charges report of all time, as the report page builds it.
+ReportDataset rentChargesDataset(SupabaseClient& client)
+{
+    ReportDataSource source(repositoriesOf(client));
+    const QList<RentChargeReportRow> rows = awaitTask(source.rentCharges(ReportFilter{}), std::chrono::minutes(5));
+    return ReportDatasetBuilder::rentCharges(rows, QStringLiteral("No filters applied"), QDateTime::currentDateTime());
+}
+
+struct Format {
+    const char* name;
+    std::function<QByteArray(const ReportDataset&)> write;
+};
+
+std::vector<Format> formats()
+{
+    return {{"CSV", [](const ReportDataset& dataset) { return generateCsvReport(dataset); }},
+            {"XLSX", [](const ReportDataset& dataset) { return generateExcelReport(dataset); }},
+            {"PDF", [](const ReportDataset& dataset) {
+                 return awaitTask(generatePdfReport(dataset), std::chrono::minutes(5));
+             }}};
+}
+
+void runBenchmark(const char* self, int tenancies)
+{
+    QFile seed(QStringLiteral(ULMORA_BENCH_SEED_SQL));
+    if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error("cannot read the seed script");
+    const QString cap = LocalBackend::value(QStringLiteral("MAX_ROWS"));
+    std::printf("back end: %s\n", cap == QStringLiteral("0") ? "no cap on the rows of an answer"
+                                                              : ("at most " + cap.toStdString() + " rows an answer").c_str());
+    LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("report-bench"));
+    const auto seedStart = Clock::now();
+    LiveClient::runSql(QString::fromUtf8(seed.readAll()),
+                       {{QStringLiteral("ws"), owner.workspaceId}, {QStringLiteral("tenancies"), QString::number(tenancies)}},
+                       std::chrono::minutes(30));
+    std::printf("seeded in %.1f s: %d tenancies, %d rent charges\n", millisecondsSince(seedStart) / 1000.0, tenancies,
+                tenancies * 25);
+    SupabaseClient& client = *owner.client;
+
+    // 1. The rows and their dataset.
+    rentChargesDataset(client); // warms the back end and the client
+    std::vector<double> readMs;
+    qsizetype rowCount = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = Clock::now();
+        rowCount = rentChargesDataset(client).rows().size();
+        readMs.push_back(millisecondsSince(start));
+    }
+    releaseFreedHeapMemory();
+    std::printf("rows and dataset: %lld rows, median %.0f ms over %d runs\n", static_cast<long long>(rowCount),
+                median(readMs), kRuns);
+
+    // 2. Each file from the same dataset.
+    {
+        const ReportDataset dataset = rentChargesDataset(client);
+        for (const Format& format : formats()) {
+            std::vector<double> writeMs;
+            qsizetype size = 0;
+            for (int i = 0; i < kRuns; ++i) {
+                const auto start = Clock::now();
+                size = format.write(dataset).size();
+                writeMs.push_back(millisecondsSince(start));
+            }
+            std::printf("  write %-4s: median %6.0f ms over %d runs, %.1f MB\n", format.name, median(writeMs), kRuns,
+                        double(size) / 1e6);
+        }
+    }
+    releaseFreedHeapMemory();
+
+    // 3. Generate to bytes, each in a process of its own, as the program's first report after it starts.
+    std::printf("generate to bytes (read, dataset, file), each a new process's first report:\n");
+    double csvMs = 0;
+    for (const Format& format : formats()) {
+        std::vector<double> totalMs;
+        double peak = 0;
+        double after = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            const std::string command = std::string("'") + self + "' --generate " + format.name + " '"
+                                      + owner.email.toStdString() + "'";
+            FILE* child = popen(command.c_str(), "r");
+            char line[128] = {};
+            const bool read = child && std::fgets(line, sizeof line, child);
+            if (!child || pclose(child) != 0 || !read)
+                throw std::runtime_error("a generating process failed");
+            double ms = 0, peakMiB = 0, afterMiB = 0;
+            if (std::sscanf(line, "%lf %lf %lf", &ms, &peakMiB, &afterMiB) != 3)
+                throw std::runtime_error("a generating process gave no figures");
+            totalMs.push_back(ms);
+            peak = std::max(peak, peakMiB);
+            after = std::max(after, afterMiB);
+        }
+        const double ms = median(totalMs);
+        if (csvMs == 0)
+            csvMs = ms;
+        std::printf("  %-4s: median %6.0f ms (%.2fx the CSV; goal at most 2x); peak resident %.0f MiB (goal under 300),\n"
+                    "        %.0f MiB resident once the memory is handed back\n",
+                    format.name, ms, ms / csvMs, peak, after);
+    }
+}
+
+// In a process of its own: signs in as `email` and makes the report once in `formatName`; prints the
+// time, the peak resident memory and what is resident after the memory is handed back.
+int generateInNewProcess(const std::string& formatName, const QString& email)
+{
+    auto client = std::make_unique<SupabaseClient>(LiveClient::options());
+    awaitTask(client->start());
+    awaitTask(client->auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+    for (const Format& format : formats()) {
+        if (formatName != format.name)
+            continue;
+        const auto start = Clock::now();
+        {
+            const FreedHeapMemoryReleaser releaser;
+            const ReportDataset dataset = rentChargesDataset(*client);
+            format.write(dataset);
+        }
+        const double ms = millisecondsSince(start);
+        std::printf("%.0f %.1f %.1f\n", ms, statusMiB("VmHWM"), statusMiB("VmRSS"));
+        return 0;
+    }
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    pinLocalTimeZone(); // as the program does at start
+    tuneHeapForLargeReads();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // the PDF writer needs the fonts of a GUI application
+    qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
+    if (argc == 4 && std::string(argv[1]) == "--generate") {
+        try {
+            return generateInNewProcess(argv[2], QString::fromLocal8Bit(argv[3]));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "generating failed: %s\n", error.what());
+            return 1;
+        }
+    }
+    int tenancies = kDefaultTenancies;
+    if (argc == 3 && std::string(argv[1]) == "--tenancies")
+        tenancies = std::atoi(argv[2]);
+    else if (argc != 1)
+        tenancies = 0;
+    if (tenancies < 1) {
+        std::fprintf(stderr, "usage: %s [--tenancies N]   (N at least 1; 2000 by default)\n", argv[0]);
+        return 2;
+    }
+    const std::string fixture = std::string("bash ") + ULMORA_BACKEND_FIXTURE;
+    const std::string args = std::string(" ") + ULMORA_BACKEND_BINARY + " " + ULMORA_BENCH_ENV_FILE;
+    if (std::system((fixture + " start" + args + " >/dev/null").c_str()) != 0) {
+        std::fprintf(stderr, "could not start the local back end\n");
+        return 1;
+    }
+    int status = 0;
+    try {
+        runBenchmark(argv[0], tenancies);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        status = 1;
+    }
+    std::system((fixture + " stop" + args).c_str());
+    return status;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// How far the writing of a long report file has come: its rows prepared, then its pages written.
+struct ReportExportProgress {
+    enum class Stage { rows, pages };
+
+    Stage stage = Stage::rows;
+    qsizetype done = 0;
+    qsizetype total = 0;
+
+    // "12,000 of 50,000 rows", or "Page 800 of 2,632".
+    QString text() const;
+
+    friend bool operator==(const ReportExportProgress&, const ReportExportProgress&) = default;
+};

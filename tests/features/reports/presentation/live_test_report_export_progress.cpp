@@ -1,0 +1,212 @@
+// A long PDF report on the report page, against the local back end: the progress under "Generating…"
+// reaches the page while the file is written, and goes once the work ends, however it ends.
+
+#include "core/widgets/app_button.h"
+#include "core/widgets/app_filter_chip.h"
+#include "core/widgets/spinner.h"
+#include "features/reports/presentation/report_detail_screen.h"
+#include "features/reports/presentation/widgets/export_format_picker.h"
+#include "platform/supabase/supabase_auth.h"
+#include "platform/supabase/supabase_client.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/window_layers.h"
+#include "production/supabase/supabase_initializer.h"
+
+#include "support/await_task.h"
+#include "support/ledger_seed.h"
+#include "support/live_client.h"
+#include "support/pdf_inspection.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kTimeout = 120000;
+// Enough rent charges for a report of over a hundred pages, written in many parts.
+constexpr int kCharges = 2500;
+
+// Stands in for the save dialog: saves or fails; remembers what it got.
+class FakeExport {
+public:
+    bool fail = false;
+    QList<ReportExportRequest> requests;
+
+    QCoro::Task<ReportExportResult> run(ReportExportRequest request)
+    {
+        requests.append(request);
+        if (fail)
+            throw std::runtime_error("disk full");
+        co_return ReportExportResult{true, QStringLiteral("/tmp/") + request.suggestedFileName};
+    }
+
+    ReportExportFunction function()
+    {
+        return [this](ReportExportRequest request) { return run(std::move(request)); };
+    }
+};
+
+} // namespace
+
+class LiveTestReportExportProgress : public QObject {
+    Q_OBJECT
+private:
+    LedgerSeed::Owner m_owner;
+    std::unique_ptr<WindowLayers> m_window;
+    FakeExport m_export;
+
+    ReportDetailScreen* openWithPdfChosen()
+    {
+        m_window->navigator()->push<bool>(std::make_unique<ReportDetailScreen>(ReportArea::rentCharges, m_export.function()));
+        auto* page = qobject_cast<ReportDetailScreen*>(m_window->navigator()->topRoute());
+        if (!page || !QTest::qWaitFor([page] { return page->loadStatus() == ReportDetailScreen::LoadStatus::loaded; },
+                                      kTimeout))
+            return nullptr;
+        page->formatPicker()->chip(ExportFormat::pdf)->click();
+        return page;
+    }
+
+    // Presses Generate and notes every progress line shown under the button until the work ends.
+    static QStringList generateAndWatch(ReportDetailScreen* page)
+    {
+        QStringList seen;
+        page->generateButton()->button()->click();
+        QElapsedTimer clock;
+        clock.start();
+        while (page->generateState() == ReportGenerateState::loading && clock.elapsed() < kTimeout) {
+            QTest::qWait(10);
+            const QLabel* progress = page->generateButton()->progressLabel();
+            if (page->generateState() == ReportGenerateState::loading && progress->isVisible()) {
+                if (page->generateButton()->label() != QStringLiteral("Generating…"))
+                    seen.append(QStringLiteral("label changed to ") + page->generateButton()->label());
+                if (seen.isEmpty() || seen.last() != progress->text())
+                    seen.append(progress->text());
+            }
+        }
+        return seen;
+    }
+
+    // Waits until the page shows a page-writing progress line.
+    static bool waitForPageProgress(ReportDetailScreen* page)
+    {
+        static const QRegularExpression pages(QStringLiteral("^Page \\d+ of [\\d,]+$"));
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kTimeout && page->generateState() == ReportGenerateState::loading) {
+            QTest::qWait(10);
+            const QLabel* progress = page->generateButton()->progressLabel();
+            if (progress->isVisible() && pages.match(progress->text()).hasMatch())
+                return true;
+        }
+        return false;
+    }
+
+    void close(ReportDetailScreen* page) { m_window->navigator()->pop(page); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Spinner::setAnimationsEnabled(false);
+        m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("report-progress"));
+        const LedgerSeed::Tenancy tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, QDate(2000, 1, 1), 1200000);
+        LiveClient::runSql(QStringLiteral("insert into public.rent_charges (id, workspace_id, tenancy_id, due_date, "
+                                          "amount_minor_units, status) "
+                                          "select gen_random_uuid(), :'ws', :'tn', date '2000-01-01' + n, 1200000 + n, "
+                                          "'paid' from generate_series(1, :n) n;"),
+                           {{QStringLiteral("ws"), m_owner.workspaceId},
+                            {QStringLiteral("tn"), tenancy.tenancyId},
+                            {QStringLiteral("n"), QString::number(kCharges)}});
+        awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options()));
+        awaitTask(SupabaseInitializer::client().auth().signInWithPassword(m_owner.email,
+                                                                          QString::fromLatin1(LiveClient::kPassword)));
+        m_window = std::make_unique<WindowLayers>();
+        m_window->navigator()->setHome(new QWidget);
+        m_window->resize(1000, 800);
+        m_window->show();
+    }
+    void cleanupTestCase() { m_window.reset(); }
+    void init() { m_export = FakeExport(); }
+
+    void progressReachesThePageAndGoesOnSuccess()
+    {
+        ReportDetailScreen* page = openWithPdfChosen();
+        QVERIFY(page);
+        QVERIFY(page->generateButton()->progressLabel()->isHidden());
+        const QStringList seen = generateAndWatch(page);
+        QCOMPARE(page->generateState(), ReportGenerateState::success);
+        QCOMPARE(m_export.requests.size(), 1);
+        const int pageCount = int(PdfInspection::read(m_export.requests[0].bytes).pages.size());
+        QVERIFY(pageCount > 100);
+
+        // Rows first, then pages, each counting up to its whole, the whole the file's own.
+        static const QRegularExpression rows(QStringLiteral("^([\\d,]+) of 2,500 rows$"));
+        static const QRegularExpression pages(QStringLiteral("^Page ([\\d,]+) of ([\\d,]+)$"));
+        int pagesSeen = 0;
+        int lastPage = 0;
+        for (const QString& line : seen) {
+            const QRegularExpressionMatch pageMatch = pages.match(line);
+            if (!pageMatch.hasMatch()) {
+                QVERIFY2(rows.match(line).hasMatch(), qPrintable(line));
+                QCOMPARE(pagesSeen, 0);
+                continue;
+            }
+            QCOMPARE(pageMatch.captured(2), QLocale(QLocale::English, QLocale::UnitedStates).toString(pageCount));
+            const int written = pageMatch.captured(1).toInt();
+            QVERIFY(written > lastPage && written <= pageCount);
+            lastPage = written;
+            ++pagesSeen;
+        }
+        QVERIFY2(pagesSeen >= 2, qPrintable(seen.join(QStringLiteral(" | "))));
+
+        QVERIFY(page->generateButton()->progressLabel()->isHidden());
+        QCOMPARE(page->generateButton()->label(), QStringLiteral("Generated"));
+        close(page);
+    }
+
+    void progressGoesOnFailure()
+    {
+        m_export.fail = true;
+        ReportDetailScreen* page = openWithPdfChosen();
+        QVERIFY(page);
+        const QStringList seen = generateAndWatch(page);
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(page->generateState(), ReportGenerateState::failure);
+        QVERIFY(page->generateButton()->progressLabel()->isHidden());
+        QCOMPARE(page->generateButton()->label(), QStringLiteral("Try again"));
+
+        // A second try starts without the first one's last line.
+        m_export.fail = false;
+        page->generateButton()->button()->click();
+        QCOMPARE(page->generateState(), ReportGenerateState::loading);
+        QVERIFY(page->generateButton()->progressLabel()->isHidden());
+        QTRY_COMPARE_WITH_TIMEOUT(page->generateState(), ReportGenerateState::success, kTimeout);
+        close(page);
+    }
+
+    void leavingWhileWritingEndsTheWork()
+    {
+        QPointer<ReportDetailScreen> page = openWithPdfChosen();
+        QVERIFY(page);
+        page->generateButton()->button()->click();
+        QVERIFY(waitForPageProgress(page));
+        close(page);
+        QTRY_VERIFY(!page);
+        QTest::qWait(500);
+        QVERIFY(m_export.requests.isEmpty());
+
+        // A page opened afresh shows no progress.
+        ReportDetailScreen* again = openWithPdfChosen();
+        QVERIFY(again);
+        QVERIFY(again->generateButton()->progressLabel()->isHidden());
+        close(again);
+    }
+};
+
+QTEST_MAIN(LiveTestReportExportProgress)
+#include "live_test_report_export_progress.moc"

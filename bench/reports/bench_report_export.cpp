@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -59,6 +60,15 @@ constexpr int kDefaultTenancies = 2000;
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The processor time this process has used, in milliseconds: on a busy machine a steadier figure
+// than the time on the clock.
+double processorMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> values)
@@ -137,29 +147,35 @@ void runBenchmark(const char* self, int tenancies)
     // 1. The rows and their dataset.
     rentChargesDataset(client); // warms the back end and the client
     std::vector<double> readMs;
+    std::vector<double> processorMs;
     qsizetype rowCount = 0;
     for (int i = 0; i < kRuns; ++i) {
         const auto start = Clock::now();
+        const double processorStart = processorMilliseconds();
         rowCount = rentChargesDataset(client).rows().size();
         readMs.push_back(millisecondsSince(start));
+        processorMs.push_back(processorMilliseconds() - processorStart);
     }
     releaseFreedHeapMemory();
-    std::printf("rows and dataset: %lld rows, median %.0f ms over %d runs\n", static_cast<long long>(rowCount),
-                median(readMs), kRuns);
+    std::printf("rows and dataset: %lld rows, median %.0f ms (processor %.0f ms) over %d runs\n",
+                static_cast<long long>(rowCount), median(readMs), median(processorMs), kRuns);
 
     // 2. Each file from the same dataset.
     {
         const ReportDataset dataset = rentChargesDataset(client);
         for (const Format& format : formats()) {
             std::vector<double> writeMs;
+            std::vector<double> processorMs;
             qsizetype size = 0;
             for (int i = 0; i < kRuns; ++i) {
                 const auto start = Clock::now();
+                const double processorStart = processorMilliseconds();
                 size = format.write(dataset).size();
                 writeMs.push_back(millisecondsSince(start));
+                processorMs.push_back(processorMilliseconds() - processorStart);
             }
-            std::printf("  write %-4s: median %6.0f ms over %d runs, %.1f MB\n", format.name, median(writeMs), kRuns,
-                        double(size) / 1e6);
+            std::printf("  write %-4s: median %6.0f ms (processor %6.0f ms) over %d runs, %.1f MB\n", format.name,
+                        median(writeMs), median(processorMs), kRuns, double(size) / 1e6);
         }
     }
     releaseFreedHeapMemory();

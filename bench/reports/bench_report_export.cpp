@@ -4,9 +4,9 @@
 // makes the Rent Charges report of all time the way the report page makes it:
 //   1. the rows read through ReportDataSource::rentCharges and their dataset, a few times over;
 //   2. each of the three files (CSV, XLSX, PDF) written from the same dataset, a few times over;
-//   3. each file from Generate to its bytes (read, dataset, file) in a new process, as the program's
-//      first report, with that process's peak resident memory and what is still resident once it
-//      has handed its memory back.
+//   3. each file from Generate to its bytes (read, dataset, file) in a process of its own that has
+//      read the rows once before, with the peak resident memory of that report and what is still
+//      resident once it has handed its memory back.
 // Every figure is a median; the XLSX and PDF figures are set beside the CSV one (goal: at most 2x).
 // The heap is set up as the program sets it up.
 #include "core/utils/heap_tuning.h"
@@ -18,23 +18,14 @@
 #include "features/reports/generation/csv_report_generator.h"
 #include "features/reports/generation/excel_report_generator.h"
 #include "features/reports/generation/pdf_report_generator.h"
-#include "production/supabase/repositories/supabase_late_fee_repository.h"
-#include "production/supabase/repositories/supabase_other_charge_repository.h"
-#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
-#include "production/supabase/repositories/supabase_payment_repository.h"
-#include "production/supabase/repositories/supabase_property_repository.h"
-#include "production/supabase/repositories/supabase_rent_charge_repository.h"
-#include "production/supabase/repositories/supabase_security_deposit_repository.h"
-#include "production/supabase/repositories/supabase_tenancy_repository.h"
-#include "production/supabase/repositories/supabase_tenant_repository.h"
-#include "production/supabase/repositories/supabase_unit_repository.h"
-#include "production/supabase/repositories/supabase_utility_charge_repository.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
 #include "support/local_backend.h"
+#include "support/report_repositories.h"
+
+#include "bench_backend.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -89,26 +80,10 @@ double statusMiB(const char* field)
     return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : -1;
 }
 
-ReportDataSource::Repositories repositoriesOf(SupabaseClient& client)
-{
-    return {std::make_shared<SupabaseWorkspaceRepository>(client),
-            std::make_shared<SupabasePropertyRepository>(client),
-            std::make_shared<SupabaseUnitRepository>(client),
-            std::make_shared<SupabaseTenantRepository>(client),
-            std::make_shared<SupabaseTenancyRepository>(client),
-            std::make_shared<SupabaseRentChargeRepository>(client),
-            std::make_shared<SupabasePaymentRepository>(client),
-            std::make_shared<SupabasePaymentAllocationRepository>(client),
-            std::make_shared<SupabaseUtilityChargeRepository>(client),
-            std::make_shared<SupabaseSecurityDepositRepository>(client),
-            std::make_shared<SupabaseLateFeeRepository>(client),
-            std::make_shared<SupabaseOtherChargeRepository>(client)};
-}
-
 // The Rent Charges report of all time, as the report page builds it.
 ReportDataset rentChargesDataset(SupabaseClient& client)
 {
-    ReportDataSource source(repositoriesOf(client));
+    ReportDataSource source(reportRepositoriesOf(client));
     const QList<RentChargeReportRow> rows = awaitTask(source.rentCharges(ReportFilter{}), std::chrono::minutes(5));
     return ReportDatasetBuilder::rentCharges(rows, QStringLiteral("No filters applied"), QDateTime::currentDateTime());
 }
@@ -180,8 +155,8 @@ void runBenchmark(const char* self, int tenancies)
     }
     releaseFreedHeapMemory();
 
-    // 3. Generate to bytes, each in a process of its own, as the program's first report after it starts.
-    std::printf("generate to bytes (read, dataset, file), each a new process's first report:\n");
+    // 3. Generate to bytes, each in a process of its own that has read the rows once before.
+    std::printf("generate to bytes (read, dataset, file), each in a process of its own:\n");
     double csvMs = 0;
     for (const Format& format : formats()) {
         std::vector<double> totalMs;
@@ -211,8 +186,9 @@ void runBenchmark(const char* self, int tenancies)
     }
 }
 
-// In a process of its own: signs in as `email` and makes the report once in `formatName`; prints the
-// time, the peak resident memory and what is resident after the memory is handed back.
+// In a process of its own: signs in as `email`, reads the report's rows once, then makes the report once
+// in `formatName`; prints the time, the peak resident memory of that report and what is resident once
+// the memory is handed back.
 int generateInNewProcess(const std::string& formatName, const QString& email)
 {
     auto client = std::make_unique<SupabaseClient>(LiveClient::options());
@@ -221,6 +197,14 @@ int generateInNewProcess(const std::string& formatName, const QString& email)
     for (const Format& format : formats()) {
         if (formatName != format.name)
             continue;
+        // The program has read before: the client and the back end are warm, and the peak counts
+        // from what is resident then.
+        rentChargesDataset(*client);
+        releaseFreedHeapMemory();
+        QFile clearPeak(QStringLiteral("/proc/self/clear_refs"));
+        if (clearPeak.open(QIODevice::WriteOnly))
+            clearPeak.write("5");
+        clearPeak.close();
         const auto start = Clock::now();
         {
             const FreedHeapMemoryReleaser releaser;
@@ -262,9 +246,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s [--tenancies N]   (N at least 1; 2000 by default)\n", argv[0]);
         return 2;
     }
-    const std::string fixture = std::string("bash ") + ULMORA_BACKEND_FIXTURE;
-    const std::string args = std::string(" ") + ULMORA_BACKEND_BINARY + " " + ULMORA_BENCH_ENV_FILE;
-    if (std::system((fixture + " start" + args + " >/dev/null").c_str()) != 0) {
+    const BenchBackend backend;
+    if (!backend.started()) {
         std::fprintf(stderr, "could not start the local back end\n");
         return 1;
     }
@@ -275,6 +258,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         status = 1;
     }
-    std::system((fixture + " stop" + args).c_str());
     return status;
 }

@@ -23,6 +23,7 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
+#include "support/report_repositories.h"
 
 #include <QTest>
 
@@ -33,18 +34,7 @@ namespace {
 
 ReportDataSource sourceOver(SupabaseClient& client)
 {
-    return ReportDataSource({std::make_shared<SupabaseWorkspaceRepository>(client),
-                             std::make_shared<SupabasePropertyRepository>(client),
-                             std::make_shared<SupabaseUnitRepository>(client),
-                             std::make_shared<SupabaseTenantRepository>(client),
-                             std::make_shared<SupabaseTenancyRepository>(client),
-                             std::make_shared<SupabaseRentChargeRepository>(client),
-                             std::make_shared<SupabasePaymentRepository>(client),
-                             std::make_shared<SupabasePaymentAllocationRepository>(client),
-                             std::make_shared<SupabaseUtilityChargeRepository>(client),
-                             std::make_shared<SupabaseSecurityDepositRepository>(client),
-                             std::make_shared<SupabaseLateFeeRepository>(client),
-                             std::make_shared<SupabaseOtherChargeRepository>(client)});
+    return ReportDataSource(reportRepositoriesOf(client));
 }
 
 ReportFilter propertyFilter(const QString& id)

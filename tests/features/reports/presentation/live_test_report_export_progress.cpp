@@ -13,6 +13,7 @@
 #include "production/supabase/supabase_initializer.h"
 
 #include "support/await_task.h"
+#include "support/fake_report_export.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
 #include "support/pdf_inspection.h"
@@ -32,26 +33,6 @@ constexpr int kTimeout = 120000;
 // Enough rent charges for a report of over a hundred pages, written in many parts.
 constexpr int kCharges = 2500;
 
-// Stands in for the save dialog: saves or fails; remembers what it got.
-class FakeExport {
-public:
-    bool fail = false;
-    QList<ReportExportRequest> requests;
-
-    QCoro::Task<ReportExportResult> run(ReportExportRequest request)
-    {
-        requests.append(request);
-        if (fail)
-            throw std::runtime_error("disk full");
-        co_return ReportExportResult{true, QStringLiteral("/tmp/") + request.suggestedFileName};
-    }
-
-    ReportExportFunction function()
-    {
-        return [this](ReportExportRequest request) { return run(std::move(request)); };
-    }
-};
-
 } // namespace
 
 class LiveTestReportExportProgress : public QObject {
@@ -59,7 +40,7 @@ class LiveTestReportExportProgress : public QObject {
 private:
     LedgerSeed::Owner m_owner;
     std::unique_ptr<WindowLayers> m_window;
-    FakeExport m_export;
+    FakeReportExport m_export;
 
     ReportDetailScreen* openWithPdfChosen()
     {
@@ -131,7 +112,7 @@ private Q_SLOTS:
         m_window->show();
     }
     void cleanupTestCase() { m_window.reset(); }
-    void init() { m_export = FakeExport(); }
+    void init() { m_export = FakeReportExport(); }
 
     void progressReachesThePageAndGoesOnSuccess()
     {
@@ -171,7 +152,7 @@ private Q_SLOTS:
 
     void progressGoesOnFailure()
     {
-        m_export.fail = true;
+        m_export.answer = FakeReportExport::Answer::fail;
         ReportDetailScreen* page = openWithPdfChosen();
         QVERIFY(page);
         const QStringList seen = generateAndWatch(page);
@@ -181,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(page->generateButton()->label(), QStringLiteral("Try again"));
 
         // A second try starts without the first one's last line.
-        m_export.fail = false;
+        m_export.answer = FakeReportExport::Answer::save;
         page->generateButton()->button()->click();
         QCOMPARE(page->generateState(), ReportGenerateState::loading);
         QVERIFY(page->generateButton()->progressLabel()->isHidden());

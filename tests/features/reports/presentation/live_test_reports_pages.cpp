@@ -15,6 +15,7 @@
 #include "production/supabase/supabase_initializer.h"
 
 #include "support/await_task.h"
+#include "support/fake_report_export.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
 
@@ -31,29 +32,6 @@ namespace {
 
 constexpr int kTimeout = 30000;
 
-// Stands in for the save dialog: answers with a path or cancels, or fails; remembers what it got.
-class FakeExport {
-public:
-    enum class Answer { save, cancel, fail };
-    Answer answer = Answer::save;
-    QList<ReportExportRequest> requests;
-
-    QCoro::Task<ReportExportResult> run(ReportExportRequest request)
-    {
-        requests.append(request);
-        if (answer == Answer::fail)
-            throw std::runtime_error("disk full");
-        if (answer == Answer::cancel)
-            co_return ReportExportResult{};
-        co_return ReportExportResult{true, QStringLiteral("/tmp/") + request.suggestedFileName};
-    }
-
-    ReportExportFunction function()
-    {
-        return [this](ReportExportRequest request) { return run(std::move(request)); };
-    }
-};
-
 } // namespace
 
 class LiveTestReportsPages : public QObject {
@@ -63,7 +41,7 @@ private:
     LedgerSeed::Tenancy m_tenancy;
     QString m_otherUnit;
     std::unique_ptr<WindowLayers> m_window;
-    FakeExport m_export;
+    FakeReportExport m_export;
 
     ReportDetailScreen* open(ReportArea area)
     {
@@ -93,7 +71,7 @@ private Q_SLOTS:
         m_window->show();
     }
     void cleanupTestCase() { m_window.reset(); }
-    void init() { m_export = FakeExport(); }
+    void init() { m_export = FakeReportExport(); }
 
     void filtersOfEachArea_data()
     {
@@ -185,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(page->generateButton()->label(), QStringLiteral("Generated"));
 
         // A cancelled dialog returns to "Generate" with no message.
-        m_export.answer = FakeExport::Answer::cancel;
+        m_export.answer = FakeReportExport::Answer::cancel;
         page->generateButton()->button()->click();
         QTRY_COMPARE_WITH_TIMEOUT(m_export.requests.size(), 2, kTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(page->generateState(), ReportGenerateState::idle, kTimeout);
@@ -194,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(page->generateButton()->label(), QStringLiteral("Generate"));
 
         // Choosing a format again clears an earlier outcome.
-        m_export.answer = FakeExport::Answer::fail;
+        m_export.answer = FakeReportExport::Answer::fail;
         page->generateButton()->button()->click();
         QTRY_COMPARE_WITH_TIMEOUT(page->generateState(), ReportGenerateState::failure, kTimeout);
         QCOMPARE(page->statusMessage(),

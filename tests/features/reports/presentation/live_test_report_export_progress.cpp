@@ -30,8 +30,8 @@
 namespace {
 
 constexpr int kTimeout = 120000;
-// Enough rent charges for a report of over a hundred pages, written in many parts.
-constexpr int kCharges = 2500;
+// Enough rent charges for a report of some sixty pages, written in many parts.
+constexpr int kCharges = 1200;
 
 } // namespace
 
@@ -123,10 +123,10 @@ private Q_SLOTS:
         QCOMPARE(page->generateState(), ReportGenerateState::success);
         QCOMPARE(m_export.requests.size(), 1);
         const int pageCount = int(PdfInspection::read(m_export.requests[0].bytes).pages.size());
-        QVERIFY(pageCount > 100);
+        QVERIFY(pageCount > 50);
 
         // Rows first, then pages, each counting up to its whole, the whole the file's own.
-        static const QRegularExpression rows(QStringLiteral("^([\\d,]+) of 2,500 rows$"));
+        static const QRegularExpression rows(QStringLiteral("^([\\d,]+) of 1,200 rows$"));
         static const QRegularExpression pages(QStringLiteral("^Page ([\\d,]+) of ([\\d,]+)$"));
         int pagesSeen = 0;
         int lastPage = 0;

@@ -16,7 +16,7 @@
 //   4. through the capped service, the Rent Charges report of all time as CSV, XLSX and PDF from the
 //      report page's Generate, and the full backup from the backup page's download: until the save
 //      dialog is asked, until the page shows the file saved, the file's size, and the process's peak
-//      and resident memory afterwards.
+//      and resident memory afterwards (--no-exports leaves these out, for a run at another scale).
 // Each back end's pages are visited by a new process of this benchmark (--visit), so that its peak
 // memory is its own. The heap is set up as the program sets it up; ULMORA_BENCH_DEFAULT_HEAP=1 leaves
 // the C library's defaults. Run with QT_QPA_PLATFORM=offscreen (set when unset).
@@ -27,6 +27,7 @@
 #include "platform/supabase/supabase_client.h"
 #include "production/supabase/supabase_initializer.h"
 
+#include "bench_backend.h"
 #include "direct_reads.h"
 #include "page_visits.h"
 #include "support/await_task.h"
@@ -263,7 +264,7 @@ double mebibytes(const QString& kib)
     return kib.toDouble() / 1024.0;
 }
 
-void runBenchmark(const char* self, int tenancies, int runs, bool showReads)
+void runBenchmark(const char* self, int tenancies, int runs, bool exports, bool showReads)
 {
     QFile seed(QStringLiteral(ULMORA_BENCH_SEED_SQL));
     if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -285,7 +286,8 @@ void runBenchmark(const char* self, int tenancies, int runs, bool showReads)
     for (const QStringList& fields : recorded)
         requestsOf[fields.value(0)].append(fields.value(1));
 
-    const QList<QStringList> cappedLines = runVisits(self, LocalBackend::url(), owner, runs, QStringLiteral("--exports"));
+    const QList<QStringList> cappedLines =
+        runVisits(self, LocalBackend::url(), owner, runs, exports ? QStringLiteral("--exports") : QString());
     const QList<QStringList> uncappedLines = runVisits(self, uncapped.url(), owner, runs, {});
 
     DirectReads direct(LocalBackend::databaseUrl().toStdString(),
@@ -320,6 +322,8 @@ void runBenchmark(const char* self, int tenancies, int runs, bool showReads)
     printPeak(capLabel.toUtf8().constData(), cappedLines);
     printPeak("no cap", uncappedLines);
 
+    if (!exports)
+        return;
     std::printf("\n%-20s %14s %14s %12s %10s %12s  (%s)\n", "export", "to save dialog", "to saved", "file", "peak",
                 "held after", capLabel.toUtf8().constData());
     for (const QStringList& e : linesOf(cappedLines, QStringLiteral("export")))
@@ -330,7 +334,10 @@ void runBenchmark(const char* self, int tenancies, int runs, bool showReads)
 
 int usage(const char* self)
 {
-    std::fprintf(stderr, "usage: %s [--tenancies N] [--runs R]   (N at least 1, 2000 by default; R 5 by default)\n",
+    std::fprintf(stderr,
+                 "usage: %s [--tenancies N] [--runs R] [--no-exports]\n"
+                 "  N tenancies (2000 by default), R visits of each page (5 by default); --no-exports leaves the\n"
+                 "  exports and the backup out\n",
                  self);
     return 2;
 }
@@ -361,27 +368,30 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int tenancies = kDefaultTenancies;
     int runs = kDefaultRuns;
-    for (int i = 1; i < argc; i += 2) {
+    bool exports = true;
+    for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
-        if (i + 1 >= argc || (flag != "--tenancies" && flag != "--runs"))
+        if (flag == "--no-exports") {
+            exports = false;
+        } else if ((flag == "--tenancies" || flag == "--runs") && i + 1 < argc) {
+            (flag == "--tenancies" ? tenancies : runs) = std::atoi(argv[++i]);
+        } else {
             return usage(argv[0]);
-        (flag == "--tenancies" ? tenancies : runs) = std::atoi(argv[i + 1]);
+        }
     }
     if (tenancies < 1 || runs < 1)
         return usage(argv[0]);
-    const std::string fixture = std::string("bash ") + ULMORA_BACKEND_FIXTURE;
-    const std::string args = std::string(" ") + ULMORA_BACKEND_BINARY + " " + ULMORA_BENCH_ENV_FILE;
-    if (std::system((fixture + " start" + args + " >/dev/null").c_str()) != 0) {
+    const BenchBackend backend;
+    if (!backend.started()) {
         std::fprintf(stderr, "could not start the local back end\n");
         return 1;
     }
     int status = 0;
     try {
-        runBenchmark(argv[0], tenancies, runs, !qEnvironmentVariableIsEmpty("ULMORA_BENCH_SHOW_READS"));
+        runBenchmark(argv[0], tenancies, runs, exports, !qEnvironmentVariableIsEmpty("ULMORA_BENCH_SHOW_READS"));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         status = 1;
     }
-    std::system((fixture + " stop" + args).c_str());
     return status;
 }

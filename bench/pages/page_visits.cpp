@@ -5,6 +5,7 @@
 #include "app/ulmora_app.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_filter_chip.h"
+#include "core/widgets/error_state_card.h"
 #include "core/widgets/spinner.h"
 #include "features/backup/presentation/backup_data_screen.h"
 #include "features/reports/presentation/report_detail_screen.h"
@@ -110,6 +111,15 @@ bool PageVisits::busy() const
     return false;
 }
 
+void PageVisits::failOnErrorShown() const
+{
+    // A page that failed to load settles quickly too; its time would be no figure of the page.
+    for (const ErrorStateCard* card : m_window->findChildren<ErrorStateCard*>()) {
+        if (card->isVisible())
+            fail(QStringLiteral("A page shows an error: %1").arg(card->message()));
+    }
+}
+
 PageVisits::Milliseconds PageVisits::timeUntilSettled(const std::function<void()>& action)
 {
     const auto start = Clock::now();
@@ -125,6 +135,7 @@ PageVisits::Milliseconds PageVisits::timeUntilSettled(const std::function<void()
             m_window->repaint();
             quietSince = Clock::now();
         } else if (Clock::now() - *quietSince >= std::chrono::milliseconds(kQuietMs)) {
+            failOnErrorShown();
             return *quietSince - start;
         }
         if (Clock::now() - start > kSettleTimeout)

@@ -21,7 +21,7 @@ class TimedSaveDialogs;
 // window has settled. Settled is: no request of the client in flight, no loading spinner shown, the
 // layouts done and the window painted, and it stays so for a moment (an answer may lead to the next
 // request only a few turns of the event loop later). A visit's time runs from the choice to the
-// first moment of that quiet.
+// first moment of that quiet. A page that shows an error instead of its content fails the visit.
 class PageVisits {
 public:
     using Milliseconds = std::chrono::duration<double, std::milli>;
@@ -62,6 +62,7 @@ private:
     Milliseconds timeUntilSettled(const std::function<void()>& action);
     void settle();
     bool busy() const;
+    void failOnErrorShown() const;
     void pump(int milliseconds) const;
     template <class P> P* shownPage() const;
     Export runUntil(const std::function<void()>& press, const std::function<std::optional<bool>()>& outcome,

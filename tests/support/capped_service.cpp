@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-CappedService::CappedService(int maxRows)
+CappedService::CappedService(int maxRows, int poolSize, const QString& logFile)
     : m_maxRows(maxRows)
     , m_process(std::make_unique<QProcess>())
 {
@@ -18,13 +18,16 @@ CappedService::CappedService(int maxRows)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     m_process->setProcessEnvironment(environment);
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (logFile.isEmpty())
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    else
+        m_process->setStandardErrorFile(logFile);
     m_process->start(binary, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
                               LocalBackend::value(QStringLiteral("SERVICE_DATABASE")),
                               QStringLiteral("--jwt-secret-file"), secretFile, QStringLiteral("--publishable-key"),
                               LocalBackend::publishableKey(), QStringLiteral("--mail-dir"),
                               QFileInfo(secretFile).absolutePath() + QStringLiteral("/mail"),
-                              QStringLiteral("--pool-size"), QStringLiteral("4"), QStringLiteral("--max-rows"),
+                              QStringLiteral("--pool-size"), QString::number(poolSize), QStringLiteral("--max-rows"),
                               QString::number(maxRows)});
     if (!m_process->waitForStarted())
         throw std::runtime_error("The capped service did not start.");

@@ -119,7 +119,9 @@ void HoldingProxy::fromClient(Pair& pair)
         pair.queued.append(request);
         pair.incoming.remove(0, *length);
         ++m_count;
-        const bool matches = !m_holdMatch.isEmpty() && request.left(request.indexOf("\r\n")).contains(m_holdMatch);
+        const QByteArray requestLine = request.left(request.indexOf("\r\n"));
+        m_requestLines.append(requestLine);
+        const bool matches = !m_holdMatch.isEmpty() && requestLine.contains(m_holdMatch);
         if (!m_holding && (m_passBeforeHold == 0 || matches)) {
             // Held: it and whatever this connection sends after it wait for release().
             m_passBeforeHold = -1;

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QTcpSocket;
@@ -36,6 +37,9 @@ public:
     // Requests that reached the proxy since the last resetCount().
     int requestCount() const { return m_count; }
     void resetCount() { m_count = 0; }
+    // The request lines ("GET /rest/v1/units?select=... HTTP/1.1") that reached the proxy since the
+    // last call, in order of arrival.
+    QList<QByteArray> takeRequestLines() { return std::exchange(m_requestLines, {}); }
 
 private:
     struct Pair;
@@ -49,6 +53,7 @@ private:
     QTcpServer m_server;
     std::vector<std::unique_ptr<Pair>> m_pairs;
     int m_count = 0;
+    QList<QByteArray> m_requestLines;
     int m_passBeforeHold = -1; // requests still to let through before holding; -1: hold nothing
     QByteArray m_holdMatch;
     Pair* m_holding = nullptr;

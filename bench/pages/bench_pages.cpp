@@ -1,0 +1,397 @@
+// The program's own pages, driven offscreen, against a throw-away local back end seeded with one
+// workspace of N tenancies (2,000 unless --tenancies says otherwise; dashboard_seed.sql: 25 rent
+// charges each, 50,000 at 2,000). Measures
+//   1. every destination of the shell, the tenancy rent page, the Rent Charges report page and the
+//      backup page: from the choice (the shell's selection, the push, the card or the button) until
+//      the window has settled with the page's content on screen (see page_visits.h); median and max
+//      of --runs visits after one warm-up, through the back end's answer cap (the hosted default of
+//      1,000 rows; ULMORA_TEST_MAX_ROWS sets another) and through a service on the same database
+//      without a cap;
+//   2. beside each page, the same reads sent straight to the database over libpq (bench/support/
+//      direct_reads), one after another, each for its whole list: the reads are those the page sent
+//      in a visit of its own, recorded by a proxy in front of the uncapped service; a paged read's
+//      later pages are left out, as its first request names the whole list;
+//   3. the peak resident memory of a process that has visited every page (the goal: under 200 MB
+//      at 2,000 tenancies);
+//   4. through the capped service, the Rent Charges report of all time as CSV, XLSX and PDF from the
+//      report page's Generate, and the full backup from the backup page's download: until the save
+//      dialog is asked, until the page shows the file saved, the file's size, and the process's peak
+//      and resident memory afterwards (--no-exports leaves these out, for a run at another scale).
+// Each back end's pages are visited by a new process of this benchmark (--visit), so that its peak
+// memory is its own. The heap is set up as the program sets it up; ULMORA_BENCH_DEFAULT_HEAP=1 leaves
+// the C library's defaults. Run with QT_QPA_PLATFORM=offscreen (set when unset).
+// ULMORA_BENCH_SHOW_READS=1 lists each page's recorded requests under its line.
+#include "core/utils/heap_tuning.h"
+#include "core/utils/local_time_zone.h"
+#include "platform/supabase/supabase_auth.h"
+#include "platform/supabase/supabase_client.h"
+#include "production/supabase/supabase_initializer.h"
+
+#include "bench_backend.h"
+#include "direct_reads.h"
+#include "page_visits.h"
+#include "support/await_task.h"
+#include "support/capped_service.h"
+#include "support/holding_proxy.h"
+#include "support/ledger_seed.h"
+#include "support/live_client.h"
+#include "support/local_backend.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = PageVisits::Milliseconds;
+
+namespace {
+
+constexpr int kDefaultTenancies = 2000;
+constexpr int kDefaultRuns = 5;
+constexpr int kDirectRuns = 5;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+long residentKiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// A page the benchmark visits: its name, how to show it, whether it is pushed over the shell.
+struct PageVisit {
+    QString name;
+    std::function<Milliseconds(PageVisits&)> show;
+    bool pushed = false;
+};
+
+std::vector<PageVisit> pageVisits()
+{
+    std::vector<PageVisit> pages;
+    for (const auto& [name, id] : std::vector<std::pair<QString, AppDestinationId>>{
+             {QStringLiteral("Dashboard"), AppDestinationId::dashboard},
+             {QStringLiteral("Properties"), AppDestinationId::properties},
+             {QStringLiteral("Units"), AppDestinationId::units},
+             {QStringLiteral("Tenants"), AppDestinationId::tenants},
+             {QStringLiteral("Rent"), AppDestinationId::rent},
+             {QStringLiteral("Reports"), AppDestinationId::reports},
+             {QStringLiteral("Settings"), AppDestinationId::settings}})
+        pages.push_back({name, [id](PageVisits& visits) { return visits.showDestination(id); }});
+    pages.push_back({QStringLiteral("Tenancy rent"), &PageVisits::showTenancyRent, true});
+    pages.push_back({QStringLiteral("Report: Rent Charges"), &PageVisits::showRentChargesReport, true});
+    pages.push_back({QStringLiteral("Backup & Data"), &PageVisits::showBackup, true});
+    return pages;
+}
+
+void printLine(const QStringList& fields)
+{
+    std::printf("%s\n", fields.join(QLatin1Char('\t')).toUtf8().constData());
+}
+
+// In a process of its own: the window signed in as `email` against `url`, every page visited `runs`
+// times after a warm-up; with `record`, once each through a proxy that notes the requests. Prints
+// one tab-separated line per figure for the parent to read.
+int visitPages(const QString& url, const QString& email, const QString& workspaceId, int runs, bool exports,
+               bool record)
+{
+    std::unique_ptr<HoldingProxy> proxy;
+    if (record)
+        proxy = std::make_unique<HoldingProxy>(QUrl(url));
+    awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(proxy ? proxy->url() : url)));
+    awaitTask(SupabaseInitializer::client().auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+    QTemporaryDir folder;
+    PageVisits visits(workspaceId, folder.path());
+    for (const PageVisit& page : pageVisits()) {
+        std::vector<double> times;
+        for (int i = 0; i <= runs; ++i) {
+            if (proxy)
+                proxy->takeRequestLines();
+            const Milliseconds time = page.show(visits);
+            if (proxy) {
+                for (const QByteArray& line : proxy->takeRequestLines())
+                    printLine({QStringLiteral("read"), page.name, QString::fromUtf8(line)});
+            }
+            if (page.pushed)
+                visits.leavePushedPage();
+            if (i > 0 || proxy)
+                times.push_back(time.count());
+            if (proxy)
+                break;
+        }
+        printLine({QStringLiteral("page"), page.name, QString::number(median(times), 'f', 0),
+                   QString::number(*std::max_element(times.begin(), times.end()), 'f', 0)});
+    }
+    printLine({QStringLiteral("peak"), QString::number(peakResidentKiB()), QString::number(residentKiB())});
+    if (!exports)
+        return 0;
+    const auto printExport = [](const QString& name, const PageVisits::Export& result) {
+        printLine({QStringLiteral("export"), name, QString::number(result.untilSaveDialog.count(), 'f', 0),
+                   QString::number(result.untilSaved.count(), 'f', 0), QString::number(result.bytes),
+                   QString::number(peakResidentKiB()), QString::number(residentKiB()),
+                   result.saved ? QStringLiteral("saved") : QStringLiteral("failed: ") + result.message});
+    };
+    for (const auto& [name, format] : std::vector<std::pair<QString, ExportFormat>>{
+             {QStringLiteral("Rent Charges CSV"), ExportFormat::csv},
+             {QStringLiteral("Rent Charges XLSX"), ExportFormat::excel},
+             {QStringLiteral("Rent Charges PDF"), ExportFormat::pdf}})
+        printExport(name, visits.exportRentCharges(format));
+    printExport(QStringLiteral("Full backup"), visits.downloadBackup());
+    return 0;
+}
+
+// The lines a --visit process printed, split into their fields.
+QList<QStringList> runVisits(const char* self, const QString& url, const LedgerSeed::Owner& owner, int runs,
+                             const QString& flags)
+{
+    const QString command = QStringLiteral("'%1' --visit '%2' '%3' '%4' %5 %6")
+                                .arg(QString::fromLocal8Bit(self), url, owner.email, owner.workspaceId)
+                                .arg(runs)
+                                .arg(flags);
+    FILE* child = popen(command.toLocal8Bit().constData(), "r");
+    if (!child)
+        throw std::runtime_error("could not start a visiting process");
+    QList<QStringList> lines;
+    std::string line;
+    for (int c; (c = std::fgetc(child)) != EOF;) {
+        if (c != '\n') {
+            line += static_cast<char>(c);
+            continue;
+        }
+        lines.append(QString::fromStdString(line).split(QLatin1Char('\t')));
+        line.clear();
+    }
+    if (pclose(child) != 0)
+        throw std::runtime_error("a visiting process failed");
+    return lines;
+}
+
+QList<QStringList> linesOf(const QList<QStringList>& lines, const QString& kind)
+{
+    QList<QStringList> found;
+    for (const QStringList& fields : lines) {
+        if (!fields.isEmpty() && fields.front() == kind)
+            found.append(fields.mid(1));
+    }
+    return found;
+}
+
+// The reads a page sent, each for its whole list, from its recorded request lines
+// ("GET /rest/v1/table?query HTTP/1.1"); `others` counts what cannot be sent over libpq as a read
+// (server functions, writes).
+std::vector<DirectReads::Read> readsOf(const QStringList& requestLines, int& others)
+{
+    std::vector<DirectReads::Read> reads;
+    for (const QString& requestLine : requestLines) {
+        const QStringList parts = requestLine.split(QLatin1Char(' '));
+        const QUrl target = parts.size() > 1 ? QUrl::fromEncoded(parts[1].toUtf8()) : QUrl();
+        const QString prefix = QStringLiteral("/rest/v1/");
+        if (parts.front() != QStringLiteral("GET") || !target.path().startsWith(prefix)) {
+            if (!target.path().startsWith(QStringLiteral("/auth/")))
+                ++others;
+            continue;
+        }
+        const QUrlQuery query(target);
+        if (query.hasQueryItem(QStringLiteral("offset")))
+            continue; // a later page of a paged read
+        DirectReads::Read read{target.path().mid(prefix.size()).toStdString(), {}};
+        for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
+            read.parameters.emplace_back(name.toStdString(), value.toStdString());
+        reads.push_back(std::move(read));
+    }
+    return reads;
+}
+
+struct DirectFigure {
+    double medianMs = 0;
+    long rows = 0;
+    std::size_t reads = 0;
+    int others = 0;
+};
+
+DirectFigure directFigure(DirectReads& direct, const QStringList& requestLines)
+{
+    DirectFigure figure;
+    const std::vector<DirectReads::Read> reads = readsOf(requestLines, figure.others);
+    figure.reads = reads.size();
+    if (reads.empty())
+        return figure;
+    direct.run(reads); // warms the same pages of the database
+    std::vector<double> totals;
+    for (int i = 0; i < kDirectRuns; ++i) {
+        double total = 0;
+        long rows = 0;
+        for (const DirectReads::Timed& read : direct.run(reads)) {
+            total += read.time.count();
+            rows += read.rows;
+        }
+        totals.push_back(total);
+        figure.rows = rows;
+    }
+    figure.medianMs = median(totals);
+    return figure;
+}
+
+double mebibytes(const QString& kib)
+{
+    return kib.toDouble() / 1024.0;
+}
+
+void runBenchmark(const char* self, int tenancies, int runs, bool exports, bool showReads)
+{
+    QFile seed(QStringLiteral(ULMORA_BENCH_SEED_SQL));
+    if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error("cannot read the seed script");
+    const QString cap = LocalBackend::value(QStringLiteral("MAX_ROWS"));
+    const QString capLabel = cap == QStringLiteral("0") ? QStringLiteral("no cap") : cap + QStringLiteral("-row cap");
+    LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("pages-bench"));
+    const auto seedStart = Clock::now();
+    LiveClient::runSql(QString::fromUtf8(seed.readAll()),
+                       {{QStringLiteral("ws"), owner.workspaceId}, {QStringLiteral("tenancies"), QString::number(tenancies)}},
+                       std::chrono::minutes(30));
+    std::printf("seeded %d tenancies (%d rent charges) in %.1f s; each page visited %d times after a warm-up\n", tenancies,
+                tenancies * 25, Milliseconds(Clock::now() - seedStart).count() / 1000.0, runs);
+
+    CappedService uncapped(0, 12, QStringLiteral(ULMORA_BENCH_SERVICE_LOG));
+    const QList<QStringList> recorded =
+        linesOf(runVisits(self, uncapped.url(), owner, 1, QStringLiteral("--record")), QStringLiteral("read"));
+    QMap<QString, QStringList> requestsOf;
+    for (const QStringList& fields : recorded)
+        requestsOf[fields.value(0)].append(fields.value(1));
+
+    const QList<QStringList> cappedLines =
+        runVisits(self, LocalBackend::url(), owner, runs, exports ? QStringLiteral("--exports") : QString());
+    const QList<QStringList> uncappedLines = runVisits(self, uncapped.url(), owner, runs, {});
+
+    DirectReads direct(LocalBackend::databaseUrl().toStdString(),
+                       owner.client->auth().currentSession()->accessToken.toStdString());
+    QMap<QString, QStringList> uncappedPages;
+    for (const QStringList& fields : linesOf(uncappedLines, QStringLiteral("page")))
+        uncappedPages.insert(fields.value(0), fields);
+    std::printf("\n%-22s %17s %17s %26s %8s\n", "page (ms, median/max)", capLabel.toUtf8().constData(), "no cap",
+                "same reads over libpq", "cap/libpq");
+    for (const QStringList& capped : linesOf(cappedLines, QStringLiteral("page"))) {
+        const QString name = capped.value(0);
+        const QStringList uncappedPage = uncappedPages.value(name);
+        const DirectFigure same = directFigure(direct, requestsOf.value(name));
+        const QString others = same.others ? QStringLiteral(" +%1 other").arg(same.others) : QString();
+        const QString ratio = same.reads ? QString::number(capped.value(1).toDouble() / std::max(same.medianMs, 1.0), 'f', 2)
+                                               + QLatin1Char('x')
+                                         : QStringLiteral("-");
+        std::printf("%-22s %8s / %6s %8s / %6s %7.0f ms %2zu reads %7ld rows%s %8s\n", name.toUtf8().constData(),
+                    capped.value(1).toUtf8().constData(), capped.value(2).toUtf8().constData(),
+                    uncappedPage.value(1).toUtf8().constData(), uncappedPage.value(2).toUtf8().constData(),
+                    same.medianMs, same.reads, same.rows, others.toUtf8().constData(), ratio.toUtf8().constData());
+        if (showReads) {
+            for (const QString& request : requestsOf.value(name))
+                std::printf("    %s\n", request.left(240).toUtf8().constData());
+        }
+    }
+    const auto printPeak = [](const char* label, const QList<QStringList>& lines) {
+        const QStringList peak = linesOf(lines, QStringLiteral("peak")).value(0);
+        std::printf("peak resident memory after every page, %-8s %6.1f MiB (resident %6.1f MiB; goal: under 200 MB)\n",
+                    label, mebibytes(peak.value(0)), mebibytes(peak.value(1)));
+    };
+    printPeak(capLabel.toUtf8().constData(), cappedLines);
+    printPeak("no cap", uncappedLines);
+
+    if (!exports)
+        return;
+    std::printf("\n%-20s %14s %14s %12s %10s %12s  (%s)\n", "export", "to save dialog", "to saved", "file", "peak",
+                "held after", capLabel.toUtf8().constData());
+    for (const QStringList& e : linesOf(cappedLines, QStringLiteral("export")))
+        std::printf("%-20s %11s ms %11s ms %9.1f MB %6.1f MiB %8.1f MiB  %s\n", e.value(0).toUtf8().constData(),
+                    e.value(1).toUtf8().constData(), e.value(2).toUtf8().constData(), e.value(3).toDouble() / 1e6,
+                    mebibytes(e.value(4)), mebibytes(e.value(5)), e.value(6).toUtf8().constData());
+}
+
+int usage(const char* self)
+{
+    std::fprintf(stderr,
+                 "usage: %s [--tenancies N] [--runs R] [--no-exports]\n"
+                 "  N tenancies (2000 by default), R visits of each page (5 by default); --no-exports leaves the\n"
+                 "  exports and the backup out\n",
+                 self);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    pinLocalTimeZone(); // as the program does at start
+    if (qEnvironmentVariableIsEmpty("ULMORA_BENCH_DEFAULT_HEAP"))
+        tuneHeapForLargeReads();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
+    if (argc >= 6 && std::string(argv[1]) == "--visit") {
+        QApplication app(argc, argv);
+        const std::vector<std::string> flags(argv + 6, argv + argc);
+        const auto has = [&](const char* flag) { return std::find(flags.begin(), flags.end(), flag) != flags.end(); };
+        try {
+            return visitPages(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                              QString::fromLocal8Bit(argv[4]), std::atoi(argv[5]), has("--exports"), has("--record"));
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "visiting the pages failed: %s\n", error.what());
+            return 1;
+        }
+    }
+    QCoreApplication app(argc, argv);
+    int tenancies = kDefaultTenancies;
+    int runs = kDefaultRuns;
+    bool exports = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--no-exports") {
+            exports = false;
+        } else if ((flag == "--tenancies" || flag == "--runs") && i + 1 < argc) {
+            (flag == "--tenancies" ? tenancies : runs) = std::atoi(argv[++i]);
+        } else {
+            return usage(argv[0]);
+        }
+    }
+    if (tenancies < 1 || runs < 1)
+        return usage(argv[0]);
+    const BenchBackend backend;
+    if (!backend.started()) {
+        std::fprintf(stderr, "could not start the local back end\n");
+        return 1;
+    }
+    int status = 0;
+    try {
+        runBenchmark(argv[0], tenancies, runs, exports, !qEnvironmentVariableIsEmpty("ULMORA_BENCH_SHOW_READS"));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        status = 1;
+    }
+    return status;
+}

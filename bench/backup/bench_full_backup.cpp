@@ -17,6 +17,7 @@
 #include "platform/supabase/supabase_client.h"
 #include "production/supabase/repositories/supabase_backup_repository.h"
 
+#include "bench_backend.h"
 #include "direct_reads.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
@@ -191,19 +192,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s [--tenancies N]   (N at least 1; 2000 by default)\n", argv[0]);
         return 2;
     }
-    const std::string fixture = std::string("bash ") + ULMORA_BACKEND_FIXTURE;
-    const std::string args = std::string(" ") + ULMORA_BACKEND_BINARY + " " + ULMORA_BENCH_ENV_FILE;
-    if (std::system((fixture + " start" + args + " >/dev/null").c_str()) != 0) {
+    const BenchBackend backend;
+    if (!backend.started()) {
         std::fprintf(stderr, "could not start the local back end\n");
         return 1;
     }
-    int status = 0;
     try {
         runBenchmark(tenancies);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
-        status = 1;
+        return 1;
     }
-    std::system((fixture + " stop" + args).c_str());
-    return status;
+    return 0;
 }

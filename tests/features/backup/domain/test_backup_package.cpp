@@ -45,6 +45,11 @@ QByteArray wholeEnvelopeJson(const WorkspaceBackupEnvelope& envelope)
     return backupJsonBytes(backup);
 }
 
+// Rows whose text nlohmann writes in ways of its own: escapes, numbers at their limits, empty and
+// nested values.
+const char* const kAwkwardRows =
+    "[{}, {\"text\": \"line\\nbreak \\\"quoted\\\" \\\\ tab\\t ₹ ✓ \\u0001\", \"n\": 1e300, \"f\": -0.5, \"big\": 18446744073709551615, \"neg\": -9223372036854775808, \"zero\": 0.0, \"nested\": {\"empty\": {}, \"list\": [], \"deep\": [[{\"a\": [1, {\"b\": null}]}]]}}]";
+
 // The envelope with one more dataset of `rows` (JSON text of a list), its count and columns.
 WorkspaceBackupEnvelope withDataset(WorkspaceBackupEnvelope envelope, const QString& name, const char* rows,
                                     const QStringList& columns = {})
@@ -270,10 +275,7 @@ private Q_SLOTS:
             << withDataset(withDataset(consistent, QStringLiteral("empty"), "[]"), QStringLiteral("last"), R"j([{"id": "l1"}])j");
         QTest::newRow("awkward values")
             << withDataset(consistent, QStringLiteral("odd \"name\" ✓"),
-                           R"j([{}, {"text": "line\nbreak \"quoted\" \\ tab\t ₹ ✓ \u0001", "n": 1e300, "f": -0.5,
-                                 "big": 18446744073709551615, "neg": -9223372036854775808, "zero": 0.0,
-                                 "nested": {"empty": {}, "list": [], "deep": [[{"a": [1, {"b": null}]}]]}}])j",
-                           {"text", "n"});
+                           kAwkwardRows, {"text", "n"});
     }
     void backupJsonIsTheWholeEnvelopesText()
     {
@@ -311,8 +313,8 @@ private Q_SLOTS:
         QCOMPARE(writer.rowsWritten(), qint64(7));
         QVERIFY(steps >= int(7 / rowsPerStep) - 1);
         const BackupPackage stepped = writer.finish();
-        QCOMPARE(contentsOf(stepped.bytes), contentsOf(whole.bytes));
-        QCOMPARE(stepped.manifest, whole.manifest);
+        QVERIFY(contentsOf(stepped.bytes) == contentsOf(whole.bytes));
+        QVERIFY(stepped.manifest == whole.manifest);
         QCOMPARE(stepped.suggestedFileName, whole.suggestedFileName);
     }
 

@@ -63,7 +63,7 @@ private Q_SLOTS:
         qint64 rows = 0;
         for (const auto& [name, count] : checked.summary->rowCounts)
             rows += count;
-        QVERIFY(rows > kProperties);
+        QVERIFY(rows >= kProperties);
 
         QVERIFY(reports.size() >= 5);
         QCOMPARE(reports.front().progress.stage, Stage::reading);

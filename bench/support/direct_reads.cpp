@@ -50,3 +50,23 @@ std::vector<DirectReads::Timed> DirectReads::run(const std::vector<Read>& reads)
     }
     return timed;
 }
+
+DirectReads::Timed DirectReads::call(const std::string& function, const std::string& arguments)
+{
+    const auto snapshot = m_catalog->current();
+    const RequestIdentity identity{m_role, m_claims};
+    const nlohmann::json parsed = nlohmann::json::parse(arguments);
+    std::vector<std::string> keys;
+    for (const auto& item : parsed.items())
+        keys.push_back(item.key());
+    const BuiltStatement statement = RestSqlBuilder(*snapshot).call(function, keys, arguments);
+    const auto start = std::chrono::steady_clock::now();
+    const long bytes = inRequestTransaction(*m_pool, identity, [&](PgConnection& connection) {
+        const auto result = connection.exec(statement.sql, statement.params);
+        long size = 0;
+        for (int row = 0; row < result.rows(); ++row)
+            size += static_cast<long>(PQgetlength(result.raw(), row, 0));
+        return size;
+    });
+    return {std::chrono::steady_clock::now() - start, bytes};
+}

@@ -38,6 +38,10 @@ public:
     // Runs the reads one after another; the time and rows of each.
     std::vector<Timed> run(const std::vector<Read>& reads);
 
+    // Calls a server function with `arguments` (one JSON object) as the service would; the time and
+    // the bytes of its answer's text (in `rows`).
+    Timed call(const std::string& function, const std::string& arguments);
+
     // The claims of a token (its payload, as text).
     static std::string claimsOf(const std::string& accessToken);
 

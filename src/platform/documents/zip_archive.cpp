@@ -26,6 +26,10 @@ struct FileClose {
 };
 using File = std::unique_ptr<zip_file_t, FileClose>;
 
+// zlib's own default level. libzip's default is the best compression, which takes about half as long
+// again on a large archive for a file smaller by less than 1%.
+constexpr zip_uint32_t kDeflateLevel = 6;
+
 // The bytes a written archive left in its buffer source.
 QByteArray sourceBytes(zip_source_t* source)
 {
@@ -81,7 +85,7 @@ QByteArray write(const QList<Entry>& entries)
             zip_discard(archive);
             return {};
         }
-        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) < 0) {
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel) < 0) {
             zip_discard(archive);
             return {};
         }

@@ -4,6 +4,8 @@
 #include "features/reports/generation/report_document.h"
 #include "platform/documents/csv_text.h"
 
+#include <utility>
+
 namespace {
 
 using nlohmann::ordered_json;
@@ -43,11 +45,11 @@ QString plainText(const ordered_json& value)
     return QString();
 }
 
-QString field(const ordered_json& row, const QString& column)
+QString field(const ordered_json& row, const std::string& column)
 {
     if (!row.is_object())
         return QString();
-    const auto found = row.find(column.toStdString());
+    const auto found = row.find(column);
     if (found == row.end() || found->is_null())
         return QString();
     if (found->is_string())
@@ -55,19 +57,44 @@ QString field(const ordered_json& row, const QString& column)
     return plainText(*found);
 }
 
+// One record: its fields through the CSV quoting, separated by commas.
+void appendRecord(QByteArray& bytes, const QStringList& fields)
+{
+    for (qsizetype f = 0; f < fields.size(); ++f) {
+        if (f > 0)
+            bytes += ',';
+        bytes += CsvText::field(fields[f]).toUtf8();
+    }
+}
+
 } // namespace
+
+BackupCsvWriter::BackupCsvWriter(QStringList columns)
+{
+    appendRecord(m_bytes, columns);
+    for (const QString& column : columns)
+        m_keys.push_back(column.toStdString());
+}
+
+void BackupCsvWriter::addRow(const ordered_json& row)
+{
+    m_bytes += "\r\n";
+    for (std::size_t c = 0; c < m_keys.size(); ++c) {
+        if (c > 0)
+            m_bytes += ',';
+        m_bytes += CsvText::field(field(row, m_keys[c])).toUtf8();
+    }
+}
+
+QByteArray BackupCsvWriter::take()
+{
+    return std::exchange(m_bytes, QByteArray());
+}
 
 QByteArray generateBackupTableCsv(const QStringList& columns, const std::vector<ordered_json>& rows)
 {
-    QList<QStringList> records;
-    records.reserve(qsizetype(rows.size()) + 1);
-    records.append(columns);
-    for (const ordered_json& row : rows) {
-        QStringList record;
-        record.reserve(columns.size());
-        for (const QString& column : columns)
-            record.append(field(row, column));
-        records.append(std::move(record));
-    }
-    return CsvText::encode(records);
+    BackupCsvWriter writer(columns);
+    for (const ordered_json& row : rows)
+        writer.addRow(row);
+    return writer.take();
 }

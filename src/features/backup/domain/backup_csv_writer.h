@@ -5,10 +5,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
 #include <vector>
 
 // One dataset of the backup as a CSV file for spreadsheet programs: the column names as the first
 // record, then each row's value under every column in order. A missing key or null is an empty field,
 // a text passes through the formula guard, a number, true or false is written in its plain form and a
 // nested list or object as "[a, 1, null]" or "{key: value}".
+//
+// The file is written a row at a time, so that a dataset of tens of thousands of rows is never held
+// as records of texts besides its bytes.
+class BackupCsvWriter {
+public:
+    explicit BackupCsvWriter(QStringList columns);
+
+    void addRow(const nlohmann::ordered_json& row);
+    // The file's bytes; the writer is empty afterwards.
+    QByteArray take();
+
+private:
+    std::vector<std::string> m_keys;
+    QByteArray m_bytes;
+};
+
+// The whole file of `rows` at once.
 QByteArray generateBackupTableCsv(const QStringList& columns, const std::vector<nlohmann::ordered_json>& rows);

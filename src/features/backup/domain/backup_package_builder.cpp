@@ -7,6 +7,7 @@
 #include "platform/documents/zip_archive.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -27,7 +28,9 @@ QString fileTimestamp(const QDateTime& moment)
         .arg(time.second(), 2, 10, QLatin1Char('0'));
 }
 
-ordered_json envelopeJson(const WorkspaceBackupEnvelope& envelope)
+// backup.json up to its datasets: the envelope's other members as nlohmann writes them with two
+// spaces of indentation, then the opening of "datasets", whose rows follow one by one.
+QByteArray backupJsonHead(const WorkspaceBackupEnvelope& envelope)
 {
     ordered_json rowCounts = ordered_json::object();
     for (const auto& [name, count] : envelope.rowCounts)
@@ -39,10 +42,6 @@ ordered_json envelopeJson(const WorkspaceBackupEnvelope& envelope)
             list.push_back(column.toStdString());
         columns[name.toStdString()] = std::move(list);
     }
-    ordered_json datasets = ordered_json::object();
-    for (const auto& [name, rows] : envelope.datasets)
-        datasets[name.toStdString()] = ordered_json(rows);
-
     ordered_json backup = ordered_json::object();
     backup["schema_version"] = envelope.schemaVersion.toStdString();
     backup["generated_at"] =
@@ -51,8 +50,29 @@ ordered_json envelopeJson(const WorkspaceBackupEnvelope& envelope)
     backup["workspace_id"] = envelope.workspaceId.toStdString();
     backup["row_counts"] = std::move(rowCounts);
     backup["columns"] = std::move(columns);
-    backup["datasets"] = std::move(datasets);
-    return backup;
+    QByteArray head = backupJsonBytes(backup);
+    head.chop(2); // the closing "\n}"
+    head += ",\n  \"datasets\": ";
+    head += envelope.datasets.empty() ? "{}" : "{\n";
+    return head;
+}
+
+// The depth of a row of a dataset in backup.json: the envelope, "datasets", the dataset's list.
+constexpr const char* kRowIndent = "      ";
+
+// One row as it stands in backup.json: nlohmann's own indented text of it, moved in to its depth
+// (a line break in that text is always one between members, never inside a string).
+void appendRow(QByteArray& json, const ordered_json& row)
+{
+    const QByteArray text = backupJsonBytes(row);
+    json += kRowIndent;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', from)) {
+        json.append(text.constData() + from, at + 1 - from);
+        json += kRowIndent;
+        from = at + 1;
+    }
+    json.append(text.constData() + from, text.size() - from);
 }
 
 QString buildReadme(const WorkspaceBackupEnvelope& envelope, const QString& workspaceName)
@@ -120,46 +140,104 @@ QString buildReadme(const WorkspaceBackupEnvelope& envelope, const QString& work
 
 } // namespace
 
-BackupPackage buildBackupPackage(const WorkspaceBackupEnvelope& envelope, const QString& workspaceName,
-                                 const QDateTime& now)
+BackupPackageWriter::BackupPackageWriter(WorkspaceBackupEnvelope envelope, QString workspaceName, QDateTime now)
+    : m_envelope(std::move(envelope))
+    , m_workspaceName(std::move(workspaceName))
+    , m_now(std::move(now))
 {
-    std::vector<QString> names;
-    for (const auto& [name, rows] : envelope.datasets)
-        names.push_back(name);
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.toStdString() < b.toStdString(); });
+    for (const auto& [name, rows] : m_envelope.datasets)
+        m_rowCount += qint64(rows.size());
+    m_json = backupJsonHead(m_envelope);
+}
 
+void BackupPackageWriter::openDataset()
+{
+    const QString& name = m_envelope.datasets[m_dataset].first;
+    QStringList columns;
+    for (const auto& [columnsOf, list] : m_envelope.columns) {
+        if (columnsOf == name) {
+            columns = list;
+            break;
+        }
+    }
+    m_csv.emplace(columns);
+    if (m_dataset > 0)
+        m_json += ",\n";
+    m_json += "    ";
+    m_json += backupJsonBytes(ordered_json(name.toStdString()));
+    m_json += ": [";
+    m_row = 0;
+    m_open = true;
+}
+
+void BackupPackageWriter::closeDataset()
+{
+    auto& [name, rows] = m_envelope.datasets[m_dataset];
+    m_json += rows.empty() ? "]" : "\n    ]";
+    m_tables.emplace_back(name, m_csv->take());
+    m_csv.reset();
+    std::vector<ordered_json>().swap(rows);
+    m_open = false;
+    ++m_dataset;
+}
+
+bool BackupPackageWriter::writeRows(qint64 rows)
+{
+    while (m_dataset < m_envelope.datasets.size()) {
+        if (!m_open)
+            openDataset();
+        std::vector<ordered_json>& list = m_envelope.datasets[m_dataset].second;
+        for (; m_row < list.size() && rows > 0; ++m_row, --rows, ++m_rowsWritten) {
+            ordered_json& row = list[m_row];
+            m_csv->addRow(row);
+            m_json += m_row == 0 ? "\n" : ",\n";
+            appendRow(m_json, row);
+            row = nullptr; // written in both files: its memory goes now
+        }
+        if (m_row < list.size())
+            return true;
+        closeDataset();
+    }
+    return false;
+}
+
+BackupPackage BackupPackageWriter::finish()
+{
+    while (writeRows(std::numeric_limits<qint64>::max())) {
+    }
+    if (!m_envelope.datasets.empty())
+        m_json += "\n  }";
+    m_json += "\n}";
+
+    // The data files in character-code order of their names.
+    std::sort(m_tables.begin(), m_tables.end(),
+              [](const auto& a, const auto& b) { return a.first.toStdString() < b.first.toStdString(); });
     QList<ZipArchive::Entry> entries;
     std::vector<std::pair<QString, QString>> checksums;
-    for (const QString& name : names) {
-        QStringList columns;
-        for (const auto& [columnsOf, list] : envelope.columns) {
-            if (columnsOf == name) {
-                columns = list;
-                break;
-            }
-        }
-        const auto rows = std::find_if(envelope.datasets.begin(), envelope.datasets.end(),
-                                       [&name](const auto& dataset) { return dataset.first == name; });
+    for (auto& [name, csv] : m_tables) {
         const QString path = QStringLiteral("Data/") + name + QStringLiteral(".csv");
-        const QByteArray csv = generateBackupTableCsv(columns, rows->second);
-        entries.append({path, csv});
         checksums.emplace_back(path, sha256Hex(csv));
+        entries.append({path, std::exchange(csv, QByteArray())});
     }
+    m_tables.clear();
 
     const QString backupPath = QStringLiteral("System/backup.json");
-    const QByteArray backup = backupJsonBytes(envelopeJson(envelope));
-    entries.append({backupPath, backup});
-    checksums.emplace_back(backupPath, sha256Hex(backup));
+    checksums.emplace_back(backupPath, sha256Hex(m_json));
+    entries.append({backupPath, std::exchange(m_json, QByteArray())});
 
-    ordered_json manifest = buildBackupManifest(envelope, checksums, workspaceName);
+    ordered_json manifest = buildBackupManifest(m_envelope, checksums, m_workspaceName);
     entries.append({QStringLiteral("System/manifest.json"), backupJsonBytes(manifest)});
-    entries.append({QStringLiteral("README.txt"), buildReadme(envelope, workspaceName).toUtf8()});
+    entries.append({QStringLiteral("README.txt"), buildReadme(m_envelope, m_workspaceName).toUtf8()});
 
     QByteArray bytes = ZipArchive::write(entries);
     if (bytes.isEmpty())
         throw std::runtime_error(kBackupZipFailedMessage);
-    const QString fileName = sanitizeFileName(QStringLiteral("Ulmora_Backup_") + workspaceName + QLatin1Char('_') +
-                                              fileTimestamp(now) + QStringLiteral(".zip"));
+    const QString fileName = sanitizeFileName(QStringLiteral("Ulmora_Backup_") + m_workspaceName + QLatin1Char('_') +
+                                              fileTimestamp(m_now) + QStringLiteral(".zip"));
     return BackupPackage{std::move(bytes), fileName, std::move(manifest)};
+}
+
+BackupPackage buildBackupPackage(WorkspaceBackupEnvelope envelope, const QString& workspaceName, const QDateTime& now)
+{
+    return BackupPackageWriter(std::move(envelope), workspaceName, now).finish();
 }

@@ -2,10 +2,12 @@
 
 #include "features/backup/domain/backup_json.h"
 #include "platform/documents/zip_archive.h"
+#include "platform/supabase/quick_json_reader.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -75,8 +77,32 @@ qint64 countOf(const ordered_json& value)
     throw BackupFormatError("a row count is not a number");
 }
 
+// How deep the values of `value` go: 0 for a number, a text or an empty list or object, one more
+// than its deepest member or element for any other.
+int valueDepth(const ordered_json& value)
+{
+    if (!value.is_structured() || value.empty())
+        return 0;
+    int deepest = 0;
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items())
+            deepest = std::max(deepest, valueDepth(member));
+    } else {
+        for (const ordered_json& element : value)
+            deepest = std::max(deepest, valueDepth(element));
+    }
+    return deepest + 1;
+}
+
 std::optional<ordered_json> parseObject(const QByteArray& bytes)
 {
+    // The quick reader takes what it is sure of (nesting up to 512 levels); the rest goes to the
+    // general parser, which stops as soon as the nesting is too deep.
+    if (std::optional<ordered_json> value = readJsonQuickly(bytes.constBegin(), bytes.constEnd())) {
+        if (!value->is_object() || valueDepth(*value) > kMaxJsonDepth)
+            return std::nullopt;
+        return value;
+    }
     const ordered_json::parser_callback_t depthGuard = [](int depth, ordered_json::parse_event_t, ordered_json&) {
         if (depth > kMaxJsonDepth)
             throw BackupFormatError("nested too deeply");
@@ -178,16 +204,24 @@ QStringList checkBasicRelationships(const ordered_json& datasets)
 
 BackupValidationResult validateBackupArchive(const QByteArray& bytes)
 {
-    const std::optional<QList<ZipArchive::Entry>> entries = ZipArchive::read(bytes);
+    std::optional<QList<ZipArchive::Entry>> entries = ZipArchive::read(bytes);
     if (!entries)
         return invalid({QStringLiteral("This file is not a valid ZIP archive, or it is corrupted.")});
+    // Every file's digest; of their bytes only the two JSON files are kept, so that the data files
+    // are not held while backup.json is read.
+    QHash<QString, QString> digests;
     QHash<QString, QByteArray> files;
-    for (const ZipArchive::Entry& entry : *entries)
-        files.insert(entry.path, entry.bytes);
+    for (ZipArchive::Entry& entry : *entries) {
+        digests.insert(entry.path, sha256Hex(entry.bytes));
+        if (entry.path == QLatin1String(kManifestPath) || entry.path == QLatin1String(kBackupPath))
+            files.insert(entry.path, entry.bytes);
+        entry.bytes = QByteArray();
+    }
+    entries.reset();
 
     QStringList missing;
     for (const char* path : {kManifestPath, kBackupPath}) {
-        if (!files.contains(QString::fromLatin1(path)))
+        if (!digests.contains(QString::fromLatin1(path)))
             missing.append(QString::fromLatin1(path));
     }
     if (!missing.isEmpty()) {
@@ -195,8 +229,8 @@ BackupValidationResult validateBackupArchive(const QByteArray& bytes)
                         missing.join(QStringLiteral(", ")) + QLatin1Char('.')});
     }
 
-    const std::optional<ordered_json> manifest = parseObject(files.value(QString::fromLatin1(kManifestPath)));
-    const std::optional<ordered_json> backup = parseObject(files.value(QString::fromLatin1(kBackupPath)));
+    const std::optional<ordered_json> manifest = parseObject(files.take(QString::fromLatin1(kManifestPath)));
+    const std::optional<ordered_json> backup = parseObject(files.take(QString::fromLatin1(kBackupPath)));
     if (!manifest || !backup) {
         return invalid({QStringLiteral("manifest.json or backup.json could not be read as valid JSON — the archive "
                                        "may be corrupted.")});
@@ -223,10 +257,10 @@ BackupValidationResult validateBackupArchive(const QByteArray& bytes)
             const QString path = QString::fromStdString(key);
             if (!recorded.is_string())
                 throw BackupFormatError("a recorded checksum is not text");
-            const auto file = files.constFind(path);
-            if (file == files.constEnd()) {
+            const auto file = digests.constFind(path);
+            if (file == digests.constEnd()) {
                 errors.append(QStringLiteral("Manifest references a file that is missing: ") + path + QLatin1Char('.'));
-            } else if (sha256Hex(*file) != QString::fromStdString(recorded.get_ref<const std::string&>())) {
+            } else if (*file != QString::fromStdString(recorded.get_ref<const std::string&>())) {
                 errors.append(QStringLiteral("Checksum mismatch for ") + path +
                               QStringLiteral(" — this file may be corrupted or has been changed since the backup "
                                              "was created."));
@@ -258,7 +292,7 @@ BackupValidationResult validateBackupArchive(const QByteArray& bytes)
                                   .arg(count)
                                   .arg(present));
             }
-            if (!files.contains(QStringLiteral("Data/") + name + QStringLiteral(".csv")))
+            if (!digests.contains(QStringLiteral("Data/") + name + QStringLiteral(".csv")))
                 errors.append(QStringLiteral("Missing human-readable CSV for dataset ") + quoted(name) +
                               QLatin1Char('.'));
         }

@@ -1,6 +1,7 @@
 #include "features/backup/presentation/backup_data_screen.h"
 
 #include "app/theme/app_colors.h"
+#include "core/utils/currency_format.h"
 #include "core/utils/heap_tuning.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -8,7 +9,6 @@
 #include "core/widgets/error_state_card.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/spinner.h"
-#include "features/backup/domain/backup_package_builder.h"
 #include "platform/files/file_dialogs.h"
 #include "platform/ui/app_bar.h"
 #include "production/repositories/backup_failure.h"
@@ -133,6 +133,8 @@ AppCard* BackupDataScreen::buildDownloadCard()
     m_download->setSymbol(QStringLiteral("download"));
     m_download->setAction([this] { startDownload(); });
     layout->addWidget(m_download, 0, Qt::AlignLeft);
+    m_generateProgress = bodyText({}, AppColors::muted, QStringLiteral("generateProgress"));
+    layout->addWidget(m_generateProgress);
     m_generateLabel = bodyText({}, AppColors::muted, QStringLiteral("generateMessage"));
     layout->addWidget(m_generateLabel);
     m_generateSummary = bodyText({}, AppColors::muted, QStringLiteral("generateSummary"));
@@ -166,6 +168,9 @@ void BackupDataScreen::render()
     m_cards->setVisible(m_load.status() == LoadStatus::loaded);
 
     m_download->setBusy(m_generateState == GenerateState::loading);
+    const QString progress = m_generateState == GenerateState::loading ? m_progressText : QString();
+    m_generateProgress->setText(progress);
+    m_generateProgress->setVisible(!progress.isEmpty());
     m_generateLabel->setText(m_generateMessage);
     m_generateLabel->setVisible(!m_generateMessage.isEmpty());
     setColour(m_generateLabel, m_generateState == GenerateState::failure ? AppColors::error : AppColors::muted);
@@ -244,6 +249,26 @@ ScopedTask<> BackupDataScreen::load()
     render();
 }
 
+void BackupDataScreen::showProgress(const BackupProgress& progress)
+{
+    switch (progress.stage) {
+    case BackupProgress::Stage::reading:
+        m_progressText = QStringLiteral("Reading your records…");
+        break;
+    case BackupProgress::Stage::writing:
+        m_progressText = QStringLiteral("Writing the backup: %1 of %2 rows")
+                             .arg(groupIndian(QString::number(progress.done)), groupIndian(QString::number(progress.total)));
+        break;
+    case BackupProgress::Stage::compressing:
+        m_progressText = QStringLiteral("Compressing the backup…");
+        break;
+    case BackupProgress::Stage::verifying:
+        m_progressText = QStringLiteral("Verifying the backup…");
+        break;
+    }
+    render();
+}
+
 ScopedTask<> BackupDataScreen::downloadFullBackup()
 {
     const auto backups = m_backups.shared();
@@ -251,19 +276,20 @@ ScopedTask<> BackupDataScreen::downloadFullBackup()
         co_return;
     m_generateState = GenerateState::loading;
     m_generateMessage.clear();
+    m_progressText.clear();
     m_manifest.reset();
     render();
 
-    const QString workspaceId = m_workspaceId;
-    const QString workspaceName = m_workspaceName;
     const ReportExportFunction exportFile = m_export;
-    // The backup's rows and its archive take hundreds of megabytes, all freed when this ends: the
-    // heap hands them back then instead of keeping them.
+    // The archive stays until the save is done: the heap hands its memory back then.
     const FreedHeapMemoryReleaser releaser;
     try {
-        const WorkspaceBackupEnvelope envelope = co_await backups->generateWorkspaceBackup(workspaceId);
-        BackupPackage package = buildBackupPackage(envelope, workspaceName);
-        if (!validateBackupArchive(package.bytes).isValid) {
+        ScopedTask<std::optional<BackupPackage>> making =
+            makeFullBackup(tasks(), backups, m_workspaceId, m_workspaceName,
+                           [this](const BackupProgress& progress) { showProgress(progress); });
+        std::optional<BackupPackage> package = co_await making;
+        m_progressText.clear();
+        if (!package) {
             m_generateState = GenerateState::failure;
             m_generateMessage = QString::fromUtf8(kSafetyCheckMessage);
             render();
@@ -272,10 +298,11 @@ ScopedTask<> BackupDataScreen::downloadFullBackup()
         if (!exportFile)
             throw std::runtime_error("No export function was given.");
         ReportExportRequest request;
-        request.bytes = package.bytes;
-        request.suggestedFileName = package.suggestedFileName;
+        request.bytes = package->bytes;
+        request.suggestedFileName = package->suggestedFileName;
         request.mimeType = QStringLiteral("application/zip");
         request.parent = this;
+        render(); // the progress goes while the save dialog is up
         const ReportExportResult result = co_await exportFile(std::move(request));
         if (!result.saved) {
             m_generateState = GenerateState::idle;
@@ -283,7 +310,7 @@ ScopedTask<> BackupDataScreen::downloadFullBackup()
             m_generateState = GenerateState::success;
             m_generateMessage =
                 result.path ? QStringLiteral("Saved to ") + *result.path : QStringLiteral("Shared successfully.");
-            m_manifest = std::move(package.manifest);
+            m_manifest = std::move(package->manifest);
         }
     } catch (const BackupFailure& failure) {
         m_generateState = GenerateState::failure;
@@ -292,6 +319,7 @@ ScopedTask<> BackupDataScreen::downloadFullBackup()
         m_generateState = GenerateState::failure;
         m_generateMessage = QString::fromUtf8(kGenerateFailedMessage);
     }
+    m_progressText.clear();
     render();
 }
 

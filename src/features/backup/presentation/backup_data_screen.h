@@ -2,6 +2,7 @@
 
 #include "core/widgets/page_load_tracker.h"
 #include "features/backup/domain/backup_validator.h"
+#include "features/backup/generation/full_backup.h"
 #include "features/reports/export/report_exporter.h"
 #include "platform/ui/page.h"
 #include "production/supabase/lazy_repository.h"
@@ -29,7 +30,7 @@ class Spinner;
 QCoro::Task<std::optional<QByteArray>> pickBackupFile();
 
 // "Backup & Data": downloads a full account backup — the back end assembles the data, the page packs
-// it, checks the package and only then offers to save it — and checks a backup file the user
+// it, checks the package and only then offers to save it, showing how far it has come meanwhile — and checks a backup file the user
 // chooses. The two cards work independently, each keeping its state and message until its next run.
 class BackupDataScreen : public Page {
     Q_OBJECT
@@ -58,6 +59,8 @@ public:
     // The download card's message and its summary line; the validate card's result line.
     QLabel* generateMessageLabel() const { return m_generateLabel; }
     QLabel* generateSummaryLabel() const { return m_generateSummary; }
+    // What a download running is doing ("Writing the backup: 40,000 of 2,04,225 rows"); hidden otherwise.
+    QLabel* generateProgressLabel() const { return m_generateProgress; }
     QLabel* validateResultLabel() const { return m_validateLabel; }
 
     static constexpr const char* kSignInMessage = "Sign in to manage your backups.";
@@ -76,6 +79,7 @@ private:
     void startLoad();
     void startDownload();
     void startValidation();
+    void showProgress(const BackupProgress& progress);
     void render();
     AppCard* buildDownloadCard();
     AppCard* buildValidateCard();
@@ -88,6 +92,7 @@ private:
     QString m_workspaceName;
     GenerateState m_generateState = GenerateState::idle;
     QString m_generateMessage;
+    QString m_progressText;
     std::optional<nlohmann::ordered_json> m_manifest;
     ValidateState m_validateState = ValidateState::idle;
     QString m_validateMessage;
@@ -99,6 +104,7 @@ private:
     ErrorStateCard* m_errorCard;
     QWidget* m_cards;
     AppButton* m_download = nullptr;
+    QLabel* m_generateProgress = nullptr;
     QLabel* m_generateLabel = nullptr;
     QLabel* m_generateSummary = nullptr;
     AppButton* m_choose = nullptr;

@@ -12,9 +12,73 @@
 using nlohmann::ordered_json;
 using namespace BackupFixtures;
 
+Q_DECLARE_METATYPE(WorkspaceBackupEnvelope)
+
 namespace {
 
 const QDateTime kBuiltAt(QDate(2025, 4, 3), QTime(14, 35, 7));
+
+// backup.json as nlohmann writes the whole envelope as one value: what the file must hold byte for byte.
+QByteArray wholeEnvelopeJson(const WorkspaceBackupEnvelope& envelope)
+{
+    ordered_json rowCounts = ordered_json::object();
+    for (const auto& [name, count] : envelope.rowCounts)
+        rowCounts[name.toStdString()] = count;
+    ordered_json columns = ordered_json::object();
+    for (const auto& [name, names] : envelope.columns) {
+        ordered_json list = ordered_json::array();
+        for (const QString& column : names)
+            list.push_back(column.toStdString());
+        columns[name.toStdString()] = std::move(list);
+    }
+    ordered_json datasets = ordered_json::object();
+    for (const auto& [name, rows] : envelope.datasets)
+        datasets[name.toStdString()] = ordered_json(rows);
+    ordered_json backup = ordered_json::object();
+    backup["schema_version"] = envelope.schemaVersion.toStdString();
+    backup["generated_at"] = backupTimestampText(envelope.generatedAt, envelope.generatedAtMicroseconds).toStdString();
+    backup["generated_by"] = envelope.generatedBy.toStdString();
+    backup["workspace_id"] = envelope.workspaceId.toStdString();
+    backup["row_counts"] = std::move(rowCounts);
+    backup["columns"] = std::move(columns);
+    backup["datasets"] = std::move(datasets);
+    return backupJsonBytes(backup);
+}
+
+// Rows whose text nlohmann writes in ways of its own: escapes, numbers at their limits, empty and
+// nested values.
+const char* const kAwkwardRows =
+    "[{}, {\"text\": \"line\\nbreak \\\"quoted\\\" \\\\ tab\\t ₹ ✓ \\u0001\", \"n\": 1e300, \"f\": -0.5, \"big\": 18446744073709551615, \"neg\": -9223372036854775808, \"zero\": 0.0, \"nested\": {\"empty\": {}, \"list\": [], \"deep\": [[{\"a\": [1, {\"b\": null}]}]]}}]";
+
+// The envelope with one more dataset of `rows` (JSON text of a list), its count and columns.
+WorkspaceBackupEnvelope withDataset(WorkspaceBackupEnvelope envelope, const QString& name, const char* rows,
+                                    const QStringList& columns = {})
+{
+    std::vector<ordered_json> list;
+    for (const ordered_json& row : ordered_json::parse(rows))
+        list.push_back(row);
+    envelope.rowCounts.emplace_back(name, qint64(list.size()));
+    envelope.columns.emplace_back(name, columns);
+    envelope.datasets.emplace_back(name, std::move(list));
+    return envelope;
+}
+
+WorkspaceBackupEnvelope withoutDatasets(WorkspaceBackupEnvelope envelope)
+{
+    envelope.datasets.clear();
+    envelope.rowCounts.clear();
+    envelope.columns.clear();
+    return envelope;
+}
+
+// The archive's entries by path, in its order.
+QList<std::pair<QString, QByteArray>> contentsOf(const QByteArray& archive)
+{
+    QList<std::pair<QString, QByteArray>> contents;
+    for (const ZipArchive::Entry& found : entriesOf(archive))
+        contents.append({found.path, found.bytes});
+    return contents;
+}
 
 QStringList paths(const QByteArray& archive)
 {
@@ -196,6 +260,62 @@ private Q_SLOTS:
         const BackupValidationResult result = validateBackupArchive(package.bytes);
         QVERIFY(result.isValid);
         QCOMPARE(result.summary->generatedAt.toUTC(), consistentEnvelope().generatedAt);
+    }
+
+    // backup.json is written a row at a time; it is the very text of the whole envelope written as one
+    // JSON value.
+    void backupJsonIsTheWholeEnvelopesText_data()
+    {
+        QTest::addColumn<WorkspaceBackupEnvelope>("envelope");
+        const WorkspaceBackupEnvelope consistent = consistentEnvelope();
+        QTest::newRow("consistent") << consistent;
+        QTest::newRow("no datasets") << withoutDatasets(consistent);
+        QTest::newRow("only an empty dataset") << withDataset(withoutDatasets(consistent), QStringLiteral("empty"), "[]");
+        QTest::newRow("an empty dataset between others")
+            << withDataset(withDataset(consistent, QStringLiteral("empty"), "[]"), QStringLiteral("last"), R"j([{"id": "l1"}])j");
+        QTest::newRow("awkward values")
+            << withDataset(consistent, QStringLiteral("odd \"name\" ✓"),
+                           kAwkwardRows, {"text", "n"});
+    }
+    void backupJsonIsTheWholeEnvelopesText()
+    {
+        QFETCH(WorkspaceBackupEnvelope, envelope);
+        const QByteArray expected = wholeEnvelopeJson(envelope);
+        const BackupPackage package = buildBackupPackage(envelope, QStringLiteral("S"), kBuiltAt);
+        QCOMPARE(entry(package.bytes, QStringLiteral("System/backup.json")), expected);
+        QVERIFY(validateBackupArchive(package.bytes).isValid);
+    }
+
+    // However few rows each step writes, the files are the same, and the count goes up to every row.
+    void writingInStepsGivesTheSameFiles_data()
+    {
+        QTest::addColumn<qint64>("rowsPerStep");
+        QTest::newRow("one") << qint64(1);
+        QTest::newRow("two") << qint64(2);
+        QTest::newRow("more than any dataset") << qint64(1000);
+    }
+    void writingInStepsGivesTheSameFiles()
+    {
+        QFETCH(qint64, rowsPerStep);
+        const WorkspaceBackupEnvelope envelope = withDataset(consistentEnvelope(), QStringLiteral("empty"), "[]");
+        const BackupPackage whole = buildBackupPackage(envelope, QStringLiteral("S"), kBuiltAt);
+
+        BackupPackageWriter writer(envelope, QStringLiteral("S"), kBuiltAt);
+        QCOMPARE(writer.rowCount(), qint64(7));
+        qint64 written = 0;
+        int steps = 0;
+        while (writer.writeRows(rowsPerStep)) {
+            ++steps;
+            QVERIFY(writer.rowsWritten() > written || writer.rowsWritten() == writer.rowCount());
+            QVERIFY(writer.rowsWritten() - written <= rowsPerStep);
+            written = writer.rowsWritten();
+        }
+        QCOMPARE(writer.rowsWritten(), qint64(7));
+        QVERIFY(steps >= int(7 / rowsPerStep) - 1);
+        const BackupPackage stepped = writer.finish();
+        QVERIFY(contentsOf(stepped.bytes) == contentsOf(whole.bytes));
+        QVERIFY(stepped.manifest == whole.manifest);
+        QCOMPARE(stepped.suggestedFileName, whole.suggestedFileName);
     }
 
     void anEnvelopeWithoutDatasets()

@@ -181,12 +181,25 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(BackupFormatError, validateBackupArchive(archive));
     }
 
+    // Values nested more than 256 deep are taken for damage, however the text is read; 256 levels
+    // are not (the manifest then reads, and is found wanting for what it lacks).
+    void deepNestingIsTakenForDamage_data()
+    {
+        QTest::addColumn<int>("lists");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("256 levels") << 256 << true;
+        QTest::newRow("257 levels") << 257 << false;
+        QTest::newRow("300 levels") << 300 << false;
+        QTest::newRow("100,000 levels") << 100000 << false;
+    }
     void deepNestingIsTakenForDamage()
     {
-        const QByteArray deep = QByteArray("{\"a\": ") + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
-        QCOMPARE(errorsOf(withEntry(validArchive(), kManifest, deep)),
-                 QStringList{"manifest.json or backup.json could not be read as valid JSON — the archive may be "
-                             "corrupted."});
+        QFETCH(int, lists);
+        QFETCH(bool, readable);
+        const QByteArray deep = QByteArray("{\"a\": ") + QByteArray(lists, '[') + QByteArray(lists, ']') + "}";
+        const QStringList unreadable{"manifest.json or backup.json could not be read as valid JSON — the archive may be "
+                                     "corrupted."};
+        QCOMPARE(errorsOf(withEntry(validArchive(), kManifest, deep)) != unreadable, readable);
     }
 };
 

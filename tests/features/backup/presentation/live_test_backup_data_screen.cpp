@@ -18,6 +18,9 @@
 #include "support/ledger_seed.h"
 
 #include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -78,8 +81,28 @@ private Q_SLOTS:
     void downloadsAVerifiedBackup()
     {
         BackupDataScreen* screen = open();
+        QVERIFY(screen->generateProgressLabel()->isHidden());
+        // What the progress line shows, looked at in every pass of the event loop while it runs.
+        QStringList shown;
+        QTimer look;
+        look.setInterval(0);
+        connect(&look, &QTimer::timeout, this, [&] {
+            const QLabel* label = screen->generateProgressLabel();
+            if (label->isVisible() && (shown.isEmpty() || shown.last() != label->text()))
+                shown.append(label->text());
+        });
+        look.start();
         QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QVERIFY(screen->generateProgressLabel()->isVisible());
+        QCOMPARE(screen->generateProgressLabel()->text(), QStringLiteral("Reading your records…"));
         QTRY_COMPARE_WITH_TIMEOUT(screen->generateState(), BackupDataScreen::GenerateState::success, 60000);
+        look.stop();
+        QVERIFY(screen->generateProgressLabel()->isHidden());
+        QVERIFY2(shown.size() >= 4, qPrintable(shown.join(QLatin1Char('|'))));
+        QCOMPARE(shown.first(), QStringLiteral("Reading your records…"));
+        QVERIFY(QRegularExpression(QStringLiteral("^Writing the backup: 0 of [0-9,]+ rows$")).match(shown[1]).hasMatch());
+        QCOMPARE(shown.mid(shown.size() - 2),
+                 QStringList({QStringLiteral("Compressing the backup…"), QStringLiteral("Verifying the backup…")}));
         QCOMPARE(answers.exports, 1);
         QCOMPARE(answers.lastRequest.mimeType, QStringLiteral("application/zip"));
         QVERIFY(answers.lastRequest.suggestedFileName.startsWith(QStringLiteral("Ulmora_Backup_Sunrise Rentals_")));
@@ -193,6 +216,24 @@ private Q_SLOTS:
             QCOMPARE(lines[19], QStringLiteral("Manifest references a file that is missing: Data/gone-19.csv."));
     }
 
+    // Leaving the page while the backup runs ends it: nothing is offered for saving, no work is left
+    // behind, and the page opened again starts with no progress shown.
+    void leavingThePageEndsTheBackup()
+    {
+        BackupDataScreen* screen = open();
+        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QVERIFY(screen->generateProgressLabel()->isVisible());
+        QPointer<BackupDataScreen> left(screen);
+        m_window->navigator()->pop(screen);
+        QTRY_VERIFY_WITH_TIMEOUT(!left, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(TaskScope::liveTaskCount(), 0, 60000);
+        QCOMPARE(answers.exports, 0);
+        BackupDataScreen* again = open();
+        QVERIFY(again->generateProgressLabel()->isHidden());
+        QCOMPARE(again->generateState(), BackupDataScreen::GenerateState::idle);
+        m_window->navigator()->pop(again);
+    }
+
     void aStaffMemberIsRefused()
     {
         QString staffEmail;
@@ -203,10 +244,12 @@ private Q_SLOTS:
 
         BackupDataScreen* screen = open();
         QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QCOMPARE(screen->generateProgressLabel()->text(), QStringLiteral("Reading your records…"));
         QTRY_COMPARE_WITH_TIMEOUT(screen->generateState(), BackupDataScreen::GenerateState::failure, 60000);
         QCOMPARE(screen->generateMessageLabel()->text(),
                  QStringLiteral("Only the workspace owner can download a full account backup."));
         QVERIFY(inErrorColour(screen->generateMessageLabel()));
+        QVERIFY(screen->generateProgressLabel()->isHidden());
         QCOMPARE(answers.exports, 0);
     }
 

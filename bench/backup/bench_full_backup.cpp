@@ -1,0 +1,207 @@
+// Starts a throw-away local back end (the hosted default cap of 1,000 rows an answer unless
+// ULMORA_TEST_MAX_ROWS says otherwise; the backup is one answer either way), seeds one workspace of
+// N tenancies (2,000 unless --tenancies says otherwise) with the dashboard benchmark's seed, then
+// measures
+//   1. the server function `generate_workspace_backup` alone, called straight over libpq as the
+//      signed-in owner (the service's own SQL), median of a few calls;
+//   2. the whole backup as the Backup page makes it (makeFullBackup), from Download until the file
+//      could be saved: the back end's answer read, the files written, compressed, then verified; each
+//      stage's time, the total
+//      against the server function's time (goal: at most 2x) and the process's peak resident memory
+//      (goal: under 400 MB).
+// The heap is set up as the program sets it up.
+#include "core/utils/heap_tuning.h"
+#include "core/utils/local_time_zone.h"
+#include "features/backup/generation/full_backup.h"
+#include "platform/supabase/supabase_auth.h"
+#include "platform/supabase/supabase_client.h"
+#include "production/supabase/repositories/supabase_backup_repository.h"
+
+#include "bench_backend.h"
+#include "direct_reads.h"
+#include "support/await_task.h"
+#include "support/ledger_seed.h"
+#include "support/live_client.h"
+#include "support/local_backend.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRuns = 3;
+constexpr int kDefaultTenancies = 2000;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The process's peak resident memory since the last resetPeakResident(), from /proc/self/status.
+long peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Starts the peak over from what the process holds now (Linux 4.0 and later).
+void resetPeakResident()
+{
+    releaseFreedHeapMemory();
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+struct BackupRun {
+    double readMs = 0;
+    double writeMs = 0;
+    double compressMs = 0;
+    double verifyMs = 0;
+    double totalMs = 0;
+    qsizetype zipBytes = 0;
+    qint64 rows = 0;
+    qsizetype datasets = 0;
+    int progressReports = 0;
+};
+
+// One backup through makeFullBackup, the Backup page's own, each stage timed by its progress reports.
+BackupRun runBackup(const std::shared_ptr<BackupRepository>& backups, const LedgerSeed::Owner& owner)
+{
+    BackupRun run;
+    QWidget page;
+    TaskScope scope(&page);
+    const auto start = Clock::now();
+    auto stageStart = start;
+    BackupProgress::Stage stage = BackupProgress::Stage::reading;
+    double* stageMs[] = {&run.readMs, &run.writeMs, &run.compressMs, &run.verifyMs};
+    const BackupProgressFunction progress = [&](const BackupProgress& now) {
+        ++run.progressReports;
+        if (now.stage == stage)
+            return;
+        *stageMs[int(stage)] += millisecondsSince(stageStart);
+        if (qEnvironmentVariableIsSet("ULMORA_BENCH_STAGE_PEAKS"))
+            std::printf("    peak by the end of stage %d: %.1f MiB\n", int(stage), peakResidentKiB() / 1024.0);
+        stage = now.stage;
+        stageStart = Clock::now();
+    };
+    const std::optional<BackupPackage> package =
+        awaitTask(makeFullBackup(scope, backups, owner.workspaceId, QStringLiteral("Backup Bench"), progress),
+                  std::chrono::minutes(10));
+    *stageMs[int(stage)] += millisecondsSince(stageStart);
+    run.totalMs = millisecondsSince(start);
+    if (!package)
+        throw std::runtime_error("the backup failed its check");
+    run.zipBytes = package->bytes.size();
+    for (const auto& [name, count] : package->manifest.at("row_counts").items())
+        run.rows += count.get<qint64>();
+    run.datasets = qsizetype(package->manifest.at("included_datasets").size());
+    return run;
+}
+
+void runBenchmark(int tenancies)
+{
+    QFile seed(QStringLiteral(ULMORA_BENCH_SEED_SQL));
+    if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error("cannot read the seed script");
+    LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("backup-bench"));
+    const auto seedStart = Clock::now();
+    LiveClient::runSql(QString::fromUtf8(seed.readAll()),
+                       {{QStringLiteral("ws"), owner.workspaceId}, {QStringLiteral("tenancies"), QString::number(tenancies)}},
+                       std::chrono::minutes(30));
+    std::printf("seeded %d tenancies in %.1f s\n", tenancies, millisecondsSince(seedStart) / 1000.0);
+
+    DirectReads direct(LocalBackend::databaseUrl().toStdString(),
+                       owner.client->auth().currentSession()->accessToken.toStdString());
+    const std::string arguments = "{\"p_workspace_id\": \"" + owner.workspaceId.toStdString() + "\"}";
+    direct.call("generate_workspace_backup", arguments); // warms the database's pages
+    std::vector<double> functionMs;
+    long answerBytes = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        const DirectReads::Timed timed = direct.call("generate_workspace_backup", arguments);
+        functionMs.push_back(timed.time.count());
+        answerBytes = timed.rows;
+    }
+    const double functionMedian = median(functionMs);
+    std::printf("generate_workspace_backup over libpq: median %.0f ms over %d calls, %.1f MB of JSON\n", functionMedian,
+                kRuns, answerBytes / 1e6);
+
+    const auto backups = std::make_shared<SupabaseBackupRepository>(*owner.client);
+    resetPeakResident(); // the libpq answers above are the benchmark's, not the backup's
+    const long rssBefore = peakResidentKiB();
+    std::vector<BackupRun> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        runs.push_back(runBackup(backups, owner));
+        const BackupRun& run = runs.back();
+        std::printf("  backup %d: read %6.0f ms, written %6.0f ms, compressed %6.0f ms, verified %6.0f ms, "
+                    "total %6.0f ms (%d progress reports)\n",
+                    i + 1, run.readMs, run.writeMs, run.compressMs, run.verifyMs, run.totalMs, run.progressReports);
+    }
+    std::vector<double> totals;
+    for (const BackupRun& run : runs)
+        totals.push_back(run.totalMs);
+    const double totalMedian = median(totals);
+    std::printf("full backup: %lld datasets, %lld rows, %.1f MB ZIP\n", static_cast<long long>(runs.back().datasets),
+                static_cast<long long>(runs.back().rows), runs.back().zipBytes / 1e6);
+    std::printf("full backup: median %.0f ms over %d runs, %.2fx the server function (goal: at most 2x)\n", totalMedian,
+                kRuns, totalMedian / functionMedian);
+    std::printf("peak resident memory: %.1f MiB (%.1f MiB before the first backup; goal: under 400 MB)\n",
+                peakResidentKiB() / 1024.0, rssBefore / 1024.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    pinLocalTimeZone(); // as the program does at start
+    tuneHeapForLargeReads();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
+    int tenancies = kDefaultTenancies;
+    if (argc == 3 && std::string(argv[1]) == "--tenancies")
+        tenancies = std::atoi(argv[2]);
+    else if (argc != 1)
+        tenancies = 0;
+    if (tenancies < 1) {
+        std::fprintf(stderr, "usage: %s [--tenancies N]   (N at least 1; 2000 by default)\n", argv[0]);
+        return 2;
+    }
+    const BenchBackend backend;
+    if (!backend.started()) {
+        std::fprintf(stderr, "could not start the local back end\n");
+        return 1;
+    }
+    try {
+        runBenchmark(tenancies);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,332 @@
+#include "core/widgets/virtual_row_list.h"
+
+#include "app/theme/app_colors.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDivider = 1;
+// The least height made beyond each edge of the view, so that a small view scrolls smoothly too.
+constexpr int kMinimumOverscan = 320;
+
+int heightOf(QWidget* row, int width)
+{
+    row->ensurePolished();
+    const int height = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+    return std::max(height, row->minimumSizeHint().height());
+}
+
+} // namespace
+
+VirtualRowList::VirtualRowList(QWidget* parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void VirtualRowList::setRows(int count, MakeRow makeRow)
+{
+    while (!m_rows.empty()) {
+        QWidget* row = m_rows.begin()->second;
+        m_rows.erase(m_rows.begin());
+        dropRow(row);
+    }
+    m_count = std::max(count, 0);
+    m_makeRow = std::move(makeRow);
+    m_heights = QList<int>(m_count, -1);
+    recomputeTops();
+    updateGeometry();
+    placeRows();
+    update();
+}
+
+QWidget* VirtualRowList::rowAt(int index) const
+{
+    const auto found = m_rows.find(index);
+    return found == m_rows.end() ? nullptr : found->second;
+}
+
+QList<QWidget*> VirtualRowList::madeRows() const
+{
+    QList<QWidget*> rows;
+    rows.reserve(static_cast<qsizetype>(m_rows.size()));
+    for (const auto& [index, row] : m_rows) {
+        rows.append(row);
+    }
+    return rows;
+}
+
+int VirtualRowList::indexOf(const QWidget* row) const
+{
+    for (const auto& [index, made] : m_rows) {
+        if (made == row) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+QWidget* VirtualRowList::scrollToRow(int index)
+{
+    if (index < 0 || index >= m_count) {
+        return nullptr;
+    }
+    watchScrollAreas();
+    for (const QPointer<QAbstractScrollArea>& area : std::as_const(m_scrollAreas)) {
+        auto* scroll = qobject_cast<QScrollArea*>(area.data());
+        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(this)) {
+            continue;
+        }
+        const int top = mapTo(scroll->widget(), QPoint(0, rowTop(index))).y();
+        const int height = rowBottom(index) - rowTop(index);
+        scroll->ensureVisible(0, top + height / 2, 0, height / 2 + 1);
+    }
+    placeRows();
+    return rowAt(index);
+}
+
+QSize VirtualRowList::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), totalHeight()};
+}
+
+QSize VirtualRowList::minimumSizeHint() const
+{
+    return {0, totalHeight()};
+}
+
+bool VirtualRowList::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        watchScrollAreas();
+        placeRows();
+        break;
+    case QEvent::Resize:
+    case QEvent::Move:
+        placeRows();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+bool VirtualRowList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        placeRows();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VirtualRowList::paintEvent(QPaintEvent* event)
+{
+    if (m_count < 2) {
+        return;
+    }
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    const QColor line = color(AppColors::border);
+    const int first = indexAt(event->rect().top());
+    const int last = std::min(indexAt(event->rect().bottom()), m_count - 2);
+    for (int index = first; index <= last; ++index) {
+        painter.fillRect(QRect(area.left(), rowBottom(index), area.width(), kDivider), line);
+    }
+}
+
+int VirtualRowList::rowTop(int index) const
+{
+    return m_tops.value(index, contentsMargins().top());
+}
+
+int VirtualRowList::rowBottom(int index) const
+{
+    return rowTop(index + 1) - kDivider;
+}
+
+int VirtualRowList::heightAt(int index) const
+{
+    const int height = m_heights.value(index, -1);
+    return height < 0 ? m_rowHeight : height;
+}
+
+int VirtualRowList::indexAt(int y) const
+{
+    if (m_count == 0) {
+        return 0;
+    }
+    // The last row that starts at or above y.
+    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cbegin() + m_count, y);
+    return std::clamp(static_cast<int>(after - m_tops.cbegin()) - 1, 0, m_count - 1);
+}
+
+int VirtualRowList::totalHeight() const
+{
+    const QMargins margins = contentsMargins();
+    if (m_count == 0) {
+        return margins.top() + margins.bottom();
+    }
+    return rowBottom(m_count - 1) + margins.bottom();
+}
+
+QRect VirtualRowList::visibleRect() const
+{
+    // The list's rectangle clipped by every widget around it, in the list's coordinates.
+    QRect shown = rect();
+    QPoint offset(0, 0);
+    for (const QWidget* widget = this; widget->parentWidget() && !widget->isWindow();
+         widget = widget->parentWidget()) {
+        offset += widget->pos();
+        shown = shown.intersected(widget->parentWidget()->rect().translated(-offset));
+    }
+    return shown;
+}
+
+void VirtualRowList::watchScrollAreas()
+{
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+        if (!area || !area->viewport()->isAncestorOf(this)) {
+            continue;
+        }
+        const bool known = std::any_of(m_scrollAreas.cbegin(), m_scrollAreas.cend(),
+                                       [area](const QPointer<QAbstractScrollArea>& watched) { return watched == area; });
+        if (known) {
+            continue;
+        }
+        m_scrollAreas.append(area);
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &VirtualRowList::placeRows);
+        area->viewport()->installEventFilter(this);
+    }
+}
+
+void VirtualRowList::placeRows()
+{
+    if (m_placing || !m_makeRow) {
+        return;
+    }
+    m_placing = true;
+    const QRect area = contentsRect();
+    const bool widthChanged = area.width() != m_width;
+    m_width = area.width();
+    if (widthChanged && !m_rows.empty()) {
+        // Rows may be of another height at another width: measure again.
+        m_rowHeight = 0;
+        for (const auto& [index, row] : m_rows) {
+            m_heights[index] = heightOf(row, m_width);
+            if (m_rowHeight == 0) {
+                m_rowHeight = m_heights[index];
+            }
+        }
+        recomputeTops();
+    }
+
+    if (m_rowHeight == 0 && m_count > 0) {
+        // The first row made gives the height of the rows not made yet.
+        makeRow(0);
+    }
+    int first = 0;
+    int last = -1;
+    const QRect shown = visibleRect();
+    if (m_count > 0 && isVisible() && !shown.isEmpty()) {
+        const int overscan = std::max(shown.height(), kMinimumOverscan);
+        first = indexAt(shown.top() - overscan);
+        last = indexAt(shown.bottom() + overscan);
+    }
+
+    QWidget* focused = QApplication::focusWidget();
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        QWidget* row = it->second;
+        const bool holdsFocus = focused && (row == focused || row->isAncestorOf(focused));
+        if ((it->first < first || it->first > last) && !holdsFocus) {
+            it = m_rows.erase(it);
+            dropRow(row);
+        } else {
+            ++it;
+        }
+    }
+    bool made = false;
+    for (int index = first; index <= last; ++index) {
+        if (!rowAt(index)) {
+            makeRow(index);
+            made = true;
+        }
+    }
+    for (const auto& [index, row] : m_rows) {
+        row->setGeometry(area.left(), rowTop(index), area.width(), heightAt(index));
+        if (row->isHidden()) {
+            row->show();
+        }
+    }
+    if (made) {
+        chainFocus();
+    }
+    m_placing = false;
+}
+
+QWidget* VirtualRowList::makeRow(int index)
+{
+    QWidget* row = m_makeRow(index);
+    row->setParent(this);
+    m_rows[index] = row;
+    const int height = heightOf(row, std::max(m_width, 0));
+    if (m_rowHeight == 0) {
+        m_rowHeight = height;
+    }
+    if (m_heights.value(index) != height) {
+        m_heights[index] = height;
+        recomputeTops();
+    }
+    return row;
+}
+
+void VirtualRowList::dropRow(QWidget* row)
+{
+    // The row may be the one whose press led here: delete it once that press is over.
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater();
+}
+
+void VirtualRowList::recomputeTops()
+{
+    const int before = m_tops.value(m_tops.size() - 1, -1);
+    m_tops.resize(m_count + 1);
+    int top = contentsMargins().top();
+    for (int index = 0; index < m_count; ++index) {
+        m_tops[index] = top;
+        top += heightAt(index) + kDivider;
+    }
+    m_tops[m_count] = top;
+    if (top != before) {
+        updateGeometry();
+        update();
+    }
+}
+
+void VirtualRowList::chainFocus()
+{
+    // Rows made later join the window's focus chain at its end: keep them in list order.
+    QWidget* previous = nullptr;
+    for (const auto& [index, row] : m_rows) {
+        if (row->focusPolicy() == Qt::NoFocus) {
+            continue;
+        }
+        if (previous) {
+            QWidget::setTabOrder(previous, row);
+        }
+        previous = row;
+    }
+}

@@ -91,6 +91,13 @@ QWidget* VirtualRowList::scrollToRow(int index)
         scroll->ensureVisible(0, top + height / 2, 0, height / 2 + 1);
     }
     placeRows();
+    if (!rowAt(index)) {
+        // The list is not laid out yet: the row goes where it will be.
+        QWidget* row = makeRow(index);
+        row->setGeometry(contentsRect().left(), rowTop(index), contentsRect().width(), heightAt(index));
+        row->show();
+        chainFocus();
+    }
     return rowAt(index);
 }
 
@@ -237,31 +244,39 @@ void VirtualRowList::placeRows()
         // The first row made gives the height of the rows not made yet.
         makeRow(0);
     }
-    int first = 0;
-    int last = -1;
+    bool made = false;
     const QRect shown = visibleRect();
     if (m_count > 0 && isVisible() && !shown.isEmpty()) {
         const int overscan = std::max(shown.height(), kMinimumOverscan);
-        first = indexAt(shown.top() - overscan);
-        last = indexAt(shown.bottom() + overscan);
-    }
-
-    QWidget* focused = QApplication::focusWidget();
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        QWidget* row = it->second;
-        const bool holdsFocus = focused && (row == focused || row->isAncestorOf(focused));
-        if ((it->first < first || it->first > last) && !holdsFocus) {
-            it = m_rows.erase(it);
-            dropRow(row);
-        } else {
-            ++it;
+        const int first = indexAt(shown.top() - overscan);
+        const int last = indexAt(shown.bottom() + overscan);
+        QWidget* focused = QApplication::focusWidget();
+        for (auto it = m_rows.begin(); it != m_rows.end();) {
+            QWidget* row = it->second;
+            const bool holdsFocus = focused && (row == focused || row->isAncestorOf(focused));
+            if ((it->first < first || it->first > last) && !holdsFocus) {
+                it = m_rows.erase(it);
+                dropRow(row);
+            } else {
+                ++it;
+            }
         }
-    }
-    bool made = false;
-    for (int index = first; index <= last; ++index) {
-        if (!rowAt(index)) {
-            makeRow(index);
-            made = true;
+        for (int index = first; index <= last; ++index) {
+            if (!rowAt(index)) {
+                makeRow(index);
+                made = true;
+            }
+        }
+    } else if (m_count > 0 && m_rows.size() < 2) {
+        // Not laid out or not shown yet: the rows of a first screen, so that the list is whole when
+        // it first appears. Rows made already stay while the list is hidden.
+        const int screen = std::max(window()->height(), 800) * 2;
+        const int rows = std::min(m_count, screen / std::max(m_rowHeight, 1) + 1);
+        for (int index = 0; index < rows; ++index) {
+            if (!rowAt(index)) {
+                makeRow(index);
+                made = true;
+            }
         }
     }
     for (const auto& [index, row] : m_rows) {

@@ -1,6 +1,7 @@
 #include "core/widgets/virtual_row_list.h"
 
 #include "app/theme/app_colors.h"
+#include "core/widgets/responsive_grid.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -15,7 +16,8 @@
 namespace {
 
 constexpr int kDivider = 1;
-// The least height made beyond each edge of the view, so that a small view scrolls smoothly too.
+// The least height made beyond each edge of the view (else the window's height), so that a small
+// window scrolls smoothly too.
 constexpr int kMinimumOverscan = 320;
 
 int heightOf(QWidget* row, int width)
@@ -35,18 +37,51 @@ VirtualRowList::VirtualRowList(QWidget* parent)
 
 void VirtualRowList::setRows(int count, MakeRow makeRow)
 {
+    m_columnsForWidth = {};
+    m_gap = kDivider;
+    m_makeRow = std::move(makeRow);
+    restart(count);
+}
+
+void VirtualRowList::setCells(int count, MakeRow makeCell, std::function<int(int)> columnsForWidth, int spacing)
+{
+    m_cellCount = std::max(count, 0);
+    m_makeCell = std::move(makeCell);
+    m_columnsForWidth = std::move(columnsForWidth);
+    m_columns = std::max(m_columnsForWidth(std::max(contentsRect().width(), 0)), 1);
+    m_gap = spacing;
+    m_makeRow = [this](int line) { return makeLine(line); };
+    restart((m_cellCount + m_columns - 1) / m_columns);
+}
+
+void VirtualRowList::restart(int count)
+{
+    // Dropping a row that holds the focus moves the focus, which may scroll: no placing meanwhile.
+    m_placing = true;
     while (!m_rows.empty()) {
         QWidget* row = m_rows.begin()->second;
         m_rows.erase(m_rows.begin());
         dropRow(row);
     }
     m_count = std::max(count, 0);
-    m_makeRow = std::move(makeRow);
     m_heights = QList<int>(m_count, -1);
     recomputeTops();
+    m_placing = false;
     updateGeometry();
     placeRows();
     update();
+}
+
+QWidget* VirtualRowList::makeLine(int line)
+{
+    auto* cells = new QWidget;
+    auto* grid = new ResponsiveGrid(m_columnsForWidth, cells, m_gap);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const int end = std::min((line + 1) * m_columns, m_cellCount);
+    for (int cell = line * m_columns; cell < end; ++cell) {
+        grid->addWidget(m_makeCell(cell));
+    }
+    return cells;
 }
 
 QWidget* VirtualRowList::rowAt(int index) const
@@ -140,7 +175,7 @@ bool VirtualRowList::eventFilter(QObject* watched, QEvent* event)
 
 void VirtualRowList::paintEvent(QPaintEvent* event)
 {
-    if (m_count < 2) {
+    if (m_count < 2 || m_columnsForWidth) {
         return;
     }
     QPainter painter(this);
@@ -149,7 +184,7 @@ void VirtualRowList::paintEvent(QPaintEvent* event)
     const int first = indexAt(event->rect().top());
     const int last = std::min(indexAt(event->rect().bottom()), m_count - 2);
     for (int index = first; index <= last; ++index) {
-        painter.fillRect(QRect(area.left(), rowBottom(index), area.width(), kDivider), line);
+        painter.fillRect(QRect(area.left(), rowBottom(index), area.width(), m_gap), line);
     }
 }
 
@@ -160,7 +195,7 @@ int VirtualRowList::rowTop(int index) const
 
 int VirtualRowList::rowBottom(int index) const
 {
-    return rowTop(index + 1) - kDivider;
+    return rowTop(index + 1) - m_gap;
 }
 
 int VirtualRowList::heightAt(int index) const
@@ -228,6 +263,13 @@ void VirtualRowList::placeRows()
     const QRect area = contentsRect();
     const bool widthChanged = area.width() != m_width;
     m_width = area.width();
+    if (m_columnsForWidth && std::max(m_columnsForWidth(m_width), 1) != m_columns) {
+        // As many cells to a line as the new width takes: the lines again.
+        m_columns = std::max(m_columnsForWidth(m_width), 1);
+        m_placing = false;
+        restart((m_cellCount + m_columns - 1) / m_columns);
+        return;
+    }
     if (widthChanged && !m_rows.empty()) {
         // Rows may be of another height at another width: measure again.
         m_rowHeight = 0;
@@ -247,7 +289,7 @@ void VirtualRowList::placeRows()
     bool made = false;
     const QRect shown = visibleRect();
     if (m_count > 0 && isVisible() && !shown.isEmpty()) {
-        const int overscan = std::max(shown.height(), kMinimumOverscan);
+        const int overscan = std::max(window()->height(), kMinimumOverscan);
         const int first = indexAt(shown.top() - overscan);
         const int last = indexAt(shown.bottom() + overscan);
         QWidget* focused = QApplication::focusWidget();
@@ -322,7 +364,7 @@ void VirtualRowList::recomputeTops()
     int top = contentsMargins().top();
     for (int index = 0; index < m_count; ++index) {
         m_tops[index] = top;
-        top += heightAt(index) + kDivider;
+        top += heightAt(index) + m_gap;
     }
     m_tops[m_count] = top;
     if (top != before) {

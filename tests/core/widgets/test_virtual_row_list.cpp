@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -238,6 +239,37 @@ private Q_SLOTS:
             QCOMPARE(row->text(), renamed.at(window.list->indexOf(row)));
         }
         QCOMPARE(static_cast<TextRow*>(window.list->scrollToRow(249))->text(), QStringLiteral("Renamed tenant"));
+    }
+
+    void cardsGoInLinesAsWideAsTheListTakes()
+    {
+        Window window;
+        const QStringList texts = numbered(200, QStringLiteral("Block"));
+        window.list->setCells(
+            static_cast<int>(texts.size()),
+            [&window, texts](int index) { return new TextRow(texts.at(index), [&window, texts, index] { window.pressed.append(texts.at(index)); }); },
+            [](int width) { return width >= 500 ? 3 : 1; }, 16);
+        window.open();
+        QCOMPARE(window.list->count(), 67);
+        // Line 30 holds cards 90 to 92; the third is at the right.
+        QWidget* line = window.list->scrollToRow(30);
+        QVERIFY(line);
+        auto cards = line->findChildren<TextRow*>();
+        QCOMPARE(cards.size(), 3);
+        std::sort(cards.begin(), cards.end(), [](TextRow* a, TextRow* b) { return a->x() < b->x(); });
+        QCOMPARE(cards.at(2)->text(), QStringLiteral("Block 92"));
+        QTest::mouseClick(cards.at(2), Qt::LeftButton);
+        QCOMPARE(window.pressed, QStringList{QStringLiteral("Block 92")});
+        // The last line has two cards over the whole width.
+        QWidget* last = window.list->scrollToRow(66);
+        QCOMPARE(last->findChildren<TextRow*>().size(), 2);
+
+        window.scroll.resize(400, 400);
+        QTRY_COMPARE(window.list->count(), 200);
+        QWidget* single = window.list->scrollToRow(92);
+        QVERIFY(single);
+        QCOMPARE(single->findChildren<TextRow*>().size(), 1);
+        QCOMPARE(single->findChild<TextRow*>()->text(), QStringLiteral("Block 92"));
     }
 
     void theKeyboardMovesThroughTheRowsInOrder()

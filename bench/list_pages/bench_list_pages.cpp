@@ -1,7 +1,7 @@
 // Starts a throw-away local back end that caps its answers at the hosted default of 1,000 rows
 // (ULMORA_TEST_MAX_ROWS sets another cap, 0 none), seeds one workspace of N tenancies (2,000 unless
 // --tenancies says otherwise, dashboard_seed.sql), and measures, offscreen, in a 1280 x 800 window:
-//   1. the Units, Tenants and Rent pages: from the page's creation until its list is drawn (median of
+//   1. the Properties, Units, Tenants and Rent pages: from the page's creation until its list is drawn (median of
 //      a few opens after one warm-up), the rows made, and the process's resident memory;
 //   2. the same list made the way it was before, one row widget for every record, beside the list
 //      that makes only the rows in view: time and resident memory;
@@ -11,10 +11,12 @@
 #include "core/utils/heap_tuning.h"
 #include "core/utils/local_time_zone.h"
 #include "core/widgets/app_card.h"
+#include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/virtual_row_list.h"
+#include "features/properties/presentation/properties_screen.h"
 #include "features/rent/presentation/rent_screen.h"
 #include "features/tenants/presentation/tenant_row.h"
 #include "features/tenants/presentation/tenants_screen.h"
@@ -131,7 +133,7 @@ void measurePage(const ListPage& page)
         last = openOnce(page, window);
         opens.push_back(last.openMs);
     }
-    std::printf("%-8s open %6.0f ms median (%.0f..%.0f), %d rows listed, %d made; resident %.1f MiB\n", page.name,
+    std::printf("%-10s open %6.0f ms median (%.0f..%.0f), %d rows listed, %d made; resident %.1f MiB\n", page.name,
                 median(opens), *std::min_element(opens.begin(), opens.end()),
                 *std::max_element(opens.begin(), opens.end()), last.rowsListed, last.rowsMade, residentMiB());
 
@@ -149,7 +151,7 @@ void measurePage(const ListPage& page)
         }
     }
     for (std::size_t i = 0; i < page.changes.size(); ++i)
-        std::printf("         %-20s %6.1f ms median, %d rows listed\n", page.changes[i].first, median(times[i]), listed[i]);
+        std::printf("           %-20s %6.1f ms median, %d rows listed\n", page.changes[i].first, median(times[i]), listed[i]);
 }
 
 // The tenants list as it was made before: a row widget for every tenant, with a divider between.
@@ -211,6 +213,13 @@ void runBenchmark(int tenancies)
                                                                       QString::fromLatin1(LiveClient::kPassword)));
 
     const std::vector<ListPage> pages = {
+        {"Properties", [] { return new PropertiesScreen; },
+         [](QWidget* w) { auto* s = qobject_cast<PropertiesScreen*>(w); return s && s->status() == PropertiesScreen::LoadStatus::loaded; },
+         [](QWidget* w) { auto* s = qobject_cast<PropertiesScreen*>(w); return s ? qobject_cast<VirtualRowList*>(s->grid()) : nullptr; },
+         {{"search \"Block 1\"", [](QWidget* w) { setSearch(w, "Block 1"); }},
+          {"search cleared", [](QWidget* w) { setSearch(w, ""); }},
+          {"chip Commercial", [](QWidget* w) { qobject_cast<PropertiesScreen*>(w)->typeChip(PropertiesScreen::TypeFilter::commercial)->click(); }},
+          {"chip All", [](QWidget* w) { qobject_cast<PropertiesScreen*>(w)->typeChip(PropertiesScreen::TypeFilter::all)->click(); }}}},
         {"Units", [] { return new UnitsScreen; },
          [](QWidget* w) { auto* s = qobject_cast<UnitsScreen*>(w); return s && s->status() == UnitsScreen::LoadStatus::loaded; },
          [](QWidget* w) { auto* s = qobject_cast<UnitsScreen*>(w); return s && s->unitsList() ? s->unitsList()->findChild<VirtualRowList*>() : nullptr; },

@@ -78,6 +78,16 @@ QString rentName(QWidget* row)
     return static_cast<RentTenancyRow*>(row)->nameText();
 }
 
+// Shows `page` as the home of `app`, 1280 pixels wide, and waits until `loaded(page)`.
+template <typename Screen, typename Loaded>
+void openPage(UlmoraApp& app, Screen* page, Loaded loaded)
+{
+    app.resize(1280, 800);
+    app.show();
+    app.setHome(page);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(*page), kTimeout);
+}
+
 } // namespace
 
 class LiveTestListPagesUnderTheCap : public QObject {
@@ -116,11 +126,8 @@ private Q_SLOTS:
         QCOMPARE(expected.size(), 30);
 
         UlmoraApp app;
-        app.resize(1280, 800);
-        app.show();
         auto* page = new TenantsScreen;
-        app.setHome(page);
-        QTRY_COMPARE_WITH_TIMEOUT(page->status(), TenantsScreen::LoadStatus::loaded, kTimeout);
+        openPage(app, page, [](const TenantsScreen& p) { return p.status() == TenantsScreen::LoadStatus::loaded; });
         auto* list = page->list()->findChild<VirtualRowList*>();
         QVERIFY(list);
         QCOMPARE(walk(list, tenantName), expected);
@@ -141,11 +148,8 @@ private Q_SLOTS:
         QCOMPARE(expected.size(), 40);
 
         UlmoraApp app;
-        app.resize(1280, 800);
-        app.show();
         auto* page = new UnitsScreen;
-        app.setHome(page);
-        QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
+        openPage(app, page, [](const UnitsScreen& p) { return p.status() == UnitsScreen::LoadStatus::loaded; });
         auto* list = page->unitsList()->findChild<VirtualRowList*>();
         QVERIFY(list);
         QCOMPARE(walk(list, unitLabel), expected);
@@ -162,11 +166,8 @@ private Q_SLOTS:
         QCOMPARE(expected.size(), 27);
 
         UlmoraApp app;
-        app.resize(1280, 800);
-        app.show();
         auto* page = new RentScreen;
-        app.setHome(page);
-        QTRY_COMPARE_WITH_TIMEOUT(page->loadStatus(), RentScreen::LoadStatus::loaded, kTimeout);
+        openPage(app, page, [](const RentScreen& p) { return p.loadStatus() == RentScreen::LoadStatus::loaded; });
         auto* list = page->findChild<VirtualRowList*>(QStringLiteral("rentRows"));
         QVERIFY(list);
         QStringList shown = walk(list, rentName);

@@ -39,6 +39,16 @@ void VirtualRowList::setRows(int count, MakeRow makeRow)
 {
     m_columnsForWidth = {};
     m_gap = kDivider;
+    m_dividers = true;
+    m_makeRow = std::move(makeRow);
+    restart(count);
+}
+
+void VirtualRowList::setSpacedRows(int count, MakeRow makeRow, int spacing)
+{
+    m_columnsForWidth = {};
+    m_gap = spacing;
+    m_dividers = false;
     m_makeRow = std::move(makeRow);
     restart(count);
 }
@@ -50,6 +60,7 @@ void VirtualRowList::setCells(int count, MakeRow makeCell, std::function<int(int
     m_columnsForWidth = std::move(columnsForWidth);
     m_columns = std::max(m_columnsForWidth(std::max(contentsRect().width(), 0)), 1);
     m_gap = spacing;
+    m_dividers = false;
     m_makeRow = [this](int line) { return makeLine(line); };
     restart((m_cellCount + m_columns - 1) / m_columns);
 }
@@ -175,7 +186,7 @@ bool VirtualRowList::eventFilter(QObject* watched, QEvent* event)
 
 void VirtualRowList::paintEvent(QPaintEvent* event)
 {
-    if (m_count < 2 || m_columnsForWidth) {
+    if (m_count < 2 || !m_dividers) {
         return;
     }
     QPainter painter(this);

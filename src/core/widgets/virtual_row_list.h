@@ -10,8 +10,8 @@
 class QAbstractScrollArea;
 
 // A long list that makes only the rows that can be seen, and a screen's height above and below
-// them, one under the other with a 1-pixel divider between rows, or cards in lines of as many as
-// the width takes. It is as tall as all its rows
+// them, one under the other with a 1-pixel divider between rows (or a spacing), or cards in lines
+// of as many as the width takes. It is as tall as all its rows
 // together, so the scroll area around it scrolls as if every row were there; rows are made as they
 // scroll into view and deleted once they are far out of it (never the row that holds the focus).
 // A row not made yet counts as tall as the first row made: the rows of one list should be alike.
@@ -25,6 +25,8 @@ public:
 
     // Lists `count` rows made by `makeRow` in place of the earlier ones, all of which are dropped.
     void setRows(int count, MakeRow makeRow);
+    // The same with the rows `spacing` apart and nothing drawn between them (rows that are cards).
+    void setSpacedRows(int count, MakeRow makeRow, int spacing);
     // Lists `count` cards made by `makeCell`, `columnsForWidth(width)` to a line, `spacing` apart
     // across and down, as a ResponsiveGrid lays them out; a line is a row of the list.
     void setCells(int count, MakeRow makeCell, std::function<int(int width)> columnsForWidth, int spacing);
@@ -76,6 +78,7 @@ private:
     int m_columns = 1;
     // Between two rows: a divider, or the cards' spacing.
     int m_gap = 1;
+    bool m_dividers = true;
     std::map<int, QWidget*> m_rows;
     // Heights of the rows made at least once; other rows take m_rowHeight.
     QList<int> m_heights;

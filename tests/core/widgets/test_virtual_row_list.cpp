@@ -117,17 +117,32 @@ class TestVirtualRowList : public QObject {
 private Q_SLOTS:
     void initTestCase() { installAccessibleInterfaces(); }
 
+    void makesOnlyTheRowsNearTheView_data()
+    {
+        QTest::addColumn<int>("spacing");
+        QTest::newRow("rows with a divider between") << -1;
+        QTest::newRow("cards 8 pixels apart") << 8;
+    }
+
     void makesOnlyTheRowsNearTheView()
     {
+        QFETCH(int, spacing);
         Window window;
         window.show(numbered(2000));
+        if (spacing >= 0) {
+            window.list->setSpacedRows(2000, [](int index) {
+                return new TextRow(QStringLiteral("Tenant %1").arg(index), {});
+            }, spacing);
+        }
         window.open();
         QWidget* first = window.list->rowAt(0);
         QVERIFY(first);
         const int rowHeight = first->height();
         QVERIFY(rowHeight > 20);
-        // As tall as every row with a divider between each two, so the scroll bar covers them all.
-        QCOMPARE(window.list->height(), 2000 * rowHeight + 1999);
+        // As tall as every row with a divider (or the spacing) between each two, so the scroll bar
+        // covers them all.
+        QCOMPARE(window.list->height(), 2000 * rowHeight + 1999 * (spacing >= 0 ? spacing : 1));
+        QCOMPARE(window.list->rowAt(1)->y(), rowHeight + (spacing >= 0 ? spacing : 1));
         QVERIFY(window.list->madeRows().size() < 40);
         QCOMPARE(window.list->findChildren<TextRow*>().size(), window.list->madeRows().size());
 

@@ -16,9 +16,9 @@
 namespace {
 
 constexpr int kDivider = 1;
-// The least height made beyond each edge of the view (else the window's height), so that a small
-// window scrolls smoothly too.
-constexpr int kMinimumOverscan = 320;
+// The least height made beyond each edge of the view, so that a little scrolling makes no rows.
+// It is at least a row, so that Tab always finds the next row made.
+constexpr int kMinimumOverscan = 240;
 
 int heightOf(QWidget* row, int width)
 {
@@ -58,7 +58,7 @@ void VirtualRowList::setCells(int count, MakeRow makeCell, std::function<int(int
     m_cellCount = std::max(count, 0);
     m_makeCell = std::move(makeCell);
     m_columnsForWidth = std::move(columnsForWidth);
-    m_columns = std::max(m_columnsForWidth(std::max(contentsRect().width(), 0)), 1);
+    m_columns = std::max(m_columnsForWidth(std::max(layoutWidth(), 0)), 1);
     m_gap = spacing;
     m_dividers = false;
     m_makeRow = [this](int line) { return makeLine(line); };
@@ -234,6 +234,22 @@ int VirtualRowList::totalHeight() const
     return rowBottom(m_count - 1) + margins.bottom();
 }
 
+int VirtualRowList::layoutWidth() const
+{
+    if (testAttribute(Qt::WA_Resized)) {
+        return contentsRect().width();
+    }
+    // Not laid out yet: about as wide as the nearest laid-out widget around it, so that the rows of
+    // a first screen are made (and cards counted to a line) for the width they will have.
+    const QMargins margins = contentsMargins();
+    for (const QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (widget->testAttribute(Qt::WA_Resized) && widget->width() > 0) {
+            return std::max(widget->contentsRect().width() - margins.left() - margins.right(), 0);
+        }
+    }
+    return m_columnsForWidth ? -1 : contentsRect().width();
+}
+
 QRect VirtualRowList::visibleRect() const
 {
     // The list's rectangle clipped by every widget around it, in the list's coordinates.
@@ -270,10 +286,15 @@ void VirtualRowList::placeRows()
     if (m_placing || !m_makeRow) {
         return;
     }
-    m_placing = true;
     const QRect area = contentsRect();
-    const bool widthChanged = area.width() != m_width;
-    m_width = area.width();
+    const int width = layoutWidth();
+    if (m_columnsForWidth && width < 0) {
+        // Lines of cards wait for a width to take their number of cards from.
+        return;
+    }
+    m_placing = true;
+    const bool widthChanged = width != m_width;
+    m_width = width;
     if (m_columnsForWidth && std::max(m_columnsForWidth(m_width), 1) != m_columns) {
         // As many cells to a line as the new width takes: the lines again.
         m_columns = std::max(m_columnsForWidth(m_width), 1);
@@ -300,7 +321,7 @@ void VirtualRowList::placeRows()
     bool made = false;
     const QRect shown = visibleRect();
     if (m_count > 0 && isVisible() && !shown.isEmpty()) {
-        const int overscan = std::max(window()->height(), kMinimumOverscan);
+        const int overscan = std::max(m_rowHeight + m_gap, kMinimumOverscan);
         const int first = indexAt(shown.top() - overscan);
         const int last = indexAt(shown.bottom() + overscan);
         QWidget* focused = QApplication::focusWidget();

@@ -9,7 +9,7 @@
 
 class QAbstractScrollArea;
 
-// A long list that makes only the rows that can be seen, and a screen's height above and below
+// A long list that makes only the rows that can be seen, and a few above and below
 // them, one under the other with a 1-pixel divider between rows (or a spacing), or cards in lines
 // of as many as the width takes. It is as tall as all its rows
 // together, so the scroll area around it scrolls as if every row were there; rows are made as they
@@ -57,6 +57,8 @@ private:
     int heightAt(int index) const;
     int indexAt(int y) const;
     int totalHeight() const;
+    // The width the rows are laid out at; -1 while unknown.
+    int layoutWidth() const;
     // The part of the list the window shows, in the list's coordinates.
     QRect visibleRect() const;
     void watchScrollAreas();

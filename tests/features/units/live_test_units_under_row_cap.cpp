@@ -2,7 +2,7 @@
 // those of the whole portfolio, not of the first answer.
 #include "app/ulmora_app.h"
 #include "core/widgets/stat_tile.h"
-#include "features/units/presentation/unit_row.h"
+#include "core/widgets/virtual_row_list.h"
 #include "features/units/presentation/units_screen.h"
 #include "features/units/presentation/units_summary_strip.h"
 #include "platform/supabase/supabase_auth.h"
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
         QCOMPARE(stripValues(page),
                  (QStringList{QStringLiteral("Total=23"), QStringLiteral("Occupied=9"), QStringLiteral("Vacant=14")}));
-        QCOMPARE(page->findChildren<UnitRow*>().size(), 23);
+        QCOMPARE(page->unitsList()->findChild<VirtualRowList*>()->count(), 23);
     }
 };
 

@@ -11,7 +11,7 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/record_list_body.h"
-#include "core/widgets/responsive_grid.h"
+#include "core/widgets/virtual_row_list.h"
 #include "features/properties/presentation/properties_summary_strip.h"
 #include "features/properties/presentation/property_card.h"
 #include "features/properties/presentation/property_form_dialog.h"
@@ -204,9 +204,9 @@ void PropertiesScreen::showGrid() {
     const QList<Property> shown = filtered();
     QWidget* cards = nullptr;
     if (!shown.isEmpty()) {
-        cards = new QWidget;
-        auto* grid = new ResponsiveGrid(gridColumns, cards, 16);
-        for (const Property& property : shown) {
+        auto* list = new VirtualRowList;
+        list->setCells(static_cast<int>(shown.size()), [this, shown](int index) {
+            const Property& property = shown.at(index);
             PropertyCard::Actions actions{
                 [this, property] { viewUnits(property); },
                 [this, property] { startOnce<&PropertiesScreen::editProperty>(*this, property); },
@@ -214,8 +214,9 @@ void PropertiesScreen::showGrid() {
             };
             auto* card = new PropertyCard(property, summaryFor(property.id), std::move(actions));
             card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            grid->addWidget(card);
-        }
+            return card;
+        }, gridColumns, 16);
+        cards = list;
     }
     m_portfolio->setList(cards);
 }

@@ -13,6 +13,7 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/responsive_grid.h"
 #include "core/widgets/text_button.h"
+#include "core/widgets/virtual_row_list.h"
 #include "features/rent/presentation/closed_tenancies_with_balance_screen.h"
 #include "features/rent/presentation/generation_banner.h"
 #include "features/rent/presentation/tenancy_rent_screen.h"
@@ -86,17 +87,6 @@ QWidget* bannerCard(const QString& text)
     row->addWidget(label, 1);
     card->contentLayout()->addLayout(row);
     return card;
-}
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, color(AppColors::border));
-    line->setPalette(palette);
-    return line;
 }
 
 } // namespace
@@ -234,8 +224,9 @@ RentScreen::RentScreen(Pages pages, QWidget* parent)
     auto* list = new AppCard(nullptr, 0);
     list->setObjectName(QStringLiteral("rentList"));
     m_list = list;
-    m_listColumn = list->contentLayout();
-    m_listColumn->setSpacing(0);
+    m_rows = new VirtualRowList;
+    m_rows->setObjectName(QStringLiteral("rentRows"));
+    list->contentLayout()->addWidget(m_rows);
     m_body->setContent(m_list);
     column->addWidget(m_body);
     column->addStretch(1);
@@ -462,13 +453,10 @@ void RentScreen::showList()
         m_body->showEmpty(QStringLiteral("search_off"), rentFilterEmptyMessage(m_filter));
         return;
     }
-    clearLayout(m_listColumn);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        if (i > 0)
-            m_listColumn->addWidget(divider());
-        const Tenant tenant = shown[i].tenant;
-        m_listColumn->addWidget(new RentTenancyRow(shown[i], [this, tenant] { startOnce<&RentScreen::openTenancy>(*this, tenant); }));
-    }
+    m_rows->setRows(static_cast<int>(shown.size()), [this, shown](int index) {
+        const Tenant tenant = shown.at(index).tenant;
+        return new RentTenancyRow(shown.at(index), [this, tenant] { startOnce<&RentScreen::openTenancy>(*this, tenant); });
+    });
     m_body->showContent();
 }
 

@@ -29,6 +29,7 @@ class QVBoxLayout;
 class RentKpiCard;
 class TenantCreditsButton;
 class TextButton;
+class VirtualRowList;
 
 // The Rent destination: each load asks the back end to generate what has fallen due for the
 // workspace (rent, late fees, utilities; failed tenancies are counted in banners), then shows the
@@ -120,5 +121,5 @@ private:
     std::array<AppFilterChip*, 5> m_chips{};
     LoadStateView* m_body;
     QWidget* m_list;
-    QVBoxLayout* m_listColumn;
+    VirtualRowList* m_rows;
 };

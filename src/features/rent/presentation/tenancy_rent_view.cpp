@@ -10,6 +10,7 @@
 #include "core/widgets/clear_layout.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/page_text.h"
+#include "core/widgets/virtual_row_list.h"
 #include "features/rent/presentation/tenancy_ledger.h"
 #include "features/rent/presentation/widgets/late_fee_charge_row.h"
 #include "features/rent/presentation/widgets/payment_history_row.h"
@@ -106,13 +107,13 @@ void TenancyRentScreen::showLedger()
     } else {
         auto* card = new AppCard(nullptr, 0);
         card->setObjectName(QStringLiteral("rentChargesCard"));
-        card->contentLayout()->setSpacing(0);
-        for (qsizetype i = 0; i < m_ledger->rentCharges.size(); ++i) {
-            if (i > 0)
-                card->contentLayout()->addWidget(dividerLine());
-            const RentCharge& charge = m_ledger->rentCharges[i];
-            card->contentLayout()->addWidget(new RentChargeRow(charge, outstandingFor(charge), now));
-        }
+        auto* rows = new VirtualRowList;
+        const QList<RentCharge> charges = m_ledger->rentCharges;
+        rows->setRows(static_cast<int>(charges.size()), [this, charges, now](int index) {
+            const RentCharge& charge = charges.at(index);
+            return new RentChargeRow(charge, outstandingFor(charge), now);
+        });
+        card->contentLayout()->addWidget(rows);
         m_sections->addWidget(card);
     }
 
@@ -130,13 +131,13 @@ void TenancyRentScreen::showLedger()
         section->addLayout(heading);
         auto* card = new AppCard(nullptr, 0);
         card->setObjectName(QStringLiteral("lateFeesCard"));
-        card->contentLayout()->setSpacing(0);
-        for (qsizetype i = 0; i < m_ledger->lateFees.size(); ++i) {
-            if (i > 0)
-                card->contentLayout()->addWidget(dividerLine());
-            const LateFeeCharge fee = m_ledger->lateFees[i];
-            card->contentLayout()->addWidget(new LateFeeChargeRow(fee, [this, fee] { startOnce<&TenancyRentScreen::waiveLateFee>(*this, fee); }));
-        }
+        auto* rows = new VirtualRowList;
+        const QList<LateFeeCharge> fees = m_ledger->lateFees;
+        rows->setRows(static_cast<int>(fees.size()), [this, fees](int index) {
+            const LateFeeCharge fee = fees.at(index);
+            return new LateFeeChargeRow(fee, [this, fee] { startOnce<&TenancyRentScreen::waiveLateFee>(*this, fee); });
+        });
+        card->contentLayout()->addWidget(rows);
         section->addWidget(card);
         m_sections->addWidget(m_lateFeesSection);
     }

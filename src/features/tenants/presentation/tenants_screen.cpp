@@ -3,12 +3,12 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_text_field.h"
-#include "core/widgets/divider.h"
 #include "core/widgets/empty_action_card.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/record_list_body.h"
+#include "core/widgets/virtual_row_list.h"
 #include "features/tenants/presentation/tenant_form_dialog.h"
 #include "features/tenants/presentation/tenant_row.h"
 #include "platform/ui/archive_after_confirm.h"
@@ -137,15 +137,15 @@ void TenantsScreen::showList() {
     AppCard* card = nullptr;
     if (!shown.isEmpty()) {
         card = new AppCard(nullptr, 0);
-        card->contentLayout()->setSpacing(0);
-        for (const Tenant& tenant : shown) {
-            if (card->contentLayout()->count() > 0) {
-                card->contentLayout()->addWidget(new Divider);
-            }
+        auto* rows = new VirtualRowList;
+        rows->setObjectName(QStringLiteral("tenantRows"));
+        rows->setRows(static_cast<int>(shown.size()), [this, shown](int index) {
+            const Tenant& tenant = shown.at(index);
             const auto edit = [this, tenant] { startOnce<&TenantsScreen::editTenant>(*this, tenant); };
             const auto archive = [this, tenant] { startOnce<&TenantsScreen::archiveTenant>(*this, tenant); };
-            card->contentLayout()->addWidget(new TenantRow(tenant, {edit, edit, archive}));
-        }
+            return new TenantRow(tenant, {edit, edit, archive});
+        });
+        card->contentLayout()->addWidget(rows);
     }
     m_tenantsBody->setList(card);
 }

@@ -7,7 +7,7 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
-#include "core/widgets/divider.h"
+#include "core/widgets/virtual_row_list.h"
 #include "core/widgets/error_state_card.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/max_width_column.h"
@@ -333,11 +333,10 @@ void UnitsScreen::showList()
         card->contentLayout()->setContentsMargins(AppCard::kShadow, AppCard::kShadow + 4, AppCard::kShadow,
                                                   AppCard::kShadow + 4);
         const bool showProperty = !m_propertyFilterId.has_value();
-        for (int i = 0; i < passing.size(); ++i) {
-            const RentalUnit& unit = passing[i];
-            if (i > 0) {
-                card->contentLayout()->addWidget(new Divider);
-            }
+        auto* rows = new VirtualRowList;
+        rows->setObjectName(QStringLiteral("unitRows"));
+        rows->setRows(static_cast<int>(passing.size()), [this, passing, showProperty](int index) {
+            const RentalUnit& unit = passing.at(index);
             UnitRowActions actions;
             // A second press while the row's action runs (a double click) does nothing.
             actions.tap = [this, unit] { startOnce<&UnitsScreen::tapUnit>(*this, unit); };
@@ -346,8 +345,9 @@ void UnitsScreen::showList()
             actions.meterReading = [this, unit] { startOnce<&UnitsScreen::startMeterReading>(*this, unit); };
             actions.securityDeposit = [this, unit] { openSecurityDeposit(unit); };
             actions.archive = [this, unit] { startOnce<&UnitsScreen::archiveUnit>(*this, unit); };
-            card->contentLayout()->addWidget(new UnitRow(unit, showProperty, std::move(actions)));
-        }
+            return new UnitRow(unit, showProperty, std::move(actions));
+        });
+        card->contentLayout()->addWidget(rows);
         list = card;
     }
     list->setObjectName(QStringLiteral("unitsList"));

@@ -8,6 +8,7 @@
 #include "core/widgets/linear_progress.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
+#include "core/widgets/virtual_row_list.h"
 #include "features/utilities/presentation/meter_reading_flow.h"
 #include "features/utilities/presentation/utility_submit_handlers.h"
 #include "platform/ui/app_bar.h"
@@ -220,8 +221,12 @@ QWidget* MeterReadingQueueScreen::buildContent() {
     list->addWidget(header);
     list->addWidget(bar);
     list->addSpacing(8);
-    for (const QueueEntry& entry : std::as_const(m_entries))
-        list->addWidget(buildRow(entry));
+    auto* rows = new VirtualRowList;
+    rows->setObjectName(QStringLiteral("queueRows"));
+    const QList<QueueEntry> entries = m_entries;
+    rows->setSpacedRows(static_cast<int>(entries.size()), [this, entries](int index) { return buildRow(entries.at(index)); },
+                        list->spacing());
+    list->addWidget(rows);
     list->addStretch(1);
     return column;
 }

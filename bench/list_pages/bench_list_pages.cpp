@@ -1,0 +1,290 @@
+// Starts a throw-away local back end that caps its answers at the hosted default of 1,000 rows
+// (ULMORA_TEST_MAX_ROWS sets another cap, 0 none), seeds one workspace of N tenancies (2,000 unless
+// --tenancies says otherwise, dashboard_seed.sql), and measures, offscreen, in a 1280 x 800 window:
+//   1. the Properties, Units, Tenants and Rent pages: from the page's creation until its list is drawn (median of
+//      a few opens after one warm-up), the rows made, and the process's resident memory;
+//   2. the same list made the way it was before, one row widget for every record, beside the list
+//      that makes only the rows in view: time and resident memory;
+//   3. search texts and filter chips on each loaded page: from the change until the list is drawn.
+// The heap is set up as the program sets it up.
+#include "app/ulmora_app.h"
+#include "core/utils/heap_tuning.h"
+#include "core/utils/local_time_zone.h"
+#include "core/widgets/app_card.h"
+#include "core/widgets/app_filter_chip.h"
+#include "core/widgets/app_text_field.h"
+#include "core/widgets/divider.h"
+#include "core/widgets/max_width_column.h"
+#include "core/widgets/virtual_row_list.h"
+#include "features/properties/presentation/properties_screen.h"
+#include "features/rent/presentation/rent_screen.h"
+#include "features/tenants/presentation/tenant_row.h"
+#include "features/tenants/presentation/tenants_screen.h"
+#include "features/units/presentation/units_screen.h"
+#include "platform/supabase/supabase_auth.h"
+#include "production/supabase/supabase_initializer.h"
+
+#include "support/await_task.h"
+#include "support/ledger_seed.h"
+#include "support/live_client.h"
+#include "support/local_backend.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr int kDefaultTenancies = 2000;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Resident memory now, in MiB.
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// Runs the event loop until `done` or a minute has gone; false on the minute.
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 60000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Lets every posted layout and paint happen, then draws the window now.
+void drawNow(QWidget& window)
+{
+    QApplication::processEvents();
+    QApplication::sendPostedEvents();
+    window.repaint();
+}
+
+struct PageRun {
+    QWidget* screen = nullptr;
+    double openMs = 0;
+    int rowsMade = 0;
+    int rowsListed = 0;
+};
+
+struct ListPage {
+    const char* name;
+    std::function<QWidget*()> make;
+    std::function<bool(QWidget*)> loaded;
+    std::function<VirtualRowList*(QWidget*)> rows;
+    // Changes of the search text or the filter chips, in pairs: each second one undoes the first.
+    std::vector<std::pair<const char*, std::function<void(QWidget*)>>> changes;
+};
+
+PageRun openOnce(const ListPage& page, UlmoraApp& window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    PageRun run;
+    run.screen = page.make();
+    window.setHome(run.screen);
+    if (!waitFor([&] { return page.loaded(run.screen); }))
+        throw std::runtime_error(std::string(page.name) + " did not load");
+    drawNow(window);
+    run.openMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (VirtualRowList* rows = page.rows(run.screen)) {
+        run.rowsMade = static_cast<int>(rows->madeRows().size());
+        run.rowsListed = rows->count();
+    }
+    return run;
+}
+
+void measurePage(const ListPage& page)
+{
+    UlmoraApp window;
+    window.resize(1280, 800);
+    window.show();
+    openOnce(page, window); // warm-up
+    std::vector<double> opens;
+    PageRun last;
+    for (int i = 0; i < kRuns; ++i) {
+        last = openOnce(page, window);
+        opens.push_back(last.openMs);
+    }
+    std::printf("%-10s open %6.0f ms median (%.0f..%.0f), %d rows listed, %d made; resident %.1f MiB\n", page.name,
+                median(opens), *std::min_element(opens.begin(), opens.end()),
+                *std::max_element(opens.begin(), opens.end()), last.rowsListed, last.rowsMade, residentMiB());
+
+    std::vector<std::vector<double>> times(page.changes.size());
+    std::vector<int> listed(page.changes.size());
+    for (int run = 0; run < kRuns; ++run) {
+        for (std::size_t i = 0; i < page.changes.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            page.changes[i].second(last.screen);
+            drawNow(window);
+            times[i].push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            VirtualRowList* rows = page.rows(last.screen);
+            listed[i] = rows ? rows->count() : 0;
+        }
+    }
+    for (std::size_t i = 0; i < page.changes.size(); ++i)
+        std::printf("           %-20s %6.1f ms median, %d rows listed\n", page.changes[i].first, median(times[i]), listed[i]);
+}
+
+// The tenants list as it was made before: a row widget for every tenant, with a divider between.
+void compareListMaking(const QList<Tenant>& tenants)
+{
+    for (int way = 0; way < 2; ++way) {
+        releaseFreedHeapMemory();
+        const double before = residentMiB();
+        QElapsedTimer timer;
+        timer.start();
+        MaxWidthColumn column(1100);
+        column.resize(1280, 800);
+        auto* card = new AppCard(nullptr, 0);
+        if (way == 0) {
+            card->contentLayout()->setSpacing(0);
+            for (const Tenant& tenant : tenants) {
+                if (card->contentLayout()->count() > 0)
+                    card->contentLayout()->addWidget(new Divider);
+                card->contentLayout()->addWidget(new TenantRow(tenant, {[] {}, [] {}, [] {}}));
+            }
+        } else {
+            auto* rows = new VirtualRowList;
+            rows->setRows(static_cast<int>(tenants.size()), [tenants](int index) {
+                return new TenantRow(tenants.at(index), {[] {}, [] {}, [] {}});
+            });
+            card->contentLayout()->addWidget(rows);
+        }
+        column.columnLayout()->addWidget(card);
+        column.show();
+        drawNow(column);
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        std::printf("%s: %lld tenant rows made and drawn in %.0f ms, resident memory +%.1f MiB\n",
+                    way == 0 ? "every row a widget     " : "only the rows in view  ",
+                    static_cast<long long>(tenants.size()), ms, residentMiB() - before);
+    }
+}
+
+void setSearch(QWidget* screen, const char* text)
+{
+    screen->findChild<AppTextField*>()->lineEdit()->setText(QString::fromLatin1(text));
+}
+
+void runBenchmark(int tenancies)
+{
+    QFile seed(QStringLiteral(ULMORA_BENCH_SEED_SQL));
+    if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error("cannot read the seed script");
+    const QString cap = LocalBackend::value(QStringLiteral("MAX_ROWS"));
+    std::printf("back end: %s\n", cap == QStringLiteral("0") ? "no cap on the rows of an answer"
+                                                              : ("at most " + cap.toStdString() + " rows an answer").c_str());
+    LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("list-pages-bench"));
+    LiveClient::runSql(QString::fromUtf8(seed.readAll()),
+                       {{QStringLiteral("ws"), owner.workspaceId}, {QStringLiteral("tenancies"), QString::number(tenancies)}},
+                       std::chrono::minutes(30));
+    std::printf("seeded %d tenancies; resident %.1f MiB\n", tenancies, residentMiB());
+
+    awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options()));
+    awaitTask(SupabaseInitializer::client().auth().signInWithPassword(owner.email,
+                                                                      QString::fromLatin1(LiveClient::kPassword)));
+
+    const std::vector<ListPage> pages = {
+        {"Properties", [] { return new PropertiesScreen; },
+         [](QWidget* w) { auto* s = qobject_cast<PropertiesScreen*>(w); return s && s->status() == PropertiesScreen::LoadStatus::loaded; },
+         [](QWidget* w) { auto* s = qobject_cast<PropertiesScreen*>(w); return s ? qobject_cast<VirtualRowList*>(s->grid()) : nullptr; },
+         {{"search \"Block 1\"", [](QWidget* w) { setSearch(w, "Block 1"); }},
+          {"search cleared", [](QWidget* w) { setSearch(w, ""); }},
+          {"chip Commercial", [](QWidget* w) { qobject_cast<PropertiesScreen*>(w)->typeChip(PropertiesScreen::TypeFilter::commercial)->click(); }},
+          {"chip All", [](QWidget* w) { qobject_cast<PropertiesScreen*>(w)->typeChip(PropertiesScreen::TypeFilter::all)->click(); }}}},
+        {"Units", [] { return new UnitsScreen; },
+         [](QWidget* w) { auto* s = qobject_cast<UnitsScreen*>(w); return s && s->status() == UnitsScreen::LoadStatus::loaded; },
+         [](QWidget* w) { auto* s = qobject_cast<UnitsScreen*>(w); return s && s->unitsList() ? s->unitsList()->findChild<VirtualRowList*>() : nullptr; },
+         {{"search \"U-1\"", [](QWidget* w) { setSearch(w, "U-1"); }},
+          {"search cleared", [](QWidget* w) { setSearch(w, ""); }},
+          {"chip Vacant", [](QWidget* w) { qobject_cast<UnitsScreen*>(w)->setStatusFilter(UnitsScreen::StatusFilter::vacant); }},
+          {"chip All", [](QWidget* w) { qobject_cast<UnitsScreen*>(w)->setStatusFilter(UnitsScreen::StatusFilter::all); }}}},
+        {"Tenants", [] { return new TenantsScreen; },
+         [](QWidget* w) { auto* s = qobject_cast<TenantsScreen*>(w); return s && s->status() == TenantsScreen::LoadStatus::loaded; },
+         [](QWidget* w) { auto* s = qobject_cast<TenantsScreen*>(w); return s && s->list() ? s->list()->findChild<VirtualRowList*>() : nullptr; },
+         {{"search \"Tenant 1\"", [](QWidget* w) { setSearch(w, "Tenant 1"); }},
+          {"search cleared", [](QWidget* w) { setSearch(w, ""); }}}},
+        {"Rent", [] { return new RentScreen; },
+         [](QWidget* w) { auto* s = qobject_cast<RentScreen*>(w); return s && s->loadStatus() == RentScreen::LoadStatus::loaded; },
+         [](QWidget* w) { return qobject_cast<RentScreen*>(w) ? w->findChild<VirtualRowList*>(QStringLiteral("rentRows")) : nullptr; },
+         {{"chip Overdue", [](QWidget* w) { qobject_cast<RentScreen*>(w)->setStatusFilter(RentStatusFilter::overdue); }},
+          {"chip All", [](QWidget* w) { qobject_cast<RentScreen*>(w)->setStatusFilter(RentStatusFilter::all); }},
+          {"search \"Tenant 1\"", [](QWidget* w) { setSearch(w, "Tenant 1"); }},
+          {"search cleared", [](QWidget* w) { setSearch(w, ""); }}}},
+    };
+    for (const ListPage& page : pages)
+        measurePage(page);
+
+    UlmoraApp window;
+    auto* tenantsPage = new TenantsScreen;
+    window.setHome(tenantsPage);
+    waitFor([&] { return tenantsPage->status() == TenantsScreen::LoadStatus::loaded; });
+    const QList<Tenant> tenants = tenantsPage->tenants();
+    compareListMaking(tenants);
+    compareListMaking(tenants);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    pinLocalTimeZone();
+    tuneHeapForLargeReads();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
+    int tenancies = kDefaultTenancies;
+    if (argc == 3 && std::string(argv[1]) == "--tenancies")
+        tenancies = std::atoi(argv[2]);
+    else if (argc != 1)
+        tenancies = 0;
+    if (tenancies < 1) {
+        std::fprintf(stderr, "usage: %s [--tenancies N]   (N at least 1; 2000 by default)\n", argv[0]);
+        return 2;
+    }
+    const std::string fixture = std::string("bash ") + ULMORA_BACKEND_FIXTURE;
+    const std::string args = std::string(" ") + ULMORA_BACKEND_BINARY + " " + ULMORA_BENCH_ENV_FILE;
+    if (std::system((fixture + " start" + args + " >/dev/null").c_str()) != 0) {
+        std::fprintf(stderr, "could not start the local back end\n");
+        return 1;
+    }
+    int status = 0;
+    try {
+        runBenchmark(tenancies);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        status = 1;
+    }
+    std::system((fixture + " stop" + args).c_str());
+    return status;
+}

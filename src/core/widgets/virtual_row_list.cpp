@@ -1,0 +1,421 @@
+#include "core/widgets/virtual_row_list.h"
+
+#include "app/theme/app_colors.h"
+#include "core/widgets/responsive_grid.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDivider = 1;
+// The least height made beyond each edge of the view, so that a little scrolling makes no rows.
+// It is at least a row, so that Tab always finds the next row made.
+constexpr int kMinimumOverscan = 240;
+
+int heightOf(QWidget* row, int width)
+{
+    row->ensurePolished();
+    const int height = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+    return std::max(height, row->minimumSizeHint().height());
+}
+
+} // namespace
+
+VirtualRowList::VirtualRowList(QWidget* parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void VirtualRowList::setRows(int count, MakeRow makeRow)
+{
+    m_columnsForWidth = {};
+    m_gap = kDivider;
+    m_dividers = true;
+    m_makeRow = std::move(makeRow);
+    restart(count);
+}
+
+void VirtualRowList::setSpacedRows(int count, MakeRow makeRow, int spacing)
+{
+    m_columnsForWidth = {};
+    m_gap = spacing;
+    m_dividers = false;
+    m_makeRow = std::move(makeRow);
+    restart(count);
+}
+
+void VirtualRowList::setCells(int count, MakeRow makeCell, std::function<int(int)> columnsForWidth, int spacing)
+{
+    m_cellCount = std::max(count, 0);
+    m_makeCell = std::move(makeCell);
+    m_columnsForWidth = std::move(columnsForWidth);
+    m_columns = std::max(m_columnsForWidth(std::max(layoutWidth(), 0)), 1);
+    m_gap = spacing;
+    m_dividers = false;
+    m_makeRow = [this](int line) { return makeLine(line); };
+    restart((m_cellCount + m_columns - 1) / m_columns);
+}
+
+void VirtualRowList::restart(int count)
+{
+    // Dropping a row that holds the focus moves the focus, which may scroll: no placing meanwhile.
+    m_placing = true;
+    while (!m_rows.empty()) {
+        QWidget* row = m_rows.begin()->second;
+        m_rows.erase(m_rows.begin());
+        dropRow(row);
+    }
+    m_count = std::max(count, 0);
+    m_heights = QList<int>(m_count, -1);
+    recomputeTops();
+    m_placing = false;
+    updateGeometry();
+    placeRows();
+    update();
+}
+
+QWidget* VirtualRowList::makeLine(int line)
+{
+    auto* cells = new QWidget;
+    auto* grid = new ResponsiveGrid(m_columnsForWidth, cells, m_gap);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const int end = std::min((line + 1) * m_columns, m_cellCount);
+    for (int cell = line * m_columns; cell < end; ++cell) {
+        grid->addWidget(m_makeCell(cell));
+    }
+    return cells;
+}
+
+QWidget* VirtualRowList::rowAt(int index) const
+{
+    const auto found = m_rows.find(index);
+    return found == m_rows.end() ? nullptr : found->second;
+}
+
+QList<QWidget*> VirtualRowList::madeRows() const
+{
+    QList<QWidget*> rows;
+    rows.reserve(static_cast<qsizetype>(m_rows.size()));
+    for (const auto& [index, row] : m_rows) {
+        rows.append(row);
+    }
+    return rows;
+}
+
+int VirtualRowList::indexOf(const QWidget* row) const
+{
+    for (const auto& [index, made] : m_rows) {
+        if (made == row) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+QWidget* VirtualRowList::scrollToRow(int index)
+{
+    if (index < 0 || index >= m_count) {
+        return nullptr;
+    }
+    watchScrollAreas();
+    for (const QPointer<QAbstractScrollArea>& area : std::as_const(m_scrollAreas)) {
+        auto* scroll = qobject_cast<QScrollArea*>(area.data());
+        if (!scroll || !scroll->widget() || !scroll->widget()->isAncestorOf(this)) {
+            continue;
+        }
+        const int top = mapTo(scroll->widget(), QPoint(0, rowTop(index))).y();
+        const int height = rowBottom(index) - rowTop(index);
+        scroll->ensureVisible(0, top + height / 2, 0, height / 2 + 1);
+    }
+    placeRows();
+    if (!rowAt(index)) {
+        // The list is not laid out yet: the row goes where it will be.
+        QWidget* row = makeRow(index);
+        row->setGeometry(contentsRect().left(), rowTop(index), contentsRect().width(), heightAt(index));
+        row->show();
+        chainFocus();
+    }
+    return rowAt(index);
+}
+
+QSize VirtualRowList::sizeHint() const
+{
+    return {QWidget::sizeHint().width(), totalHeight()};
+}
+
+QSize VirtualRowList::minimumSizeHint() const
+{
+    return {0, totalHeight()};
+}
+
+bool VirtualRowList::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        watchScrollAreas();
+        placeRows();
+        break;
+    case QEvent::Resize:
+    case QEvent::Move:
+        placeRows();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+bool VirtualRowList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        placeRows();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VirtualRowList::paintEvent(QPaintEvent* event)
+{
+    if (m_count < 2 || !m_dividers) {
+        return;
+    }
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    const QColor line = color(AppColors::border);
+    const int first = indexAt(event->rect().top());
+    const int last = std::min(indexAt(event->rect().bottom()), m_count - 2);
+    for (int index = first; index <= last; ++index) {
+        painter.fillRect(QRect(area.left(), rowBottom(index), area.width(), m_gap), line);
+    }
+}
+
+int VirtualRowList::rowTop(int index) const
+{
+    return m_tops.value(index, contentsMargins().top());
+}
+
+int VirtualRowList::rowBottom(int index) const
+{
+    return rowTop(index + 1) - m_gap;
+}
+
+int VirtualRowList::heightAt(int index) const
+{
+    const int height = m_heights.value(index, -1);
+    return height < 0 ? m_rowHeight : height;
+}
+
+int VirtualRowList::indexAt(int y) const
+{
+    if (m_count == 0) {
+        return 0;
+    }
+    // The last row that starts at or above y.
+    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cbegin() + m_count, y);
+    return std::clamp(static_cast<int>(after - m_tops.cbegin()) - 1, 0, m_count - 1);
+}
+
+int VirtualRowList::totalHeight() const
+{
+    const QMargins margins = contentsMargins();
+    if (m_count == 0) {
+        return margins.top() + margins.bottom();
+    }
+    return rowBottom(m_count - 1) + margins.bottom();
+}
+
+int VirtualRowList::layoutWidth() const
+{
+    if (testAttribute(Qt::WA_Resized)) {
+        return contentsRect().width();
+    }
+    // Not laid out yet: about as wide as the nearest laid-out widget around it, so that the rows of
+    // a first screen are made (and cards counted to a line) for the width they will have.
+    const QMargins margins = contentsMargins();
+    for (const QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (widget->testAttribute(Qt::WA_Resized) && widget->width() > 0) {
+            return std::max(widget->contentsRect().width() - margins.left() - margins.right(), 0);
+        }
+    }
+    return m_columnsForWidth ? -1 : contentsRect().width();
+}
+
+QRect VirtualRowList::visibleRect() const
+{
+    // The list's rectangle clipped by every widget around it, in the list's coordinates.
+    QRect shown = rect();
+    QPoint offset(0, 0);
+    for (const QWidget* widget = this; widget->parentWidget() && !widget->isWindow();
+         widget = widget->parentWidget()) {
+        offset += widget->pos();
+        shown = shown.intersected(widget->parentWidget()->rect().translated(-offset));
+    }
+    return shown;
+}
+
+void VirtualRowList::watchScrollAreas()
+{
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+        if (!area || !area->viewport()->isAncestorOf(this)) {
+            continue;
+        }
+        const bool known = std::any_of(m_scrollAreas.cbegin(), m_scrollAreas.cend(),
+                                       [area](const QPointer<QAbstractScrollArea>& watched) { return watched == area; });
+        if (known) {
+            continue;
+        }
+        m_scrollAreas.append(area);
+        connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &VirtualRowList::placeRows);
+        area->viewport()->installEventFilter(this);
+    }
+}
+
+void VirtualRowList::placeRows()
+{
+    if (m_placing || !m_makeRow) {
+        return;
+    }
+    const QRect area = contentsRect();
+    const int width = layoutWidth();
+    if (m_columnsForWidth && width < 0) {
+        // Lines of cards wait for a width to take their number of cards from.
+        return;
+    }
+    m_placing = true;
+    const bool widthChanged = width != m_width;
+    m_width = width;
+    if (m_columnsForWidth && std::max(m_columnsForWidth(m_width), 1) != m_columns) {
+        // As many cells to a line as the new width takes: the lines again.
+        m_columns = std::max(m_columnsForWidth(m_width), 1);
+        m_placing = false;
+        restart((m_cellCount + m_columns - 1) / m_columns);
+        return;
+    }
+    if (widthChanged && !m_rows.empty()) {
+        // Rows may be of another height at another width: measure again.
+        m_rowHeight = 0;
+        for (const auto& [index, row] : m_rows) {
+            m_heights[index] = heightOf(row, m_width);
+            if (m_rowHeight == 0) {
+                m_rowHeight = m_heights[index];
+            }
+        }
+        recomputeTops();
+    }
+
+    if (m_rowHeight == 0 && m_count > 0) {
+        // The first row made gives the height of the rows not made yet.
+        makeRow(0);
+    }
+    bool made = false;
+    const QRect shown = visibleRect();
+    if (m_count > 0 && isVisible() && !shown.isEmpty()) {
+        const int overscan = std::max(m_rowHeight + m_gap, kMinimumOverscan);
+        const int first = indexAt(shown.top() - overscan);
+        const int last = indexAt(shown.bottom() + overscan);
+        QWidget* focused = QApplication::focusWidget();
+        for (auto it = m_rows.begin(); it != m_rows.end();) {
+            QWidget* row = it->second;
+            const bool holdsFocus = focused && (row == focused || row->isAncestorOf(focused));
+            if ((it->first < first || it->first > last) && !holdsFocus) {
+                it = m_rows.erase(it);
+                dropRow(row);
+            } else {
+                ++it;
+            }
+        }
+        for (int index = first; index <= last; ++index) {
+            if (!rowAt(index)) {
+                makeRow(index);
+                made = true;
+            }
+        }
+    } else if (m_count > 0 && m_rows.size() < 2) {
+        // Not laid out or not shown yet: the rows of a first screen, so that the list is whole when
+        // it first appears. Rows made already stay while the list is hidden.
+        const int screen = std::max(window()->height(), 800) * 2;
+        const int rows = std::min(m_count, screen / std::max(m_rowHeight, 1) + 1);
+        for (int index = 0; index < rows; ++index) {
+            if (!rowAt(index)) {
+                makeRow(index);
+                made = true;
+            }
+        }
+    }
+    for (const auto& [index, row] : m_rows) {
+        row->setGeometry(area.left(), rowTop(index), area.width(), heightAt(index));
+        if (row->isHidden()) {
+            row->show();
+        }
+    }
+    if (made) {
+        chainFocus();
+    }
+    m_placing = false;
+}
+
+QWidget* VirtualRowList::makeRow(int index)
+{
+    QWidget* row = m_makeRow(index);
+    row->setParent(this);
+    m_rows[index] = row;
+    const int height = heightOf(row, std::max(m_width, 0));
+    if (m_rowHeight == 0) {
+        m_rowHeight = height;
+    }
+    if (m_heights.value(index) != height) {
+        m_heights[index] = height;
+        recomputeTops();
+    }
+    return row;
+}
+
+void VirtualRowList::dropRow(QWidget* row)
+{
+    // The row may be the one whose press led here: delete it once that press is over.
+    row->hide();
+    row->setParent(nullptr);
+    row->deleteLater();
+}
+
+void VirtualRowList::recomputeTops()
+{
+    const int before = m_tops.value(m_tops.size() - 1, -1);
+    m_tops.resize(m_count + 1);
+    int top = contentsMargins().top();
+    for (int index = 0; index < m_count; ++index) {
+        m_tops[index] = top;
+        top += heightAt(index) + m_gap;
+    }
+    m_tops[m_count] = top;
+    if (top != before) {
+        updateGeometry();
+        update();
+    }
+}
+
+void VirtualRowList::chainFocus()
+{
+    // Rows made later join the window's focus chain at its end: keep them in list order.
+    QWidget* previous = nullptr;
+    for (const auto& [index, row] : m_rows) {
+        if (row->focusPolicy() == Qt::NoFocus) {
+            continue;
+        }
+        if (previous) {
+            QWidget::setTabOrder(previous, row);
+        }
+        previous = row;
+    }
+}

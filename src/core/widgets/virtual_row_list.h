@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class QAbstractScrollArea;
+
+// A long list that makes only the rows that can be seen, and a few above and below
+// them, one under the other with a 1-pixel divider between rows (or a spacing), or cards in lines
+// of as many as the width takes. It is as tall as all its rows
+// together, so the scroll area around it scrolls as if every row were there; rows are made as they
+// scroll into view and deleted once they are far out of it (never the row that holds the focus).
+// A row not made yet counts as tall as the first row made: the rows of one list should be alike.
+class VirtualRowList : public QWidget {
+    Q_OBJECT
+public:
+    // Makes the row at `index`; the list takes it over.
+    using MakeRow = std::function<QWidget*(int index)>;
+
+    explicit VirtualRowList(QWidget* parent = nullptr);
+
+    // Lists `count` rows made by `makeRow` in place of the earlier ones, all of which are dropped.
+    void setRows(int count, MakeRow makeRow);
+    // The same with the rows `spacing` apart and nothing drawn between them (rows that are cards).
+    void setSpacedRows(int count, MakeRow makeRow, int spacing);
+    // Lists `count` cards made by `makeCell`, `columnsForWidth(width)` to a line, `spacing` apart
+    // across and down, as a ResponsiveGrid lays them out; a line is a row of the list.
+    void setCells(int count, MakeRow makeCell, std::function<int(int width)> columnsForWidth, int spacing);
+    // The rows (or lines of cards) listed.
+    int count() const { return m_count; }
+
+    // The row at `index` while it is made, else null.
+    QWidget* rowAt(int index) const;
+    // The rows made now, in list order.
+    QList<QWidget*> madeRows() const;
+    // The index of a row made now, or -1.
+    int indexOf(const QWidget* row) const;
+    // Scrolls the scroll area around the list until the row at `index` is in view, and returns it.
+    QWidget* scrollToRow(int index);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Where the row at `index` starts, and where the one after it would.
+    int rowTop(int index) const;
+    int rowBottom(int index) const;
+    int heightAt(int index) const;
+    int indexAt(int y) const;
+    int totalHeight() const;
+    // The width the rows are laid out at; -1 while unknown.
+    int layoutWidth() const;
+    // The part of the list the window shows, in the list's coordinates.
+    QRect visibleRect() const;
+    void watchScrollAreas();
+    // Makes the rows in and around view, drops the others and places them all.
+    void placeRows();
+    QWidget* makeRow(int index);
+    void dropRow(QWidget* row);
+    void recomputeTops();
+    void restart(int count);
+    QWidget* makeLine(int line);
+    void chainFocus();
+
+    int m_count = 0;
+    MakeRow m_makeRow;
+    // Lines of cards: the cards and how many go to a line.
+    int m_cellCount = 0;
+    MakeRow m_makeCell;
+    std::function<int(int)> m_columnsForWidth;
+    int m_columns = 1;
+    // Between two rows: a divider, or the cards' spacing.
+    int m_gap = 1;
+    bool m_dividers = true;
+    std::map<int, QWidget*> m_rows;
+    // Heights of the rows made at least once; other rows take m_rowHeight.
+    QList<int> m_heights;
+    QList<int> m_tops;
+    int m_rowHeight = 0;
+    int m_width = -1;
+    bool m_placing = false;
+    QList<QPointer<QAbstractScrollArea>> m_scrollAreas;
+};

@@ -17,6 +17,7 @@
 #include <vector>
 
 class SupabaseClient;
+enum class RowsAfter;
 struct HttpRequest;
 struct HttpResponse;
 
@@ -154,6 +155,17 @@ private:
     PostgrestQuery firstPage() const;
     // `count` rows of this read from position `offset` on.
     PostgrestQuery pageAt(qint64 offset, qint64 count) const;
+    // The sort keys of a read by the first page, up to and with the unique page key; none when it
+    // is not sorted by that key.
+    std::vector<std::string> sortKeyColumns() const;
+    // `count` rows of this read after the row whose sort keys are `last`, in the way `step` says
+    // (rows_after.h); nothing when that row's keys cannot be written into a request that way, or
+    // the request would grow too long.
+    std::optional<PostgrestQuery> pageAfter(const std::vector<Json>& last, RowsAfter step, qint64 count) const;
+    // The rest of a counted read, from the last row taken on, one page after the other, until
+    // `target` rows are in or the read must go on by position. False when it must start over.
+    static QCoro::Task<bool> readOnAfterLastRow(PostgrestQuery first, qint64 target, qint64 pageSize, qint64* have,
+                                                PageSink* sink);
     // The parameters, with each `in` value written out or left empty.
     QueryParameters parametersWith(bool inValues) const;
     // The length of encodedQuery(parameters()).
@@ -170,5 +182,6 @@ private:
     std::vector<Order> m_orders;
     std::optional<qint64> m_limit;
     std::optional<qint64> m_offset; // set only by the pager
+    QueryParameters m_after; // set only by the pager: the rows after the last one read
     QString m_pageKey = QStringLiteral("id");
 };

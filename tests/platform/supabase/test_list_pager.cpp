@@ -71,7 +71,7 @@ private Q_SLOTS:
         QTest::newRow("a limit of its own, not counted") << 10 << 2 << false << 5 << int(Change::none) << 5 << 3 << false;
         QTest::newRow("the list grows between two pages: read again") << 10 << 3 << true << 0 << int(Change::growsOnce)
                                                                        << 11 << -1 << true;
-        QTest::newRow("the cap shrinks during the read") << 10 << 4 << true << 0 << int(Change::capShrinks) << 10 << 5
+        QTest::newRow("the cap shrinks during the read") << 10 << 4 << true << 0 << int(Change::capShrinks) << 10 << 4
                                                          << false;
     }
     void everyRowWhateverTheCap()
@@ -155,8 +155,10 @@ private Q_SLOTS:
         QVERIFY(failed);
     }
 
-    // The pages after the first follow in the read's total order, by offset.
-    void laterPagesAskForTheirRangeInTheSameOrder()
+    // The pages after the first follow in the read's total order, each after the last row read:
+    // the first sort key bounded (so that the back end starts the page there), then the rows
+    // after that row's ties.
+    void laterPagesAskForTheRowsAfterTheLastOne()
     {
         ScriptedListServer server;
         server.rows = 7;
@@ -164,16 +166,25 @@ private Q_SLOTS:
         SupabaseClient client(optionsFor(server));
         PostgrestQuery query = client.from(QStringLiteral("items"));
         query.select().order(QStringLiteral("n"));
-        awaitTask(query.execute());
+        const Json rows = awaitTask(query.execute());
+        QCOMPARE(idsOf(rows), expectedIds(7));
         QCOMPARE(server.requests.size(), 4);
-        for (const QUrlQuery& request : server.requests)
+        for (const QUrlQuery& request : server.requests) {
             QCOMPARE(request.queryItemValue(QStringLiteral("order")), QStringLiteral("n.desc.nullslast,id.desc.nullslast"));
+            QVERIFY(!request.hasQueryItem(QStringLiteral("offset")));
+        }
         QVERIFY(!server.requests[0].hasQueryItem(QStringLiteral("limit")));
-        QCOMPARE(server.requests[1].queryItemValue(QStringLiteral("offset")), QStringLiteral("3"));
-        QCOMPARE(server.requests[1].queryItemValue(QStringLiteral("limit")), QStringLiteral("3"));
-        QCOMPARE(server.requests[2].queryItemValue(QStringLiteral("offset")), QStringLiteral("6"));
-        QCOMPARE(server.requests[2].queryItemValue(QStringLiteral("limit")), QStringLiteral("1"));
-        QCOMPARE(server.requests[3].queryItemValue(QStringLiteral("limit")), QStringLiteral("1")); // the count at the end
+        const auto filter = [&](int request, const QString& name) {
+            return server.requests[request].queryItemValue(name, QUrl::FullyDecoded);
+        };
+        QCOMPARE(filter(1, QStringLiteral("n")), QStringLiteral("lte.2"));
+        QCOMPARE(filter(1, QStringLiteral("or")), QStringLiteral("(n.lt.2,and(n.eq.2,id.lt.\"id-0002\"))"));
+        QCOMPARE(filter(1, QStringLiteral("limit")), QStringLiteral("3"));
+        QCOMPARE(filter(2, QStringLiteral("n")), QStringLiteral("lte.5"));
+        QCOMPARE(filter(2, QStringLiteral("or")), QStringLiteral("(n.lt.5,and(n.eq.5,id.lt.\"id-0005\"))"));
+        QCOMPARE(filter(2, QStringLiteral("limit")), QStringLiteral("1"));
+        QVERIFY(!server.requests[3].hasQueryItem(QStringLiteral("n"))); // the count at the end, of the whole list
+        QCOMPARE(filter(3, QStringLiteral("limit")), QStringLiteral("1"));
     }
 };
 

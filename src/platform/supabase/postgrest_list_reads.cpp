@@ -4,11 +4,9 @@
 
 #include "platform/supabase/backend_error.h"
 #include "platform/supabase/quick_json_reader.h"
-#include "platform/supabase/rows_after.h"
 #include "platform/supabase/supabase_client.h"
 
 #include <algorithm>
-#include <deque>
 #include <stdexcept>
 #include <string>
 
@@ -34,6 +32,22 @@ std::optional<qint64> statedTotal(const QByteArray& contentRange)
     if (!ok || total < 0)
         return std::nullopt;
     return total;
+}
+
+// How many rows an answer holds by its Content-Range ("0-999/2500" holds 1,000, "*/0" none), if stated.
+std::optional<qint64> statedRows(const QByteArray& contentRange)
+{
+    const QByteArray range = contentRange.left(contentRange.indexOf('/')).trimmed();
+    if (range == "*")
+        return 0;
+    const qsizetype dash = range.indexOf('-');
+    bool firstOk = false;
+    bool lastOk = false;
+    const qint64 first = range.left(dash).toLongLong(&firstOk);
+    const qint64 last = range.mid(dash + 1).toLongLong(&lastOk);
+    if (dash < 0 || !firstOk || !lastOk || last < first)
+        return std::nullopt;
+    return last - first + 1;
 }
 
 std::runtime_error incompleteList(const char* why)
@@ -108,50 +122,6 @@ public:
     // Everything taken so far is void: the rows come again from the first.
     virtual void restart() = 0;
 
-    // From now on the values of `columns` in the last row taken (kept or not) are remembered.
-    void rememberLastRow(std::vector<std::string> columns)
-    {
-        m_keyColumns = std::move(columns);
-        forgetLastRow();
-    }
-    // The last row's values of those columns, in their order; empty before any row, and when the
-    // row lacks one of them.
-    const std::vector<Json>& lastRowKey() const { return m_lastKey; }
-    // How many rows in a row, up to the last one, share its value of the first of those columns.
-    qint64 lastFirstKeyRun() const { return m_firstKeyRun; }
-
-protected:
-    void noteRow(const Json& row)
-    {
-        if (m_keyColumns.empty())
-            return;
-        if (!row.is_object()) {
-            forgetLastRow();
-            return;
-        }
-        for (std::size_t i = 0; i < m_keyColumns.size(); ++i) {
-            const auto value = row.find(m_keyColumns[i]);
-            if (value == row.end()) {
-                forgetLastRow();
-                return;
-            }
-            if (i == 0)
-                m_firstKeyRun = !m_lastKey.empty() && m_lastKey[0] == *value ? m_firstKeyRun + 1 : 1;
-            if (m_lastKey.size() < m_keyColumns.size())
-                m_lastKey.resize(m_keyColumns.size());
-            m_lastKey[i] = *value;
-        }
-    }
-    void forgetLastRow()
-    {
-        m_lastKey.clear();
-        m_firstKeyRun = 0;
-    }
-
-private:
-    std::vector<std::string> m_keyColumns;
-    std::vector<Json> m_lastKey;
-    qint64 m_firstKeyRun = 0;
 };
 
 // Collects the rows in one JSON list, only those that `kept` matches when it is given.
@@ -167,8 +137,6 @@ public:
     {
         Json rows = listOf(parseJsonBytes(body));
         const std::size_t received = rows.size();
-        for (const Json& row : rows)
-            noteRow(row);
         if (m_rows.empty() && !m_matcher) {
             m_rows = std::move(rows);
             return received;
@@ -179,11 +147,7 @@ public:
         }
         return received;
     }
-    void restart() override
-    {
-        m_rows = Json::array();
-        forgetLastRow();
-    }
+    void restart() override { m_rows = Json::array(); }
 
     Json takeRows() { return std::move(m_rows); }
 
@@ -206,7 +170,6 @@ public:
     std::optional<std::size_t> take(const QByteArray& body) override
     {
         const auto takeKept = [this](const Json& row) {
-            noteRow(row);
             if (!m_matcher || m_matcher->matches(row))
                 m_take(row);
         };
@@ -233,7 +196,6 @@ public:
     void restart() override
     {
         m_pages = 0;
-        forgetLastRow();
         m_restart();
     }
 
@@ -307,41 +269,6 @@ PostgrestQuery PostgrestQuery::pageAt(qint64 offset, qint64 count) const
     return page;
 }
 
-std::vector<std::string> PostgrestQuery::sortKeyColumns() const
-{
-    std::vector<std::string> columns;
-    for (const Order& order : m_orders) {
-        columns.push_back(order.column.toStdString());
-        if (order.column == m_pageKey)
-            return columns;
-    }
-    return {};
-}
-
-std::optional<PostgrestQuery> PostgrestQuery::pageAfter(const std::vector<Json>& last, RowsAfter step,
-                                                        qint64 count) const
-{
-    std::vector<SortKey> keys;
-    for (const Order& order : m_orders) {
-        keys.push_back({order.column, order.direction == SortDirection::descending});
-        if (order.column == m_pageKey)
-            break;
-    }
-    std::optional<QueryParameters> after = rowsAfterFilters(keys, last, step);
-    if (!after)
-        return std::nullopt;
-    PostgrestQuery page = *this;
-    page.m_after = std::move(*after);
-    page.m_limit = count;
-    const SupabaseClientOptions& options = m_client->options();
-    if (urlWithQuery(options.url, QStringLiteral("/rest/v1/") + m_table, encodedQuery(page.parameters()))
-            .toEncoded()
-            .size()
-        > options.maxUrlLength)
-        return std::nullopt;
-    return page;
-}
-
 QCoro::Task<void> PostgrestQuery::forEachRow(RowSink take, std::function<void()> restart) const
 {
     return streamRows(*this, std::move(take), std::move(restart));
@@ -382,7 +309,6 @@ QCoro::Task<void> PostgrestQuery::readPages(PostgrestQuery query, PageSink* sink
 QCoro::Task<bool> PostgrestQuery::readPagesOnce(PostgrestQuery query, PageSink* sink)
 {
     const PostgrestQuery first = query.firstPage();
-    sink->rememberLastRow(first.sortKeyColumns());
     const Page answer = co_await sendPage(first, true);
     if (answer.beyondEnd)
         co_return false;
@@ -400,104 +326,14 @@ QCoro::Task<bool> PostgrestQuery::readPagesOnce(PostgrestQuery query, PageSink* 
     if (have == 0)
         throw incompleteList("the back end counted rows that it did not send.");
 
-    // The back end answers at most `have` rows at a time: the rest in pages of that size, each
-    // from the last row read on; where that cannot be written, by position, several requested at
-    // once and taken in order.
-    const qint64 pageSize = have;
-    if (!co_await readOnAfterLastRow(first, target, pageSize, &have, sink))
-        co_return false;
-    std::deque<Pending> pending;
-    std::exception_ptr failure;
-    bool addsUp = true;
-    try {
-        qint64 next = have;
-        while (addsUp && have < target) {
-            while (pending.size() < kPagesInFlight && next < target) {
-                const qint64 count = std::min(pageSize, target - next);
-                PostgrestQuery page = first.pageAt(next, count);
-                pending.push_back(Pending{next, count, sendPage(std::move(page), false)});
-                next += count;
-            }
-            qint64 offset = pending.front().offset;
-            qint64 missing = pending.front().count;
-            Page page = co_await pending.front().answer;
-            pending.pop_front();
-            while (addsUp) {
-                const std::optional<std::size_t> taken = page.beyondEnd ? std::nullopt : sink->take(page.body);
-                const qint64 count = taken ? static_cast<qint64>(*taken) : 0;
-                addsUp = count > 0 && count <= missing;
-                have += count;
-                offset += count;
-                missing -= count;
-                if (!addsUp || missing == 0)
-                    break;
-                // A shorter answer than asked for: the rest of its range comes before the next page.
-                PostgrestQuery rest = first.pageAt(offset, missing);
-                page = co_await sendPage(std::move(rest), false);
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Pages still on their way are awaited, so that no request outlives the read.
-    while (!pending.empty()) {
-        try {
-            co_await pending.front().answer;
-        } catch (...) {
-        }
-        pending.pop_front();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!addsUp)
+    // The back end answers at most `have` rows at a time: the rest in pages of that size.
+    if (!co_await readRest(first, answer.body, have, target, have,
+                           [sink](const QByteArray& body) { return sink->take(body); }))
         co_return false;
     // Counted once more at the end: another length means the list changed while it was read.
     PostgrestQuery closing = first.pageAt(0, 1);
     const Page check = co_await sendPage(std::move(closing), true);
     co_return check.total == total;
-}
-
-QCoro::Task<bool> PostgrestQuery::readOnAfterLastRow(PostgrestQuery first, qint64 target, qint64 pageSize,
-                                                     qint64* have, PageSink* sink)
-{
-    // By position, the back end steps over every row before a page to reach it, so reading a long
-    // list that way costs the square of its length; after the last row, each page is found directly.
-    // Deep into a run of rows that share the first key, the rest of the run is asked for alone:
-    // a page after the last row would step over the run's rows read so far to reach it.
-    const qint64 longRun = 4 * pageSize;
-    RowsAfter step = RowsAfter::row;
-    while (*have < target) {
-        const std::vector<Json>& last = sink->lastRowKey();
-        if (step == RowsAfter::row && sink->lastFirstKeyRun() >= longRun && last.size() == 2)
-            step = RowsAfter::tiesOfFirstKey;
-        const qint64 asked = std::min(pageSize, target - *have);
-        std::optional<PostgrestQuery> page = first.pageAfter(last, step, asked);
-        if (!page)
-            co_return true;
-        const Page answer = co_await sendPage(std::move(*page), false);
-        if (answer.beyondEnd)
-            co_return false;
-        const std::optional<std::size_t> taken = sink->take(answer.body);
-        if (!taken)
-            co_return false;
-        *have += static_cast<qint64>(*taken);
-        if (step == RowsAfter::tiesOfFirstKey) {
-            // The run goes on while whole pages of it come; after it, the rows past its key.
-            if (static_cast<qint64>(*taken) < asked)
-                step = RowsAfter::pastFirstKey;
-            continue;
-        }
-        if (*taken > 0) {
-            step = RowsAfter::row;
-            continue;
-        }
-        // No row with a first key after the last one: the rows without one come next, once. No
-        // row at all after the last one while the count says there are more: the list changed.
-        if (step == RowsAfter::nullsOfFirstKey || last.size() < 2 || last.front().is_null())
-            co_return false;
-        step = RowsAfter::nullsOfFirstKey;
-    }
-    co_return true;
 }
 
 QCoro::Task<bool> PostgrestQuery::readUntilEmptyPage(PostgrestQuery first, qint64 have, PageSink* sink)
@@ -536,6 +372,7 @@ QCoro::Task<PostgrestQuery::Page> PostgrestQuery::sendPage(PostgrestQuery page, 
     }
     throwUnlessSuccess(response);
     answer.total = statedTotal(response.header("Content-Range"));
+    answer.rows = statedRows(response.header("Content-Range"));
     answer.body = std::move(response.body);
     co_return answer;
 }

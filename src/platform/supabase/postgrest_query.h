@@ -110,13 +110,8 @@ private:
     struct Page {
         QByteArray body;
         std::optional<qint64> total;
+        std::optional<qint64> rows; // how many it holds, where the back end stated its range
         bool beyondEnd = false; // asked for rows past the end of a list that has become shorter
-    };
-    // A page requested and not yet taken.
-    struct Pending {
-        qint64 offset;
-        qint64 count;
-        QCoro::Task<Page> answer;
     };
     // Whether a row's value in the column of an `in` filter is one of its items.
     class RowMatcher {
@@ -162,10 +157,18 @@ private:
     // (rows_after.h); nothing when that row's keys cannot be written into a request that way, or
     // the request would grow too long.
     std::optional<PostgrestQuery> pageAfter(const std::vector<Json>& last, RowsAfter step, qint64 count) const;
-    // The rest of a counted read, from the last row taken on, one page after the other, until
-    // `target` rows are in or the read must go on by position. False when it must start over.
-    static QCoro::Task<bool> readOnAfterLastRow(PostgrestQuery first, qint64 target, qint64 pageSize, qint64* have,
-                                                PageSink* sink);
+    // Takes one answer's rows: how many it held, or nothing when the read must start over.
+    using AnswerSink = std::function<std::optional<std::size_t>(const QByteArray& body)>;
+    // The rest of a counted read whose first answer (`firstBody`, `have` rows) held less than the
+    // `target` rows, in pages of `pageSize`, to `take` in order. False when it must start over.
+    static QCoro::Task<bool> readRest(PostgrestQuery first, QByteArray firstBody, qint64 have, qint64 target,
+                                      qint64 pageSize, AnswerSink take);
+    // One run of a read's rest: `rows` rows from position `position` on, the first after the row
+    // whose sort keys are `after` (by position where there are none), a page at a time; each
+    // answer goes to `deliver`, and the last row's keys end in `last`. False when it must start over.
+    static QCoro::Task<bool> readRun(PostgrestQuery first, std::vector<Json> after, qint64 position, qint64 rows,
+                                     qint64 pageSize, std::function<void(QByteArray)> deliver,
+                                     std::vector<Json>* last);
     // The parameters, with each `in` value written out or left empty.
     QueryParameters parametersWith(bool inValues) const;
     // The length of encodedQuery(parameters()).

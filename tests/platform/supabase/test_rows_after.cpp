@@ -42,9 +42,10 @@ private Q_SLOTS:
             << threeKeys << Json::array({3, nullptr, "u7"}) << RowsAfter::row
             << QStringList{"a=gte.3", R"(or=(a.gt.3,and(a.eq.3,and(b.is.null,id.lt."u7"))))"};
         QTest::newRow("quotes and backslashes in a text")
-            << byDue << Json::array({R"(Block "A", (1.5)\)", "u7"}) << RowsAfter::row
-            << QStringList{R"(due_date=lte.Block "A", (1.5)\)",
-                           R"(or=(due_date.lt."Block \"A\", (1.5)\\",and(due_date.eq."Block \"A\", (1.5)\\",id.lt."u7")))"};
+            << byDue << Json::array({"Block \"A\", (1.5)\\", "u7"}) << RowsAfter::row
+            << QStringList{"due_date=lte.Block \"A\", (1.5)\\",
+                           "or=(due_date.lt.\"Block \\\"A\\\", (1.5)\\\\\",and(due_date.eq.\"Block \\\"A\\\", "
+                           "(1.5)\\\\\",id.lt.\"u7\"))"};
         QTest::newRow("truth values") << byDue << Json::array({true, "u7"}) << RowsAfter::row
                                       << QStringList{"due_date=lte.true", R"(or=(due_date.lt.true,and(due_date.eq.true,id.lt."u7")))"};
         QTest::newRow("a fraction: by position") << byDue << Json::array({1.5, "u7"}) << RowsAfter::row << QStringList{};

@@ -32,12 +32,15 @@ enum class SortDirection { descending, ascending };
 //
 // A list read returns every row, whatever cap the back end puts on one answer, and never trusts
 // that cap to be any size. Its first answer is asked for the length of the whole list (`Prefer:
-// count=exact`, stated back in `Content-Range`). When that answer holds less, the rest follows by
-// offset in pages of the first answer's size, several requested at once, in an order made total by
-// the unique page key (`id` unless told otherwise) after the query's own sort keys; then the list is
-// counted once more. Pages that do not add up, or another length at the end (the list changed while
-// it was read), start the read over; a list that changes under every try fails the read. A back
-// end that does not count is read on until an empty page comes back.
+// count=exact`, stated back in `Content-Range`). When that answer holds less, the rest follows in
+// pages of the first answer's size, in an order made total by the unique page key (`id` unless told
+// otherwise) after the query's own sort keys. Each page asks for the rows after the last row read
+// (rows_after.h), so the back end finds it without stepping over the rows before it; a long rest is
+// read as a few runs side by side, each after a row read at its starting position, and taken in
+// order (by position where a row's keys cannot be written back). Then the list is counted once more.
+// Pages that do not add up, runs that do not meet, or another length at the end (the list changed
+// while it was read) start the read over; a list that changes under every try fails the read. A
+// back end that does not count is read on by position until an empty page comes back.
 // A list read whose URL would be too long is split on its longest `in` filter into several reads,
 // whose rows are joined in the order of the items (and sorted again by the query's sort keys when
 // it has any); when that would take more than a few reads and every column is selected, the list

@@ -278,9 +278,10 @@ QCoro::Task<bool> PostgrestQuery::readRest(PostgrestQuery first, QByteArray firs
         std::rethrow_exception(failure);
     if (!complete || answers.failed() || answers.taken() != remaining)
         co_return false;
-    // Each run ends on the row the next one started after, or the list changed between them.
+    // Each run ends on the row the next one started after, or the list changed between them (a run
+    // whose rows do not hold the sort keys went by position, as a read without runs does).
     for (std::size_t run = 0; run + 1 < runs; ++run) {
-        if (!before[run + 1].empty() && lasts[run] != before[run + 1])
+        if (!before[run + 1].empty() && !lasts[run].empty() && lasts[run] != before[run + 1])
             co_return false;
     }
     co_return true;

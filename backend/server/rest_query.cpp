@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace ulmora::backend {
 
@@ -153,6 +154,55 @@ long long parseCount(const std::string& what, const std::string& text)
     return std::stoll(text);
 }
 
+// A value of a filter inside an `or` or `and` group, which is double-quoted when it holds a
+// character the group's syntax reserves: "2026-01-05T10:00:00.5+00:00".
+std::string unquotedOperand(const std::string& text, const std::string& whole)
+{
+    if (text.empty() || text.front() != '"')
+        return text;
+    std::string value;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            value.push_back(text[++i]);
+        } else if (c == '"') {
+            if (i + 1 != text.size())
+                throw parseError("logic tree", whole);
+            return value;
+        } else {
+            value.push_back(c);
+        }
+    }
+    throw parseError("logic tree", whole);
+}
+
+// `(a.lt.1,and(a.eq.1,b.gt.2))`: the conditions of an `or` or `and` group, which may hold groups.
+Filter parseLogic(Filter::Op op, const std::string& text, const std::string& whole, int depth)
+{
+    if (depth > kMaxLogicDepth || text.size() < 2 || text.front() != '(' || text.back() != ')')
+        throw parseError("logic tree", whole);
+    Filter group;
+    group.op = op;
+    for (const auto& raw : splitTopLevel(text.substr(1, text.size() - 2), "logic tree")) {
+        const std::string part = trim(raw);
+        if (part.rfind("or(", 0) == 0) {
+            group.children.push_back(parseLogic(Filter::Op::Or, part.substr(2), whole, depth + 1));
+        } else if (part.rfind("and(", 0) == 0) {
+            group.children.push_back(parseLogic(Filter::Op::And, part.substr(3), whole, depth + 1));
+        } else {
+            const auto dot = part.find('.');
+            if (dot == std::string::npos)
+                throw parseError("logic tree", whole);
+            std::string expression = part.substr(dot + 1);
+            const auto opDot = expression.find('.');
+            if (opDot != std::string::npos && expression.compare(0, opDot, "in") != 0)
+                expression = expression.substr(0, opDot + 1) + unquotedOperand(expression.substr(opDot + 1), whole);
+            group.children.push_back(parseFilter(part.substr(0, dot), expression));
+        }
+    }
+    return group;
+}
+
 } // namespace
 
 bool isIdentifier(const std::string& text)
@@ -185,8 +235,13 @@ Filter parseFilter(const std::string& column, const std::string& expression)
         throw parseError("filter", whole);
     const std::string op = expression.substr(0, dot);
     const std::string operand = expression.substr(dot + 1);
-    if (op == "eq" || op == "gt" || op == "lt") {
-        filter.op = op == "eq" ? Filter::Op::Eq : (op == "gt" ? Filter::Op::Gt : Filter::Op::Lt);
+    static const std::pair<const char*, Filter::Op> comparisons[] = {
+        {"eq", Filter::Op::Eq}, {"gt", Filter::Op::Gt}, {"lt", Filter::Op::Lt},
+        {"gte", Filter::Op::Gte}, {"lte", Filter::Op::Lte}};
+    const auto comparison = std::find_if(std::begin(comparisons), std::end(comparisons),
+                                         [&op](const auto& known) { return op == known.first; });
+    if (comparison != std::end(comparisons)) {
+        filter.op = comparison->second;
         filter.value = operand;
     } else if (op == "is") {
         if (operand == "null")
@@ -260,6 +315,9 @@ RestQuery parseRestQuery(const std::vector<std::pair<std::string, std::string>>&
             query.offset = parseCount("offset parameter", value);
         } else if (key == "columns" || key == "on_conflict") {
             continue;
+        } else if (key == "or" || key == "and") {
+            query.filters.push_back(
+                parseLogic(key == "or" ? Filter::Op::Or : Filter::Op::And, value, key + "=" + value, 1));
         } else {
             query.filters.push_back(parseFilter(key, value));
         }

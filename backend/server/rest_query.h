@@ -20,12 +20,16 @@ struct SelectItem {
 };
 
 struct Filter {
-    enum class Op { Eq, Gt, Lt, IsNull, IsTrue, IsFalse, In };
-    std::string column;
+    enum class Op { Eq, Gt, Lt, Gte, Lte, IsNull, IsTrue, IsFalse, In, Or, And };
+    std::string column;             // none for Or and And
     Op op = Op::Eq;
-    std::string value;              // Eq
+    std::string value;              // Eq, Gt, Lt, Gte, Lte
     std::vector<std::string> items; // In
+    std::vector<Filter> children;   // Or, And: or=(a.lt.1,and(a.eq.1,b.gt.2))
 };
+
+// How deep `or` and `and` groups may nest in one filter.
+inline constexpr int kMaxLogicDepth = 8;
 
 struct OrderTerm {
     std::string column;

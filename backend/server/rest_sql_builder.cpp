@@ -139,41 +139,51 @@ std::string RestSqlBuilder::embed(const TableInfo& parent, const std::string& pa
     return "(select coalesce(json_agg(" + rows + "), '[]'::json) from (" + inner + ") " + rows + ")";
 }
 
+std::string RestSqlBuilder::condition(const TableInfo& info, const std::string& alias, const Filter& f,
+                                      std::vector<PgParam>& params) const
+{
+    if (f.op == Filter::Op::Or || f.op == Filter::Op::And) {
+        std::string group;
+        for (const auto& child : f.children)
+            group += (group.empty() ? "(" : (f.op == Filter::Op::Or ? " or " : " and "))
+                   + condition(info, alias, child, params);
+        return group.empty() ? (f.op == Filter::Op::Or ? "false" : "true") : group + ")";
+    }
+    if (!info.column(f.column))
+        throw CatalogMiss(ApiError::rest(400, "42703", "column " + info.name + "." + f.column + " does not exist"));
+    const std::string column = alias + "." + quoteIdentifier(f.column);
+    switch (f.op) {
+    case Filter::Op::Eq:
+        return column + " = " + param(params, f.value);
+    case Filter::Op::Gt:
+        return column + " > " + param(params, f.value);
+    case Filter::Op::Lt:
+        return column + " < " + param(params, f.value);
+    case Filter::Op::Gte:
+        return column + " >= " + param(params, f.value);
+    case Filter::Op::Lte:
+        return column + " <= " + param(params, f.value);
+    case Filter::Op::IsNull:
+        return column + " is null";
+    case Filter::Op::IsTrue:
+        return column + " is true";
+    case Filter::Op::IsFalse:
+        return column + " is false";
+    case Filter::Op::In:
+        return f.items.empty() ? "false" : column + " = any(" + param(params, arrayLiteral(f.items)) + ")";
+    case Filter::Op::Or:
+    case Filter::Op::And:
+        break;
+    }
+    return "false";
+}
+
 std::string RestSqlBuilder::where(const TableInfo& info, const std::string& alias,
                                   const std::vector<Filter>& filters, std::vector<PgParam>& params) const
 {
     std::string out;
-    for (const auto& f : filters) {
-        if (!info.column(f.column))
-            throw CatalogMiss(ApiError::rest(400, "42703",
-                                             "column " + info.name + "." + f.column + " does not exist"));
-        const std::string column = alias + "." + quoteIdentifier(f.column);
-        std::string condition;
-        switch (f.op) {
-        case Filter::Op::Eq:
-            condition = column + " = " + param(params, f.value);
-            break;
-        case Filter::Op::Gt:
-            condition = column + " > " + param(params, f.value);
-            break;
-        case Filter::Op::Lt:
-            condition = column + " < " + param(params, f.value);
-            break;
-        case Filter::Op::IsNull:
-            condition = column + " is null";
-            break;
-        case Filter::Op::IsTrue:
-            condition = column + " is true";
-            break;
-        case Filter::Op::IsFalse:
-            condition = column + " is false";
-            break;
-        case Filter::Op::In:
-            condition = f.items.empty() ? "false" : column + " = any(" + param(params, arrayLiteral(f.items)) + ")";
-            break;
-        }
-        out += (out.empty() ? " where " : " and ") + condition;
-    }
+    for (const auto& f : filters)
+        out += (out.empty() ? " where " : " and ") + condition(info, alias, f, params);
     return out;
 }
 

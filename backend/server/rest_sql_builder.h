@@ -75,6 +75,9 @@ private:
                       int& counter) const;
     std::string where(const TableInfo& table, const std::string& alias, const std::vector<Filter>& filters,
                       std::vector<PgParam>& params) const;
+    // One filter's SQL condition; an `or` or `and` group in parentheses.
+    std::string condition(const TableInfo& table, const std::string& alias, const Filter& filter,
+                          std::vector<PgParam>& params) const;
 
     const CatalogSnapshot& m_catalog;
 };

@@ -1,5 +1,6 @@
 #include "support/scripted_list_server.h"
 
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -31,7 +32,17 @@ void ScriptedListServer::answer(QTcpSocket* socket, const QUrlQuery& query)
     requests << query;
     if (beforeAnswer)
         beforeAnswer(*this, static_cast<int>(requests.size()));
-    const int offset = query.queryItemValue(QStringLiteral("offset")).toInt();
+    int offset = query.queryItemValue(QStringLiteral("offset")).toInt();
+    // After the row of the id a keyset condition names: its position is the number in the id.
+    static const QRegularExpression after(QStringLiteral("id\\.lt\\.\"?id-(\\d+)"));
+    for (const QString& item : {QStringLiteral("id=") + query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded),
+                                query.queryItemValue(QStringLiteral("or"), QUrl::FullyDecoded)}) {
+        const QRegularExpressionMatch match = after.match(QString(item).replace(QLatin1Char('='), QLatin1Char('.')));
+        if (match.hasMatch()) {
+            offset += match.captured(1).toInt() + 1;
+            break;
+        }
+    }
     int count = std::max(rows - offset, 0);
     if (query.hasQueryItem(QStringLiteral("limit")))
         count = std::min(count, query.queryItemValue(QStringLiteral("limit")).toInt());

@@ -13,7 +13,9 @@ class QTcpSocket;
 
 // A scripted data interface on a local port, for what the real back end cannot be made to do at a
 // chosen moment. It serves every GET from the list "id-0000", "id-0001", ... of `rows` rows, at most
-// `cap` rows an answer (0: all; below 0: none), honouring `offset` and `limit`. With `counted` the
+// `cap` rows an answer (0: all; below 0: none), honouring `offset` and `limit`, and taking its list's
+// order for the one asked for: a page asked for after a row (`id=lt.id-0003`, or that condition
+// inside an `or` group) starts at the row after that one. With `counted` the
 // answer states the list's length in Content-Range. `beforeAnswer` may change the list before the
 // nth answer (from 1). It keeps the query of every request it was sent, and its path.
 class ScriptedListServer : public QObject {

@@ -188,6 +188,13 @@ private slots:
         QTest::newRow("gt on text") << "name=gt.ann" << "2,3";
         QTest::newRow("lt on a number") << "id=lt.3" << "1,2";
         QTest::newRow("gt with another filter") << "id=gt.1&rank=is.null" << "2";
+        QTest::newRow("gte and lte") << "id=gte.2&id=lte.3" << "2,3";
+        QTest::newRow("or group") << "or=(rank.lt.3,rank.is.null)" << "1,2";
+        QTest::newRow("and inside or, a quoted text") << R"(or=(name.eq."cy,d",and(rank.eq.2,id.lt.5)))" << "1,3";
+        QTest::newRow("a time quoted in a group") << R"(or=(at.eq."2025-03-05T10:20:30.5+00:00",id.eq.3))" << "1,3";
+        QTest::newRow("an escaped quote in a group") << "or=(name.eq.\"a\\\"b\",id.eq.2)" << "2";
+        QTest::newRow("and group with another filter") << "and=(id.gt.1,rank.is.null)&name=eq.bob" << "2";
+        QTest::newRow("a group read after a row") << R"(id=lte.3&or=(id.lt.3,and(id.eq.3,name.lt."d")))" << "1,2,3";
     }
     void filters()
     {
@@ -364,6 +371,11 @@ private slots:
         QTest::newRow("bad order modifier") << "?order=id.sideways" << 400 << "PGRST100";
         QTest::newRow("sql in filter value") << "?id=eq.1%3Bdrop%20table%20x" << 400 << "22P02";
         QTest::newRow("negative limit") << "?limit=-1" << 400 << "PGRST100";
+        QTest::newRow("unclosed group") << "?or=(id.eq.1" << 400 << "PGRST100";
+        QTest::newRow("unknown column in a group") << "?or=(nope.eq.1,id.eq.2)" << 400 << "42703";
+        QTest::newRow("sql in a group") << "?or=(id.eq.1)%20or%20true" << 400 << "PGRST100";
+        QTest::newRow("a group nested too deep")
+            << "?or=(and(or(and(or(and(or(and(or(id.eq.1)))))))))" << 400 << "PGRST100";
         QTest::newRow("unknown embed") << "?select=*,pg_authid(*)" << 404 << "PGRST205";
         QTest::newRow("unrelated embed") << "?select=*,no_link(*)" << 404 << "PGRST205";
     }

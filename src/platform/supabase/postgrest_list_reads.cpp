@@ -7,7 +7,6 @@
 #include "platform/supabase/supabase_client.h"
 
 #include <algorithm>
-#include <deque>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +32,22 @@ std::optional<qint64> statedTotal(const QByteArray& contentRange)
     if (!ok || total < 0)
         return std::nullopt;
     return total;
+}
+
+// How many rows an answer holds by its Content-Range ("0-999/2500" holds 1,000, "*/0" none), if stated.
+std::optional<qint64> statedRows(const QByteArray& contentRange)
+{
+    const QByteArray range = contentRange.left(contentRange.indexOf('/')).trimmed();
+    if (range == "*")
+        return 0;
+    const qsizetype dash = range.indexOf('-');
+    bool firstOk = false;
+    bool lastOk = false;
+    const qint64 first = range.left(dash).toLongLong(&firstOk);
+    const qint64 last = range.mid(dash + 1).toLongLong(&lastOk);
+    if (dash < 0 || !firstOk || !lastOk || last < first)
+        return std::nullopt;
+    return last - first + 1;
 }
 
 std::runtime_error incompleteList(const char* why)
@@ -106,6 +121,7 @@ public:
     virtual std::optional<std::size_t> take(const QByteArray& body) = 0;
     // Everything taken so far is void: the rows come again from the first.
     virtual void restart() = 0;
+
 };
 
 // Collects the rows in one JSON list, only those that `kept` matches when it is given.
@@ -310,53 +326,9 @@ QCoro::Task<bool> PostgrestQuery::readPagesOnce(PostgrestQuery query, PageSink* 
     if (have == 0)
         throw incompleteList("the back end counted rows that it did not send.");
 
-    // The back end answers at most `have` rows at a time: the rest in pages of that size, several
-    // requested at once and taken in order.
-    const qint64 pageSize = have;
-    std::deque<Pending> pending;
-    std::exception_ptr failure;
-    bool addsUp = true;
-    try {
-        qint64 next = have;
-        while (addsUp && have < target) {
-            while (pending.size() < kPagesInFlight && next < target) {
-                const qint64 count = std::min(pageSize, target - next);
-                PostgrestQuery page = first.pageAt(next, count);
-                pending.push_back(Pending{next, count, sendPage(std::move(page), false)});
-                next += count;
-            }
-            qint64 offset = pending.front().offset;
-            qint64 missing = pending.front().count;
-            Page page = co_await pending.front().answer;
-            pending.pop_front();
-            while (addsUp) {
-                const std::optional<std::size_t> taken = page.beyondEnd ? std::nullopt : sink->take(page.body);
-                const qint64 count = taken ? static_cast<qint64>(*taken) : 0;
-                addsUp = count > 0 && count <= missing;
-                have += count;
-                offset += count;
-                missing -= count;
-                if (!addsUp || missing == 0)
-                    break;
-                // A shorter answer than asked for: the rest of its range comes before the next page.
-                PostgrestQuery rest = first.pageAt(offset, missing);
-                page = co_await sendPage(std::move(rest), false);
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Pages still on their way are awaited, so that no request outlives the read.
-    while (!pending.empty()) {
-        try {
-            co_await pending.front().answer;
-        } catch (...) {
-        }
-        pending.pop_front();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!addsUp)
+    // The back end answers at most `have` rows at a time: the rest in pages of that size.
+    if (!co_await readRest(first, answer.body, have, target, have,
+                           [sink](const QByteArray& body) { return sink->take(body); }))
         co_return false;
     // Counted once more at the end: another length means the list changed while it was read.
     PostgrestQuery closing = first.pageAt(0, 1);
@@ -400,6 +372,7 @@ QCoro::Task<PostgrestQuery::Page> PostgrestQuery::sendPage(PostgrestQuery page, 
     }
     throwUnlessSuccess(response);
     answer.total = statedTotal(response.header("Content-Range"));
+    answer.rows = statedRows(response.header("Content-Range"));
     answer.body = std::move(response.body);
     co_return answer;
 }

@@ -223,6 +223,7 @@ QueryParameters PostgrestQuery::parametersWith(bool inValues) const
         else
             parameters.emplace_back(filter.column, inValues ? inFilterValue(filter.values) : QString());
     }
+    parameters.insert(parameters.end(), m_after.begin(), m_after.end());
     if (!m_orders.empty())
         parameters.emplace_back(QStringLiteral("order"), orderValue(m_orders));
     if (m_limit)

@@ -17,6 +17,7 @@
 #include <vector>
 
 class SupabaseClient;
+enum class RowsAfter;
 struct HttpRequest;
 struct HttpResponse;
 
@@ -31,12 +32,15 @@ enum class SortDirection { descending, ascending };
 //
 // A list read returns every row, whatever cap the back end puts on one answer, and never trusts
 // that cap to be any size. Its first answer is asked for the length of the whole list (`Prefer:
-// count=exact`, stated back in `Content-Range`). When that answer holds less, the rest follows by
-// offset in pages of the first answer's size, several requested at once, in an order made total by
-// the unique page key (`id` unless told otherwise) after the query's own sort keys; then the list is
-// counted once more. Pages that do not add up, or another length at the end (the list changed while
-// it was read), start the read over; a list that changes under every try fails the read. A back
-// end that does not count is read on until an empty page comes back.
+// count=exact`, stated back in `Content-Range`). When that answer holds less, the rest follows in
+// pages of the first answer's size, in an order made total by the unique page key (`id` unless told
+// otherwise) after the query's own sort keys. Each page asks for the rows after the last row read
+// (rows_after.h), so the back end finds it without stepping over the rows before it; a long rest is
+// read as a few runs side by side, each after a row read at its starting position, and taken in
+// order (by position where a row's keys cannot be written back). Then the list is counted once more.
+// Pages that do not add up, runs that do not meet, or another length at the end (the list changed
+// while it was read) start the read over; a list that changes under every try fails the read. A
+// back end that does not count is read on by position until an empty page comes back.
 // A list read whose URL would be too long is split on its longest `in` filter into several reads,
 // whose rows are joined in the order of the items (and sorted again by the query's sort keys when
 // it has any); when that would take more than a few reads and every column is selected, the list
@@ -109,13 +113,8 @@ private:
     struct Page {
         QByteArray body;
         std::optional<qint64> total;
+        std::optional<qint64> rows; // how many it holds, where the back end stated its range
         bool beyondEnd = false; // asked for rows past the end of a list that has become shorter
-    };
-    // A page requested and not yet taken.
-    struct Pending {
-        qint64 offset;
-        qint64 count;
-        QCoro::Task<Page> answer;
     };
     // Whether a row's value in the column of an `in` filter is one of its items.
     class RowMatcher {
@@ -154,6 +153,25 @@ private:
     PostgrestQuery firstPage() const;
     // `count` rows of this read from position `offset` on.
     PostgrestQuery pageAt(qint64 offset, qint64 count) const;
+    // The sort keys of a read by the first page, up to and with the unique page key; none when it
+    // is not sorted by that key.
+    std::vector<std::string> sortKeyColumns() const;
+    // `count` rows of this read after the row whose sort keys are `last`, in the way `step` says
+    // (rows_after.h); nothing when that row's keys cannot be written into a request that way, or
+    // the request would grow too long.
+    std::optional<PostgrestQuery> pageAfter(const std::vector<Json>& last, RowsAfter step, qint64 count) const;
+    // Takes one answer's rows: how many it held, or nothing when the read must start over.
+    using AnswerSink = std::function<std::optional<std::size_t>(const QByteArray& body)>;
+    // The rest of a counted read whose first answer (`firstBody`, `have` rows) held less than the
+    // `target` rows, in pages of `pageSize`, to `take` in order. False when it must start over.
+    static QCoro::Task<bool> readRest(PostgrestQuery first, QByteArray firstBody, qint64 have, qint64 target,
+                                      qint64 pageSize, AnswerSink take);
+    // One run of a read's rest: `rows` rows from position `position` on, the first after the row
+    // whose sort keys are `after` (by position where there are none), a page at a time; each
+    // answer goes to `deliver`, and the last row's keys end in `last`. False when it must start over.
+    static QCoro::Task<bool> readRun(PostgrestQuery first, std::vector<Json> after, qint64 position, qint64 rows,
+                                     qint64 pageSize, std::function<void(QByteArray)> deliver,
+                                     std::vector<Json>* last);
     // The parameters, with each `in` value written out or left empty.
     QueryParameters parametersWith(bool inValues) const;
     // The length of encodedQuery(parameters()).
@@ -170,5 +188,6 @@ private:
     std::vector<Order> m_orders;
     std::optional<qint64> m_limit;
     std::optional<qint64> m_offset; // set only by the pager
+    QueryParameters m_after; // set only by the pager: the rows after the last one read
     QString m_pageKey = QStringLiteral("id");
 };

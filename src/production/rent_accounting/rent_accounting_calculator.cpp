@@ -57,52 +57,63 @@ QList<TenancyRentBreakdown> RentAccountingCalculator::computeTenancyBreakdowns(
     const QList<PaymentAllocation>& allocations, const QDateTime& now, const QList<RentCharge>& rentCharges,
     const QList<Tenant>& tenants)
 {
-    // Charges of the active tenancies only, as positions in `rentCharges`, in list order.
-    QHash<QString, QList<qsizetype>> chargesByTenancy;
-    chargesByTenancy.reserve(tenants.size());
+    // One running breakdown per active tenancy, filled in a single pass over the charges in list
+    // order: each tenancy's charges are taken in the order they come, and the charges are walked
+    // through memory once instead of once per tenancy at scattered places.
+    QHash<QString, qsizetype> slotOfTenancy;
+    slotOfTenancy.reserve(tenants.size());
+    QList<TenancyRentBreakdown> running;
+    QList<qsizetype> slotOfTenant; // for each tenant with an active tenancy, in tenant order
+    slotOfTenant.reserve(tenants.size());
     for (const Tenant& tenant : tenants) {
-        if (tenant.activeTenancyId)
-            chargesByTenancy.insert(*tenant.activeTenancyId, {});
-    }
-    for (qsizetype i = 0; i < rentCharges.size(); ++i) {
-        const auto group = chargesByTenancy.find(rentCharges.at(i).tenancyId);
-        if (group != chargesByTenancy.end())
-            group->append(i);
+        if (!tenant.activeTenancyId)
+            continue;
+        auto slot = slotOfTenancy.constFind(*tenant.activeTenancyId);
+        if (slot == slotOfTenancy.constEnd()) {
+            slot = slotOfTenancy.insert(*tenant.activeTenancyId, running.size());
+            running.append(TenancyRentBreakdown());
+        }
+        slotOfTenant.append(*slot);
     }
 
     const AllocationTotals allocated(allocations, AllocationTotals::Keys::rentOnly);
     const QDate today = localDay(now);
 
+    for (const RentCharge& charge : rentCharges) {
+        const auto slot = slotOfTenancy.constFind(charge.tenancyId);
+        if (slot == slotOfTenancy.constEnd())
+            continue;
+        TenancyRentBreakdown& breakdown = running[*slot];
+        const qint64 amount = charge.amountMinorUnits;
+        const qint64 paid = allocated.forRentCharge(charge.id);
+        const RentChargeStatus status = charge.effectiveStatusOn(today);
+
+        if (!breakdown.worstStatus || statusRank(status) > statusRank(*breakdown.worstStatus)) {
+            breakdown.worstStatus = status;
+            breakdown.worstStatusDueDate = charge.dueDate;
+        }
+        if (sameMonth(charge.dueDate, today)) {
+            const qint64 collected = std::min(amount, paid);
+            breakdown.dueThisMonthMinorUnits += amount;
+            breakdown.collectedThisMonthMinorUnits += collected;
+            breakdown.outstandingThisMonthMinorUnits += amount - collected;
+        }
+        if (status != RentChargeStatus::paid)
+            breakdown.balanceMinorUnits += amount - paid;
+        if (status == RentChargeStatus::pending || status == RentChargeStatus::partial)
+            breakdown.pendingOutstandingMinorUnits += amount - paid;
+        else if (status == RentChargeStatus::overdue)
+            breakdown.overdueOutstandingMinorUnits += amount - paid;
+    }
+
     QList<TenancyRentBreakdown> breakdowns;
-    breakdowns.reserve(chargesByTenancy.size());
+    breakdowns.reserve(slotOfTenant.size());
+    qsizetype next = 0;
     for (const Tenant& tenant : tenants) {
         if (!tenant.activeTenancyId)
             continue;
-        TenancyRentBreakdown breakdown;
+        TenancyRentBreakdown breakdown = running.at(slotOfTenant.at(next++));
         breakdown.tenant = tenant;
-        for (const qsizetype index : chargesByTenancy.value(*tenant.activeTenancyId)) {
-            const RentCharge& charge = rentCharges.at(index);
-            const qint64 amount = charge.amountMinorUnits;
-            const qint64 paid = allocated.forRentCharge(charge.id);
-            const RentChargeStatus status = charge.effectiveStatusOn(today);
-
-            if (!breakdown.worstStatus || statusRank(status) > statusRank(*breakdown.worstStatus)) {
-                breakdown.worstStatus = status;
-                breakdown.worstStatusDueDate = charge.dueDate;
-            }
-            if (sameMonth(charge.dueDate, today)) {
-                const qint64 collected = std::min(amount, paid);
-                breakdown.dueThisMonthMinorUnits += amount;
-                breakdown.collectedThisMonthMinorUnits += collected;
-                breakdown.outstandingThisMonthMinorUnits += amount - collected;
-            }
-            if (status != RentChargeStatus::paid)
-                breakdown.balanceMinorUnits += amount - paid;
-            if (status == RentChargeStatus::pending || status == RentChargeStatus::partial)
-                breakdown.pendingOutstandingMinorUnits += amount - paid;
-            else if (status == RentChargeStatus::overdue)
-                breakdown.overdueOutstandingMinorUnits += amount - paid;
-        }
         breakdowns.append(std::move(breakdown));
     }
     return breakdowns;

@@ -1,5 +1,6 @@
 #include "production/rent_accounting/rent_accounting_loader.h"
 
+#include "core/utils/settled_task.h"
 #include "production/rent_accounting/rent_accounting_calculator.h"
 #include "production/repositories/payment_allocation_repository.h"
 #include "production/repositories/payment_repository.h"
@@ -11,6 +12,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <exception>
 #include <utility>
 
 namespace {
@@ -46,9 +48,21 @@ QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString works
 {
     const QDateTime now = m_clock();
 
-    const QList<Property> properties = co_await m_properties.getProperties(workspaceId);
-    const QList<Tenant> tenants = co_await m_tenants.getTenants(workspaceId);
-    const QList<RentCharge> charges = co_await m_rentCharges.getRentCharges(workspaceId);
+    // The reads that need nothing but the workspace go out side by side; only the allocations
+    // wait, for the charges they belong to. Only the latest few payments can be recent ones.
+    auto propertiesRead = m_properties.getProperties(workspaceId);
+    auto tenantsRead = m_tenants.getTenants(workspaceId);
+    auto chargesRead = m_rentCharges.getRentCharges(workspaceId);
+    auto tenanciesRead = m_tenancies.getTenancies(workspaceId);
+    auto paymentsRead = m_payments.getLatestPayments(workspaceId, RentAccountingCalculator::kMaxRecentPayments);
+    std::exception_ptr failure;
+    const QList<Property> properties = co_await settled(std::move(propertiesRead), failure);
+    const QList<Tenant> tenants = co_await settled(std::move(tenantsRead), failure);
+    const QList<RentCharge> charges = co_await settled(std::move(chargesRead), failure);
+    const QList<Tenancy> tenancies = co_await settled(std::move(tenanciesRead), failure);
+    const QList<Payment> payments = co_await settled(std::move(paymentsRead), failure);
+    if (failure)
+        std::rethrow_exception(failure);
 
     const QSet<QString> active = activeTenancyIds(tenants);
     QStringList chargeIds;
@@ -75,10 +89,6 @@ QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString works
     data.summary = RentAccountingCalculator::workspaceSummaryFrom(breakdowns, totalUnits, occupiedUnits, vacantUnits);
     data.attention = RentAccountingCalculator::needsAttentionFrom(breakdowns, now);
 
-    const QList<Tenancy> tenancies = co_await m_tenancies.getTenancies(workspaceId);
-    // Only the latest few payments can be recent ones: the rest are not read.
-    const QList<Payment> payments =
-        co_await m_payments.getLatestPayments(workspaceId, RentAccountingCalculator::kMaxRecentPayments);
     data.recentPayments = RentAccountingCalculator::computeRecentPayments(payments, tenancies, tenants, now);
     co_return data;
 }
@@ -88,8 +98,13 @@ QCoro::Task<PropertyRentSummaries> RentAccountingLoader::loadPropertySummaries(Q
 {
     const QDateTime now = m_clock();
 
-    const QList<Tenant> tenants = co_await m_tenants.getTenants(workspaceId);
-    const QList<RentCharge> charges = co_await m_rentCharges.getRentCharges(workspaceId);
+    auto tenantsRead = m_tenants.getTenants(workspaceId);
+    auto chargesRead = m_rentCharges.getRentCharges(workspaceId);
+    std::exception_ptr failure;
+    const QList<Tenant> tenants = co_await settled(std::move(tenantsRead), failure);
+    const QList<RentCharge> charges = co_await settled(std::move(chargesRead), failure);
+    if (failure)
+        std::rethrow_exception(failure);
 
     // Only this month's charges of active tenancies enter the property sums, so only their
     // allocations are read; the sums over them are complete.

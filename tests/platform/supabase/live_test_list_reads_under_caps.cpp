@@ -53,7 +53,9 @@ private:
 
     SupabaseClient& clientFor(int cap) { return *m_clients.at(cap); }
 
-    // The properties of a workspace, many of them tied on their sort key and some without one.
+    // The properties of a workspace, many of them tied on their sort key and some without one; the
+    // keys hold quotes, commas, dots, parentheses and a backslash, which a read that goes on after
+    // its last row writes back into its requests.
     PostgrestQuery propertiesOf(SupabaseClient& client, const QString& workspaceId)
     {
         PostgrestQuery query = client.from(QStringLiteral("properties"));
@@ -77,7 +79,8 @@ private Q_SLOTS:
                                               "values (:'workspace', :'profile', 'owner');"
                                               "insert into public.properties (workspace_id, name, location) "
                                               "select :'workspace', 'Property ' || i, "
-                                              "case when i % 5 = 0 then null else 'Block ' || (i % 3) end "
+                                              "case when i % 5 = 0 then null "
+                                              "else (array['Block \"A\", north', 'Block (B).2', 'Block C\\'])[i % 3 + 1] end "
                                               "from generate_series(1, :size) i;"),
                                {{QStringLiteral("workspace"), m_workspaceOfSize[size]},
                                 {QStringLiteral("profile"), profile},

@@ -60,6 +60,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("startsOver");
         QTest::newRow("no cap: one answer") << 10 << 0 << true << 0 << int(Change::none) << 10 << 1 << false;
         QTest::newRow("capped at 3, counted, and counted again at the end") << 10 << 3 << true << 0 << int(Change::none) << 10 << 5 << false;
+        // 97 rows after the first answer: 4 runs of 24, 24, 24 and 25 rows, each after a row read
+        // at its start, so 1 + 3 + 33 pages + the count at the end.
+        QTest::newRow("a long list: runs side by side") << 100 << 3 << true << 0 << int(Change::none) << 100 << 38
+                                                        << false;
+        QTest::newRow("a long list that grows during the read") << 100 << 3 << true << 0 << int(Change::growsOnce)
+                                                                << 101 << -1 << true;
         QTest::newRow("capped at exactly the length") << 3 << 3 << true << 0 << int(Change::none) << 3 << 1 << false;
         QTest::newRow("capped at 1") << 5 << 1 << true << 0 << int(Change::none) << 5 << 6 << false;
         QTest::newRow("empty list") << 0 << 3 << true << 0 << int(Change::none) << 0 << 1 << false;
@@ -71,7 +77,7 @@ private Q_SLOTS:
         QTest::newRow("a limit of its own, not counted") << 10 << 2 << false << 5 << int(Change::none) << 5 << 3 << false;
         QTest::newRow("the list grows between two pages: read again") << 10 << 3 << true << 0 << int(Change::growsOnce)
                                                                        << 11 << -1 << true;
-        QTest::newRow("the cap shrinks during the read") << 10 << 4 << true << 0 << int(Change::capShrinks) << 10 << 5
+        QTest::newRow("the cap shrinks during the read") << 10 << 4 << true << 0 << int(Change::capShrinks) << 10 << 4
                                                          << false;
     }
     void everyRowWhateverTheCap()
@@ -155,8 +161,10 @@ private Q_SLOTS:
         QVERIFY(failed);
     }
 
-    // The pages after the first follow in the read's total order, by offset.
-    void laterPagesAskForTheirRangeInTheSameOrder()
+    // The pages after the first follow in the read's total order, each after the last row read:
+    // the first sort key bounded (so that the back end starts the page there), then the rows
+    // after that row's ties.
+    void laterPagesAskForTheRowsAfterTheLastOne()
     {
         ScriptedListServer server;
         server.rows = 7;
@@ -164,16 +172,25 @@ private Q_SLOTS:
         SupabaseClient client(optionsFor(server));
         PostgrestQuery query = client.from(QStringLiteral("items"));
         query.select().order(QStringLiteral("n"));
-        awaitTask(query.execute());
+        const Json rows = awaitTask(query.execute());
+        QCOMPARE(idsOf(rows), expectedIds(7));
         QCOMPARE(server.requests.size(), 4);
         for (const QUrlQuery& request : server.requests)
             QCOMPARE(request.queryItemValue(QStringLiteral("order")), QStringLiteral("n.desc.nullslast,id.desc.nullslast"));
+        QVERIFY(!server.requests[1].hasQueryItem(QStringLiteral("offset")));
+        QVERIFY(!server.requests[2].hasQueryItem(QStringLiteral("offset")));
         QVERIFY(!server.requests[0].hasQueryItem(QStringLiteral("limit")));
-        QCOMPARE(server.requests[1].queryItemValue(QStringLiteral("offset")), QStringLiteral("3"));
-        QCOMPARE(server.requests[1].queryItemValue(QStringLiteral("limit")), QStringLiteral("3"));
-        QCOMPARE(server.requests[2].queryItemValue(QStringLiteral("offset")), QStringLiteral("6"));
-        QCOMPARE(server.requests[2].queryItemValue(QStringLiteral("limit")), QStringLiteral("1"));
-        QCOMPARE(server.requests[3].queryItemValue(QStringLiteral("limit")), QStringLiteral("1")); // the count at the end
+        const auto filter = [&](int request, const QString& name) {
+            return server.requests[request].queryItemValue(name, QUrl::FullyDecoded);
+        };
+        QCOMPARE(filter(1, QStringLiteral("n")), QStringLiteral("lte.2"));
+        QCOMPARE(filter(1, QStringLiteral("or")), QStringLiteral("(n.lt.2,and(n.eq.2,id.lt.\"id-0002\"))"));
+        QCOMPARE(filter(1, QStringLiteral("limit")), QStringLiteral("3"));
+        QCOMPARE(filter(2, QStringLiteral("n")), QStringLiteral("lte.5"));
+        QCOMPARE(filter(2, QStringLiteral("or")), QStringLiteral("(n.lt.5,and(n.eq.5,id.lt.\"id-0005\"))"));
+        QCOMPARE(filter(2, QStringLiteral("limit")), QStringLiteral("1"));
+        QVERIFY(!server.requests[3].hasQueryItem(QStringLiteral("n"))); // the count at the end, of the whole list
+        QCOMPARE(filter(3, QStringLiteral("limit")), QStringLiteral("1"));
     }
 };
 

@@ -196,6 +196,46 @@ private Q_SLOTS:
         QCOMPARE(breakdowns[0].worstStatusDueDate, due);
     }
 
+    // Charges of several tenancies interleaved in the list, as the back end returns them by due
+    // date: each tenancy's worst status is still the first of its highest rank in list order, and
+    // two tenants naming the same active tenancy both get its whole figures.
+    void interleavedTenancies()
+    {
+        const QList<RentCharge> charges = {
+            charge("a3", "ty-a", QDate(2026, 3, 20), 100, S::pending),
+            charge("b3", "ty-b", QDate(2026, 3, 20), 200, S::partial),
+            charge("a2", "ty-a", QDate(2026, 2, 20), 300, S::partial),
+            charge("b2", "ty-b", QDate(2026, 2, 20), 400, S::pending), // overdue: replaces partial
+            charge("a1", "ty-a", QDate(2026, 1, 20), 500, S::partial), // equal rank: does not replace
+            charge("b1", "ty-b", QDate(2026, 1, 20), 600, S::pending), // overdue again: does not replace
+        };
+        const QList<PaymentAllocation> allocations = {rentAllocation("a2", 100), rentAllocation("b3", 50)};
+        const QList<Tenant> tenants = {tenant("b", "ty-b"), tenant("a", "ty-a"), tenant("b-again", "ty-b")};
+
+        const auto breakdowns =
+            RentAccountingCalculator::computeTenancyBreakdowns(allocations, at(2026, 3, 15), charges, tenants);
+        QCOMPARE(breakdowns.size(), 3);
+        QCOMPARE(breakdowns[0].tenant.id, QStringLiteral("b"));
+        QCOMPARE(breakdowns[1].tenant.id, QStringLiteral("a"));
+        QCOMPARE(breakdowns[2].tenant.id, QStringLiteral("b-again"));
+
+        const TenancyRentBreakdown& a = breakdowns[1];
+        QCOMPARE(a.worstStatus, std::optional(S::partial));
+        QCOMPARE(a.worstStatusDueDate, std::optional(QDate(2026, 2, 20)));
+        QCOMPARE(a.balanceMinorUnits, 800);
+        QCOMPARE(a.dueThisMonthMinorUnits, 100);
+
+        for (const qsizetype i : {0, 2}) {
+            const TenancyRentBreakdown& b = breakdowns[i];
+            QCOMPARE(b.worstStatus, std::optional(S::overdue));
+            QCOMPARE(b.worstStatusDueDate, std::optional(QDate(2026, 2, 20)));
+            QCOMPARE(b.balanceMinorUnits, 1150);
+            QCOMPARE(b.overdueOutstandingMinorUnits, 1000);
+            QCOMPARE(b.pendingOutstandingMinorUnits, 150);
+            QCOMPARE(b.collectedThisMonthMinorUnits, 50);
+        }
+    }
+
     void attentionLabelsAndAmounts()
     {
         Portfolio portfolio;

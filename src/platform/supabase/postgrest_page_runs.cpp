@@ -1,0 +1,345 @@
+// The rest of a long list read after its first answer: pages that each start after the last row
+// read (rows_after.h), so that the back end finds every page directly instead of stepping over all
+// the rows before it. A long rest is read as a few runs side by side, each from a row fetched at
+// its starting position; their answers are taken in the list's order.
+#include "platform/supabase/postgrest_query.h"
+
+#include "platform/supabase/rows_after.h"
+#include "platform/supabase/supabase_client.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <deque>
+#include <exception>
+
+namespace {
+
+// Runs of one read side by side, at most (Qt keeps six connections to a host).
+constexpr qint64 kRunsAtOnce = 4;
+// A run is worth the request that finds its start when it has at least this many pages to read.
+constexpr qint64 kPagesPerRun = 3;
+// Pages in a row of one value of the first sort key after which the rest of that value's rows is
+// asked for alone: a page after the last row would step over all of them read so far.
+constexpr int kPagesOfOneKey = 4;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The text of the first or the last element of a JSON list of objects, found without reading the
+// others; nothing for an empty list or other text. The text between two unescaped quotes is a
+// string, so braces inside strings are passed over.
+std::optional<QByteArray> firstObject(const QByteArray& list)
+{
+    qsizetype i = 0;
+    while (i < list.size() && isBlank(list[i]))
+        ++i;
+    if (i >= list.size() || list[i] != '[')
+        return std::nullopt;
+    ++i;
+    while (i < list.size() && isBlank(list[i]))
+        ++i;
+    if (i >= list.size() || list[i] != '{')
+        return std::nullopt;
+    const qsizetype start = i;
+    int depth = 0;
+    bool inString = false;
+    for (; i < list.size(); ++i) {
+        const char c = list[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            return list.mid(start, i - start + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> lastObject(const QByteArray& list)
+{
+    qsizetype i = list.size() - 1;
+    while (i >= 0 && isBlank(list[i]))
+        --i;
+    if (i < 0 || list[i] != ']')
+        return std::nullopt;
+    --i;
+    while (i >= 0 && isBlank(list[i]))
+        --i;
+    if (i < 0 || list[i] != '}')
+        return std::nullopt;
+    const qsizetype end = i;
+    int depth = 0;
+    bool inString = false;
+    for (; i >= 0; --i) {
+        const char c = list[i];
+        if (c == '"') {
+            // A quote after an odd number of backslashes is part of a string.
+            qsizetype backslashes = 0;
+            while (i - 1 - backslashes >= 0 && list[i - 1 - backslashes] == '\\')
+                ++backslashes;
+            if (backslashes % 2 == 0)
+                inString = !inString;
+        } else if (inString) {
+            continue;
+        } else if (c == '}' || c == ']') {
+            ++depth;
+        } else if ((c == '{' || c == '[') && --depth == 0) {
+            return list.mid(i, end - i + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+// A row's values of the sort keys, in their order; none when it lacks one or is not a row.
+std::vector<Json> keysOf(const std::optional<QByteArray>& object, const std::vector<std::string>& columns)
+{
+    if (!object || columns.empty())
+        return {};
+    Json row;
+    try {
+        row = parseJsonBytes(*object);
+    } catch (const std::exception&) {
+        return {};
+    }
+    std::vector<Json> keys;
+    for (const std::string& column : columns) {
+        const auto value = row.is_object() ? row.find(column) : row.end();
+        if (value == row.end())
+            return {};
+        keys.push_back(*value);
+    }
+    return keys;
+}
+
+// The answers of several runs handed to the sink in the runs' order: those of the run being taken
+// at once, the others kept until the runs before theirs are done.
+class AnswersInOrder {
+public:
+    AnswersInOrder(std::size_t runs, std::function<std::optional<std::size_t>(const QByteArray&)> take)
+        : m_take(std::move(take))
+        , m_waiting(runs)
+        , m_done(runs, false)
+    {
+    }
+
+    void deliver(std::size_t run, QByteArray body)
+    {
+        if (run == m_current)
+            take(body);
+        else
+            m_waiting[run].push_back(std::move(body));
+    }
+    void finish(std::size_t run)
+    {
+        m_done[run] = true;
+        while (m_current < m_done.size() && m_done[m_current]) {
+            ++m_current;
+            if (m_current == m_done.size())
+                break;
+            for (const QByteArray& body : m_waiting[m_current])
+                take(body);
+            m_waiting[m_current].clear();
+        }
+    }
+    bool failed() const { return m_failed; }
+    qint64 taken() const { return m_taken; }
+
+private:
+    void take(const QByteArray& body)
+    {
+        if (m_failed)
+            return;
+        const std::optional<std::size_t> count = m_take(body);
+        if (!count)
+            m_failed = true;
+        else
+            m_taken += static_cast<qint64>(*count);
+    }
+
+    std::function<std::optional<std::size_t>(const QByteArray&)> m_take;
+    std::vector<std::deque<QByteArray>> m_waiting;
+    std::vector<bool> m_done;
+    std::size_t m_current = 0;
+    qint64 m_taken = 0;
+    bool m_failed = false;
+};
+
+} // namespace
+
+std::vector<std::string> PostgrestQuery::sortKeyColumns() const
+{
+    std::vector<std::string> columns;
+    for (const Order& order : m_orders) {
+        columns.push_back(order.column.toStdString());
+        if (order.column == m_pageKey)
+            return columns;
+    }
+    return {};
+}
+
+std::optional<PostgrestQuery> PostgrestQuery::pageAfter(const std::vector<Json>& last, RowsAfter step,
+                                                        qint64 count) const
+{
+    std::vector<SortKey> keys;
+    for (const Order& order : m_orders) {
+        keys.push_back({order.column, order.direction == SortDirection::descending});
+        if (order.column == m_pageKey)
+            break;
+    }
+    std::optional<QueryParameters> after = rowsAfterFilters(keys, last, step);
+    if (!after)
+        return std::nullopt;
+    PostgrestQuery page = *this;
+    page.m_after = std::move(*after);
+    page.m_limit = count;
+    const SupabaseClientOptions& options = m_client->options();
+    if (urlWithQuery(options.url, QStringLiteral("/rest/v1/") + m_table, encodedQuery(page.parameters()))
+            .toEncoded()
+            .size()
+        > options.maxUrlLength)
+        return std::nullopt;
+    return page;
+}
+
+QCoro::Task<bool> PostgrestQuery::readRest(PostgrestQuery first, QByteArray firstBody, qint64 have, qint64 target,
+                                           qint64 pageSize, AnswerSink take)
+{
+    const std::vector<std::string> columns = first.sortKeyColumns();
+    const qint64 remaining = target - have;
+    const qint64 pages = (remaining + pageSize - 1) / pageSize;
+    const std::size_t runs =
+        columns.empty() ? 1 : static_cast<std::size_t>(std::clamp<qint64>(pages / kPagesPerRun, 1, kRunsAtOnce));
+
+    // Where each run starts, and the row just before: the first answer's last row, then rows read
+    // at those positions (their sort keys only), side by side.
+    std::vector<qint64> starts(runs + 1);
+    for (std::size_t run = 0; run < runs; ++run)
+        starts[run] = have + remaining * static_cast<qint64>(run) / static_cast<qint64>(runs);
+    starts[runs] = target;
+    std::vector<std::vector<Json>> before(runs);
+    before[0] = keysOf(lastObject(firstBody), columns);
+    firstBody.clear();
+    std::exception_ptr failure;
+    bool shorter = false;
+    {
+        QStringList keyColumns;
+        for (const std::string& column : columns)
+            keyColumns << QString::fromStdString(column);
+        std::vector<QCoro::Task<Page>> boundaries;
+        for (std::size_t run = 1; run < runs; ++run) {
+            PostgrestQuery boundary = first.pageAt(starts[run] - 1, 1);
+            boundary.m_select = keyColumns.join(QLatin1Char(','));
+            boundaries.push_back(sendPage(std::move(boundary), false));
+        }
+        for (std::size_t run = 1; run < runs; ++run) {
+            try {
+                const Page page = co_await boundaries[run - 1];
+                if (page.beyondEnd || page.rows != 1)
+                    shorter = true;
+                else
+                    before[run] = keysOf(lastObject(page.body), columns);
+            } catch (...) {
+                failure = failure ? failure : std::current_exception();
+            }
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    if (shorter)
+        co_return false; // the list has fewer rows than it was counted with
+    AnswersInOrder answers(runs, std::move(take));
+    std::vector<std::vector<Json>> lasts(runs);
+    std::vector<QCoro::Task<bool>> reads;
+    for (std::size_t run = 0; run < runs; ++run) {
+        reads.push_back(readRun(first, before[run], starts[run], starts[run + 1] - starts[run], pageSize,
+                                [&answers, run](QByteArray body) { answers.deliver(run, std::move(body)); },
+                                &lasts[run]));
+    }
+    bool complete = true;
+    for (std::size_t run = 0; run < runs; ++run) {
+        try {
+            complete = co_await reads[run] && complete;
+        } catch (...) {
+            failure = failure ? failure : std::current_exception();
+        }
+        answers.finish(run);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!complete || answers.failed() || answers.taken() != remaining)
+        co_return false;
+    // Each run ends on the row the next one started after, or the list changed between them (a run
+    // whose rows do not hold the sort keys went by position, as a read without runs does).
+    for (std::size_t run = 0; run + 1 < runs; ++run) {
+        if (!before[run + 1].empty() && !lasts[run].empty() && lasts[run] != before[run + 1])
+            co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> PostgrestQuery::readRun(PostgrestQuery first, std::vector<Json> after, qint64 position, qint64 rows,
+                                          qint64 pageSize, std::function<void(QByteArray)> deliver,
+                                          std::vector<Json>* last)
+{
+    const std::vector<std::string> columns = first.sortKeyColumns();
+    RowsAfter step = RowsAfter::row;
+    int pagesOfOneKey = 0;
+    qint64 got = 0;
+    while (got < rows) {
+        const qint64 asked = std::min(pageSize, rows - got);
+        if (step == RowsAfter::row && pagesOfOneKey >= kPagesOfOneKey && after.size() == 2)
+            step = RowsAfter::tiesOfFirstKey;
+        std::optional<PostgrestQuery> page;
+        if (!after.empty())
+            page = first.pageAfter(after, step, asked);
+        const bool byPosition = !page;
+        if (byPosition)
+            page = first.pageAt(position + got, asked);
+        Page answer = co_await sendPage(std::move(*page), false);
+        if (answer.beyondEnd || !answer.rows || *answer.rows > asked)
+            co_return false;
+        const qint64 count = *answer.rows;
+        if (count > 0) {
+            std::vector<Json> keys = keysOf(lastObject(answer.body), columns);
+            const std::vector<Json> firstKeys = keysOf(firstObject(answer.body), columns);
+            const bool oneKey = !keys.empty() && !firstKeys.empty() && !after.empty() && firstKeys[0] == keys[0]
+                             && after[0] == keys[0];
+            pagesOfOneKey = oneKey ? pagesOfOneKey + 1 : 0;
+            after = std::move(keys);
+            deliver(std::move(answer.body));
+            got += count;
+        }
+        if (byPosition) {
+            if (count == 0)
+                co_return false; // counted rows that are not there: the list changed
+            continue;
+        }
+        if (step == RowsAfter::tiesOfFirstKey) {
+            // The value's rows go on while whole pages of them come; after them, the rows past it.
+            if (count < asked)
+                step = RowsAfter::pastFirstKey;
+            continue;
+        }
+        if (count > 0) {
+            step = RowsAfter::row;
+            continue;
+        }
+        // No row with a first key after the last one: the rows without one come next, once. No row
+        // at all after the last one while the count says there are more: the list changed.
+        if (step == RowsAfter::nullsOfFirstKey || after.size() < 2 || after.front().is_null())
+            co_return false;
+        step = RowsAfter::nullsOfFirstKey;
+    }
+    *last = std::move(after);
+    co_return true;
+}

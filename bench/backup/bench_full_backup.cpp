@@ -10,22 +10,18 @@
 //      against the server function's time (goal: at most 2x) and the process's peak resident memory
 //      (goal: under 400 MB).
 // The heap is set up as the program sets it up.
-#include "core/utils/heap_tuning.h"
-#include "core/utils/local_time_zone.h"
 #include "features/backup/generation/full_backup.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "production/supabase/repositories/supabase_backup_repository.h"
 
-#include "bench_backend.h"
+#include "bench_common.h"
 #include "direct_reads.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_client.h"
 #include "support/local_backend.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QWidget>
 
 #include <algorithm>
@@ -37,44 +33,18 @@
 #include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using Bench::Clock;
+using Bench::median;
+using Bench::millisecondsSince;
 
 namespace {
 
 constexpr int kRuns = 3;
-constexpr int kDefaultTenancies = 2000;
 
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The process's peak resident memory since the last resetPeakResident(), from /proc/self/status.
+// The process's peak resident memory since the last Bench::resetPeakResident().
 long peakResidentKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-// Starts the peak over from what the process holds now (Linux 4.0 and later).
-void resetPeakResident()
-{
-    releaseFreedHeapMemory();
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
+    return Bench::statusKiB("VmHWM");
 }
 
 struct BackupRun {
@@ -125,15 +95,9 @@ BackupRun runBackup(const std::shared_ptr<BackupRepository>& backups, const Ledg
 
 void runBenchmark(int tenancies)
 {
-    QFile seed(QStringLiteral(ULMORA_BENCH_SEED_SQL));
-    if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error("cannot read the seed script");
-    LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("backup-bench"));
-    const auto seedStart = Clock::now();
-    LiveClient::runSql(QString::fromUtf8(seed.readAll()),
-                       {{QStringLiteral("ws"), owner.workspaceId}, {QStringLiteral("tenancies"), QString::number(tenancies)}},
-                       std::chrono::minutes(30));
-    std::printf("seeded %d tenancies in %.1f s\n", tenancies, millisecondsSince(seedStart) / 1000.0);
+    Bench::SeededWorkspace seeded = Bench::seedWorkspace(QStringLiteral("backup-bench"), tenancies);
+    const LedgerSeed::Owner& owner = seeded.owner;
+    std::printf("seeded %d tenancies in %.1f s\n", tenancies, seeded.seedMs / 1000.0);
 
     DirectReads direct(LocalBackend::databaseUrl().toStdString(),
                        owner.client->auth().currentSession()->accessToken.toStdString());
@@ -151,7 +115,7 @@ void runBenchmark(int tenancies)
                 kRuns, answerBytes / 1e6);
 
     const auto backups = std::make_shared<SupabaseBackupRepository>(*owner.client);
-    resetPeakResident(); // the libpq answers above are the benchmark's, not the backup's
+    Bench::resetPeakResident(); // the libpq answers above are the benchmark's, not the backup's
     const long rssBefore = peakResidentKiB();
     std::vector<BackupRun> runs;
     for (int i = 0; i < kRuns; ++i) {
@@ -177,31 +141,7 @@ void runBenchmark(int tenancies)
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    pinLocalTimeZone(); // as the program does at start
-    tuneHeapForLargeReads();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::startLikeTheProgram();
     QApplication app(argc, argv);
-    qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
-    int tenancies = kDefaultTenancies;
-    if (argc == 3 && std::string(argv[1]) == "--tenancies")
-        tenancies = std::atoi(argv[2]);
-    else if (argc != 1)
-        tenancies = 0;
-    if (tenancies < 1) {
-        std::fprintf(stderr, "usage: %s [--tenancies N]   (N at least 1; 2000 by default)\n", argv[0]);
-        return 2;
-    }
-    const BenchBackend backend;
-    if (!backend.started()) {
-        std::fprintf(stderr, "could not start the local back end\n");
-        return 1;
-    }
-    try {
-        runBenchmark(tenancies);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+    return Bench::runWithTenancies(argc, argv, runBenchmark);
 }

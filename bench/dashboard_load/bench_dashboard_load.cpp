@@ -12,8 +12,6 @@
 //   4. RentAccountingCalculator::computeTenancyBreakdowns on the loaded lists, doubled.
 // The heap is set up as the program sets it up; ULMORA_BENCH_DEFAULT_HEAP=1 leaves the C library's
 // defaults, to see what that setting is worth.
-#include "core/utils/heap_tuning.h"
-#include "core/utils/local_time_zone.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "production/rent_accounting/rent_accounting_calculator.h"
@@ -25,16 +23,13 @@
 #include "production/supabase/repositories/supabase_tenancy_repository.h"
 #include "production/supabase/repositories/supabase_tenant_repository.h"
 
+#include "bench_common.h"
 #include "direct_reads.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_client.h"
 #include "support/local_backend.h"
 
 #include <QCoreApplication>
-#include <QFile>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -44,32 +39,16 @@
 #include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using Bench::Clock;
+using Bench::median;
+using Bench::millisecondsSince;
+using Bench::peakResidentKiB;
 
 namespace {
 
 constexpr int kRuns = 5;
-constexpr int kDefaultTenancies = 2000;
 // The seeded charges run from December 2024 to December 2026; judged in the middle of the last month.
 const QDateTime kNow(QDate(2026, 12, 15), QTime(12, 0));
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-long peakResidentKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // The lists again, with every id suffixed, appended: the same portfolio twice over.
 template <typename T, typename Rename>
@@ -135,9 +114,7 @@ std::vector<DirectReads::Read> dashboardReads(const QString& workspaceId)
 // In a process of its own: signs in as `email` and loads the dashboard of `workspaceId` once.
 int firstLoadOfNewProcess(const QString& email, const QString& workspaceId)
 {
-    auto client = std::make_unique<SupabaseClient>(LiveClient::options());
-    awaitTask(client->start());
-    awaitTask(client->auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+    const std::unique_ptr<SupabaseClient> client = Bench::signedInClient(email);
     DashboardReads reads(*client);
     const auto start = Clock::now();
     awaitTask(reads.loader.loadDashboardData(workspaceId), std::chrono::minutes(5));
@@ -206,21 +183,12 @@ void measureCalculator(DashboardReads& reads, const LedgerSeed::Owner& owner)
 
 void runBenchmark(const char* self, int tenancies)
 {
-    QFile seed(QStringLiteral(ULMORA_BENCH_SEED_SQL));
-    if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error("cannot read the seed script");
-
-    const QString cap = LocalBackend::value(QStringLiteral("MAX_ROWS"));
-    std::printf("back end: %s\n", cap == QStringLiteral("0") ? "no cap on the rows of an answer"
-                                                              : ("at most " + cap.toStdString() + " rows an answer").c_str());
-    LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("dashboard-bench"));
-    const auto seedStart = Clock::now();
-    LiveClient::runSql(QString::fromUtf8(seed.readAll()),
-                       {{QStringLiteral("ws"), owner.workspaceId}, {QStringLiteral("tenancies"), QString::number(tenancies)}},
-                       std::chrono::minutes(30));
+    Bench::printAnswerCap();
+    Bench::SeededWorkspace seeded = Bench::seedWorkspace(QStringLiteral("dashboard-bench"), tenancies);
+    const LedgerSeed::Owner& owner = seeded.owner;
     std::printf("seeded in %.1f s: %d properties, %d units, tenants and active tenancies, %d rent charges with\n"
                 "  their ledger charges, %d payments with one allocation each\n",
-                millisecondsSince(seedStart) / 1000.0, (tenancies + 9) / 10, tenancies, tenancies * 25,
+                seeded.seedMs / 1000.0, (tenancies + 9) / 10, tenancies, tenancies * 25,
                 tenancies * 24 + tenancies / 2);
 
     DashboardReads reads(*owner.client);
@@ -289,12 +257,8 @@ void runBenchmark(const char* self, int tenancies)
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    pinLocalTimeZone(); // as the program does at start
-    if (qEnvironmentVariableIsEmpty("ULMORA_BENCH_DEFAULT_HEAP"))
-        tuneHeapForLargeReads();
+    Bench::startLikeTheProgram();
     QCoreApplication app(argc, argv);
-    qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
     if (argc == 4 && std::string(argv[1]) == "--first-load") {
         try {
             return firstLoadOfNewProcess(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
@@ -303,33 +267,12 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    int tenancies = kDefaultTenancies;
-    if (argc == 3 && std::string(argv[1]) == "--tenancies")
-        tenancies = std::atoi(argv[2]);
-    else if (argc != 1)
-        tenancies = 0;
-    if (tenancies < 1) {
-        std::fprintf(stderr, "usage: %s [--tenancies N]   (N at least 1; 2000 by default)\n", argv[0]);
-        return 2;
-    }
-    const std::string fixture = std::string("bash ") + ULMORA_BACKEND_FIXTURE;
-    const std::string args = std::string(" ") + ULMORA_BACKEND_BINARY + " " + ULMORA_BENCH_ENV_FILE;
-    if (std::system((fixture + " start" + args + " >/dev/null").c_str()) != 0) {
-        std::fprintf(stderr, "could not start the local back end\n");
-        return 1;
-    }
-    int status = 0;
-    try {
-        runBenchmark(argv[0], tenancies);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
-        status = 1;
-    }
     // ULMORA_BENCH_HOLD=1 keeps the seeded back end up until a line is read, to look at it by hand.
-    if (qEnvironmentVariableIsSet("ULMORA_BENCH_HOLD")) {
-        std::printf("back end kept up (settings in %s); press Enter to stop it\n", ULMORA_BENCH_ENV_FILE);
-        std::getchar();
-    }
-    std::system((fixture + " stop" + args).c_str());
-    return status;
+    const auto holdWhenAsked = [] {
+        if (qEnvironmentVariableIsSet("ULMORA_BENCH_HOLD")) {
+            std::printf("back end kept up (settings in %s); press Enter to stop it\n", ULMORA_BENCH_ENV_FILE);
+            std::getchar();
+        }
+    };
+    return Bench::runWithTenancies(argc, argv, [&](int tenancies) { runBenchmark(argv[0], tenancies); }, holdWhenAsked);
 }

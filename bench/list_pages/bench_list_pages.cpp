@@ -9,7 +9,6 @@
 // The heap is set up as the program sets it up.
 #include "app/ulmora_app.h"
 #include "core/utils/heap_tuning.h"
-#include "core/utils/local_time_zone.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
@@ -24,18 +23,15 @@
 #include "platform/supabase/supabase_auth.h"
 #include "production/supabase/supabase_initializer.h"
 
+#include "bench_common.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
-#include "support/local_backend.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QVBoxLayout>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,25 +41,16 @@
 #include <string>
 #include <vector>
 
+using Bench::median;
+
 namespace {
 
 constexpr int kRuns = 5;
-constexpr int kDefaultTenancies = 2000;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Resident memory now, in MiB.
 double residentMiB()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+    return static_cast<double>(Bench::residentKiB()) / 1024.0;
 }
 
 // Runs the event loop until `done` or a minute has gone; false on the minute.
@@ -196,16 +183,8 @@ void setSearch(QWidget* screen, const char* text)
 
 void runBenchmark(int tenancies)
 {
-    QFile seed(QStringLiteral(ULMORA_BENCH_SEED_SQL));
-    if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error("cannot read the seed script");
-    const QString cap = LocalBackend::value(QStringLiteral("MAX_ROWS"));
-    std::printf("back end: %s\n", cap == QStringLiteral("0") ? "no cap on the rows of an answer"
-                                                              : ("at most " + cap.toStdString() + " rows an answer").c_str());
-    LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("list-pages-bench"));
-    LiveClient::runSql(QString::fromUtf8(seed.readAll()),
-                       {{QStringLiteral("ws"), owner.workspaceId}, {QStringLiteral("tenancies"), QString::number(tenancies)}},
-                       std::chrono::minutes(30));
+    Bench::printAnswerCap();
+    const LedgerSeed::Owner owner = Bench::seedWorkspace(QStringLiteral("list-pages-bench"), tenancies).owner;
     std::printf("seeded %d tenancies; resident %.1f MiB\n", tenancies, residentMiB());
 
     awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options()));
@@ -256,35 +235,7 @@ void runBenchmark(int tenancies)
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    pinLocalTimeZone();
-    tuneHeapForLargeReads();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::startLikeTheProgram();
     QApplication app(argc, argv);
-    qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
-    int tenancies = kDefaultTenancies;
-    if (argc == 3 && std::string(argv[1]) == "--tenancies")
-        tenancies = std::atoi(argv[2]);
-    else if (argc != 1)
-        tenancies = 0;
-    if (tenancies < 1) {
-        std::fprintf(stderr, "usage: %s [--tenancies N]   (N at least 1; 2000 by default)\n", argv[0]);
-        return 2;
-    }
-    const std::string fixture = std::string("bash ") + ULMORA_BACKEND_FIXTURE;
-    const std::string args = std::string(" ") + ULMORA_BACKEND_BINARY + " " + ULMORA_BENCH_ENV_FILE;
-    if (std::system((fixture + " start" + args + " >/dev/null").c_str()) != 0) {
-        std::fprintf(stderr, "could not start the local back end\n");
-        return 1;
-    }
-    int status = 0;
-    try {
-        runBenchmark(tenancies);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
-        status = 1;
-    }
-    std::system((fixture + " stop" + args).c_str());
-    return status;
+    return Bench::runWithTenancies(argc, argv, runBenchmark);
 }

@@ -21,13 +21,11 @@
 // memory is its own. The heap is set up as the program sets it up; ULMORA_BENCH_DEFAULT_HEAP=1 leaves
 // the C library's defaults. Run with QT_QPA_PLATFORM=offscreen (set when unset).
 // ULMORA_BENCH_SHOW_READS=1 lists each page's recorded requests under its line.
-#include "core/utils/heap_tuning.h"
-#include "core/utils/local_time_zone.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "production/supabase/supabase_initializer.h"
 
-#include "bench_backend.h"
+#include "bench_common.h"
 #include "direct_reads.h"
 #include "page_visits.h"
 #include "support/await_task.h"
@@ -38,14 +36,10 @@
 #include "support/local_backend.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,36 +49,15 @@
 #include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using Bench::median;
+using Bench::peakResidentKiB;
+using Bench::residentKiB;
 using Milliseconds = PageVisits::Milliseconds;
 
 namespace {
 
-constexpr int kDefaultTenancies = 2000;
 constexpr int kDefaultRuns = 5;
 constexpr int kDirectRuns = 5;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-long peakResidentKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-long residentKiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
 
 // A page the benchmark visits: its name, how to show it, whether it is pushed over the shell.
 struct PageVisit {
@@ -266,18 +239,12 @@ double mebibytes(const QString& kib)
 
 void runBenchmark(const char* self, int tenancies, int runs, bool exports, bool showReads)
 {
-    QFile seed(QStringLiteral(ULMORA_BENCH_SEED_SQL));
-    if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error("cannot read the seed script");
     const QString cap = LocalBackend::value(QStringLiteral("MAX_ROWS"));
     const QString capLabel = cap == QStringLiteral("0") ? QStringLiteral("no cap") : cap + QStringLiteral("-row cap");
-    LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("pages-bench"));
-    const auto seedStart = Clock::now();
-    LiveClient::runSql(QString::fromUtf8(seed.readAll()),
-                       {{QStringLiteral("ws"), owner.workspaceId}, {QStringLiteral("tenancies"), QString::number(tenancies)}},
-                       std::chrono::minutes(30));
+    Bench::SeededWorkspace seeded = Bench::seedWorkspace(QStringLiteral("pages-bench"), tenancies);
+    const LedgerSeed::Owner& owner = seeded.owner;
     std::printf("seeded %d tenancies (%d rent charges) in %.1f s; each page visited %d times after a warm-up\n", tenancies,
-                tenancies * 25, Milliseconds(Clock::now() - seedStart).count() / 1000.0, runs);
+                tenancies * 25, seeded.seedMs / 1000.0, runs);
 
     CappedService uncapped(0, 12, QStringLiteral(ULMORA_BENCH_SERVICE_LOG));
     const QList<QStringList> recorded =
@@ -346,13 +313,7 @@ int usage(const char* self)
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    pinLocalTimeZone(); // as the program does at start
-    if (qEnvironmentVariableIsEmpty("ULMORA_BENCH_DEFAULT_HEAP"))
-        tuneHeapForLargeReads();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
+    Bench::startLikeTheProgram();
     if (argc >= 6 && std::string(argv[1]) == "--visit") {
         QApplication app(argc, argv);
         const std::vector<std::string> flags(argv + 6, argv + argc);
@@ -366,7 +327,7 @@ int main(int argc, char** argv)
         }
     }
     QCoreApplication app(argc, argv);
-    int tenancies = kDefaultTenancies;
+    int tenancies = Bench::kDefaultTenancies;
     int runs = kDefaultRuns;
     bool exports = true;
     for (int i = 1; i < argc; ++i) {
@@ -381,17 +342,7 @@ int main(int argc, char** argv)
     }
     if (tenancies < 1 || runs < 1)
         return usage(argv[0]);
-    const BenchBackend backend;
-    if (!backend.started()) {
-        std::fprintf(stderr, "could not start the local back end\n");
-        return 1;
-    }
-    int status = 0;
-    try {
+    return Bench::runWithBackend([&] {
         runBenchmark(argv[0], tenancies, runs, exports, !qEnvironmentVariableIsEmpty("ULMORA_BENCH_SHOW_READS"));
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
-        status = 1;
-    }
-    return status;
+    });
 }

@@ -10,8 +10,6 @@
 // Every figure is a median; the XLSX and PDF figures are set beside the CSV one (goal: at most 2x).
 // The heap is set up as the program sets it up.
 #include "core/utils/heap_tuning.h"
-#include "core/utils/local_time_zone.h"
-#include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "features/reports/data/report_data_source.h"
 #include "features/reports/domain/report_dataset_builder.h"
@@ -21,15 +19,11 @@
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_client.h"
-#include "support/local_backend.h"
 #include "support/report_repositories.h"
 
-#include "bench_backend.h"
+#include "bench_common.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -41,17 +35,13 @@
 #include <string>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using Bench::Clock;
+using Bench::median;
+using Bench::millisecondsSince;
 
 namespace {
 
 constexpr int kRuns = 3;
-constexpr int kDefaultTenancies = 2000;
-
-double millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // The processor time this process has used, in milliseconds: on a busy machine a steadier figure
 // than the time on the clock.
@@ -62,22 +52,11 @@ double processorMilliseconds()
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // A line of /proc/self/status in MiB ("VmHWM", the peak resident memory, or "VmRSS").
 double statusMiB(const char* field)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QString text = QString::fromLatin1(status.readAll());
-    const QRegularExpression line(QString::fromLatin1(field) + QStringLiteral(":\\s*(\\d+) kB"));
-    const QRegularExpressionMatch match = line.match(text);
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : -1;
+    const long kib = Bench::statusKiB(field);
+    return kib < 0 ? -1 : static_cast<double>(kib) / 1024.0;
 }
 
 // The Rent Charges report of all time, as the report page builds it.
@@ -104,18 +83,10 @@ std::vector<Format> formats()
 
 void runBenchmark(const char* self, int tenancies)
 {
-    QFile seed(QStringLiteral(ULMORA_BENCH_SEED_SQL));
-    if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw std::runtime_error("cannot read the seed script");
-    const QString cap = LocalBackend::value(QStringLiteral("MAX_ROWS"));
-    std::printf("back end: %s\n", cap == QStringLiteral("0") ? "no cap on the rows of an answer"
-                                                              : ("at most " + cap.toStdString() + " rows an answer").c_str());
-    LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("report-bench"));
-    const auto seedStart = Clock::now();
-    LiveClient::runSql(QString::fromUtf8(seed.readAll()),
-                       {{QStringLiteral("ws"), owner.workspaceId}, {QStringLiteral("tenancies"), QString::number(tenancies)}},
-                       std::chrono::minutes(30));
-    std::printf("seeded in %.1f s: %d tenancies, %d rent charges\n", millisecondsSince(seedStart) / 1000.0, tenancies,
+    Bench::printAnswerCap();
+    Bench::SeededWorkspace seeded = Bench::seedWorkspace(QStringLiteral("report-bench"), tenancies);
+    const LedgerSeed::Owner& owner = seeded.owner;
+    std::printf("seeded in %.1f s: %d tenancies, %d rent charges\n", seeded.seedMs / 1000.0, tenancies,
                 tenancies * 25);
     SupabaseClient& client = *owner.client;
 
@@ -191,20 +162,14 @@ void runBenchmark(const char* self, int tenancies)
 // the memory is handed back.
 int generateInNewProcess(const std::string& formatName, const QString& email)
 {
-    auto client = std::make_unique<SupabaseClient>(LiveClient::options());
-    awaitTask(client->start());
-    awaitTask(client->auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+    const std::unique_ptr<SupabaseClient> client = Bench::signedInClient(email);
     for (const Format& format : formats()) {
         if (formatName != format.name)
             continue;
         // The program has read before: the client and the back end are warm, and the peak counts
         // from what is resident then.
         rentChargesDataset(*client);
-        releaseFreedHeapMemory();
-        QFile clearPeak(QStringLiteral("/proc/self/clear_refs"));
-        if (clearPeak.open(QIODevice::WriteOnly))
-            clearPeak.write("5");
-        clearPeak.close();
+        Bench::resetPeakResident();
         const auto start = Clock::now();
         {
             const FreedHeapMemoryReleaser releaser;
@@ -222,13 +187,8 @@ int generateInNewProcess(const std::string& formatName, const QString& email)
 
 int main(int argc, char** argv)
 {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    pinLocalTimeZone(); // as the program does at start
-    tuneHeapForLargeReads();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Bench::startLikeTheProgram();
     QGuiApplication app(argc, argv); // the PDF writer needs the fonts of a GUI application
-    qputenv("ULMORA_TEST_BACKEND_ENV", ULMORA_BENCH_ENV_FILE);
     if (argc == 4 && std::string(argv[1]) == "--generate") {
         try {
             return generateInNewProcess(argv[2], QString::fromLocal8Bit(argv[3]));
@@ -237,26 +197,5 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    int tenancies = kDefaultTenancies;
-    if (argc == 3 && std::string(argv[1]) == "--tenancies")
-        tenancies = std::atoi(argv[2]);
-    else if (argc != 1)
-        tenancies = 0;
-    if (tenancies < 1) {
-        std::fprintf(stderr, "usage: %s [--tenancies N]   (N at least 1; 2000 by default)\n", argv[0]);
-        return 2;
-    }
-    const BenchBackend backend;
-    if (!backend.started()) {
-        std::fprintf(stderr, "could not start the local back end\n");
-        return 1;
-    }
-    int status = 0;
-    try {
-        runBenchmark(argv[0], tenancies);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
-        status = 1;
-    }
-    return status;
+    return Bench::runWithTenancies(argc, argv, [&](int tenancies) { runBenchmark(argv[0], tenancies); });
 }

@@ -121,7 +121,6 @@ public:
     virtual std::optional<std::size_t> take(const QByteArray& body) = 0;
     // Everything taken so far is void: the rows come again from the first.
     virtual void restart() = 0;
-
 };
 
 // Collects the rows in one JSON list, only those that `kept` matches when it is given.

@@ -4,6 +4,7 @@
 // its starting position; their answers are taken in the list's order.
 #include "platform/supabase/postgrest_query.h"
 
+#include "core/utils/settled_task.h"
 #include "platform/supabase/rows_after.h"
 #include "platform/supabase/supabase_client.h"
 
@@ -175,27 +176,29 @@ private:
 
 } // namespace
 
-std::vector<std::string> PostgrestQuery::sortKeyColumns() const
-{
-    std::vector<std::string> columns;
-    for (const Order& order : m_orders) {
-        columns.push_back(order.column.toStdString());
-        if (order.column == m_pageKey)
-            return columns;
-    }
-    return {};
-}
-
-std::optional<PostgrestQuery> PostgrestQuery::pageAfter(const std::vector<Json>& last, RowsAfter step,
-                                                        qint64 count) const
+std::vector<SortKey> PostgrestQuery::sortKeys() const
 {
     std::vector<SortKey> keys;
     for (const Order& order : m_orders) {
         keys.push_back({order.column, order.direction == SortDirection::descending});
         if (order.column == m_pageKey)
-            break;
+            return keys;
     }
-    std::optional<QueryParameters> after = rowsAfterFilters(keys, last, step);
+    return {};
+}
+
+std::vector<std::string> PostgrestQuery::sortKeyColumns() const
+{
+    std::vector<std::string> columns;
+    for (const SortKey& key : sortKeys())
+        columns.push_back(key.column.toStdString());
+    return columns;
+}
+
+std::optional<PostgrestQuery> PostgrestQuery::pageAfter(const std::vector<Json>& last, RowsAfter step,
+                                                        qint64 count) const
+{
+    std::optional<QueryParameters> after = rowsAfterFilters(sortKeys(), last, step);
     if (!after)
         return std::nullopt;
     PostgrestQuery page = *this;
@@ -241,15 +244,11 @@ QCoro::Task<bool> PostgrestQuery::readRest(PostgrestQuery first, QByteArray firs
             boundaries.push_back(sendPage(std::move(boundary), false));
         }
         for (std::size_t run = 1; run < runs; ++run) {
-            try {
-                const Page page = co_await boundaries[run - 1];
-                if (page.beyondEnd || page.rows != 1)
-                    shorter = true;
-                else
-                    before[run] = keysOf(lastObject(page.body), columns);
-            } catch (...) {
-                failure = failure ? failure : std::current_exception();
-            }
+            const Page page = co_await settled(std::move(boundaries[run - 1]), failure);
+            if (page.beyondEnd || page.rows != 1)
+                shorter = true;
+            else
+                before[run] = keysOf(lastObject(page.body), columns);
         }
     }
     if (failure)
@@ -267,11 +266,8 @@ QCoro::Task<bool> PostgrestQuery::readRest(PostgrestQuery first, QByteArray firs
     }
     bool complete = true;
     for (std::size_t run = 0; run < runs; ++run) {
-        try {
-            complete = co_await reads[run] && complete;
-        } catch (...) {
-            failure = failure ? failure : std::current_exception();
-        }
+        const bool ran = co_await settled(std::move(reads[run]), failure);
+        complete = ran && complete;
         answers.finish(run);
     }
     if (failure)

@@ -18,6 +18,7 @@
 
 class SupabaseClient;
 enum class RowsAfter;
+struct SortKey;
 struct HttpRequest;
 struct HttpResponse;
 
@@ -155,6 +156,7 @@ private:
     PostgrestQuery pageAt(qint64 offset, qint64 count) const;
     // The sort keys of a read by the first page, up to and with the unique page key; none when it
     // is not sorted by that key.
+    std::vector<SortKey> sortKeys() const;
     std::vector<std::string> sortKeyColumns() const;
     // `count` rows of this read after the row whose sort keys are `last`, in the way `step` says
     // (rows_after.h); nothing when that row's keys cannot be written into a request that way, or

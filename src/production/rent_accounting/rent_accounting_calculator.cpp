@@ -63,17 +63,11 @@ QList<TenancyRentBreakdown> RentAccountingCalculator::computeTenancyBreakdowns(
     QHash<QString, qsizetype> slotOfTenancy;
     slotOfTenancy.reserve(tenants.size());
     QList<TenancyRentBreakdown> running;
-    QList<qsizetype> slotOfTenant; // for each tenant with an active tenancy, in tenant order
-    slotOfTenant.reserve(tenants.size());
     for (const Tenant& tenant : tenants) {
-        if (!tenant.activeTenancyId)
-            continue;
-        auto slot = slotOfTenancy.constFind(*tenant.activeTenancyId);
-        if (slot == slotOfTenancy.constEnd()) {
-            slot = slotOfTenancy.insert(*tenant.activeTenancyId, running.size());
+        if (tenant.activeTenancyId && !slotOfTenancy.contains(*tenant.activeTenancyId)) {
+            slotOfTenancy.insert(*tenant.activeTenancyId, running.size());
             running.append(TenancyRentBreakdown());
         }
-        slotOfTenant.append(*slot);
     }
 
     const AllocationTotals allocated(allocations, AllocationTotals::Keys::rentOnly);
@@ -107,12 +101,11 @@ QList<TenancyRentBreakdown> RentAccountingCalculator::computeTenancyBreakdowns(
     }
 
     QList<TenancyRentBreakdown> breakdowns;
-    breakdowns.reserve(slotOfTenant.size());
-    qsizetype next = 0;
+    breakdowns.reserve(tenants.size());
     for (const Tenant& tenant : tenants) {
         if (!tenant.activeTenancyId)
             continue;
-        TenancyRentBreakdown breakdown = running.at(slotOfTenant.at(next++));
+        TenancyRentBreakdown breakdown = running.at(slotOfTenancy.value(*tenant.activeTenancyId));
         breakdown.tenant = tenant;
         breakdowns.append(std::move(breakdown));
     }

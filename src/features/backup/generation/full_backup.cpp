@@ -2,19 +2,11 @@
 
 #include "core/utils/heap_tuning.h"
 #include "features/backup/domain/backup_validator.h"
+#include "platform/ui/event_loop_turn.h"
 
-#include <QCoro/QCoroTimer>
-
-#include <chrono>
 #include <utility>
 
 namespace {
-
-// Lets the event loop run once: what is waiting (painting the progress, input) goes first.
-QCoro::Task<> letTheEventLoopRun()
-{
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-}
 
 void report(const BackupProgressFunction& progress, BackupProgress::Stage stage, qint64 done = 0, qint64 total = 0)
 {
@@ -40,19 +32,19 @@ ScopedTask<std::optional<BackupPackage>> makeFullBackup(TaskScope& scope, std::s
     using Stage = BackupProgress::Stage;
     for (;;) {
         report(progress, Stage::writing, writer.rowsWritten(), writer.rowCount());
-        QCoro::Task<> pause = letTheEventLoopRun();
+        QCoro::Task<> pause = nextEventLoopTurn();
         co_await pause;
         if (!writer.writeRows(kBackupRowsPerStep))
             break;
     }
     report(progress, Stage::writing, writer.rowsWritten(), writer.rowCount());
     report(progress, Stage::compressing);
-    QCoro::Task<> beforeCompressing = letTheEventLoopRun();
+    QCoro::Task<> beforeCompressing = nextEventLoopTurn();
     co_await beforeCompressing;
     BackupPackage package = writer.finish();
 
     report(progress, Stage::verifying);
-    QCoro::Task<> beforeVerifying = letTheEventLoopRun();
+    QCoro::Task<> beforeVerifying = nextEventLoopTurn();
     co_await beforeVerifying;
     if (!validateBackupArchive(package.bytes).isValid)
         co_return std::nullopt;

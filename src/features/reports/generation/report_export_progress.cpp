@@ -1,15 +1,23 @@
 #include "features/reports/generation/report_export_progress.h"
 
-#include <QLocale>
+#include "core/utils/currency_format.h"
+
+namespace {
+
+QString grouped(qsizetype count)
+{
+    return groupIndian(QString::number(count));
+}
+
+} // namespace
 
 QString ReportExportProgress::text() const
 {
-    const QLocale grouped(QLocale::English, QLocale::UnitedStates);
     switch (stage) {
     case Stage::rows:
-        return QStringLiteral("%1 of %2 rows").arg(grouped.toString(qlonglong(done)), grouped.toString(qlonglong(total)));
+        return QStringLiteral("%1 of %2 rows").arg(grouped(done), grouped(total));
     case Stage::pages:
-        return QStringLiteral("Page %1 of %2").arg(grouped.toString(qlonglong(done)), grouped.toString(qlonglong(total)));
+        return QStringLiteral("Page %1 of %2").arg(grouped(done), grouped(total));
     }
     return {};
 }

@@ -14,12 +14,11 @@
 #include "features/reports/generation/report_document.h"
 #include "features/reports/presentation/widgets/export_format_picker.h"
 #include "platform/ui/app_bar.h"
+#include "platform/ui/event_loop_turn.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
-
-#include <QCoro/QCoroTimer>
 
 #include <chrono>
 
@@ -381,7 +380,8 @@ ScopedTask<QByteArray> ReportDetailScreen::writeFile(ExportFormat format, Report
         while (!writer.finished()) {
             writer.write(kWriteSlice);
             m_generateButton->setProgress(writer.progress().text());
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            QCoro::Task<> turn = nextEventLoopTurn();
+            co_await turn;
         }
         co_return writer.takeBytes();
     }

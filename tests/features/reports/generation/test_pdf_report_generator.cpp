@@ -222,8 +222,8 @@ private Q_SLOTS:
         const int pages = int(ReportExportProgress::Stage::pages);
         QTest::newRow("rows") << rows << qsizetype(12000) << qsizetype(50000) << QStringLiteral("12,000 of 50,000 rows");
         QTest::newRow("no rows") << rows << qsizetype(0) << qsizetype(0) << QStringLiteral("0 of 0 rows");
-        QTest::newRow("a million rows, grouped by thousands")
-            << rows << qsizetype(1234567) << qsizetype(2000000) << QStringLiteral("1,234,567 of 2,000,000 rows");
+        QTest::newRow("lakhs of rows, grouped as the rest of the window groups figures")
+            << rows << qsizetype(1234567) << qsizetype(2000000) << QStringLiteral("12,34,567 of 20,00,000 rows");
         QTest::newRow("pages") << pages << qsizetype(800) << qsizetype(2632) << QStringLiteral("Page 800 of 2,632");
         QTest::newRow("first page") << pages << qsizetype(1) << qsizetype(1) << QStringLiteral("Page 1 of 1");
     }

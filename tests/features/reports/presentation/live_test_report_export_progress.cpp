@@ -1,6 +1,7 @@
 // A long PDF report on the report page, against the local back end: the progress under "Generating…"
 // reaches the page while the file is written, and goes once the work ends, however it ends.
 
+#include "core/utils/currency_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/spinner.h"
@@ -20,7 +21,6 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -137,7 +137,7 @@ private Q_SLOTS:
                 QCOMPARE(pagesSeen, 0);
                 continue;
             }
-            QCOMPARE(pageMatch.captured(2), QLocale(QLocale::English, QLocale::UnitedStates).toString(pageCount));
+            QCOMPARE(pageMatch.captured(2), groupIndian(QString::number(pageCount)));
             const int written = pageMatch.captured(1).toInt();
             QVERIFY(written > lastPage && written <= pageCount);
             lastPage = written;

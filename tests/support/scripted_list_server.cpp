@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -64,5 +65,9 @@ void ScriptedListServer::answer(QTcpSocket* socket, const QUrlQuery& query)
     QByteArray reply = partial ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
     reply += "Content-Type: application/json\r\nContent-Range: " + range + '/' + total + "\r\nContent-Length: " +
              QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    socket->write(reply);
+    const int held = holdBack ? holdBack(offset) : 0;
+    if (held <= 0)
+        socket->write(reply);
+    else
+        QTimer::singleShot(held, socket, [socket, reply] { socket->write(reply); });
 }

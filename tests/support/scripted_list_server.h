@@ -24,6 +24,9 @@ public:
     int cap = 0;
     bool counted = true;
     std::function<void(ScriptedListServer&, int)> beforeAnswer;
+    // How long the answer of the rows from this position on is held back, in milliseconds (none
+    // when unset): the answers of one read can be made to arrive in another order than asked.
+    std::function<int(int position)> holdBack;
     QList<QUrlQuery> requests;
     QStringList paths;
 

@@ -7,6 +7,7 @@
 #include "platform/supabase/supabase_client.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -112,13 +113,14 @@ struct PostgrestQuery::ListPlan {
     std::vector<PostgrestQuery> parts;
 };
 
-// Where the pager puts the rows of each answer, in order.
+// Where the pager puts the rows of each answer: the answers of one part of the list in order, the
+// parts interleaved.
 class PostgrestQuery::PageSink {
 public:
     virtual ~PageSink() = default;
-    // Takes the rows of one answer: how many it held (kept or not), or nothing when the read must
-    // start over.
-    virtual std::optional<std::size_t> take(const QByteArray& body) = 0;
+    // Takes the rows of one answer, which lie in part `part` of the list: how many it held (kept or
+    // not), or nothing when the read must start over.
+    virtual std::optional<std::size_t> take(std::size_t part, const QByteArray& body) = 0;
     // Everything taken so far is void: the rows come again from the first.
     virtual void restart() = 0;
 };
@@ -132,27 +134,42 @@ public:
             m_matcher.emplace(*kept);
     }
 
-    std::optional<std::size_t> take(const QByteArray& body) override
+    std::optional<std::size_t> take(std::size_t part, const QByteArray& body) override
     {
         Json rows = listOf(parseJsonBytes(body));
         const std::size_t received = rows.size();
-        if (m_rows.empty() && !m_matcher) {
-            m_rows = std::move(rows);
+        if (part >= m_parts.size())
+            m_parts.resize(part + 1, Json::array());
+        Json& kept = m_parts[part];
+        if (kept.empty() && !m_matcher) {
+            kept = std::move(rows);
             return received;
         }
         for (Json& row : rows) {
             if (!m_matcher || m_matcher->matches(row))
-                m_rows.push_back(std::move(row));
+                kept.push_back(std::move(row));
         }
         return received;
     }
-    void restart() override { m_rows = Json::array(); }
+    void restart() override { m_parts.clear(); }
 
-    Json takeRows() { return std::move(m_rows); }
+    Json takeRows()
+    {
+        Json rows = Json::array();
+        for (Json& part : m_parts) {
+            if (rows.empty())
+                rows = std::move(part);
+            else
+                for (Json& row : part)
+                    rows.push_back(std::move(row));
+        }
+        m_parts.clear();
+        return rows;
+    }
 
 private:
     std::optional<RowMatcher> m_matcher;
-    Json m_rows = Json::array();
+    std::vector<Json> m_parts;
 };
 
 // Hands each row to the reader's `take` as the answer is read, without holding the list.
@@ -166,11 +183,11 @@ public:
             m_matcher.emplace(*kept);
     }
 
-    std::optional<std::size_t> take(const QByteArray& body) override
+    std::optional<std::size_t> take(std::size_t part, const QByteArray& body) override
     {
-        const auto takeKept = [this](const Json& row) {
+        const auto takeKept = [this, part](const Json& row) {
             if (!m_matcher || m_matcher->matches(row))
-                m_take(row);
+                m_take(part, row);
         };
         if (!m_generalParser) {
             if (const std::optional<std::size_t> count =
@@ -233,18 +250,29 @@ PostgrestQuery::ListPlan PostgrestQuery::listPlan() const
     const SupabaseClientOptions& options = m_client->options();
     const int pathLength = static_cast<int>(
         urlWithQuery(options.url, QStringLiteral("/rest/v1/") + m_table, {}).toEncoded().size());
+    const int maxQueryLength = options.maxUrlLength - pathLength - 1 - kPagingReserve;
     ListPlan plan;
-    plan.parts = splitForQueryLength(options.maxUrlLength - pathLength - 1 - kPagingReserve);
-    if (plan.parts.size() == 1) {
-        plan.whole = plan.parts.front();
-    } else if (plan.parts.size() > kMaxSplitReads && selectsAllColumns()) {
-        // Hundreds of reads one after another cost more than reading the rows without the list and
-        // keeping the matching ones here; that needs the filtered column among the selected ones.
-        const std::size_t longest = *longestInFilter();
+    const EncodedLength length = measuredLength();
+    if (length.query <= maxQueryLength || !length.longestIn || m_filters[*length.longestIn].values.size() < 2) {
         plan.whole = *this;
-        plan.kept = plan.whole->m_filters[longest];
-        plan.whole->m_filters.erase(plan.whole->m_filters.begin() + static_cast<std::ptrdiff_t>(longest));
+        return plan;
     }
+    // Hundreds of reads one after another cost more than reading the rows without the list and
+    // keeping the matching ones here; that needs the filtered column among the selected ones.
+    const bool mayDropTheList = selectsAllColumns();
+    std::optional<std::vector<PostgrestQuery>> parts = splitOnLongestIn(
+        length, maxQueryLength, mayDropTheList ? kMaxSplitReads : std::numeric_limits<std::size_t>::max());
+    if (parts && parts->size() == 1) {
+        plan.whole = std::move(parts->front());
+        return plan;
+    }
+    if (parts) {
+        plan.parts = std::move(*parts);
+        return plan;
+    }
+    plan.whole = *this;
+    plan.kept = plan.whole->m_filters[*length.longestIn];
+    plan.whole->m_filters.erase(plan.whole->m_filters.begin() + static_cast<std::ptrdiff_t>(*length.longestIn));
     return plan;
 }
 
@@ -284,7 +312,7 @@ QCoro::Task<void> PostgrestQuery::streamRows(PostgrestQuery query, RowSink take,
     }
     const Json rows = co_await run(std::move(query), Shape::list);
     for (const Json& row : rows)
-        take(row);
+        take(0, row);
 }
 
 QCoro::Task<Json> PostgrestQuery::readAll(PostgrestQuery query, const Filter* kept)
@@ -311,7 +339,7 @@ QCoro::Task<bool> PostgrestQuery::readPagesOnce(PostgrestQuery query, PageSink* 
     const Page answer = co_await sendPage(first, true);
     if (answer.beyondEnd)
         co_return false;
-    const std::optional<std::size_t> received = sink->take(answer.body);
+    const std::optional<std::size_t> received = sink->take(0, answer.body);
     if (!received)
         co_return false;
     qint64 have = static_cast<qint64>(*received);
@@ -327,7 +355,7 @@ QCoro::Task<bool> PostgrestQuery::readPagesOnce(PostgrestQuery query, PageSink* 
 
     // The back end answers at most `have` rows at a time: the rest in pages of that size.
     if (!co_await readRest(first, answer.body, have, target, have,
-                           [sink](const QByteArray& body) { return sink->take(body); }))
+                           [sink](std::size_t part, const QByteArray& body) { return sink->take(part, body); }))
         co_return false;
     // Counted once more at the end: another length means the list changed while it was read.
     PostgrestQuery closing = first.pageAt(0, 1);
@@ -348,7 +376,7 @@ QCoro::Task<bool> PostgrestQuery::readUntilEmptyPage(PostgrestQuery first, qint6
         const Page answer = co_await sendPage(std::move(page), false);
         if (answer.beyondEnd)
             break;
-        const std::optional<std::size_t> taken = sink->take(answer.body);
+        const std::optional<std::size_t> taken = sink->take(0, answer.body);
         if (!taken)
             co_return false;
         if (*taken == 0)

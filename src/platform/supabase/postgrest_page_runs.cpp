@@ -1,7 +1,8 @@
 // The rest of a long list read after its first answer: pages that each start after the last row
 // read (rows_after.h), so that the back end finds every page directly instead of stepping over all
 // the rows before it. A long rest is read as a few runs side by side, each from a row fetched at
-// its starting position; their answers are taken in the list's order.
+// its starting position; each run is a part of the list of its own, and its answers are taken as
+// they arrive.
 #include "platform/supabase/postgrest_query.h"
 
 #include "core/utils/settled_task.h"
@@ -11,7 +12,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <deque>
 #include <exception>
 
 namespace {
@@ -121,59 +121,6 @@ std::vector<Json> keysOf(const std::optional<QByteArray>& object, const std::vec
     return keys;
 }
 
-// The answers of several runs handed to the sink in the runs' order: those of the run being taken
-// at once, the others kept until the runs before theirs are done.
-class AnswersInOrder {
-public:
-    AnswersInOrder(std::size_t runs, std::function<std::optional<std::size_t>(const QByteArray&)> take)
-        : m_take(std::move(take))
-        , m_waiting(runs)
-        , m_done(runs, false)
-    {
-    }
-
-    void deliver(std::size_t run, QByteArray body)
-    {
-        if (run == m_current)
-            take(body);
-        else
-            m_waiting[run].push_back(std::move(body));
-    }
-    void finish(std::size_t run)
-    {
-        m_done[run] = true;
-        while (m_current < m_done.size() && m_done[m_current]) {
-            ++m_current;
-            if (m_current == m_done.size())
-                break;
-            for (const QByteArray& body : m_waiting[m_current])
-                take(body);
-            m_waiting[m_current].clear();
-        }
-    }
-    bool failed() const { return m_failed; }
-    qint64 taken() const { return m_taken; }
-
-private:
-    void take(const QByteArray& body)
-    {
-        if (m_failed)
-            return;
-        const std::optional<std::size_t> count = m_take(body);
-        if (!count)
-            m_failed = true;
-        else
-            m_taken += static_cast<qint64>(*count);
-    }
-
-    std::function<std::optional<std::size_t>(const QByteArray&)> m_take;
-    std::vector<std::deque<QByteArray>> m_waiting;
-    std::vector<bool> m_done;
-    std::size_t m_current = 0;
-    qint64 m_taken = 0;
-    bool m_failed = false;
-};
-
 } // namespace
 
 std::vector<SortKey> PostgrestQuery::sortKeys() const
@@ -256,23 +203,31 @@ QCoro::Task<bool> PostgrestQuery::readRest(PostgrestQuery first, QByteArray firs
 
     if (shorter)
         co_return false; // the list has fewer rows than it was counted with
-    AnswersInOrder answers(runs, std::move(take));
+    // Once an answer cannot be taken the read starts over, and the answers still on their way are
+    // passed over.
+    qint64 taken = 0;
+    bool failed = false;
     std::vector<std::vector<Json>> lasts(runs);
     std::vector<QCoro::Task<bool>> reads;
     for (std::size_t run = 0; run < runs; ++run) {
+        const std::size_t part = run + 1;
         reads.push_back(readRun(first, before[run], starts[run], starts[run + 1] - starts[run], pageSize,
-                                [&answers, run](QByteArray body) { answers.deliver(run, std::move(body)); },
+                                [&take, &taken, &failed, part](const QByteArray& body) {
+                                    if (failed)
+                                        return;
+                                    if (const std::optional<std::size_t> count = take(part, body))
+                                        taken += static_cast<qint64>(*count);
+                                    else
+                                        failed = true;
+                                },
                                 &lasts[run]));
     }
     bool complete = true;
-    for (std::size_t run = 0; run < runs; ++run) {
-        const bool ran = co_await settled(std::move(reads[run]), failure);
-        complete = ran && complete;
-        answers.finish(run);
-    }
+    for (std::size_t run = 0; run < runs; ++run)
+        complete = co_await settled(std::move(reads[run]), failure) && complete;
     if (failure)
         std::rethrow_exception(failure);
-    if (!complete || answers.failed() || answers.taken() != remaining)
+    if (!complete || failed || taken != remaining)
         co_return false;
     // Each run ends on the row the next one started after, or the list changed between them (a run
     // whose rows do not hold the sort keys went by position, as a read without runs does).
@@ -284,7 +239,7 @@ QCoro::Task<bool> PostgrestQuery::readRest(PostgrestQuery first, QByteArray firs
 }
 
 QCoro::Task<bool> PostgrestQuery::readRun(PostgrestQuery first, std::vector<Json> after, qint64 position, qint64 rows,
-                                          qint64 pageSize, std::function<void(QByteArray)> deliver,
+                                          qint64 pageSize, std::function<void(const QByteArray&)> deliver,
                                           std::vector<Json>* last)
 {
     const std::vector<std::string> columns = first.sortKeyColumns();
@@ -312,7 +267,7 @@ QCoro::Task<bool> PostgrestQuery::readRun(PostgrestQuery first, std::vector<Json
                              && after[0] == keys[0];
             pagesOfOneKey = oneKey ? pagesOfOneKey + 1 : 0;
             after = std::move(keys);
-            deliver(std::move(answer.body));
+            deliver(answer.body);
             got += count;
         }
         if (byPosition) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <QStringEncoder>
 
 #include <stdexcept>
@@ -198,18 +199,26 @@ QueryParameters PostgrestQuery::parameters() const
     return parametersWith(true);
 }
 
-int PostgrestQuery::encodedQueryLength() const
+PostgrestQuery::EncodedLength PostgrestQuery::measuredLength() const
 {
     // The `in` values are left out of the parameters and counted on their own: written out, a long
     // list of ids would be megabytes of text made only to be measured.
-    qsizetype length = 0;
+    EncodedLength length;
+    qsizetype query = 0;
     for (const auto& [name, value] : parametersWith(false))
-        length += (length ? 1 : 0) + percentEncodedLength(name) + 1 + percentEncodedLength(value, "*(),");
-    for (const Filter& filter : m_filters) {
-        if (filter.op == QLatin1String("in"))
-            length += encodedInFilterLength(filter.values);
+        query += (query ? 1 : 0) + percentEncodedLength(name) + 1 + percentEncodedLength(value, "*(),");
+    for (std::size_t i = 0; i < m_filters.size(); ++i) {
+        if (m_filters[i].op != QLatin1String("in"))
+            continue;
+        const int in = encodedInFilterLength(m_filters[i].values);
+        query += in;
+        if (in > length.longestInLength) {
+            length.longestIn = i;
+            length.longestInLength = in;
+        }
     }
-    return static_cast<int>(length);
+    length.query = static_cast<int>(query);
+    return length;
 }
 
 QueryParameters PostgrestQuery::parametersWith(bool inValues) const
@@ -236,22 +245,6 @@ QueryParameters PostgrestQuery::parametersWith(bool inValues) const
 bool PostgrestQuery::selectsAllColumns() const
 {
     return !m_select || *m_select == QLatin1String("*");
-}
-
-std::optional<std::size_t> PostgrestQuery::longestInFilter() const
-{
-    std::optional<std::size_t> longest;
-    int longestLength = 0;
-    for (std::size_t i = 0; i < m_filters.size(); ++i) {
-        if (m_filters[i].op != QLatin1String("in"))
-            continue;
-        const int length = encodedInFilterLength(m_filters[i].values);
-        if (length > longestLength) {
-            longest = i;
-            longestLength = length;
-        }
-    }
-    return longest;
 }
 
 PostgrestQuery::RowMatcher::RowMatcher(const Filter& filter)
@@ -293,20 +286,31 @@ std::vector<PostgrestQuery> PostgrestQuery::splitForQueryLength(int maxQueryLeng
 {
     if (m_method != Method::get)
         return {*this};
-    const int queryLength = encodedQueryLength();
-    if (queryLength <= maxQueryLength)
+    const EncodedLength length = measuredLength();
+    if (length.query <= maxQueryLength || !length.longestIn || m_filters[*length.longestIn].values.size() < 2)
         return {*this};
+    return *splitOnLongestIn(length, maxQueryLength, std::numeric_limits<std::size_t>::max());
+}
 
-    const std::optional<std::size_t> longest = longestInFilter();
-    if (!longest || m_filters[*longest].values.size() < 2)
-        return {*this};
-    const int longestLength = encodedInFilterLength(m_filters[*longest].values);
-
-    const int budget = std::max(maxQueryLength - (queryLength - longestLength), 1);
+std::optional<std::vector<PostgrestQuery>> PostgrestQuery::splitOnLongestIn(const EncodedLength& length,
+                                                                            int maxQueryLength,
+                                                                            std::size_t maxParts) const
+{
+    const int budget = std::max(maxQueryLength - (length.query - length.longestInLength), 1);
+    // Each part holds at most `budget` of the encoded text, its own frame and commas included (only
+    // an item longer than that makes a longer part), so a list this long surely takes more parts
+    // than that, and is not split to see.
+    const qint64 frame = encodedInFilterLength({});
+    const qint64 fewestParts = (length.longestInLength - frame + 1 + budget - frame) / std::max<qint64>(budget - frame + 1, 1);
+    if (static_cast<std::size_t>(std::max<qint64>(fewestParts, 1)) > maxParts)
+        return std::nullopt;
+    std::vector<QStringList> split = splitInValues(m_filters[*length.longestIn].values, budget);
+    if (split.size() > maxParts)
+        return std::nullopt;
     std::vector<PostgrestQuery> parts;
-    for (const QStringList& values : splitInValues(m_filters[*longest].values, budget)) {
+    for (QStringList& values : split) {
         PostgrestQuery part = *this;
-        part.m_filters[*longest].values = values;
+        part.m_filters[*length.longestIn].values = std::move(values);
         parts.push_back(std::move(part));
     }
     return parts;

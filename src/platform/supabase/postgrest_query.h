@@ -81,11 +81,15 @@ public:
 
     // The rows (a JSON array); a write without select() gives an empty array.
     QCoro::Task<Json> execute() const;
-    // The rows of a read, as execute() gives them, handed to `take` one at a time and in order. Each
-    // answer is taken row by row as it is read, so a long list is never held whole. When a read must
-    // start over (the list changed while it was read; text that only the general parser reads),
-    // `restart` is called and the rows come again from the first.
-    using RowSink = std::function<void(const Json& row)>;
+    // The rows of a read, as execute() gives them, handed to `take` one at a time with the number of
+    // the part of the list each lies in (ListParts joins them). The list is its parts joined in the
+    // order of their numbers; the rows of one part come in order, but the parts of a long list are
+    // read side by side and come interleaved, each answer as soon as it arrives, so that its rows are
+    // taken while the later pages are still on their way. Each answer is taken row by row as it is
+    // read, so a long list is never held whole as text. When a read must start over (the list
+    // changed while it was read; text that only the general parser reads), `restart` is called and
+    // the rows come again from the first.
+    using RowSink = std::function<void(std::size_t part, const Json& row)>;
     QCoro::Task<void> forEachRow(RowSink take, std::function<void()> restart) const;
     // At most one row: nothing when there is none; more than one is a BackendError.
     QCoro::Task<std::optional<Json>> maybeSingle() const;
@@ -162,24 +166,37 @@ private:
     // (rows_after.h); nothing when that row's keys cannot be written into a request that way, or
     // the request would grow too long.
     std::optional<PostgrestQuery> pageAfter(const std::vector<Json>& last, RowsAfter step, qint64 count) const;
-    // Takes one answer's rows: how many it held, or nothing when the read must start over.
-    using AnswerSink = std::function<std::optional<std::size_t>(const QByteArray& body)>;
-    // The rest of a counted read whose first answer (`firstBody`, `have` rows) held less than the
-    // `target` rows, in pages of `pageSize`, to `take` in order. False when it must start over.
+    // Takes one answer's rows as rows of the list's part `part`: how many it held, or nothing when
+    // the read must start over.
+    using AnswerSink = std::function<std::optional<std::size_t>(std::size_t part, const QByteArray& body)>;
+    // The rest of a counted read whose first answer (`firstBody`, `have` rows; part 0) held less than
+    // the `target` rows, in pages of `pageSize`, to `take`: each run of pages as a part of its own,
+    // numbered from 1 in the list's order. False when it must start over.
     static QCoro::Task<bool> readRest(PostgrestQuery first, QByteArray firstBody, qint64 have, qint64 target,
                                       qint64 pageSize, AnswerSink take);
     // One run of a read's rest: `rows` rows from position `position` on, the first after the row
     // whose sort keys are `after` (by position where there are none), a page at a time; each
-    // answer goes to `deliver`, and the last row's keys end in `last`. False when it must start over.
+    // answer goes to `deliver` as it arrives, and the last row's keys end in `last`. False when it
+    // must start over.
     static QCoro::Task<bool> readRun(PostgrestQuery first, std::vector<Json> after, qint64 position, qint64 rows,
-                                     qint64 pageSize, std::function<void(QByteArray)> deliver,
+                                     qint64 pageSize, std::function<void(const QByteArray&)> deliver,
                                      std::vector<Json>* last);
     // The parameters, with each `in` value written out or left empty.
     QueryParameters parametersWith(bool inValues) const;
-    // The length of encodedQuery(parameters()).
-    int encodedQueryLength() const;
+    // The length of encodedQuery(parameters()), and which `in` filter is the longest and its
+    // length, measured in one pass over the items: a list of tens of thousands of ids is long to
+    // measure.
+    struct EncodedLength {
+        int query = 0;
+        std::optional<std::size_t> longestIn;
+        int longestInLength = 0;
+    };
+    EncodedLength measuredLength() const;
+    // This read of that length as one read for each part of its longest `in` filter, each within
+    // `maxQueryLength`; nothing when that takes more than `maxParts` reads.
+    std::optional<std::vector<PostgrestQuery>> splitOnLongestIn(const EncodedLength& length, int maxQueryLength,
+                                                                std::size_t maxParts) const;
     bool selectsAllColumns() const;
-    std::optional<std::size_t> longestInFilter() const;
 
     SupabaseClient* m_client;
     QString m_table;

@@ -3,6 +3,7 @@
 // the same order, for lists just around each cap and for long ones, plain, split on a long in-list
 // and read without it. Under the hosted default of 1,000 rows also a list of 25,000 (its uncapped
 // read is one answer that the service writes a part at a time).
+#include "platform/supabase/list_parts.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "support/await_task.h"
@@ -123,14 +124,17 @@ private Q_SLOTS:
 
         if (cap > 0 && size / cap > 400)
             return; // thousands of one-row answers: read once, as above
-        Json streamed = Json::array();
+        ListParts<Json> parts;
         int restarts = 0;
         awaitTask(propertiesOf(clientFor(cap), workspace)
-                      .forEachRow([&streamed](const Json& row) { streamed.push_back(row); },
-                                  [&streamed, &restarts] {
-                                      streamed = Json::array();
+                      .forEachRow([&parts](std::size_t part, const Json& row) { parts.add(part, row); },
+                                  [&parts, &restarts] {
+                                      parts.clear();
                                       ++restarts;
                                   }));
+        Json streamed = Json::array();
+        for (Json& row : std::move(parts).joined())
+            streamed.push_back(std::move(row));
         QVERIFY(streamed == expected);
         QCOMPARE(restarts, 0);
     }

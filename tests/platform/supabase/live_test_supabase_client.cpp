@@ -1,5 +1,6 @@
 #include "platform/supabase/backend_error.h"
 #include "platform/supabase/connection_error.h"
+#include "platform/supabase/list_parts.h"
 #include "platform/supabase/session_store.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
@@ -182,14 +183,17 @@ private Q_SLOTS:
             query.select().eq(QStringLiteral("workspace_id"), QStringLiteral("00000000-0000-4000-8000-000000000000"));
             break;
         }
-        Json rows = Json::array();
+        ListParts<Json> parts;
         int restarts = 0;
-        const PostgrestQuery::RowSink take = [&rows](const Json& row) { rows.push_back(row); };
-        const std::function<void()> restart = [&rows, &restarts] {
-            rows = Json::array();
+        const PostgrestQuery::RowSink take = [&parts](std::size_t part, const Json& row) { parts.add(part, row); };
+        const std::function<void()> restart = [&parts, &restarts] {
+            parts.clear();
             ++restarts;
         };
         awaitTask(query.forEachRow(take, restart));
+        Json rows = Json::array();
+        for (Json& row : std::move(parts).joined())
+            rows.push_back(std::move(row));
         const Json expected = awaitTask(query.execute());
         QCOMPARE(rows.size(), expected.size());
         QVERIFY(rows == expected);

@@ -2,6 +2,7 @@
 // rather than hand over part of a list as the whole. A scripted data interface on a local port
 // answers each page from a numbered list, stating its length or not, and changes the list on
 // demand between two pages, which the real back end cannot be made to do at a chosen moment.
+#include "platform/supabase/list_parts.h"
 #include "platform/supabase/postgrest_query.h"
 #include "platform/supabase/supabase_client.h"
 
@@ -11,7 +12,9 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -113,11 +116,14 @@ private Q_SLOTS:
             Json got = Json::array();
             int restarts = 0;
             if (streamed) {
-                awaitTask(query.forEachRow([&got](const Json& row) { got.push_back(row); },
-                                           [&got, &restarts] {
-                                               got = Json::array();
+                ListParts<Json> parts;
+                awaitTask(query.forEachRow([&parts](std::size_t part, const Json& row) { parts.add(part, row); },
+                                           [&parts, &restarts] {
+                                               parts.clear();
                                                ++restarts;
                                            }));
+                for (Json& row : std::move(parts).joined())
+                    got.push_back(std::move(row));
             } else {
                 got = awaitTask(query.execute());
             }
@@ -127,6 +133,41 @@ private Q_SLOTS:
             if (streamed)
                 QCOMPARE(restarts > 0, startsOver);
         }
+    }
+
+    // The runs of a long list are read side by side and each answer is taken as it arrives: when
+    // the later runs come back first, their rows are taken first, and the list still comes whole
+    // and in its order.
+    void rowsOfRunsThatArriveFirstKeepTheirPlace()
+    {
+        ScriptedListServer server;
+        server.rows = 40;
+        server.cap = 3; // the first answer holds rows 0 to 2; four runs read the rest from 3, 12, 21 and 30
+        server.holdBack = [](int position) { return position >= 3 && position < 21 ? 150 : 0; };
+        SupabaseClient client(optionsFor(server));
+        PostgrestQuery query = client.from(QStringLiteral("items"));
+        query.select();
+
+        ListParts<Json> parts;
+        std::vector<std::size_t> partsInArrival;
+        awaitTask(query.forEachRow(
+            [&](std::size_t part, const Json& row) {
+                parts.add(part, row);
+                partsInArrival.push_back(part);
+            },
+            [] { QFAIL("the read started over"); }));
+        Json rows = Json::array();
+        for (Json& row : std::move(parts).joined())
+            rows.push_back(std::move(row));
+        QCOMPARE(idsOf(rows), expectedIds(40));
+        // Rows of the runs held back were taken after rows of the later runs.
+        const auto firstOf = [&](std::size_t part) {
+            return std::find(partsInArrival.begin(), partsInArrival.end(), part) - partsInArrival.begin();
+        };
+        QVERIFY(firstOf(3) < firstOf(1));
+        QVERIFY(firstOf(4) < firstOf(2));
+
+        QCOMPARE(idsOf(awaitTask(query.execute())), expectedIds(40));
     }
 
     // Rather an error than part of a list shown as the whole.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/supabase/json_bytes.h"
+#include "platform/supabase/list_parts.h"
 #include "platform/supabase/postgrest_query.h"
 #include "production/supabase/mappers/row_reading.h"
 
@@ -16,17 +17,19 @@
 // (`Entity fromRow(const Json&)`). Meant to run inside a repository's guarded block:
 //   co_return co_await guarded<UnitFailure>(&messageFor, mappedRows(std::move(query), &unitFromRow));
 
-// Every row of a list read; one bad row fails the whole read. Each row is mapped as it is read,
-// so a long list is never held as JSON whole.
+// Every row of a list read; one bad row fails the whole read. Each row is mapped as its answer
+// arrives, so a long list is never held as JSON whole.
 template <typename FromRow, typename Entity = std::invoke_result_t<FromRow, const Json&>>
 QCoro::Task<QList<Entity>> mappedRows(PostgrestQuery query, FromRow fromRow)
 {
-    QList<Entity> entities;
-    PostgrestQuery::RowSink take = [&entities, &fromRow](const Json& row) { entities.append(fromRow(row)); };
+    ListParts<Entity> entities;
+    PostgrestQuery::RowSink take = [&entities, &fromRow](std::size_t part, const Json& row) {
+        entities.add(part, fromRow(row));
+    };
     std::function<void()> restart = [&entities] { entities.clear(); };
     QCoro::Task<void> reading = query.forEachRow(std::move(take), std::move(restart));
     co_await std::move(reading);
-    co_return entities;
+    co_return std::move(entities).joined();
 }
 
 // At most one row: nothing when there is none.

@@ -1,5 +1,6 @@
 #include "platform/supabase/quick_json_reader.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -28,13 +29,14 @@ public:
         return m_p == m_end;
     }
 
-    // A document that is a list, each element handed to `take` as soon as it is read.
+    // A document that is a list, each element handed to `take` as soon as it is read. Each element
+    // is read over the one before it, which `take` has done with.
     bool listDocument(const std::function<void(const Json&)>& take, std::size_t& count) {
         skipBlanks();
         if (m_p == m_end || *m_p != '[')
             return false;
+        Json element;
         const bool read = items(']', 1, [&] {
-            Json element;
             if (!value(element, 1))
                 return false;
             take(element);
@@ -69,11 +71,11 @@ private:
         case '[':
             return array(out, depth + 1);
         case '"': {
-            std::string text;
-            if (!string(text))
-                return false;
-            out = Json(std::move(text));
-            return true;
+            if (!out.is_string())
+                out = std::string();
+            std::string& text = out.get_ref<std::string&>();
+            text.clear();
+            return string(text);
         }
         case 't':
             out = true;
@@ -118,23 +120,49 @@ private:
         }
     }
 
+    // An object read into `out`. When `out` already holds one (the element before, at the same
+    // place), its members are overwritten in place for as long as the keys come in the same order,
+    // so the rows of a list, which all have the same members, are read without allocating.
     bool object(Json& out, int depth) {
-        out = Json::object();
+        if (!out.is_object())
+            out = Json::object();
         auto& members = out.get_ref<Json::object_t&>();
-        // The rows of an answer have the same members, so an object gets room for as many as the
-        // last one at its depth had, and is not grown step by step.
-        if (m_lastObjectSize.size() <= static_cast<std::size_t>(depth))
-            m_lastObjectSize.resize(static_cast<std::size_t>(depth) + 1, 0);
-        members.reserve(m_lastObjectSize[static_cast<std::size_t>(depth)]);
+        std::size_t matched = 0; // members of `out` whose keys came again, in order
+        bool inOrder = true;
         const bool read = items('}', depth, [&] {
-            std::string key;
-            if (m_p == m_end || *m_p != '"' || !string(key))
+            if (m_p == m_end || *m_p != '"')
                 return false;
+            // The key the member before had at this place, written as it stands: known without
+            // reading the key into a text of its own.
+            auto* const expected = inOrder && matched < members.size()
+                                       ? &*(members.begin() + static_cast<std::ptrdiff_t>(matched))
+                                       : nullptr;
+            const std::size_t expectedLength = expected ? expected->first.size() : 0;
+            const bool same = expected && static_cast<std::size_t>(m_end - m_p) > expectedLength + 1 &&
+                              m_p[expectedLength + 1] == '"' &&
+                              std::memcmp(m_p + 1, expected->first.data(), expectedLength) == 0 &&
+                              plainAsciiEnd(m_p + 1, m_p + 1 + expectedLength) == m_p + 1 + expectedLength;
+            if (same) {
+                m_p += expectedLength + 2;
+            } else {
+                m_key.clear();
+                if (!string(m_key))
+                    return false;
+            }
             skipBlanks();
             if (m_p == m_end || *m_p != ':')
                 return false;
             ++m_p;
             skipBlanks();
+            if (same || (expected && expected->first == m_key)) {
+                ++matched;
+                return value(expected->second, depth);
+            }
+            if (inOrder) {
+                members.erase(members.begin() + static_cast<std::ptrdiff_t>(matched), members.end());
+                inOrder = false;
+            }
+            std::string key = m_key; // a nested object reads its own keys into m_key
             Json member;
             if (!value(member, depth))
                 return false;
@@ -142,14 +170,25 @@ private:
             members[std::move(key)] = std::move(member);
             return true;
         });
-        m_lastObjectSize[static_cast<std::size_t>(depth)] = members.size();
+        if (read && inOrder)
+            members.erase(members.begin() + static_cast<std::ptrdiff_t>(matched), members.end());
         return read;
     }
 
+    // A list read into `out`, over the elements it already holds as object() does.
     bool array(Json& out, int depth) {
-        out = Json::array();
+        if (!out.is_array())
+            out = Json::array();
         auto& values = out.get_ref<Json::array_t&>();
-        return items(']', depth, [&] { return value(values.emplace_back(), depth); });
+        std::size_t count = 0;
+        const bool read = items(']', depth, [&] {
+            if (count == values.size())
+                values.emplace_back();
+            return value(values[count++], depth);
+        });
+        if (read)
+            values.erase(values.begin() + static_cast<std::ptrdiff_t>(count), values.end());
+        return read;
     }
 
     static int hexDigit(char c) {
@@ -232,19 +271,48 @@ private:
         return true;
     }
 
+    // The first byte from `p` on that is a quote, a backslash, a control character or not ASCII;
+    // `end` when there is none. Eight bytes at a time: the ids, dates and names of a long list are
+    // long runs of plain ASCII.
+    static const char* plainAsciiEnd(const char* p, const char* end) {
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t ones = 0x0101010101010101ULL;
+            constexpr std::uint64_t highs = 0x8080808080808080ULL;
+            while (end - p >= 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, p, sizeof word);
+                // A byte's high bit marks it: equal to a quote or a backslash (a zero after the
+                // exclusive or), below 0x20, or at least 0x80. A borrow can mark a byte wrongly only
+                // above one marked rightly, so the lowest mark is always right.
+                const std::uint64_t quote = word ^ (ones * '"');
+                const std::uint64_t backslash = word ^ (ones * '\\');
+                const std::uint64_t marks = (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) |
+                                             (word - ones * 0x20) | word) &
+                                            highs;
+                if (marks != 0)
+                    return p + (std::countr_zero(marks) >> 3);
+                p += 8;
+            }
+        }
+        while (p != end) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+                break;
+            ++p;
+        }
+        return p;
+    }
+
     bool string(std::string& text) {
         ++m_p; // the opening quote
         for (;;) {
             const char* run = m_p;
-            while (m_p != m_end) {
-                const auto c = static_cast<unsigned char>(*m_p);
-                if (c == '"' || c == '\\' || c < 0x20)
+            for (;;) {
+                m_p = plainAsciiEnd(m_p, m_end);
+                if (m_p == m_end || static_cast<unsigned char>(*m_p) < 0x80)
                     break;
-                if (c < 0x80) {
-                    ++m_p;
-                } else if (!utf8Sequence()) {
+                if (!utf8Sequence())
                     return false;
-                }
             }
             text.append(run, m_p);
             if (m_p == m_end || static_cast<unsigned char>(*m_p) < 0x20)
@@ -368,7 +436,7 @@ private:
 
     const char* m_p;
     const char* m_end;
-    std::vector<std::size_t> m_lastObjectSize; // by depth
+    std::string m_key; // the key being read, before it is known whether it is new
 };
 
 } // namespace

@@ -18,6 +18,7 @@ std::optional<Json> readJsonQuickly(const char* begin, const char* end);
 // Reads a JSON text that is a list and hands each of its elements to `take` as soon as it is read,
 // so that the list is never held whole; gives the number of elements. The elements are the values
 // readJsonQuickly would build. Text that is not a list, or that it does not take, gives nothing;
-// elements before the point where it gave up have been handed over by then.
+// elements before the point where it gave up have been handed over by then. An element is valid
+// only during its call of `take`: the next one is read into the same value.
 std::optional<std::size_t> readJsonListQuickly(const char* begin, const char* end,
                                                const std::function<void(const Json&)>& take);

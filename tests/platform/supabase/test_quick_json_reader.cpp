@@ -187,6 +187,70 @@ private Q_SLOTS:
             QCOMPARE(*reading.count, reading.elements.size());
     }
 
+    // Each element is read over the one before it: whatever the one before held, the element
+    // handed over is the one the text holds.
+    void readsEachElementOverTheOneBefore_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("the same members") << json("[{'id':'a-long-identifier-of-a-row','n':1},{'id':'b','n':2}]");
+        QTest::newRow("members in another order") << json("[{'a':1,'b':2,'c':3},{'b':2,'a':1,'c':3},{'c':0}]");
+        QTest::newRow("fewer members, then more")
+            << json("[{'a':1,'b':2,'c':3},{'a':1},{'a':1,'b':2,'c':3,'d':4},{}]");
+        QTest::newRow("another key at the same place") << json("[{'a':1,'b':2},{'a':1,'x':2},{'a':1,'b':2}]");
+        QTest::newRow("a repeated key after the same members")
+            << json("[{'a':1,'b':2},{'a':1,'b':2,'a':3},{'a':1,'b':2}]");
+        QTest::newRow("another kind of value at a member")
+            << json("[{'v':'text'},{'v':7},{'v':{'x':[1,2]}},{'v':[{'y':null}]},{'v':null},{'v':'long text again'}]");
+        QTest::newRow("nested members that change")
+            << json("[{'t':[{'s':'active','id':'1'},{'s':'ended'}]},{'t':[{'id':'2'}]},{'t':[]},"
+                    "{'t':[{'s':'active','id':'3'},{'s':'ended','id':'4'},{'s':'x'}]}]");
+        QTest::newRow("a long string, then a short one, then escapes")
+            << json("[{'s':'a string longer than the small-string buffer'},{'s':'ab'},{'s':'\\n\\u00e9'}]");
+        QTest::newRow("elements that are not objects") << json("[{'a':1},[1,2,3],[1],'x',{'a':2},null]");
+    }
+    void readsEachElementOverTheOneBefore() {
+        QFETCH(QByteArray, text);
+        const ListReading reading = listQuickly(text);
+        const std::optional<Json> general = generally(text);
+        QVERIFY(general);
+        QVERIFY(reading.count);
+        QCOMPARE(*reading.count, general->size());
+        for (std::size_t i = 0; i < general->size(); ++i)
+            QVERIFY2(sameTree(reading.elements[i], (*general)[i]), reading.elements[i].dump().c_str());
+    }
+
+    // Strings are scanned several bytes at a time: a byte that ends a run of plain ASCII is seen
+    // wherever it stands in the run, at its start and end too, and the reading is the general
+    // parser's.
+    void seesWhatEndsARunOfPlainTextAtEveryPosition_data() {
+        QTest::addColumn<QByteArray>("special");
+        QTest::newRow("a quote") << QByteArray("\"");
+        QTest::newRow("an escape") << QByteArray("\\n");
+        QTest::newRow("an escaped quote") << QByteArray("\\\"");
+        QTest::newRow("a control character") << QByteArray("\x01");
+        QTest::newRow("a raw line break") << QByteArray("\n");
+        QTest::newRow("the last plain character") << QByteArray("\x7f");
+        QTest::newRow("the first character after the controls") << QByteArray(" ");
+        QTest::newRow("two bytes of UTF-8") << QByteArray("\xC3\xA9");
+        QTest::newRow("three bytes of UTF-8") << QByteArray("\xE2\x82\xB9");
+        QTest::newRow("a stray continuation byte") << QByteArray("\x80");
+        QTest::newRow("a byte never in UTF-8") << QByteArray("\xFF");
+    }
+    void seesWhatEndsARunOfPlainTextAtEveryPosition() {
+        QFETCH(QByteArray, special);
+        for (int length = 0; length <= 19; ++length) {
+            for (int at = 0; at <= length; ++at) {
+                QByteArray run(length, 'a');
+                run.insert(at, special);
+                const QByteArray text = "[\"" + run + "\",\"" + run + "\"]";
+                const std::optional<Json> quick = quickly(text);
+                const std::optional<Json> general = generally(text);
+                QVERIFY2(bool(quick) == bool(general), text.constData());
+                if (quick)
+                    QVERIFY2(sameTree(*quick, *general), text.constData());
+            }
+        }
+    }
+
     // Texts made by cutting and changing valid ones: whatever the quick reader takes, the general
     // parser takes too and reads the same; a list it reads element by element is that list.
     void agreesWithTheGeneralParserOnMangledText() {

@@ -115,6 +115,15 @@ private Q_SLOTS:
         QTest::newRow("point without digits") << "2026-03-05T10:30:00.Z" << QDateTime();
         QTest::newRow("offset hour 24") << "2026-03-05T10:30:00+24:00" << QDateTime();
         QTest::newRow("29 February 2026 with a time") << "2026-02-29T10:30:00Z" << QDateTime();
+        QTest::newRow("29 February of a leap year") << "2024-02-29T10:30:00Z" << QDateTime(QDate(2024, 2, 29), QTime(16, 0));
+        QTest::newRow("29 February 2000, a leap century") << "2000-02-29" << QDateTime(QDate(2000, 2, 29), QTime(0, 0));
+        QTest::newRow("29 February 1900, no leap century") << "1900-02-29" << QDateTime();
+        QTest::newRow("31 April") << "2026-04-31T10:30:00Z" << QDateTime();
+        QTest::newRow("31 December at the last second")
+            << "2026-12-31T23:59:59.999+05:30" << QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999));
+        QTest::newRow("year 0000") << "0000-01-01" << QDateTime();
+        QTest::newRow("day 00") << "2026-03-00" << QDateTime();
+        QTest::newRow("minute 60") << "2026-03-05T10:60:00Z" << QDateTime();
         QTest::newRow("second 60") << "2026-03-05T10:30:60Z" << QDateTime();
         QTest::newRow("month 13") << "2026-13-01" << QDateTime();
         QTest::newRow("30 February") << "2026-02-30" << QDateTime();
@@ -129,6 +138,8 @@ private Q_SLOTS:
         const ordered_json row = {{"created_at", text.toStdString()}};
         QDateTime read;
         const QString outcome = outcomeOf([&] { read = requiredDateTime(row, "created_at"); });
+        // A column read only to check it is taken or refused as the reading takes or refuses it.
+        QCOMPARE(outcomeOf([&] { checkDateTime(row, "created_at"); }), outcome);
         if (!expected.isValid()) {
             QVERIFY2(outcome.startsWith("format: Column \"created_at\""), qPrintable(outcome));
             return;

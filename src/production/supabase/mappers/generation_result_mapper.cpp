@@ -10,7 +10,7 @@ using nlohmann::ordered_json;
 
 bool succeededFromRow(const ordered_json& row, std::string_view countColumn) {
     requireObject(row, "generation row");
-    requiredText(row, "tenancy_id");
+    checkText(row, "tenancy_id");
     const bool succeeded = requiredBool(row, "succeeded");
     requiredInteger(row, countColumn);
     if (!row.contains("error_message"))

@@ -5,14 +5,14 @@
 LateFeeRule lateFeeRuleFromRow(const nlohmann::ordered_json& row) {
     LateFeeRule rule;
     rule.id = requiredText(row, "id");
-    requiredText(row, "workspace_id");
-    requiredText(row, "tenancy_id");
+    checkText(row, "workspace_id");
+    checkText(row, "tenancy_id");
     rule.feeType = enumFromList<LateFeeType>(requiredText(row, "fee_type"));
     rule.feeValue = requiredInteger(row, "fee_value");
     rule.gracePeriodDays = requiredInt(row, "grace_period_days");
     rule.capMinorUnits = optionalInteger(row, "cap_minor_units");
-    requiredDateTime(row, "created_at");
-    requiredDateTime(row, "updated_at");
+    checkDateTime(row, "created_at");
+    checkDateTime(row, "updated_at");
     return rule;
 }
 
@@ -20,25 +20,25 @@ LateFeeCharge lateFeeChargeFromRow(const nlohmann::ordered_json& row,
                                    const nlohmann::ordered_json* adjustmentRow) {
     LateFeeCharge charge;
     charge.id = requiredText(row, "id");
-    requiredText(row, "workspace_id");
-    requiredText(row, "tenancy_id");
+    checkText(row, "workspace_id");
+    checkText(row, "tenancy_id");
     charge.chargeId = requiredText(row, "charge_id");
     charge.sourceRentChargeId = requiredText(row, "source_rent_charge_id");
     charge.amountMinorUnits = requiredInteger(row, "amount_minor_units");
     charge.status = enumFromList<LateFeeChargeStatus>(requiredText(row, "status"));
     charge.createdAt = requiredDateTime(row, "created_at");
-    requiredDateTime(row, "updated_at");
+    checkDateTime(row, "updated_at");
     if (adjustmentRow)
         charge.adjustment = lateFeeAdjustmentFromRow(*adjustmentRow);
     return charge;
 }
 
 LateFeeAdjustment lateFeeAdjustmentFromRow(const nlohmann::ordered_json& row) {
-    requiredText(row, "id");
-    requiredText(row, "late_fee_charge_id");
+    checkText(row, "id");
+    checkText(row, "late_fee_charge_id");
     enumFromList<LateFeeAdjustmentReason>(requiredText(row, "reason_code"));
-    requiredText(row, "reason");
-    requiredDateTime(row, "created_at");
+    checkText(row, "reason");
+    checkDateTime(row, "created_at");
     return LateFeeAdjustment{};
 }
 

@@ -6,14 +6,14 @@
 OtherCharge otherChargeFromRow(const nlohmann::ordered_json& row) {
     OtherCharge charge;
     charge.id = requiredText(row, "id");
-    requiredText(row, "workspace_id");
-    requiredText(row, "tenancy_id");
+    checkText(row, "workspace_id");
+    checkText(row, "tenancy_id");
     charge.chargeId = requiredText(row, "charge_id");
     charge.description = requiredText(row, "description");
     charge.amountMinorUnits = requiredInteger(row, "amount_minor_units");
     enumFromList<OtherChargeStatus>(requiredText(row, "status"));
     charge.chargeDate = requiredDate(row, "charge_date");
     charge.createdAt = requiredDateTime(row, "created_at");
-    requiredDateTime(row, "updated_at");
+    checkDateTime(row, "updated_at");
     return charge;
 }

@@ -11,32 +11,32 @@ Payment paymentFromRow(const nlohmann::ordered_json& row) {
     payment.method = paymentMethodFromDbValue(requiredText(row, "method"));
     payment.paidAt = requiredDateTime(row, "paid_at");
     payment.referenceNote = optionalText(row, "reference_note");
-    requiredDateTime(row, "created_at");
-    requiredDateTime(row, "updated_at");
+    checkDateTime(row, "created_at");
+    checkDateTime(row, "updated_at");
     return payment;
 }
 
 PaymentAllocation paymentAllocationFromRow(const nlohmann::ordered_json& row) {
-    requiredText(row, "id");
-    requiredText(row, "workspace_id");
+    checkText(row, "id");
+    checkText(row, "workspace_id");
     PaymentAllocation allocation;
     allocation.paymentId = requiredText(row, "payment_id");
     allocation.rentChargeId = optionalText(row, "rent_charge_id");
     allocation.chargeId = optionalText(row, "charge_id");
     allocation.amountMinorUnits = requiredInteger(row, "amount_minor_units");
-    requiredDateTime(row, "created_at");
+    checkDateTime(row, "created_at");
     return allocation;
 }
 
 PaymentReceiptSnapshot paymentReceiptSnapshotFromRow(const nlohmann::ordered_json& row) {
-    requiredText(row, "payment_id");
-    requiredText(row, "workspace_id");
+    checkText(row, "payment_id");
+    checkText(row, "workspace_id");
     PaymentReceiptSnapshot snapshot;
     snapshot.receiptNumber = requiredText(row, "receipt_number");
     snapshot.tenantName = requiredText(row, "tenant_name");
     snapshot.propertyName = requiredText(row, "property_name");
     snapshot.unitLabel = requiredText(row, "unit_label");
-    requiredText(row, "workspace_name");
-    requiredDateTime(row, "created_at");
+    checkText(row, "workspace_name");
+    checkDateTime(row, "created_at");
     return snapshot;
 }

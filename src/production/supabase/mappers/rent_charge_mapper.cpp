@@ -6,13 +6,13 @@
 RentCharge rentChargeFromRow(const nlohmann::ordered_json& row) {
     RentCharge charge;
     charge.id = requiredText(row, "id");
-    requiredText(row, "workspace_id");
+    checkText(row, "workspace_id");
     charge.tenancyId = requiredText(row, "tenancy_id");
     charge.dueDate = requiredDate(row, "due_date");
     charge.amountMinorUnits = requiredTruncatedNumber(row, "amount_minor_units");
     charge.status = enumByName<RentChargeStatus>(requiredText(row, "status"), "status");
     charge.createdAt = requiredDateTime(row, "created_at");
-    requiredDateTime(row, "updated_at");
+    checkDateTime(row, "updated_at");
     charge.chargeId = optionalText(row, "charge_id");
     return charge;
 }

@@ -54,10 +54,13 @@ int microsecondsOf(QStringView fraction) {
     return value;
 }
 
-int digitsValue(const QChar* digits, int count) {
+char16_t unitOf(QChar c) { return c.unicode(); }
+char16_t unitOf(char c) { return static_cast<unsigned char>(c); }
+
+template <typename Char> int digitsValue(const Char* digits, int count) {
     int value = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t c = digits[i].unicode();
+        const char16_t c = unitOf(digits[i]);
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
@@ -65,60 +68,76 @@ int digitsValue(const QChar* digits, int count) {
     return value;
 }
 
-// The forms the back end writes ("2026-03-05", "2026-03-05T10:30:00.123456+00:00"), read without
-// the general pattern below: a list of thousands of rows holds several of these in every row.
-// Anything else, and anything out of range, is left to the pattern, which gives the same reading
-// or the same error.
-std::optional<ParsedMoment> parseCanonicalMoment(const QString& text) {
-    const QChar* p = text.constData();
-    const qsizetype n = text.size();
-    if (n < 10 || p[4] != u'-' || p[7] != u'-')
+// The fields of a text in one of the forms the back end writes ("2026-03-05",
+// "2026-03-05T10:30:00.123456+00:00"), range-checked as QDate and QTime check them.
+struct CanonicalFields {
+    int year = 0, month = 0, day = 0;
+    bool hasTime = false;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+    int microseconds = 0; // beyond the milliseconds
+    std::optional<int> offsetSeconds;
+};
+
+bool isValidDay(int year, int month, int day) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// Those forms are read without the general pattern below: a list of thousands of rows holds
+// several of them in every row, so they are read straight from the row's UTF-8 text too, and a
+// column read only to check it makes no date. Anything else, and anything out of range, is left
+// to the pattern, which gives the same reading or the same error.
+template <typename Char> std::optional<CanonicalFields> canonicalFields(const Char* p, qsizetype n) {
+    const auto at = [p](qsizetype i) { return unitOf(p[i]); };
+    if (n < 10 || at(4) != u'-' || at(7) != u'-')
         return std::nullopt;
-    const int year = digitsValue(p, 4), month = digitsValue(p + 5, 2), day = digitsValue(p + 8, 2);
-    if (year < 0 || month < 0 || day < 0)
-        return std::nullopt;
-    ParsedMoment moment;
-    moment.date = QDate(year, month, day);
-    if (!moment.date.isValid())
+    CanonicalFields fields;
+    fields.year = digitsValue(p, 4);
+    fields.month = digitsValue(p + 5, 2);
+    fields.day = digitsValue(p + 8, 2);
+    if (!isValidDay(fields.year, fields.month, fields.day))
         return std::nullopt;
     if (n == 10)
-        return moment;
+        return fields;
 
-    if (n < 19 || (p[10] != u'T' && p[10] != u' ') || p[13] != u':' || p[16] != u':')
+    if (n < 19 || (at(10) != u'T' && at(10) != u' ') || at(13) != u':' || at(16) != u':')
         return std::nullopt;
-    const int hour = digitsValue(p + 11, 2), minute = digitsValue(p + 14, 2), second = digitsValue(p + 17, 2);
-    if (hour < 0 || minute < 0 || second < 0)
+    fields.hasTime = true;
+    fields.hour = digitsValue(p + 11, 2);
+    fields.minute = digitsValue(p + 14, 2);
+    fields.second = digitsValue(p + 17, 2);
+    if (fields.hour < 0 || fields.hour > 23 || fields.minute < 0 || fields.minute > 59 || fields.second < 0 ||
+        fields.second > 59)
         return std::nullopt;
     qsizetype i = 19;
-    int millisecond = 0;
-    if (i < n && (p[i] == u'.' || p[i] == u',')) {
+    if (i < n && (at(i) == u'.' || at(i) == u',')) {
         const qsizetype first = ++i;
-        while (i < n && p[i] >= u'0' && p[i] <= u'9')
+        while (i < n && at(i) >= u'0' && at(i) <= u'9')
             ++i;
         if (i == first)
             return std::nullopt;
         // Fractional seconds beyond milliseconds are dropped (never rounded into the next second).
         for (qsizetype k = first; k < first + 3; ++k)
-            millisecond = millisecond * 10 + (k < i ? p[k].unicode() - u'0' : 0);
-        moment.microseconds = microsecondsOf(QStringView(p + first, i - first));
+            fields.millisecond = fields.millisecond * 10 + (k < i ? at(k) - u'0' : 0);
+        for (qsizetype k = first + 3; k < first + 6; ++k)
+            fields.microseconds = fields.microseconds * 10 + (k < i ? at(k) - u'0' : 0);
     }
-    const QTime time(hour, minute, second, millisecond);
-    if (!time.isValid())
-        return std::nullopt;
-    moment.time = time;
     if (i == n)
-        return moment;
+        return fields;
 
-    if ((p[i] == u'Z' || p[i] == u'z') && i + 1 == n) {
-        moment.offsetSeconds = 0;
-        return moment;
+    if ((at(i) == u'Z' || at(i) == u'z') && i + 1 == n) {
+        fields.offsetSeconds = 0;
+        return fields;
     }
-    if (p[i] != u'+' && p[i] != u'-')
+    if (at(i) != u'+' && at(i) != u'-')
         return std::nullopt;
     const qsizetype rest = n - i - 1;
     const int offsetHours = rest >= 2 ? digitsValue(p + i + 1, 2) : -1;
     int offsetMinutes = 0;
-    if (rest == 5 && p[i + 3] == u':')
+    if (rest == 5 && at(i + 3) == u':')
         offsetMinutes = digitsValue(p + i + 4, 2);
     else if (rest == 4)
         offsetMinutes = digitsValue(p + i + 3, 2);
@@ -127,12 +146,25 @@ std::optional<ParsedMoment> parseCanonicalMoment(const QString& text) {
     if (offsetHours < 0 || offsetHours > 23 || offsetMinutes < 0 || offsetMinutes > 59)
         return std::nullopt;
     const int offset = offsetHours * 3600 + offsetMinutes * 60;
-    moment.offsetSeconds = p[i] == u'-' ? -offset : offset;
+    fields.offsetSeconds = at(i) == u'-' ? -offset : offset;
+    return fields;
+}
+
+template <typename Char> std::optional<ParsedMoment> parseCanonicalMoment(const Char* p, qsizetype n) {
+    const std::optional<CanonicalFields> fields = canonicalFields(p, n);
+    if (!fields)
+        return std::nullopt;
+    ParsedMoment moment;
+    moment.date = QDate(fields->year, fields->month, fields->day);
+    if (fields->hasTime)
+        moment.time = QTime(fields->hour, fields->minute, fields->second, fields->millisecond);
+    moment.offsetSeconds = fields->offsetSeconds;
+    moment.microseconds = fields->microseconds;
     return moment;
 }
 
 ParsedMoment parseMoment(const QString& text, std::string_view column) {
-    if (std::optional<ParsedMoment> canonical = parseCanonicalMoment(text))
+    if (std::optional<ParsedMoment> canonical = parseCanonicalMoment(text.constData(), text.size()))
         return *canonical;
     // Year, month, day; then optionally a time with fractional seconds and a zone offset.
     static const QRegularExpression pattern(QStringLiteral(
@@ -217,6 +249,12 @@ QString requiredText(const ordered_json& row, std::string_view column) {
     return jsonText(value);
 }
 
+void checkText(const ordered_json& row, std::string_view column) {
+    const ordered_json& value = requiredValue(row, column, "text");
+    if (!value.is_string())
+        typeError(column, "text", &value);
+}
+
 std::optional<QString> optionalText(const ordered_json& row, std::string_view column) {
     const ordered_json* value = columnValue(row, column);
     if (!value)
@@ -285,6 +323,32 @@ QDateTime momentDateTime(const ParsedMoment& moment) {
     return QDateTime(moment.date, *moment.time, Qt::OffsetFromUTC, *moment.offsetSeconds).toLocalTime();
 }
 
+
+// The moment a text column names, read from its UTF-8 bytes when it is in a form the back end
+// writes: no text of Qt's is made for it.
+ParsedMoment momentOf(const ordered_json& value, std::string_view column) {
+    const std::string& text = value.get_ref<const std::string&>();
+    if (std::optional<ParsedMoment> canonical = parseCanonicalMoment(text.data(), qsizetype(text.size())))
+        return *canonical;
+    return parseMoment(QString::fromStdString(text), column);
+}
+
+ParsedMoment requiredMoment(const ordered_json& row, std::string_view column) {
+    const ordered_json& value = requiredValue(row, column, "text");
+    if (!value.is_string())
+        typeError(column, "text", &value);
+    return momentOf(value, column);
+}
+
+std::optional<ParsedMoment> optionalMoment(const ordered_json& row, std::string_view column) {
+    const ordered_json* value = columnValue(row, column);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        typeError(column, "text or null", value);
+    return momentOf(*value, column);
+}
+
 } // namespace
 
 QDateTime parseBackendDateTime(const QString& text, std::string_view column) {
@@ -292,30 +356,43 @@ QDateTime parseBackendDateTime(const QString& text, std::string_view column) {
 }
 
 PreciseDateTime requiredPreciseDateTime(const ordered_json& row, std::string_view column) {
-    const ParsedMoment moment = parseMoment(requiredText(row, column), column);
+    const ParsedMoment moment = requiredMoment(row, column);
     return PreciseDateTime{momentDateTime(moment), moment.microseconds};
 }
 
 QDateTime requiredDateTime(const ordered_json& row, std::string_view column) {
-    return parseBackendDateTime(requiredText(row, column), column);
+    return momentDateTime(requiredMoment(row, column));
 }
 
 std::optional<QDateTime> optionalDateTime(const ordered_json& row, std::string_view column) {
-    const auto text = optionalText(row, column);
-    if (!text)
+    const std::optional<ParsedMoment> moment = optionalMoment(row, column);
+    if (!moment)
         return std::nullopt;
-    return parseBackendDateTime(*text, column);
+    return momentDateTime(*moment);
+}
+
+void checkDateTime(const ordered_json& row, std::string_view column) {
+    const ordered_json& value = requiredValue(row, column, "text");
+    if (!value.is_string())
+        typeError(column, "text", &value);
+    const std::string& text = value.get_ref<const std::string&>();
+    if (!canonicalFields(text.data(), qsizetype(text.size())))
+        momentOf(value, column);
+}
+
+void checkOptionalDateTime(const ordered_json& row, std::string_view column) {
+    optionalMoment(row, column);
 }
 
 QDate requiredDate(const ordered_json& row, std::string_view column) {
-    return parseMoment(requiredText(row, column), column).date;
+    return requiredMoment(row, column).date;
 }
 
 std::optional<QDate> optionalDate(const ordered_json& row, std::string_view column) {
-    const auto text = optionalText(row, column);
-    if (!text)
+    const std::optional<ParsedMoment> moment = optionalMoment(row, column);
+    if (!moment)
         return std::nullopt;
-    return parseMoment(*text, column).date;
+    return moment->date;
 }
 
 const ordered_json& requiredObject(const ordered_json& row, std::string_view column) {

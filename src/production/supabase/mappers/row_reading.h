@@ -29,6 +29,8 @@ void requireObject(const nlohmann::ordered_json& row, std::string_view what = "r
 const nlohmann::ordered_json* columnValue(const nlohmann::ordered_json& row, std::string_view column);
 
 QString requiredText(const nlohmann::ordered_json& row, std::string_view column);
+// A text column read only to check it: the errors of requiredText, and no text made of it.
+void checkText(const nlohmann::ordered_json& row, std::string_view column);
 std::optional<QString> optionalText(const nlohmann::ordered_json& row, std::string_view column);
 
 bool requiredBool(const nlohmann::ordered_json& row, std::string_view column);
@@ -50,6 +52,9 @@ std::optional<qint64> optionalTruncatedNumber(const nlohmann::ordered_json& row,
 QDateTime parseBackendDateTime(const QString& text, std::string_view column);
 QDateTime requiredDateTime(const nlohmann::ordered_json& row, std::string_view column);
 std::optional<QDateTime> optionalDateTime(const nlohmann::ordered_json& row, std::string_view column);
+// Timestamp columns read only to check them: the errors of the two above, and no date-time made.
+void checkDateTime(const nlohmann::ordered_json& row, std::string_view column);
+void checkOptionalDateTime(const nlohmann::ordered_json& row, std::string_view column);
 
 // A timestamp column to the microsecond: the moment as requiredDateTime reads it (to the millisecond)
 // and the microseconds the text held beyond its milliseconds (0 to 999).

@@ -5,17 +5,17 @@
 SecurityDeposit securityDepositFromRow(const nlohmann::ordered_json& row) {
     SecurityDeposit deposit;
     deposit.id = requiredText(row, "id");
-    requiredText(row, "workspace_id");
-    requiredText(row, "unit_id");
-    requiredText(row, "tenancy_id");
+    checkText(row, "workspace_id");
+    checkText(row, "unit_id");
+    checkText(row, "tenancy_id");
     deposit.agreedAmountMinorUnits = requiredTruncatedNumber(row, "agreed_amount_minor_units");
     deposit.state = enumByName<SecurityDepositState>(requiredText(row, "state"), "state");
     return deposit;
 }
 
 SecurityDepositTransaction securityDepositTransactionFromRow(const nlohmann::ordered_json& row) {
-    requiredText(row, "id");
-    requiredText(row, "security_deposit_id");
+    checkText(row, "id");
+    checkText(row, "security_deposit_id");
     SecurityDepositTransaction transaction;
     transaction.type =
         enumByName<SecurityDepositTransactionType>(requiredText(row, "transaction_type"), "transaction_type");

@@ -22,11 +22,11 @@ SettlementPreview settlementPreviewFromRow(const nlohmann::ordered_json& row) {
 TenancySettlement tenancySettlementFromRow(const nlohmann::ordered_json& row) {
     TenancySettlement settlement;
     settlement.id = requiredText(row, "id");
-    requiredText(row, "workspace_id");
-    requiredText(row, "tenancy_id");
+    checkText(row, "workspace_id");
+    checkText(row, "tenancy_id");
     settlement.moveOutDate = requiredDate(row, "move_out_date");
     settlement.settledAt = requiredDateTime(row, "settled_at");
-    requiredText(row, "settled_by");
+    checkText(row, "settled_by");
     settlement.finalRentMinorUnits = requiredInteger(row, "final_rent_minor_units");
     settlement.finalUtilityMinorUnits = requiredInteger(row, "final_utility_minor_units");
     settlement.finalLateFeeMinorUnits = requiredInteger(row, "final_late_fee_minor_units");

@@ -6,7 +6,7 @@
 Tenancy tenancyFromRow(const nlohmann::ordered_json& row) {
     Tenancy tenancy;
     tenancy.id = requiredText(row, "id");
-    requiredText(row, "workspace_id");
+    checkText(row, "workspace_id");
     tenancy.unitId = requiredText(row, "unit_id");
     tenancy.tenantId = requiredText(row, "tenant_id");
     tenancy.startDate = requiredDate(row, "start_date");
@@ -15,8 +15,8 @@ Tenancy tenancyFromRow(const nlohmann::ordered_json& row) {
     optionalInteger(row, "deposit_minor_units");
     optionalInteger(row, "due_day");
     tenancy.state = enumByName<TenancyState>(requiredText(row, "state"), "state");
-    requiredDateTime(row, "created_at");
-    requiredDateTime(row, "updated_at");
+    checkDateTime(row, "created_at");
+    checkDateTime(row, "updated_at");
     optionalDate(row, "planned_move_out_date");
     return tenancy;
 }

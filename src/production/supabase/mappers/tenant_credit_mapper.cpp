@@ -5,7 +5,7 @@
 TenantCredit tenantCreditFromRow(const nlohmann::ordered_json& row) {
     TenantCredit credit;
     credit.id = requiredText(row, "id");
-    requiredText(row, "workspace_id");
+    checkText(row, "workspace_id");
     credit.tenancyId = requiredText(row, "tenancy_id");
     credit.source = enumFromList<TenantCreditSource>(requiredText(row, "source"));
     credit.state = enumFromList<TenantCreditState>(requiredText(row, "state"));
@@ -14,8 +14,8 @@ TenantCredit tenantCreditFromRow(const nlohmann::ordered_json& row) {
 }
 
 TenantCreditTransaction tenantCreditTransactionFromRow(const nlohmann::ordered_json& row) {
-    requiredText(row, "id");
-    requiredText(row, "tenant_credit_id");
+    checkText(row, "id");
+    checkText(row, "tenant_credit_id");
     TenantCreditTransaction transaction;
     transaction.type = enumFromList<TenantCreditTransactionType>(requiredText(row, "transaction_type"));
     transaction.amountMinorUnits = requiredInteger(row, "amount_minor_units");

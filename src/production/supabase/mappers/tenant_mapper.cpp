@@ -7,7 +7,7 @@ Tenant tenantFromRow(const nlohmann::ordered_json& row) {
 
     Tenant tenant;
     tenant.id = requiredText(row, "id");
-    requiredText(row, "workspace_id");
+    checkText(row, "workspace_id");
     tenant.fullName = requiredText(row, "full_name");
     tenant.phone = optionalText(row, "phone");
     if (active) {

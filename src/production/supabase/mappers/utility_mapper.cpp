@@ -42,8 +42,8 @@ ordered_json optionalReading(const std::optional<qint64>& milliUnits) {
 UtilityConfig utilityConfigFromRow(const ordered_json& row) {
     UtilityConfig config;
     config.id = requiredText(row, "id");
-    requiredText(row, "workspace_id");
-    requiredText(row, "unit_id");
+    checkText(row, "workspace_id");
+    checkText(row, "unit_id");
     config.utilityType = enumByName<UtilityType>(requiredText(row, "utility_type"), "utility_type");
     config.billingMode = enumByName<UtilityBillingMode>(requiredText(row, "billing_mode"), "billing_mode");
     config.meterNumber = optionalText(row, "meter_number");
@@ -56,8 +56,8 @@ UtilityConfig utilityConfigFromRow(const ordered_json& row) {
 UtilityCharge utilityChargeFromRow(const ordered_json& row) {
     UtilityCharge charge;
     charge.id = requiredText(row, "id");
-    requiredText(row, "workspace_id");
-    requiredText(row, "unit_id");
+    checkText(row, "workspace_id");
+    checkText(row, "unit_id");
     charge.tenancyId = optionalText(row, "tenancy_id");
     charge.utilityType = enumByName<UtilityType>(requiredText(row, "utility_type"), "utility_type");
     charge.billingMode = enumByName<UtilityBillingMode>(requiredText(row, "billing_mode"), "billing_mode");

@@ -6,8 +6,8 @@ Workspace workspaceFromRow(const nlohmann::ordered_json& row) {
     Workspace workspace;
     workspace.id = requiredText(row, "id");
     workspace.name = requiredText(row, "name");
-    requiredDateTime(row, "created_at");
-    optionalDateTime(row, "archived_at");
+    checkDateTime(row, "created_at");
+    checkOptionalDateTime(row, "archived_at");
     return workspace;
 }
 

@@ -9,26 +9,8 @@
 #include "production/repositories/tenancy_repository.h"
 #include "production/repositories/tenant_repository.h"
 
-#include <QSet>
-#include <QStringList>
-
 #include <exception>
 #include <utility>
-
-namespace {
-
-QSet<QString> activeTenancyIds(const QList<Tenant>& tenants)
-{
-    QSet<QString> ids;
-    ids.reserve(tenants.size());
-    for (const Tenant& tenant : tenants) {
-        if (tenant.activeTenancyId)
-            ids.insert(*tenant.activeTenancyId);
-    }
-    return ids;
-}
-
-} // namespace
 
 RentAccountingLoader::RentAccountingLoader(PropertyRepository& properties, TenantRepository& tenants,
                                            TenancyRepository& tenancies, RentChargeRepository& rentCharges,
@@ -48,29 +30,24 @@ QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString works
 {
     const QDateTime now = m_clock();
 
-    // The reads that need nothing but the workspace go out side by side; only the allocations
-    // wait, for the charges they belong to. Only the latest few payments can be recent ones.
+    // Every read goes out at once. The allocations are all of the workspace's: the charges they
+    // would be picked by are on their way too, and the calculator passes over those of charges it
+    // is not given. Only the latest few payments can be recent ones.
     auto propertiesRead = m_properties.getProperties(workspaceId);
     auto tenantsRead = m_tenants.getTenants(workspaceId);
     auto chargesRead = m_rentCharges.getRentCharges(workspaceId);
+    auto allocationsRead = m_allocations.getAllocationsForWorkspace(workspaceId);
     auto tenanciesRead = m_tenancies.getTenancies(workspaceId);
     auto paymentsRead = m_payments.getLatestPayments(workspaceId, RentAccountingCalculator::kMaxRecentPayments);
     std::exception_ptr failure;
     const QList<Property> properties = co_await settled(std::move(propertiesRead), failure);
     const QList<Tenant> tenants = co_await settled(std::move(tenantsRead), failure);
     const QList<RentCharge> charges = co_await settled(std::move(chargesRead), failure);
+    const QList<PaymentAllocation> allocations = co_await settled(std::move(allocationsRead), failure);
     const QList<Tenancy> tenancies = co_await settled(std::move(tenanciesRead), failure);
     const QList<Payment> payments = co_await settled(std::move(paymentsRead), failure);
     if (failure)
         std::rethrow_exception(failure);
-
-    const QSet<QString> active = activeTenancyIds(tenants);
-    QStringList chargeIds;
-    for (const RentCharge& charge : charges) {
-        if (active.contains(charge.tenancyId))
-            chargeIds.append(charge.id);
-    }
-    const QList<PaymentAllocation> allocations = co_await m_allocations.getAllocationsForRentCharges(workspaceId, chargeIds);
 
     int totalUnits = 0;
     int occupiedUnits = 0;
@@ -98,23 +75,17 @@ QCoro::Task<PropertyRentSummaries> RentAccountingLoader::loadPropertySummaries(Q
 {
     const QDateTime now = m_clock();
 
+    // As for the dashboard, the workspace's allocations are read beside the charges; only those of
+    // this month's charges of active tenancies enter the sums.
     auto tenantsRead = m_tenants.getTenants(workspaceId);
     auto chargesRead = m_rentCharges.getRentCharges(workspaceId);
+    auto allocationsRead = m_allocations.getAllocationsForWorkspace(workspaceId);
     std::exception_ptr failure;
     const QList<Tenant> tenants = co_await settled(std::move(tenantsRead), failure);
     const QList<RentCharge> charges = co_await settled(std::move(chargesRead), failure);
+    const QList<PaymentAllocation> allocations = co_await settled(std::move(allocationsRead), failure);
     if (failure)
         std::rethrow_exception(failure);
-
-    // Only this month's charges of active tenancies enter the property sums, so only their
-    // allocations are read; the sums over them are complete.
-    const QSet<QString> active = activeTenancyIds(tenants);
-    QStringList chargeIds;
-    for (const RentCharge& charge : charges) {
-        if (active.contains(charge.tenancyId) && RentAccountingCalculator::isDueThisMonth(charge.dueDate, now))
-            chargeIds.append(charge.id);
-    }
-    const QList<PaymentAllocation> allocations = co_await m_allocations.getAllocationsForRentCharges(workspaceId, chargeIds);
 
     co_return RentAccountingCalculator::computePropertySummaries(allocations, now, charges, propertyIds, tenants);
 }

@@ -18,7 +18,7 @@ class RentChargeRepository;
 class TenancyRepository;
 class TenantRepository;
 
-// Gathers the rows behind the dashboard and the property cards, one request after another, and
+// Gathers the rows behind the dashboard and the property cards, its requests side by side, and
 // hands them to RentAccountingCalculator at one moment "now", read once per load from the clock.
 // The repositories must outlive the loader. A repository's failure passes out unchanged.
 class RentAccountingLoader {

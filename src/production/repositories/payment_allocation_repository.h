@@ -27,4 +27,7 @@ public:
     // Ledger charge ids; an empty list gives an empty list without asking the back end.
     virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForCharges(QString workspaceId,
                                                                            QStringList chargeIds) = 0;
+    // Every allocation of the workspace, to charges of every kind: for sums over all of its charges,
+    // read side by side with the charges instead of after them.
+    virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForWorkspace(QString workspaceId) = 0;
 };

@@ -2,6 +2,7 @@
 // end and judged at a fixed moment.
 
 #include "production/rent_accounting/rent_accounting_loader.h"
+#include "production/supabase/repositories/supabase_other_charge_repository.h"
 #include "production/supabase/repositories/supabase_payment_allocation_repository.h"
 #include "production/supabase/repositories/supabase_payment_repository.h"
 #include "production/supabase/repositories/supabase_property_repository.h"
@@ -67,6 +68,12 @@ private Q_SLOTS:
         awaitTask(m_payments->recordPaymentWithAllocations(
             ws, m_ravi.tenancyId, 800000, PaymentMethod::cash, QDateTime(QDate(2025, 3, 14), QTime(23, 30)), {},
             {PaymentAllocationLine{PayableChargeType::rent, raviMarch.id, 800000}}));
+        // Money paid to a charge of another kind this month is no rent: every rent figure stays.
+        const OtherCharge repair = awaitTask(SupabaseOtherChargeRepository(client).createOtherCharge(
+            ws, m_asha.tenancyId, QStringLiteral("Plumbing repair"), 250000, QDate(2025, 3, 1)));
+        awaitTask(m_payments->recordPaymentWithAllocations(
+            ws, m_asha.tenancyId, 250000, PaymentMethod::upi, QDateTime(QDate(2025, 3, 2), QTime(10, 0)), {},
+            {PaymentAllocationLine{PayableChargeType::other, repair.id, 250000}}));
     }
 
     void dashboardFiguresOfThePortfolio()
@@ -92,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(item.urgency, AttentionUrgency::overdue);
         QCOMPARE(item.label, QStringLiteral("33 days overdue"));
 
-        QCOMPARE(data.recentPayments.size(), 2);
+        QCOMPARE(data.recentPayments.size(), 3);
         QCOMPARE(data.recentPayments[0].tenantName, QStringLiteral("Asha Rao"));
         QCOMPARE(data.recentPayments[0].amountRupees, 10000);
         QCOMPARE(data.recentPayments[0].method, PaymentMethod::bank);
@@ -100,6 +107,8 @@ private Q_SLOTS:
         QCOMPARE(data.recentPayments[1].tenantName, QStringLiteral("Ravi Kumar"));
         QCOMPARE(data.recentPayments[1].method, PaymentMethod::cash);
         QCOMPARE(data.recentPayments[1].whenLabel, QStringLiteral("Yesterday"));
+        QCOMPARE(data.recentPayments[2].amountRupees, 2500);
+        QCOMPARE(data.recentPayments[2].whenLabel, QStringLiteral("2 Mar 2025"));
     }
 
     void propertySummariesOfThisMonth()

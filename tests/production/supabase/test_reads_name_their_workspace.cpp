@@ -72,6 +72,10 @@ private Q_SLOTS:
             QTest::addRow("allocations of %d payments", items) << payments << items << "payment_allocations";
             QTest::addRow("allocations of %d ledger charges", items) << charges << items << "payment_allocations";
         }
+        const Read workspace = [](SupabaseClient& client, const QStringList&) {
+            awaitTask(SupabasePaymentAllocationRepository(client).getAllocationsForWorkspace(kWorkspace));
+        };
+        QTest::newRow("every allocation of the workspace") << workspace << 0 << "payment_allocations";
     }
     void everyRequestNamesTheWorkspace()
     {

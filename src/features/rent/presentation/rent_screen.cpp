@@ -14,6 +14,7 @@
 #include "core/widgets/responsive_grid.h"
 #include "core/widgets/text_button.h"
 #include "core/widgets/virtual_row_list.h"
+#include "features/rent/data/rent_overview_reads.h"
 #include "features/rent/presentation/closed_tenancies_with_balance_screen.h"
 #include "features/rent/presentation/generation_banner.h"
 #include "features/rent/presentation/tenancy_rent_screen.h"
@@ -302,8 +303,8 @@ ScopedTask<> RentScreen::load()
         showLoadError(QString::fromUtf8(kSignInMessage));
         co_return;
     }
-    const auto utilityCharges = m_utilityCharges.shared();
-    const auto credits = m_tenantCredits.shared();
+    const auto reads = std::make_shared<RentOverviewReads>(tenants, rentCharges, allocations, lateFees,
+                                                           m_utilityCharges.shared(), m_tenantCredits.shared());
 
     // A later load replaces this one.
     const auto stale = [this, read] { return !m_load.isLatest(read); };
@@ -314,73 +315,36 @@ ScopedTask<> RentScreen::load()
         if (stale())
             co_return;
         loaded.workspaceId = workspace.id;
-        const QList<Tenant> tenantRows = co_await tenants->getTenants(workspace.id);
-        if (stale())
-            co_return;
 
         // Generation never stops the load; only the tenancies it reports as failed are shown.
-        try {
-            const auto results = co_await rentCharges->generateDueCharges(workspace.id);
-            loaded.rentBanner = generationBannerText(GenerationKind::rent, results);
-        } catch (...) {
-        }
+        const RentOverviewReads::Generated generated = co_await reads->generateDueCharges(workspace.id);
         if (stale())
             co_return;
-        try {
-            const auto results = co_await lateFees->generateLateFees(workspace.id);
-            loaded.lateFeeBanner = generationBannerText(GenerationKind::lateFees, results);
-        } catch (...) {
-        }
-        if (stale())
-            co_return;
-        if (utilityCharges) {
-            try {
-                const auto results = co_await utilityCharges->generateDueCharges(workspace.id);
-                loaded.utilityBanner = generationBannerText(GenerationKind::utilities, results);
-            } catch (...) {
-            }
-        }
+        if (generated.rent)
+            loaded.rentBanner = generationBannerText(GenerationKind::rent, *generated.rent);
+        if (generated.lateFees)
+            loaded.lateFeeBanner = generationBannerText(GenerationKind::lateFees, *generated.lateFees);
+        if (generated.utilities)
+            loaded.utilityBanner = generationBannerText(GenerationKind::utilities, *generated.utilities);
 
-        const QList<RentCharge> charges = co_await rentCharges->getRentCharges(workspace.id);
+        const RentOverviewReads::Ledger ledger = co_await reads->readLedger(workspace.id);
         if (stale())
             co_return;
-        QStringList chargeIds;
-        for (const RentCharge& charge : charges)
-            chargeIds << charge.id;
-        const QList<PaymentAllocation> rentAllocations = co_await allocations->getAllocationsForRentCharges(workspace.id, chargeIds);
-        if (stale())
-            co_return;
-
-        const QList<LateFeeCharge> fees = co_await lateFees->getCharges(workspace.id);
-        if (stale())
-            co_return;
-        QStringList feeChargeIds;
-        for (const LateFeeCharge& fee : fees)
-            feeChargeIds << fee.chargeId;
-        const QList<PaymentAllocation> feeAllocations = co_await allocations->getAllocationsForCharges(workspace.id, feeChargeIds);
-        if (stale())
-            co_return;
-        const AllocationTotals feeTotals(feeAllocations);
-        for (const LateFeeCharge& fee : fees) {
+        const AllocationTotals feeTotals(ledger.allocations);
+        for (const LateFeeCharge& fee : ledger.lateFees) {
             if (!fee.adjustment)
                 loaded.lateFeesOutstanding +=
                     openAmountMinorUnits(fee.amountMinorUnits, feeTotals.forLedgerCharge(fee.chargeId));
         }
-
-        if (credits) {
-            try {
-                const QList<TenantCredit> creditRows = co_await credits->getCreditsForWorkspace(workspace.id);
-                for (const TenantCredit& credit : creditRows) {
-                    if (credit.state == TenantCreditState::active)
-                        ++loaded.activeCredits;
-                }
-            } catch (...) {
-                loaded.activeCredits = 0;
+        if (ledger.credits) {
+            for (const TenantCredit& credit : *ledger.credits) {
+                if (credit.state == TenantCreditState::active)
+                    ++loaded.activeCredits;
             }
         }
 
         loaded.breakdowns = RentAccountingCalculator::computeTenancyBreakdowns(
-            rentAllocations, QDateTime::currentDateTime(), charges, tenantRows);
+            ledger.allocations, QDateTime::currentDateTime(), ledger.rentCharges, generated.tenants);
         for (const TenancyRentBreakdown& breakdown : loaded.breakdowns) {
             loaded.expected += breakdown.dueThisMonthMinorUnits;
             loaded.collected += breakdown.collectedThisMonthMinorUnits;

@@ -83,3 +83,8 @@ QCoro::Task<QList<PaymentAllocation>>
 SupabasePaymentAllocationRepository::getAllocationsForCharges(QString workspaceId, QStringList chargeIds) {
     co_return co_await readIn(std::move(workspaceId), QStringLiteral("charge_id"), std::move(chargeIds));
 }
+
+QCoro::Task<QList<PaymentAllocation>>
+SupabasePaymentAllocationRepository::getAllocationsForWorkspace(QString workspaceId) {
+    co_return co_await readEqual(QStringLiteral("workspace_id"), std::move(workspaceId));
+}

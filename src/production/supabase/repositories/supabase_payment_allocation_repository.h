@@ -18,6 +18,7 @@ public:
                                                                     QStringList paymentIds) override;
     QCoro::Task<QList<PaymentAllocation>> getAllocationsForCharges(QString workspaceId,
                                                                    QStringList chargeIds) override;
+    QCoro::Task<QList<PaymentAllocation>> getAllocationsForWorkspace(QString workspaceId) override;
 
     // The sentence of a PaymentAllocationFailure for a back-end error.
     static QString messageFor(const BackendError& error);

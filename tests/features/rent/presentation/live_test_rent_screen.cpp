@@ -19,6 +19,7 @@
 #include "platform/ui/app_bar.h"
 #include "platform/ui/navigator.h"
 #include "production/supabase/repositories/supabase_late_fee_repository.h"
+#include "production/supabase/repositories/supabase_other_charge_repository.h"
 #include "production/supabase/repositories/supabase_payment_repository.h"
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
 #include "production/supabase/supabase_initializer.h"
@@ -120,6 +121,12 @@ private Q_SLOTS:
         awaitTask(payments.recordPaymentWithAllocations(ws, m_asha.tenancyId, 400000, PaymentMethod::upi,
                                                         QDateTime::currentDateTime(), {},
                                                         {{PayableChargeType::rent, ashaRent.id, 400000}}));
+        // And a repair, billed and paid today: no rent, so no rent figure moves.
+        const OtherCharge repair = awaitTask(SupabaseOtherChargeRepository(client).createOtherCharge(
+            ws, m_asha.tenancyId, QStringLiteral("Plumbing repair"), 150000, m_today));
+        awaitTask(payments.recordPaymentWithAllocations(ws, m_asha.tenancyId, 150000, PaymentMethod::cash,
+                                                        QDateTime::currentDateTime(), {},
+                                                        {{PayableChargeType::other, repair.id, 150000}}));
         // Started today: the overview's generation run books its first rent.
         m_vikram = LedgerSeed::addNamedTenancy(ws, {QStringLiteral("Hill Side"), QStringLiteral("B-2"), QStringLiteral("Vikram Shah")},
                                                m_today, 1500000, m_today.day());

@@ -211,11 +211,13 @@ void runBenchmark(const char* self, int tenancies)
         std::size_t next = 0;
         auto timed = [&](const char* what, auto task) {
             const auto start = Clock::now();
+            const double processorStart = Bench::threadProcessorMs();
             const auto rows = awaitTask(std::move(task), std::chrono::minutes(5));
             const double ms = millisecondsSince(start);
+            const double processorMs = Bench::threadProcessorMs() - processorStart;
             const DirectReads::Timed& same = alone.at(next++);
-            std::printf("  %-30s %7lld rows %7.0f ms   libpq %7ld rows %7.0f ms\n", what,
-                        static_cast<long long>(rows.size()), ms, same.rows, same.time.count());
+            std::printf("  %-30s %7lld rows %7.0f ms (%5.0f ms working)   libpq %7ld rows %7.0f ms\n", what,
+                        static_cast<long long>(rows.size()), ms, processorMs, same.rows, same.time.count());
             return rows;
         };
         timed("getProperties", reads.properties.getProperties(owner.workspaceId));
@@ -230,11 +232,14 @@ void runBenchmark(const char* self, int tenancies)
     }
 
     std::vector<double> loadMs;
+    std::vector<double> processorMs;
     std::vector<double> directMs;
     for (int i = 0; i < kRuns; ++i) {
         const auto start = Clock::now();
+        const double processorStart = Bench::threadProcessorMs();
         data = awaitTask(reads.loader.loadDashboardData(owner.workspaceId), std::chrono::minutes(5));
         loadMs.push_back(millisecondsSince(start));
+        processorMs.push_back(Bench::threadProcessorMs() - processorStart);
         double total = 0;
         for (const DirectReads::Timed& read : direct.run(sameReads))
             total += read.time.count();
@@ -242,8 +247,8 @@ void runBenchmark(const char* self, int tenancies)
     }
     const double loadMedian = median(loadMs);
     const double directMedian = median(directMs);
-    std::printf("loadDashboardData    : median %.0f ms, max %.0f ms over %d runs\n", loadMedian,
-                *std::max_element(loadMs.begin(), loadMs.end()), kRuns);
+    std::printf("loadDashboardData    : median %.0f ms, max %.0f ms over %d runs; the program's thread worked %.0f ms of it\n",
+                loadMedian, *std::max_element(loadMs.begin(), loadMs.end()), kRuns, median(processorMs));
     std::printf("same reads over libpq: median %.0f ms; the load takes %.2fx that (goal: at most 1.5x)\n", directMedian,
                 loadMedian / directMedian);
     std::printf("peak resident memory : %.1f MiB (%.1f MiB before the first load)\n", peakResidentKiB() / 1024.0,

@@ -20,6 +20,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kDefaultTenancies = 2000;
 
 double millisecondsSince(Clock::time_point start);
+// The processor time the calling thread has used since it started, in milliseconds: beside a
+// wall-clock figure, how much of it the program's own thread spent working rather than waiting.
+double threadProcessorMs();
 // The middle value of `values` (the upper of the two middle ones), 0 for none.
 double median(std::vector<double> values);
 

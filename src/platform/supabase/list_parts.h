@@ -31,11 +31,8 @@ public:
             size += part.size();
         QList<T> list = std::move(m_parts.front());
         list.reserve(size);
-        for (std::size_t i = 1; i < m_parts.size(); ++i) {
-            for (T& value : m_parts[i])
-                list.append(std::move(value));
-            m_parts[i] = QList<T>();
-        }
+        for (std::size_t i = 1; i < m_parts.size(); ++i)
+            list.append(std::move(m_parts[i]));
         m_parts.clear();
         return list;
     }

@@ -29,3 +29,5 @@ struct LateFeeCharge {
     QDateTime createdAt;
     std::optional<LateFeeAdjustment> adjustment;
 };
+// Qt values and optionals of them: a long list of these grows by moving its memory.
+Q_DECLARE_TYPEINFO(LateFeeCharge, Q_RELOCATABLE_TYPE);

@@ -19,6 +19,8 @@ struct Payment {
     QDateTime paidAt;
     std::optional<QString> referenceNote;
 };
+// Qt values and optionals of them: a long list of these grows by moving its memory.
+Q_DECLARE_TYPEINFO(Payment, Q_RELOCATABLE_TYPE);
 
 // The part of a payment applied to one charge: rent by the rent charge's own id, every
 // other kind by its ledger charge id.
@@ -28,6 +30,8 @@ struct PaymentAllocation {
     std::optional<QString> chargeId;
     qint64 amountMinorUnits = 0;
 };
+// Qt values and optionals of them: a long list of these grows by moving its memory.
+Q_DECLARE_TYPEINFO(PaymentAllocation, Q_RELOCATABLE_TYPE);
 
 // The back end's receipt record of a payment, with the names as they were when it was paid.
 struct PaymentReceiptSnapshot {

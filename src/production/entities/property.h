@@ -16,3 +16,5 @@ struct Property {
     int vacantUnits = 0;
     qint64 monthlyRent = 0; // whole rupees
 };
+// Qt values and optionals of them: a long list of these grows by moving its memory.
+Q_DECLARE_TYPEINFO(Property, Q_RELOCATABLE_TYPE);

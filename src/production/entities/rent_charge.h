@@ -25,3 +25,5 @@ struct RentCharge {
     // The same for a caller that already holds today's local calendar day.
     RentChargeStatus effectiveStatusOn(const QDate& today) const;
 };
+// Qt values and optionals of them: a long list of these grows by moving its memory.
+Q_DECLARE_TYPEINFO(RentCharge, Q_RELOCATABLE_TYPE);

@@ -19,3 +19,5 @@ struct RentalUnit {
     std::optional<QString> tenantFullName;
     std::optional<QString> activeTenancyId;
 };
+// Qt values and optionals of them: a long list of these grows by moving its memory.
+Q_DECLARE_TYPEINFO(RentalUnit, Q_RELOCATABLE_TYPE);

@@ -18,3 +18,5 @@ struct Tenancy {
     qint64 agreedRentMinorUnits = 0;
     TenancyState state = TenancyState::active;
 };
+// Qt values and optionals of them: a long list of these grows by moving its memory.
+Q_DECLARE_TYPEINFO(Tenancy, Q_RELOCATABLE_TYPE);

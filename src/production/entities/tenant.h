@@ -17,3 +17,5 @@ struct Tenant {
     std::optional<QString> propertyName;
     std::optional<qint64> agreedRent; // whole rupees
 };
+// Qt values and optionals of them: a long list of these grows by moving its memory.
+Q_DECLARE_TYPEINFO(Tenant, Q_RELOCATABLE_TYPE);

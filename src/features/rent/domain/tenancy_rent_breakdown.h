@@ -21,3 +21,5 @@ struct TenancyRentBreakdown {
     qint64 pendingOutstandingMinorUnits = 0;
     qint64 overdueOutstandingMinorUnits = 0;
 };
+// Qt values and optionals of them: a long list of these grows by moving its memory.
+Q_DECLARE_TYPEINFO(TenancyRentBreakdown, Q_RELOCATABLE_TYPE);

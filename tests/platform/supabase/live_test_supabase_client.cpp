@@ -161,7 +161,8 @@ private Q_SLOTS:
             query.select(QStringLiteral("id, name")).in(QStringLiteral("id"), m_propertyIds.mid(0, 100));
             break;
         case 1:
-            query.select(QStringLiteral("id")).eq(QStringLiteral("workspace_id"), m_workspaceId).limit(7);
+            // Ordered, so both reads name the same seven rows whatever plan the database picks.
+            query.select(QStringLiteral("id")).eq(QStringLiteral("workspace_id"), m_workspaceId).order(QStringLiteral("name")).limit(7);
             break;
         case 2:
             query.select().eq(QStringLiteral("workspace_id"), m_workspaceId).order(QStringLiteral("created_at"));

@@ -43,7 +43,8 @@ void rethrowIfFailed(const Settled& settled)
 } // namespace
 
 // Properties, units and tenants by id for one report: the lookups' records first, then single-row
-// reads, each id read at most once (an absent record is remembered too).
+// reads, each id read at most once (an absent record is remembered too). What a tenancy's rows need
+// is worked out once per tenancy; the rows after it find it at once, without waiting.
 class ReportDataSource::NameResolver {
 public:
     NameResolver(const Lookups& lookups, const Repositories& repositories)
@@ -75,9 +76,16 @@ public:
         co_return found;
     }
 
+    // The tenant when it is known without a read; nullptr when it must be read.
+    const std::optional<Tenant>* knownTenant(const QString& id) const
+    {
+        const auto known = m_tenants.constFind(id);
+        return known == m_tenants.constEnd() ? nullptr : &*known;
+    }
+
     QCoro::Task<std::optional<Tenant>> tenant(QString id)
     {
-        if (const auto known = m_tenants.constFind(id); known != m_tenants.constEnd())
+        if (const std::optional<Tenant>* known = knownTenant(id))
             co_return *known;
         const std::optional<Tenant> found = co_await m_repositories.tenants->getTenant(id);
         m_tenants.insert(id, found);
@@ -99,14 +107,26 @@ public:
         QString tenantName() const { return tenant ? tenant->fullName : kUnknownTenant; }
     };
 
-    QCoro::Task<Parties> partiesOf(Tenancy tenancy)
+    // The tenancy's parties when they were worked out before; nullptr otherwise. Valid until the next
+    // partiesOf().
+    const Parties* knownParties(const QString& tenancyId) const
     {
+        const auto known = m_parties.constFind(tenancyId);
+        return known == m_parties.constEnd() ? nullptr : &*known;
+    }
+
+    // Works the tenancy's parties out (reading what the lookups lack) and keeps them. Valid until the
+    // next call.
+    QCoro::Task<const Parties*> partiesOf(Tenancy tenancy)
+    {
+        if (const Parties* known = knownParties(tenancy.id))
+            co_return known;
         Parties parties;
         parties.unit = co_await unit(tenancy.unitId);
         if (parties.unit)
             parties.property = co_await property(parties.unit->propertyId);
         parties.tenant = co_await tenant(tenancy.tenantId);
-        co_return parties;
+        co_return &*m_parties.insert(tenancy.id, std::move(parties));
     }
 
 private:
@@ -114,12 +134,14 @@ private:
     QHash<QString, std::optional<Property>> m_properties;
     QHash<QString, std::optional<RentalUnit>> m_units;
     QHash<QString, std::optional<Tenant>> m_tenants;
+    QHash<QString, Parties> m_parties;
 };
 
 ReportDataSource::ReportDataSource(Repositories repositories)
     : m_repositories(std::move(repositories))
 {
 }
+
 
 bool ReportDataSource::matches(const ReportFilter& filter, const std::optional<QString>& propertyId,
                                const std::optional<QString>& unitId, const std::optional<QString>& tenantId,
@@ -215,7 +237,7 @@ QCoro::Task<QList<TenancyReportRow>> ReportDataSource::tenancies(ReportFilter fi
     NameResolver names(lookups, m_repositories);
     QList<TenancyReportRow> rows;
     for (const Tenancy& tenancy : lookups.tenancies) {
-        const NameResolver::Parties parties = co_await names.partiesOf(tenancy);
+        const NameResolver::Parties& parties = *co_await names.partiesOf(tenancy);
         if (!matches(filter, parties.propertyId(), tenancy.unitId, tenancy.tenantId, tenancy.startDate))
             continue;
         rows.append({parties.propertyName(), parties.unitLabel(), parties.tenantName(), tenancy.startDate,
@@ -232,20 +254,24 @@ QCoro::Task<QList<RentChargeReportRow>> ReportDataSource::rentCharges(ReportFilt
     const QList<RentCharge> charges = co_await m_repositories.rentCharges->getRentCharges(workspace);
     const QDateTime now = QDateTime::currentDateTime();
     NameResolver names(lookups, m_repositories);
+    const NameResolver::Parties nobody;
     QList<RentChargeReportRow> rows;
+    rows.reserve(charges.size());
     for (const RentCharge& charge : charges) {
         const auto tenancy = tenancies.constFind(charge.tenancyId);
-        NameResolver::Parties parties;
+        const NameResolver::Parties* parties = &nobody;
         std::optional<QString> unitId;
         std::optional<QString> tenantId;
         if (tenancy != tenancies.constEnd()) {
-            parties = co_await names.partiesOf(*tenancy);
+            parties = names.knownParties(tenancy->id);
+            if (!parties)
+                parties = co_await names.partiesOf(*tenancy);
             unitId = tenancy->unitId;
             tenantId = tenancy->tenantId;
         }
-        if (!matches(filter, parties.propertyId(), unitId, tenantId, charge.dueDate))
+        if (!matches(filter, parties->propertyId(), unitId, tenantId, charge.dueDate))
             continue;
-        rows.append({parties.propertyName(), parties.unitLabel(), parties.tenantName(), charge.dueDate,
+        rows.append({parties->propertyName(), parties->unitLabel(), parties->tenantName(), charge.dueDate,
                      charge.amountMinorUnits, charge.status, charge.effectiveStatusAt(now)});
     }
     co_return rows;
@@ -307,11 +333,13 @@ QCoro::Task<QList<PaymentAllocationReportRow>> ReportDataSource::payments(Report
                               std::nullopt, std::nullopt, std::nullopt};
             const auto tenancy = tenancies.constFind(tenancyId);
             if (tenancy != tenancies.constEnd()) {
-                const NameResolver::Parties parties = co_await names.partiesOf(*tenancy);
-                entry.row.propertyName = parties.property ? std::optional(parties.property->name) : std::nullopt;
-                entry.row.unitLabel = parties.unit ? std::optional(parties.unit->label) : std::nullopt;
-                entry.row.tenantName = parties.tenant ? std::optional(parties.tenant->fullName) : std::nullopt;
-                entry.propertyId = parties.propertyId();
+                const NameResolver::Parties* parties = names.knownParties(tenancy->id);
+                if (!parties)
+                    parties = co_await names.partiesOf(*tenancy);
+                entry.row.propertyName = parties->property ? std::optional(parties->property->name) : std::nullopt;
+                entry.row.unitLabel = parties->unit ? std::optional(parties->unit->label) : std::nullopt;
+                entry.row.tenantName = parties->tenant ? std::optional(parties->tenant->fullName) : std::nullopt;
+                entry.propertyId = parties->propertyId();
                 entry.unitId = tenancy->unitId;
                 entry.tenantId = tenancy->tenantId;
             }
@@ -392,7 +420,11 @@ QCoro::Task<QList<UtilityChargeReportRow>> ReportDataSource::utilityReport(Repor
             std::optional<QString> tenantName;
             if (bill.tenancyId) {
                 if (const auto tenancy = tenancies.constFind(*bill.tenancyId); tenancy != tenancies.constEnd()) {
-                    const std::optional<Tenant> tenant = co_await names.tenant(tenancy->tenantId);
+                    std::optional<Tenant> tenant;
+                    if (const std::optional<Tenant>* known = names.knownTenant(tenancy->tenantId))
+                        tenant = *known;
+                    else
+                        tenant = co_await names.tenant(tenancy->tenantId);
                     tenantName = tenant ? std::optional(tenant->fullName) : std::nullopt;
                 }
             }
@@ -436,7 +468,7 @@ QCoro::Task<QList<SecurityDepositReportRow>> ReportDataSource::securityDeposits(
         co_await mapBounded(deposits, std::move(readTransactions));
     QList<SecurityDepositReportRow> rows;
     for (qsizetype i = 0; i < withDeposit.size(); ++i) {
-        const NameResolver::Parties parties = co_await names.partiesOf(withDeposit[i]);
+        const NameResolver::Parties& parties = *co_await names.partiesOf(withDeposit[i]);
         const SecurityDeposit& deposit = deposits[i];
         SecurityDepositReportRow base{parties.propertyName(), parties.unitLabel(), parties.tenantName(),
                                       deposit.agreedAmountMinorUnits, deposit.state, false, std::nullopt,

@@ -22,6 +22,8 @@ namespace {
 const QString kUnknownProperty = QStringLiteral("Unknown property");
 const QString kUnknownUnit = QStringLiteral("Unknown unit");
 const QString kUnknownTenant = QStringLiteral("Unknown tenant");
+// The rows read between two notices of how many have arrived.
+constexpr qsizetype kRowsPerNotice = 1000;
 
 template <typename Record>
 QHash<QString, Record> indexById(const QList<Record>& records)
@@ -142,6 +144,28 @@ ReportDataSource::ReportDataSource(Repositories repositories)
 {
 }
 
+void ReportDataSource::setRowsRead(RowsRead rowsRead)
+{
+    m_readRows.told = std::move(rowsRead);
+}
+
+RowsRead ReportDataSource::ReadRows::forNextList()
+{
+    if (!told)
+        return {};
+    m_before = m_rows;
+    return [this](qsizetype rowsOfList) { count(rowsOfList); };
+}
+
+void ReportDataSource::ReadRows::count(qsizetype rowsOfList)
+{
+    m_rows = m_before + rowsOfList;
+    // The rows come an answer of the back end at a time: telling each one would only redraw the same.
+    if (m_rows < m_toldAt || m_rows - m_toldAt >= kRowsPerNotice) {
+        m_toldAt = m_rows;
+        told(m_rows);
+    }
+}
 
 bool ReportDataSource::matches(const ReportFilter& filter, const std::optional<QString>& propertyId,
                                const std::optional<QString>& unitId, const std::optional<QString>& tenantId,
@@ -251,7 +275,8 @@ QCoro::Task<QList<RentChargeReportRow>> ReportDataSource::rentCharges(ReportFilt
     const QString workspace = co_await workspaceId();
     const Lookups lookups = co_await loadLookups(workspace);
     const QHash<QString, Tenancy> tenancies = indexById(lookups.tenancies);
-    const QList<RentCharge> charges = co_await m_repositories.rentCharges->getRentCharges(workspace);
+    const QList<RentCharge> charges =
+        co_await m_repositories.rentCharges->getRentCharges(workspace, std::nullopt, m_readRows.forNextList());
     const QDateTime now = QDateTime::currentDateTime();
     NameResolver names(lookups, m_repositories);
     const NameResolver::Parties nobody;
@@ -282,8 +307,10 @@ QCoro::Task<QList<PaymentAllocationReportRow>> ReportDataSource::payments(Report
     const QString workspace = co_await workspaceId();
     const Lookups lookups = co_await loadLookups(workspace);
     const QHash<QString, Tenancy> tenancies = indexById(lookups.tenancies);
-    const QList<Payment> payments = co_await m_repositories.payments->getPayments(workspace);
-    const QList<RentCharge> charges = co_await m_repositories.rentCharges->getRentCharges(workspace);
+    const QList<Payment> payments =
+        co_await m_repositories.payments->getPayments(workspace, std::nullopt, m_readRows.forNextList());
+    const QList<RentCharge> charges =
+        co_await m_repositories.rentCharges->getRentCharges(workspace, std::nullopt, m_readRows.forNextList());
     const QHash<QString, RentCharge> chargesById = indexById(charges);
 
     // Each payment's own allocations, to whatever kind of charge, grouped by payment in read order.
@@ -291,8 +318,8 @@ QCoro::Task<QList<PaymentAllocationReportRow>> ReportDataSource::payments(Report
     paymentIds.reserve(payments.size());
     for (const Payment& payment : payments)
         paymentIds.append(payment.id);
-    const QList<PaymentAllocation> allocations =
-        co_await m_repositories.allocations->getAllocationsForPayments(workspace, std::move(paymentIds));
+    const QList<PaymentAllocation> allocations = co_await m_repositories.allocations->getAllocationsForPayments(
+        workspace, std::move(paymentIds), m_readRows.forNextList());
     QHash<QString, QList<PaymentAllocation>> allocationsByPayment;
     bool paidOtherKinds = false;
     for (const PaymentAllocation& allocation : allocations) {

@@ -126,6 +126,23 @@ private Q_SLOTS:
         QCOMPARE(dateOnly(late), iso);
     }
 
+    // Years of more than four digits and years before Christ keep the general form.
+    void isoDateBeyondFourDigitYears_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("iso");
+        QTest::newRow("year 10000") << QDate(10000, 2, 3) << QStringLiteral("10000-02-03");
+        QTest::newRow("no date") << QDate() << QStringLiteral("0000-00-00");
+        QTest::newRow("44 BC") << QDate(-44, 3, 15) << QStringLiteral("-044-03-15");
+        QTest::newRow("year 9999") << QDate(9999, 12, 31) << QStringLiteral("9999-12-31");
+    }
+    void isoDateBeyondFourDigitYears()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, iso);
+        QCOMPARE(ReportDocument::formatIsoDate(date), iso);
+    }
+
     void decimal_data()
     {
         QTest::addColumn<double>("value");

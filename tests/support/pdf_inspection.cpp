@@ -14,7 +14,7 @@
 
 namespace PdfInspection {
 
-Document read(const QByteArray& bytes)
+Document read(const QByteArray& bytes, int renderDpi)
 {
     // poppler runs in a process of its own (see tests/tools/pdf_probe.cpp).
     QTemporaryFile file;
@@ -24,7 +24,10 @@ Document read(const QByteArray& bytes)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0")); // poppler's own
     probe.setProcessEnvironment(environment);
-    probe.start(QStringLiteral(ULMORA_PDF_PROBE), {file.fileName()});
+    QStringList arguments{file.fileName()};
+    if (renderDpi > 0)
+        arguments = QStringList{QStringLiteral("--render"), QString::number(renderDpi)} + arguments;
+    probe.start(QStringLiteral(ULMORA_PDF_PROBE), arguments);
     if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
         throw std::runtime_error("poppler could not read the PDF: " + probe.readAllStandardError().toStdString());
     const QJsonObject root = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
@@ -41,10 +44,18 @@ Document read(const QByteArray& bytes)
         content.size = QSizeF(page[QStringLiteral("width")].toDouble(), page[QStringLiteral("height")].toDouble());
         content.text = page[QStringLiteral("text")].toString();
         for (const QJsonValue& word : page[QStringLiteral("words")].toArray()) {
+            QList<QRectF> characters;
+            for (const QJsonValue& character : word[QStringLiteral("chars")].toArray()) {
+                const QJsonArray box = character.toArray();
+                characters.append(QRectF(box[0].toDouble(), box[1].toDouble(), box[2].toDouble(), box[3].toDouble()));
+            }
             content.words.append(Word{word[QStringLiteral("text")].toString(),
                                       QRectF(word[QStringLiteral("x")].toDouble(), word[QStringLiteral("y")].toDouble(),
-                                             word[QStringLiteral("w")].toDouble(), word[QStringLiteral("h")].toDouble())});
+                                             word[QStringLiteral("w")].toDouble(), word[QStringLiteral("h")].toDouble()),
+                                      characters});
         }
+        if (page.toObject().contains(QStringLiteral("image")))
+            content.image = QImage::fromData(QByteArray::fromBase64(page[QStringLiteral("image")].toString().toLatin1()), "PNG");
         document.pages.append(content);
     }
     return document;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -13,12 +14,14 @@ namespace PdfInspection {
 struct Word {
     QString text;
     QRectF box; // in points, from the page's top left
+    QList<QRectF> characters; // the box of each character of `text`
 };
 
 struct PageContent {
     QSizeF size; // points
     QString text; // the page's text in reading order
     QList<Word> words;
+    QImage image; // the page as drawn, when asked for
 };
 
 struct Document {
@@ -28,8 +31,9 @@ struct Document {
     bool allFontsEmbedded = false;
 };
 
-// Throws std::runtime_error when poppler cannot read the bytes.
-Document read(const QByteArray& bytes);
+// Throws std::runtime_error when poppler cannot read the bytes. With `renderDpi`, each page is also
+// drawn at that many dots per inch.
+Document read(const QByteArray& bytes, int renderDpi = 0);
 
 // The first word of `page` equal to `text`; an empty box when there is none.
 QRectF wordBox(const PageContent& page, const QString& text);

@@ -1,12 +1,15 @@
 // Reads a PDF file with poppler and prints what the tests check of it as JSON:
 //   {"title":..,"fonts":[{"name":..,"embedded":..}],"pages":[{"width":..,"height":..,"text":..,
-//    "words":[{"text":..,"x":..,"y":..,"w":..,"h":..}]}]}
+//    "words":[{"text":..,"x":..,"y":..,"w":..,"h":..,"chars":[[x,y,w,h],..]}],"image":..}]}
+// With --render DPI, each page's "image" is the page drawn at DPI dots per inch, as a PNG in base64.
 // It runs as a process of its own, apart from the program's code: poppler's own classes share
 // names with ours (`Page`), and one process holding both would mix them up.
 #include <poppler-qt6.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,11 +20,13 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pdf_probe FILE.pdf\n");
+    const bool render = argc == 4 && QByteArray(argv[1]) == "--render";
+    if (argc != 2 && !render) {
+        std::fprintf(stderr, "usage: pdf_probe [--render DPI] FILE.pdf\n");
         return 2;
     }
-    QFile file(QString::fromLocal8Bit(argv[1]));
+    const double dpi = render ? QByteArray(argv[2]).toDouble() : 0;
+    QFile file(QString::fromLocal8Bit(argv[argc - 1]));
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 2;
@@ -40,17 +45,31 @@ int main(int argc, char** argv)
         QJsonArray words;
         for (const std::unique_ptr<Poppler::TextBox>& box : page->textList()) {
             const QRectF r = box->boundingBox();
+            QJsonArray characters;
+            for (int c = 0; c < box->text().size(); ++c) {
+                const QRectF character = box->charBoundingBox(c);
+                characters.append(QJsonArray{character.x(), character.y(), character.width(), character.height()});
+            }
             words.append(QJsonObject{{QStringLiteral("text"), box->text()},
                                      {QStringLiteral("x"), r.x()},
                                      {QStringLiteral("y"), r.y()},
                                      {QStringLiteral("w"), r.width()},
-                                     {QStringLiteral("h"), r.height()}});
+                                     {QStringLiteral("h"), r.height()},
+                                     {QStringLiteral("chars"), characters}});
         }
         const QSizeF size = page->pageSizeF();
-        pages.append(QJsonObject{{QStringLiteral("width"), size.width()},
-                                 {QStringLiteral("height"), size.height()},
-                                 {QStringLiteral("text"), page->text(QRectF())},
-                                 {QStringLiteral("words"), words}});
+        QJsonObject content{{QStringLiteral("width"), size.width()},
+                            {QStringLiteral("height"), size.height()},
+                            {QStringLiteral("text"), page->text(QRectF())},
+                            {QStringLiteral("words"), words}};
+        if (render) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            page->renderToImage(dpi, dpi).save(&buffer, "PNG");
+            content.insert(QStringLiteral("image"), QString::fromLatin1(png.toBase64()));
+        }
+        pages.append(content);
     }
     const QByteArray out =
         QJsonDocument(QJsonObject{{QStringLiteral("title"), pdf->info(QStringLiteral("Title"))},

@@ -4,22 +4,20 @@
 
 QString groupIndian(const QString& digits)
 {
-    if (digits.size() <= 3)
+    const qsizetype size = digits.size();
+    if (size <= 3)
         return digits;
-    const QString head = digits.left(digits.size() - 3);
-    const QString tail = digits.right(3);
+    // A comma before the last three digits, and before every second digit ahead of them.
     QString grouped;
-    grouped.reserve(digits.size() + digits.size() / 2);
-    const qsizetype lead = head.size() % 2;
-    if (lead)
-        grouped += head.left(lead);
-    for (qsizetype i = lead; i < head.size(); i += 2) {
-        if (!grouped.isEmpty())
+    grouped.reserve(size + size / 2);
+    const qsizetype head = size - 3;
+    for (qsizetype i = 0; i < head; ++i) {
+        if (i > 0 && (head - i) % 2 == 0)
             grouped += QLatin1Char(',');
-        grouped += head.mid(i, 2);
+        grouped += digits[i];
     }
     grouped += QLatin1Char(',');
-    grouped += tail;
+    grouped += QStringView(digits).sliced(head);
     return grouped;
 }
 

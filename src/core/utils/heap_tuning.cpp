@@ -1,6 +1,8 @@
 #include "core/utils/heap_tuning.h"
 
 // The settings are the GNU C library's own; elsewhere (Windows, macOS) the heap keeps its defaults.
+// <cstddef> comes first: a C library header is what defines __GLIBC__.
+#include <cstddef>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

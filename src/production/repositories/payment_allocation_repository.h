@@ -1,6 +1,7 @@
 #pragma once
 
 #include "production/entities/payment.h"
+#include "production/repositories/rows_read.h"
 
 #include <QList>
 #include <QString>
@@ -23,7 +24,8 @@ public:
     virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayment(QString paymentId) = 0;
     // The allocations of these payments; an empty list gives an empty list without asking the back end.
     virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayments(QString workspaceId,
-                                                                            QStringList paymentIds) = 0;
+                                                                            QStringList paymentIds,
+                                                                            RowsRead rowsRead = {}) = 0;
     // Ledger charge ids; an empty list gives an empty list without asking the back end.
     virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForCharges(QString workspaceId,
                                                                            QStringList chargeIds) = 0;

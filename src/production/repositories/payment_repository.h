@@ -2,6 +2,7 @@
 
 #include "production/entities/allocation_lines.h"
 #include "production/entities/payment.h"
+#include "production/repositories/rows_read.h"
 
 #include <QDateTime>
 #include <QList>
@@ -20,7 +21,8 @@ public:
 
     // The workspace's payments (or one tenancy's), the latest paid first.
     virtual QCoro::Task<QList<Payment>> getPayments(QString workspaceId,
-                                                    std::optional<QString> tenancyId = std::nullopt) = 0;
+                                                    std::optional<QString> tenancyId = std::nullopt,
+                                                    RowsRead rowsRead = {}) = 0;
     // The first `count` of the workspace's payments in that same order, read without the rest.
     virtual QCoro::Task<QList<Payment>> getLatestPayments(QString workspaceId, int count) = 0;
     // `paidAt` travels as the wall-clock time it holds (no zone for a local time). A `paymentKey`

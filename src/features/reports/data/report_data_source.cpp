@@ -22,6 +22,8 @@ namespace {
 const QString kUnknownProperty = QStringLiteral("Unknown property");
 const QString kUnknownUnit = QStringLiteral("Unknown unit");
 const QString kUnknownTenant = QStringLiteral("Unknown tenant");
+// The rows read between two notices of how many have arrived.
+constexpr qsizetype kRowsPerNotice = 1000;
 
 template <typename Record>
 QHash<QString, Record> indexById(const QList<Record>& records)
@@ -43,7 +45,8 @@ void rethrowIfFailed(const Settled& settled)
 } // namespace
 
 // Properties, units and tenants by id for one report: the lookups' records first, then single-row
-// reads, each id read at most once (an absent record is remembered too).
+// reads, each id read at most once (an absent record is remembered too). What a tenancy's rows need
+// is worked out once per tenancy; the rows after it find it at once, without waiting.
 class ReportDataSource::NameResolver {
 public:
     NameResolver(const Lookups& lookups, const Repositories& repositories)
@@ -75,9 +78,16 @@ public:
         co_return found;
     }
 
+    // The tenant when it is known without a read; nullptr when it must be read.
+    const std::optional<Tenant>* knownTenant(const QString& id) const
+    {
+        const auto known = m_tenants.constFind(id);
+        return known == m_tenants.constEnd() ? nullptr : &*known;
+    }
+
     QCoro::Task<std::optional<Tenant>> tenant(QString id)
     {
-        if (const auto known = m_tenants.constFind(id); known != m_tenants.constEnd())
+        if (const std::optional<Tenant>* known = knownTenant(id))
             co_return *known;
         const std::optional<Tenant> found = co_await m_repositories.tenants->getTenant(id);
         m_tenants.insert(id, found);
@@ -99,14 +109,26 @@ public:
         QString tenantName() const { return tenant ? tenant->fullName : kUnknownTenant; }
     };
 
-    QCoro::Task<Parties> partiesOf(Tenancy tenancy)
+    // The tenancy's parties when they were worked out before; nullptr otherwise. Valid until the next
+    // partiesOf().
+    const Parties* knownParties(const QString& tenancyId) const
     {
+        const auto known = m_parties.constFind(tenancyId);
+        return known == m_parties.constEnd() ? nullptr : &*known;
+    }
+
+    // Works the tenancy's parties out (reading what the lookups lack) and keeps them. Valid until the
+    // next call.
+    QCoro::Task<const Parties*> partiesOf(Tenancy tenancy)
+    {
+        if (const Parties* known = knownParties(tenancy.id))
+            co_return known;
         Parties parties;
         parties.unit = co_await unit(tenancy.unitId);
         if (parties.unit)
             parties.property = co_await property(parties.unit->propertyId);
         parties.tenant = co_await tenant(tenancy.tenantId);
-        co_return parties;
+        co_return &*m_parties.insert(tenancy.id, std::move(parties));
     }
 
 private:
@@ -114,11 +136,35 @@ private:
     QHash<QString, std::optional<Property>> m_properties;
     QHash<QString, std::optional<RentalUnit>> m_units;
     QHash<QString, std::optional<Tenant>> m_tenants;
+    QHash<QString, Parties> m_parties;
 };
 
 ReportDataSource::ReportDataSource(Repositories repositories)
     : m_repositories(std::move(repositories))
 {
+}
+
+void ReportDataSource::setRowsRead(RowsRead rowsRead)
+{
+    m_readRows.told = std::move(rowsRead);
+}
+
+RowsRead ReportDataSource::ReadRows::forNextList()
+{
+    if (!told)
+        return {};
+    m_before = m_rows;
+    return [this](qsizetype rowsOfList) { count(rowsOfList); };
+}
+
+void ReportDataSource::ReadRows::count(qsizetype rowsOfList)
+{
+    m_rows = m_before + rowsOfList;
+    // The rows come an answer of the back end at a time: telling each one would only redraw the same.
+    if (m_rows < m_toldAt || m_rows - m_toldAt >= kRowsPerNotice) {
+        m_toldAt = m_rows;
+        told(m_rows);
+    }
 }
 
 bool ReportDataSource::matches(const ReportFilter& filter, const std::optional<QString>& propertyId,
@@ -215,7 +261,7 @@ QCoro::Task<QList<TenancyReportRow>> ReportDataSource::tenancies(ReportFilter fi
     NameResolver names(lookups, m_repositories);
     QList<TenancyReportRow> rows;
     for (const Tenancy& tenancy : lookups.tenancies) {
-        const NameResolver::Parties parties = co_await names.partiesOf(tenancy);
+        const NameResolver::Parties& parties = *co_await names.partiesOf(tenancy);
         if (!matches(filter, parties.propertyId(), tenancy.unitId, tenancy.tenantId, tenancy.startDate))
             continue;
         rows.append({parties.propertyName(), parties.unitLabel(), parties.tenantName(), tenancy.startDate,
@@ -229,23 +275,28 @@ QCoro::Task<QList<RentChargeReportRow>> ReportDataSource::rentCharges(ReportFilt
     const QString workspace = co_await workspaceId();
     const Lookups lookups = co_await loadLookups(workspace);
     const QHash<QString, Tenancy> tenancies = indexById(lookups.tenancies);
-    const QList<RentCharge> charges = co_await m_repositories.rentCharges->getRentCharges(workspace);
+    const QList<RentCharge> charges =
+        co_await m_repositories.rentCharges->getRentCharges(workspace, std::nullopt, m_readRows.forNextList());
     const QDateTime now = QDateTime::currentDateTime();
     NameResolver names(lookups, m_repositories);
+    const NameResolver::Parties nobody;
     QList<RentChargeReportRow> rows;
+    rows.reserve(charges.size());
     for (const RentCharge& charge : charges) {
         const auto tenancy = tenancies.constFind(charge.tenancyId);
-        NameResolver::Parties parties;
+        const NameResolver::Parties* parties = &nobody;
         std::optional<QString> unitId;
         std::optional<QString> tenantId;
         if (tenancy != tenancies.constEnd()) {
-            parties = co_await names.partiesOf(*tenancy);
+            parties = names.knownParties(tenancy->id);
+            if (!parties)
+                parties = co_await names.partiesOf(*tenancy);
             unitId = tenancy->unitId;
             tenantId = tenancy->tenantId;
         }
-        if (!matches(filter, parties.propertyId(), unitId, tenantId, charge.dueDate))
+        if (!matches(filter, parties->propertyId(), unitId, tenantId, charge.dueDate))
             continue;
-        rows.append({parties.propertyName(), parties.unitLabel(), parties.tenantName(), charge.dueDate,
+        rows.append({parties->propertyName(), parties->unitLabel(), parties->tenantName(), charge.dueDate,
                      charge.amountMinorUnits, charge.status, charge.effectiveStatusAt(now)});
     }
     co_return rows;
@@ -256,8 +307,10 @@ QCoro::Task<QList<PaymentAllocationReportRow>> ReportDataSource::payments(Report
     const QString workspace = co_await workspaceId();
     const Lookups lookups = co_await loadLookups(workspace);
     const QHash<QString, Tenancy> tenancies = indexById(lookups.tenancies);
-    const QList<Payment> payments = co_await m_repositories.payments->getPayments(workspace);
-    const QList<RentCharge> charges = co_await m_repositories.rentCharges->getRentCharges(workspace);
+    const QList<Payment> payments =
+        co_await m_repositories.payments->getPayments(workspace, std::nullopt, m_readRows.forNextList());
+    const QList<RentCharge> charges =
+        co_await m_repositories.rentCharges->getRentCharges(workspace, std::nullopt, m_readRows.forNextList());
     const QHash<QString, RentCharge> chargesById = indexById(charges);
 
     // Each payment's own allocations, to whatever kind of charge, grouped by payment in read order.
@@ -265,8 +318,8 @@ QCoro::Task<QList<PaymentAllocationReportRow>> ReportDataSource::payments(Report
     paymentIds.reserve(payments.size());
     for (const Payment& payment : payments)
         paymentIds.append(payment.id);
-    const QList<PaymentAllocation> allocations =
-        co_await m_repositories.allocations->getAllocationsForPayments(workspace, std::move(paymentIds));
+    const QList<PaymentAllocation> allocations = co_await m_repositories.allocations->getAllocationsForPayments(
+        workspace, std::move(paymentIds), m_readRows.forNextList());
     QHash<QString, QList<PaymentAllocation>> allocationsByPayment;
     bool paidOtherKinds = false;
     for (const PaymentAllocation& allocation : allocations) {
@@ -307,11 +360,13 @@ QCoro::Task<QList<PaymentAllocationReportRow>> ReportDataSource::payments(Report
                               std::nullopt, std::nullopt, std::nullopt};
             const auto tenancy = tenancies.constFind(tenancyId);
             if (tenancy != tenancies.constEnd()) {
-                const NameResolver::Parties parties = co_await names.partiesOf(*tenancy);
-                entry.row.propertyName = parties.property ? std::optional(parties.property->name) : std::nullopt;
-                entry.row.unitLabel = parties.unit ? std::optional(parties.unit->label) : std::nullopt;
-                entry.row.tenantName = parties.tenant ? std::optional(parties.tenant->fullName) : std::nullopt;
-                entry.propertyId = parties.propertyId();
+                const NameResolver::Parties* parties = names.knownParties(tenancy->id);
+                if (!parties)
+                    parties = co_await names.partiesOf(*tenancy);
+                entry.row.propertyName = parties->property ? std::optional(parties->property->name) : std::nullopt;
+                entry.row.unitLabel = parties->unit ? std::optional(parties->unit->label) : std::nullopt;
+                entry.row.tenantName = parties->tenant ? std::optional(parties->tenant->fullName) : std::nullopt;
+                entry.propertyId = parties->propertyId();
                 entry.unitId = tenancy->unitId;
                 entry.tenantId = tenancy->tenantId;
             }
@@ -392,7 +447,11 @@ QCoro::Task<QList<UtilityChargeReportRow>> ReportDataSource::utilityReport(Repor
             std::optional<QString> tenantName;
             if (bill.tenancyId) {
                 if (const auto tenancy = tenancies.constFind(*bill.tenancyId); tenancy != tenancies.constEnd()) {
-                    const std::optional<Tenant> tenant = co_await names.tenant(tenancy->tenantId);
+                    std::optional<Tenant> tenant;
+                    if (const std::optional<Tenant>* known = names.knownTenant(tenancy->tenantId))
+                        tenant = *known;
+                    else
+                        tenant = co_await names.tenant(tenancy->tenantId);
                     tenantName = tenant ? std::optional(tenant->fullName) : std::nullopt;
                 }
             }
@@ -436,7 +495,7 @@ QCoro::Task<QList<SecurityDepositReportRow>> ReportDataSource::securityDeposits(
         co_await mapBounded(deposits, std::move(readTransactions));
     QList<SecurityDepositReportRow> rows;
     for (qsizetype i = 0; i < withDeposit.size(); ++i) {
-        const NameResolver::Parties parties = co_await names.partiesOf(withDeposit[i]);
+        const NameResolver::Parties& parties = *co_await names.partiesOf(withDeposit[i]);
         const SecurityDeposit& deposit = deposits[i];
         SecurityDepositReportRow base{parties.propertyName(), parties.unitLabel(), parties.tenantName(),
                                       deposit.agreedAmountMinorUnits, deposit.state, false, std::nullopt,

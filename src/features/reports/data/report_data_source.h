@@ -6,6 +6,7 @@
 #include "production/entities/rental_unit.h"
 #include "production/entities/tenancy.h"
 #include "production/entities/tenant.h"
+#include "production/repositories/rows_read.h"
 
 #include <QHash>
 #include <QList>
@@ -55,6 +56,10 @@ public:
 
     explicit ReportDataSource(Repositories repositories);
 
+    // Told, while a report's long lists (rent charges, payments and their allocations) are read, how
+    // many of their rows have arrived so far, all of them together; every thousand rows or so.
+    void setRowsRead(RowsRead rowsRead);
+
     QCoro::Task<QList<PropertyReportRow>> properties(ReportFilter filter);
     QCoro::Task<QList<UnitReportRow>> units(ReportFilter filter);
     QCoro::Task<QList<TenantReportRow>> tenants(ReportFilter filter);
@@ -75,6 +80,21 @@ private:
     };
     class NameResolver;
 
+    // The rows read of the report's long lists so far, across one list after another.
+    class ReadRows {
+    public:
+        RowsRead told;
+        // What the next list's read reports into.
+        RowsRead forNextList();
+
+    private:
+        void count(qsizetype rowsOfList);
+
+        qsizetype m_before = 0; // of the lists read before
+        qsizetype m_rows = 0;
+        qsizetype m_toldAt = 0;
+    };
+
     QCoro::Task<QString> workspaceId();
     QCoro::Task<Lookups> loadLookups(QString workspaceId);
     QCoro::Task<QList<UtilityChargeReportRow>> utilityReport(ReportFilter filter, UtilityType utilityType);
@@ -90,4 +110,5 @@ private:
                         const std::optional<QDate>& date = std::nullopt);
 
     Repositories m_repositories;
+    ReadRows m_readRows;
 };

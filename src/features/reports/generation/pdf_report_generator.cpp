@@ -1,9 +1,10 @@
 #include "features/reports/generation/pdf_report_generator.h"
 
-#include "platform/documents/pdf_fonts.h"
+#include "features/reports/generation/pdf_glyph_runs.h"
 #include "features/reports/generation/pdf_table_layout.h"
 #include "features/reports/generation/pdf_text_block.h"
 #include "features/reports/generation/report_document.h"
+#include "platform/documents/pdf_fonts.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -50,14 +51,15 @@ public:
 
     qreal height() const { return m_firstLine + 4 + m_title.height() + 2 + m_subtitle.height() + 10 + kRule; }
 
-    void paint(QPainter& painter) const
+    // Draws the rule and adds the texts to `glyphs`.
+    void paint(QPainter& painter, PdfGlyphRuns& glyphs) const
     {
-        m_brand.draw(painter, QPointF(0, (m_firstLine - m_brand.height()) / 2));
-        m_date.draw(painter, QPointF(0, (m_firstLine - m_date.height()) / 2));
+        m_brand.place(glyphs, QPointF(0, (m_firstLine - m_brand.height()) / 2));
+        m_date.place(glyphs, QPointF(0, (m_firstLine - m_date.height()) / 2));
         qreal y = m_firstLine + 4;
-        m_title.draw(painter, QPointF(0, y));
+        m_title.place(glyphs, QPointF(0, y));
         y += m_title.height() + 2;
-        m_subtitle.draw(painter, QPointF(0, y));
+        m_subtitle.place(glyphs, QPointF(0, y));
         y += m_subtitle.height() + 10;
         painter.fillRect(QRectF(0, y, m_width, kRule), Qt::black);
     }
@@ -110,6 +112,8 @@ struct PdfReportWriter::State {
     qreal tableTop = 0;
     qreal tableRoom = 0;
     std::optional<PdfTableLayout> table;
+    // The heading's and the footer's texts of a page, drawn together.
+    PdfGlyphRuns pageTexts;
     QPainter painter;
     bool laidOut = false;
     int pagesWritten = 0;
@@ -193,11 +197,12 @@ void PdfReportWriter::step()
         const int page = d->pagesWritten;
         if (page > 0 && !d->writer.newPage())
             throw std::runtime_error("The PDF writer could not add a page.");
-        d->heading->paint(d->painter);
+        d->heading->paint(d->painter, d->pageTexts);
         d->table->paintPage(d->painter, page, d->tableTop);
         const PdfTextBlock footer(d->fonts, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount),
                                   d->footerFont, d->content.width(), &d->writer, Qt::AlignRight);
-        footer.draw(d->painter, QPointF(0, d->content.height() - footer.height()));
+        footer.place(d->pageTexts, QPointF(0, d->content.height() - footer.height()));
+        d->pageTexts.draw(d->painter);
         ++d->pagesWritten;
         return;
     }

@@ -4,11 +4,11 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QPen>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <numeric>
-#include <unordered_map>
 
 namespace {
 
@@ -134,33 +134,32 @@ private:
 // the same names, dates and amounts recur all through a long report.
 class PdfTableLayout::CellTexts {
 public:
-    // Lets go of what is kept once it is a lot; between pages only, while no block is in use.
+    // Lets go of what is kept once it is a lot; between pages only.
     void trim()
     {
-        if (m_count >= kKeptCellTexts) {
+        if (m_blocks.size() >= kKeptCellTexts) {
+            m_blocks.clear();
             m_columns.clear();
-            m_count = 0;
         }
     }
 
+    // The text as set in `column`; valid until the next call.
     const PdfTextBlock& block(const PdfTableLayout& table, int column, const QString& text)
     {
         if (m_columns.size() < size_t(table.m_widths.size()))
             m_columns.resize(size_t(table.m_widths.size()));
-        auto& column_ = m_columns[size_t(column)];
-        const auto known = column_.find(text);
-        if (known != column_.end())
-            return known->second;
-        ++m_count;
-        return column_
-            .emplace(text, PdfTextBlock(table.m_fonts, text, table.m_style.bodyFont,
-                                        table.m_widths[column] - 2 * table.m_style.padding, table.m_device))
-            .first->second;
+        QHash<QString, size_t>& known = m_columns[size_t(column)];
+        const auto found = known.constFind(text);
+        if (found != known.constEnd())
+            return m_blocks[*found];
+        known.insert(text, m_blocks.size());
+        return m_blocks.emplace_back(table.m_fonts, text, table.m_style.bodyFont,
+                                     table.m_widths[column] - 2 * table.m_style.padding, table.m_device);
     }
 
 private:
-    std::vector<std::unordered_map<QString, PdfTextBlock>> m_columns;
-    size_t m_count = 0;
+    std::vector<QHash<QString, size_t>> m_columns;
+    std::vector<PdfTextBlock> m_blocks;
 };
 
 PdfTableLayout::PdfTableLayout(const PdfFonts& fonts, const QStringList& headers, const QList<QStringList>& rows,
@@ -300,55 +299,61 @@ void PdfTableLayout::paginate(qreal pageHeight)
     m_pages.append(page);
 }
 
-void PdfTableLayout::paintCells(QPainter& painter, const std::vector<const PdfTextBlock*>& blocks, const Slice& slice,
-                                qreal top, bool header) const
+void PdfTableLayout::placeCell(const PdfTextBlock& block, int column, qreal x, const Slice& slice, qreal top)
 {
-    qreal x = 0;
-    for (int c = 0; c < int(blocks.size()); ++c) {
-        const QRectF box(x, top, m_widths[c], slice.height);
-        if (header)
-            painter.fillRect(box, kHeaderFill);
-        const PdfTextBlock& block = *blocks[size_t(c)];
-        const int first = slice.wholeRow() ? 0 : slice.firstLine[c];
-        const int end = slice.wholeRow() ? block.lineCount() : slice.endLine[c];
-        const qreal textHeight = block.height(first, end);
-        // Whole rows centre their text; the parts of a row split over pages start at the top.
-        const qreal y = slice.wholeRow() ? top + (slice.height - textHeight) / 2 : top + m_style.padding;
-        block.draw(painter, QPointF(x + m_style.padding, y), first, end);
-        x += m_widths[c];
-    }
-    painter.save();
-    painter.setPen(QPen(kGridColor, m_style.lineWidth));
-    painter.setBrush(Qt::NoBrush);
-    x = 0;
-    for (qreal w : m_widths) {
-        painter.drawRect(QRectF(x, top, w, slice.height));
-        x += w;
-    }
-    painter.restore();
+    const int first = slice.wholeRow() ? 0 : slice.firstLine[column];
+    const int end = slice.wholeRow() ? block.lineCount() : slice.endLine[column];
+    // Whole rows centre their text; the parts of a row split over pages start at the top.
+    const qreal y = slice.wholeRow() ? top + (slice.height - block.height(first, end)) / 2 : top + m_style.padding;
+    block.place(m_glyphs, QPointF(x + m_style.padding, y), first, end);
 }
 
 void PdfTableLayout::paintPage(QPainter& painter, int page, qreal top)
 {
     m_cellTexts->trim();
-    std::vector<const PdfTextBlock*> blocks;
-    for (const PdfTextBlock& block : m_header)
-        blocks.push_back(&block);
-    paintCells(painter, blocks, Slice{0, {}, {}, m_headerHeight}, top, true);
+    const qsizetype columns = m_widths.size();
+    const qreal width = std::accumulate(m_widths.begin(), m_widths.end(), qreal(0));
+    painter.fillRect(QRectF(0, top, width, m_headerHeight), kHeaderFill);
+    const Slice header{0, {}, {}, m_headerHeight};
+    qreal x = 0;
+    for (qsizetype c = 0; c < columns; ++c) {
+        placeCell(m_header[size_t(c)], int(c), x, header, top);
+        x += m_widths[c];
+    }
     qreal y = top + m_headerHeight;
+    QList<qreal> rowLines{top, y};
     for (const Slice& slice : m_pages[page]) {
         const QStringList& texts = m_rows[slice.row];
-        blocks.clear();
-        std::vector<PdfTextBlock> split;
-        if (slice.wholeRow()) {
-            for (qsizetype c = 0; c < m_widths.size(); ++c)
-                blocks.push_back(&m_cellTexts->block(*this, int(c), c < texts.size() ? texts[c] : QString()));
-        } else {
-            split = rowBlocks(slice.row);
-            for (const PdfTextBlock& block : split)
-                blocks.push_back(&block);
+        // A row split over pages is set afresh; whole rows take their texts from the store.
+        const std::vector<PdfTextBlock> split = slice.wholeRow() ? std::vector<PdfTextBlock>() : rowBlocks(slice.row);
+        x = 0;
+        for (qsizetype c = 0; c < columns; ++c) {
+            const PdfTextBlock& block = slice.wholeRow()
+                                            ? m_cellTexts->block(*this, int(c), c < texts.size() ? texts[c] : QString())
+                                            : split[size_t(c)];
+            placeCell(block, int(c), x, slice, y);
+            x += m_widths[c];
         }
-        paintCells(painter, blocks, slice, y, false);
         y += slice.height;
+        rowLines.append(y);
     }
+    // The texts of the page at once, then the grid in one go: its outline, and a line along every edge
+    // between cells, each drawn once however many cells it bounds. Those lines end flat where the
+    // outline's stroke begins, so that the grid covers just what every cell's own box would.
+    m_glyphs.draw(painter);
+    m_grid.clear();
+    const qreal inside = m_style.lineWidth / 2;
+    for (qsizetype line = 1; line + 1 < rowLines.size(); ++line)
+        m_grid.append(QLineF(inside, rowLines[line], width - inside, rowLines[line]));
+    qreal edge = 0;
+    for (qsizetype c = 0; c + 1 < columns; ++c) {
+        edge += m_widths[c];
+        m_grid.append(QLineF(edge, top + inside, edge, y - inside));
+    }
+    painter.save();
+    painter.setPen(QPen(kGridColor, m_style.lineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(0, top, width, y - top));
+    painter.drawLines(m_grid.constData(), int(m_grid.size()));
+    painter.restore();
 }

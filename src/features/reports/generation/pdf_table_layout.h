@@ -1,9 +1,11 @@
 #pragma once
 
+#include "features/reports/generation/pdf_glyph_runs.h"
 #include "features/reports/generation/pdf_text_block.h"
 
 #include <QFont>
 #include <QList>
+#include <QLineF>
 #include <QStringList>
 
 #include <memory>
@@ -20,7 +22,8 @@ class QPainter;
 // It is laid out in steps, so that a table of tens of thousands of rows can be made a part at a time:
 // measureRows for every row, then layOut, then paintPage for every page. No text stays laid out for
 // the whole table: every distinct text is measured once, a row whose texts each fit on one line gets
-// its height from those widths alone, and cell texts are set when their page is painted.
+// its height from those widths alone, and cell texts are set when their page is painted (the same
+// texts are kept for the pages after, up to a bound).
 class PdfTableLayout {
 public:
     struct Style {
@@ -55,10 +58,13 @@ public:
     void layOut(qreal width, qreal pageHeight);
 
     const QList<qreal>& columnWidths() const { return m_widths; }
+    // The header row's height, repeated at the top of every page.
+    qreal headerHeight() const { return m_headerHeight; }
     // At least one page once laid out, also for a table without rows.
     const QList<QList<Slice>>& pages() const { return m_pages; }
 
-    // Paints the header row and the page's slices from `top`.
+    // Paints the header row and the page's slices from `top`: the header's fill, then every text of
+    // the page at once, then the grid.
     void paintPage(QPainter& painter, int page, qreal top);
 
 private:
@@ -68,8 +74,8 @@ private:
     qreal rowHeight(int row) const;
     std::vector<PdfTextBlock> rowBlocks(int row) const;
     void paginate(qreal pageHeight);
-    void paintCells(QPainter& painter, const std::vector<const PdfTextBlock*>& blocks, const Slice& slice,
-                    qreal top, bool header) const;
+    // Adds the cell's text (its lines on this slice) to the page's glyphs.
+    void placeCell(const PdfTextBlock& block, int column, qreal x, const Slice& slice, qreal top);
 
     const PdfFonts& m_fonts;
     const QList<QStringList>& m_rows;
@@ -85,4 +91,7 @@ private:
     std::vector<PdfTextBlock> m_header;
     qreal m_headerHeight = 0;
     QList<QList<Slice>> m_pages;
+    // What one page gathers before it is drawn; kept for the room of their lists.
+    PdfGlyphRuns m_glyphs;
+    QList<QLineF> m_grid;
 };

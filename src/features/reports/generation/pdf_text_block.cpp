@@ -1,5 +1,6 @@
 #include "features/reports/generation/pdf_text_block.h"
 
+#include "features/reports/generation/pdf_glyph_runs.h"
 #include "platform/documents/pdf_fonts.h"
 
 #include <QFontMetricsF>
@@ -65,13 +66,27 @@ qreal PdfTextBlock::height(int first, int end) const
     return bottom.y() + bottom.height() - top.y();
 }
 
-void PdfTextBlock::draw(QPainter& painter, QPointF topLeft, int first, int end) const
+void PdfTextBlock::place(PdfGlyphRuns& runs, QPointF topLeft, int first, int end) const
 {
     if (first >= end)
         return;
+    if (m_lineGlyphs.isEmpty()) {
+        m_lineGlyphs.reserve(m_layout->lineCount());
+        for (int i = 0; i < m_layout->lineCount(); ++i)
+            m_lineGlyphs.append(m_layout->lineAt(i).glyphRuns());
+    }
     const QPointF offset = topLeft - QPointF(0, m_layout->lineAt(first).y());
-    for (int i = first; i < end; ++i)
-        m_layout->lineAt(i).draw(&painter, offset);
+    for (int i = first; i < end; ++i) {
+        for (const QGlyphRun& run : m_lineGlyphs[i])
+            runs.add(run, offset);
+    }
+}
+
+void PdfTextBlock::draw(QPainter& painter, QPointF topLeft, int first, int end) const
+{
+    PdfGlyphRuns runs;
+    place(runs, topLeft, first, end);
+    runs.draw(painter);
 }
 
 qreal PdfTextBlock::naturalWidth(const PdfFonts& fonts, const QString& text, const QFont& font,

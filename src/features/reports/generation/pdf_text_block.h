@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QPointF>
 #include <QString>
 
 #include <memory>
 
 class PdfFonts;
+class PdfGlyphRuns;
 class QPaintDevice;
 class QPainter;
 class QTextLayout;
@@ -28,9 +31,15 @@ public:
     qreal height(int first, int end) const;
     qreal height() const { return height(0, lineCount()); }
 
-    // Draws lines [first, end) with the top of the first at `topLeft`.
+    // Adds the glyphs of lines [first, end) to `runs`, with the top of the first line at `topLeft`.
+    void place(PdfGlyphRuns& runs, QPointF topLeft, int first, int end) const;
+    void place(PdfGlyphRuns& runs, QPointF topLeft) const { place(runs, topLeft, 0, lineCount()); }
+    // Draws lines [first, end) with the top of the first at `topLeft`, in the painter's pen.
     void draw(QPainter& painter, QPointF topLeft, int first, int end) const;
     void draw(QPainter& painter, QPointF topLeft) const { draw(painter, topLeft, 0, lineCount()); }
+
+    // The text as laid out, its lines at their places.
+    const QTextLayout& layout() const { return *m_layout; }
 
     // The width of the text set on one line (its widest line when it holds line feeds).
     static qreal naturalWidth(const PdfFonts& fonts, const QString& text, const QFont& font,
@@ -38,4 +47,6 @@ public:
 
 private:
     std::unique_ptr<QTextLayout> m_layout;
+    // Each line's glyphs, taken from the layout when the block is first placed.
+    mutable QList<QList<QGlyphRun>> m_lineGlyphs;
 };

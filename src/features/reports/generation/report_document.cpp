@@ -21,9 +21,16 @@ RupeesAndPaise split(qint64 paise)
     return {paise < 0, magnitude / 100, magnitude % 100};
 }
 
+QChar digit(int value)
+{
+    return QChar(u'0' + value);
+}
+
+// 0 to 99, with a leading zero below 10.
 QString twoDigits(quint64 value)
 {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    const QChar digits[2] = {digit(int(value / 10)), digit(int(value % 10))};
+    return QString(digits, 2);
 }
 
 } // namespace
@@ -44,6 +51,17 @@ QString ReportDocument::formatRupeeDecimal(qint64 paise)
 
 QString ReportDocument::formatIsoDate(const QDate& date)
 {
+    // A long report has a date in every row: the four-digit years, all there are in practice, are
+    // written out directly.
+    const int year = date.year();
+    if (year >= 0 && year <= 9999) {
+        const int month = date.month();
+        const int day = date.day();
+        const QChar text[10] = {digit(year / 1000), digit(year / 100 % 10), digit(year / 10 % 10), digit(year % 10),
+                                QLatin1Char('-'),   digit(month / 10),      digit(month % 10),     QLatin1Char('-'),
+                                digit(day / 10),    digit(day % 10)};
+        return QString(text, 10);
+    }
     return QStringLiteral("%1-%2-%3")
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))

@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 #include <chrono>
-
 #include <variant>
 
 namespace {
@@ -334,6 +333,13 @@ ScopedTask<> ReportDetailScreen::generate()
     filter.from = range.first;
     filter.to = range.second;
     const QDateTime generatedAt = QDateTime::currentDateTime();
+
+    // The rows read so far show under the button; the read may outlast the page.
+    const QPointer<ReportGenerateButton> button = m_generateButton;
+    source->setRowsRead([button](qsizetype rows) {
+        if (button)
+            button->setProgress(ReportExportProgress{ReportExportProgress::Stage::reading, rows, 0}.text());
+    });
 
     std::optional<QString> failure;
     try {

@@ -26,9 +26,9 @@ constexpr ErrorMessageRule kRules[] = {
 constexpr const char* kFallback = "Something went wrong recording this allocation. Please try again.";
 
 // In the order they were booked: a payment's lines as it was split, oldest charge first.
-QCoro::Task<QList<PaymentAllocation>> fetchAllocations(PostgrestQuery query) {
+QCoro::Task<QList<PaymentAllocation>> fetchAllocations(PostgrestQuery query, RowsRead rowsRead = {}) {
     query.order(QStringLiteral("created_at"), SortDirection::ascending);
-    co_return co_await mappedRows(std::move(query), &paymentAllocationFromRow);
+    co_return co_await mappedRows(std::move(query), &paymentAllocationFromRow, std::move(rowsRead));
 }
 
 } // namespace
@@ -49,14 +49,16 @@ QCoro::Task<QList<PaymentAllocation>> SupabasePaymentAllocationRepository::readE
 
 QCoro::Task<QList<PaymentAllocation>> SupabasePaymentAllocationRepository::readIn(QString workspaceId,
                                                                                   QString column,
-                                                                                  QStringList values) {
+                                                                                  QStringList values,
+                                                                                  RowsRead rowsRead) {
     if (values.isEmpty())
         co_return QList<PaymentAllocation>();
     // An allocation lies in the workspace of its charge and its payment, so the workspace filter
     // keeps the same rows; it stays when a list too long for one request is read without it.
     PostgrestQuery query = m_client.from(QStringLiteral("payment_allocations"));
     query.select().eq(QStringLiteral("workspace_id"), workspaceId).in(column, values);
-    co_return co_await guarded<PaymentAllocationFailure>(&messageFor, fetchAllocations(std::move(query)));
+    co_return co_await guarded<PaymentAllocationFailure>(&messageFor,
+                                                         fetchAllocations(std::move(query), std::move(rowsRead)));
 }
 
 QCoro::Task<QList<PaymentAllocation>>
@@ -75,8 +77,10 @@ SupabasePaymentAllocationRepository::getAllocationsForPayment(QString paymentId)
 }
 
 QCoro::Task<QList<PaymentAllocation>>
-SupabasePaymentAllocationRepository::getAllocationsForPayments(QString workspaceId, QStringList paymentIds) {
-    co_return co_await readIn(std::move(workspaceId), QStringLiteral("payment_id"), std::move(paymentIds));
+SupabasePaymentAllocationRepository::getAllocationsForPayments(QString workspaceId, QStringList paymentIds,
+                                                               RowsRead rowsRead) {
+    co_return co_await readIn(std::move(workspaceId), QStringLiteral("payment_id"), std::move(paymentIds),
+                              std::move(rowsRead));
 }
 
 QCoro::Task<QList<PaymentAllocation>>

@@ -14,8 +14,8 @@ public:
     QCoro::Task<QList<PaymentAllocation>> getAllocationsForRentCharges(QString workspaceId,
                                                                        QStringList rentChargeIds) override;
     QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayment(QString paymentId) override;
-    QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayments(QString workspaceId,
-                                                                    QStringList paymentIds) override;
+    QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayments(QString workspaceId, QStringList paymentIds,
+                                                                    RowsRead rowsRead = {}) override;
     QCoro::Task<QList<PaymentAllocation>> getAllocationsForCharges(QString workspaceId,
                                                                    QStringList chargeIds) override;
     QCoro::Task<QList<PaymentAllocation>> getAllocationsForWorkspace(QString workspaceId) override;
@@ -26,7 +26,8 @@ public:
 private:
     QCoro::Task<QList<PaymentAllocation>> readEqual(QString column, QString value);
     // The workspace's allocations whose `column` is one of `values`.
-    QCoro::Task<QList<PaymentAllocation>> readIn(QString workspaceId, QString column, QStringList values);
+    QCoro::Task<QList<PaymentAllocation>> readIn(QString workspaceId, QString column, QStringList values,
+                                                 RowsRead rowsRead = {});
 
     SupabaseClient& m_client;
 };

@@ -38,7 +38,8 @@ constexpr ErrorMessageRule kRules[] = {
 constexpr const char* kFallback = "Something went wrong recording this payment. Please try again.";
 
 QCoro::Task<QList<Payment>> fetchPayments(SupabaseClient& client, QString workspaceId,
-                                          std::optional<QString> tenancyId, std::optional<int> count) {
+                                          std::optional<QString> tenancyId, std::optional<int> count,
+                                          RowsRead rowsRead = {}) {
     PostgrestQuery query = client.from(QStringLiteral("payments"));
     query.select().eq(QStringLiteral("workspace_id"), workspaceId);
     if (tenancyId)
@@ -48,7 +49,7 @@ QCoro::Task<QList<Payment>> fetchPayments(SupabaseClient& client, QString worksp
         // Equal paid-at times fall in id order, latest id first, as in the full list's pages.
         query.order(QStringLiteral("id")).limit(*count);
     }
-    co_return co_await mappedRows(std::move(query), &paymentFromRow);
+    co_return co_await mappedRows(std::move(query), &paymentFromRow, std::move(rowsRead));
 }
 
 QCoro::Task<Payment> callRecordPayment(SupabaseClient& client, Json parameters) {
@@ -93,9 +94,11 @@ Json SupabasePaymentRepository::recordPaymentParameters(const QString& workspace
 }
 
 QCoro::Task<QList<Payment>> SupabasePaymentRepository::getPayments(QString workspaceId,
-                                                                   std::optional<QString> tenancyId) {
-    co_return co_await guarded<PaymentFailure>(
-        &messageFor, fetchPayments(m_client, std::move(workspaceId), std::move(tenancyId), std::nullopt));
+                                                                   std::optional<QString> tenancyId,
+                                                                   RowsRead rowsRead) {
+    co_return co_await guarded<PaymentFailure>(&messageFor, fetchPayments(m_client, std::move(workspaceId),
+                                                                          std::move(tenancyId), std::nullopt,
+                                                                          std::move(rowsRead)));
 }
 
 QCoro::Task<QList<Payment>> SupabasePaymentRepository::getLatestPayments(QString workspaceId, int count) {

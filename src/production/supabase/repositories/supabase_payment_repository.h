@@ -12,8 +12,8 @@ class SupabasePaymentRepository : public PaymentRepository {
 public:
     explicit SupabasePaymentRepository(SupabaseClient& client);
 
-    QCoro::Task<QList<Payment>> getPayments(QString workspaceId,
-                                            std::optional<QString> tenancyId = std::nullopt) override;
+    QCoro::Task<QList<Payment>> getPayments(QString workspaceId, std::optional<QString> tenancyId = std::nullopt,
+                                            RowsRead rowsRead = {}) override;
     QCoro::Task<QList<Payment>> getLatestPayments(QString workspaceId, int count) override;
     QCoro::Task<Payment> recordPaymentWithAllocations(QString workspaceId, QString tenancyId,
                                                       qint64 amountMinorUnits, PaymentMethod method,

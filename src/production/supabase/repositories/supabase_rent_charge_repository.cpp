@@ -24,13 +24,13 @@ constexpr ErrorMessageRule kRules[] = {
 constexpr const char* kFallback = "Something went wrong saving this rent charge. Please try again.";
 
 QCoro::Task<QList<RentCharge>> fetchRentCharges(SupabaseClient& client, QString workspaceId,
-                                                std::optional<QString> tenancyId) {
+                                                std::optional<QString> tenancyId, RowsRead rowsRead) {
     PostgrestQuery query = client.from(QStringLiteral("rent_charges"));
     query.select().eq(QStringLiteral("workspace_id"), workspaceId);
     if (tenancyId)
         query.eq(QStringLiteral("tenancy_id"), *tenancyId);
     query.order(QStringLiteral("due_date"));
-    co_return co_await mappedRows(std::move(query), &rentChargeFromRow);
+    co_return co_await mappedRows(std::move(query), &rentChargeFromRow, std::move(rowsRead));
 }
 
 QCoro::Task<RentCharge> callCreateRentCharge(SupabaseClient& client, Json parameters) {
@@ -56,9 +56,10 @@ QString SupabaseRentChargeRepository::messageFor(const BackendError& error) {
 }
 
 QCoro::Task<QList<RentCharge>>
-SupabaseRentChargeRepository::getRentCharges(QString workspaceId, std::optional<QString> tenancyId) {
+SupabaseRentChargeRepository::getRentCharges(QString workspaceId, std::optional<QString> tenancyId,
+                                             RowsRead rowsRead) {
     co_return co_await guarded<RentChargeFailure>(
-        &messageFor, fetchRentCharges(m_client, std::move(workspaceId), std::move(tenancyId)));
+        &messageFor, fetchRentCharges(m_client, std::move(workspaceId), std::move(tenancyId), std::move(rowsRead)));
 }
 
 QCoro::Task<RentCharge> SupabaseRentChargeRepository::createRentCharge(QString workspaceId, QString tenancyId,

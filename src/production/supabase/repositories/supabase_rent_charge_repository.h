@@ -11,8 +11,8 @@ class SupabaseRentChargeRepository : public RentChargeRepository {
 public:
     explicit SupabaseRentChargeRepository(SupabaseClient& client);
 
-    QCoro::Task<QList<RentCharge>> getRentCharges(QString workspaceId,
-                                                  std::optional<QString> tenancyId = std::nullopt) override;
+    QCoro::Task<QList<RentCharge>> getRentCharges(QString workspaceId, std::optional<QString> tenancyId = std::nullopt,
+                                                  RowsRead rowsRead = {}) override;
     QCoro::Task<RentCharge> createRentCharge(QString workspaceId, QString tenancyId, qint64 amountMinorUnits,
                                              QDate dueDate) override;
     QCoro::Task<QList<RentChargeGenerationResult>> generateDueCharges(QString workspaceId) override;

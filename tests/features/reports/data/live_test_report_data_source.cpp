@@ -303,6 +303,34 @@ private Q_SLOTS:
         QVERIFY(awaitTask(source.rentCharges(otherTenant)).isEmpty());
     }
 
+    // The rows of the long lists are told as they arrive, every thousand or so, counted across one
+    // list after another: the payments report reads the payments, then the rent charges.
+    void rowsReadAreToldAsTheyArrive()
+    {
+        LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("report-rows-read"));
+        const LedgerSeed::Tenancy tenancy = LedgerSeed::addTenancy(owner.workspaceId, QDate(2000, 1, 1), 500000);
+        LiveClient::runSql(QStringLiteral("insert into public.rent_charges (id, workspace_id, tenancy_id, due_date, "
+                                          "amount_minor_units, status) "
+                                          "select gen_random_uuid(), :'ws', :'tn', date '2000-01-01' + n, 500000, "
+                                          "'pending' from generate_series(1, 2500) n;\n"
+                                          "insert into public.payments (workspace_id, tenancy_id, amount_minor_units, "
+                                          "method, paid_at) "
+                                          "select :'ws', :'tn', 100, 'cash', timestamp '2000-01-01' + n * interval '1 hour' "
+                                          "from generate_series(1, 1200) n;"),
+                           {{QStringLiteral("ws"), owner.workspaceId}, {QStringLiteral("tn"), tenancy.tenancyId}});
+        ReportDataSource source = sourceOver(*owner.client);
+        QList<qsizetype> told;
+        source.setRowsRead([&told](qsizetype rows) { told.append(rows); });
+        QCOMPARE(awaitTask(source.rentCharges({})).size(), 2500);
+        QCOMPARE(told, (QList<qsizetype>{1000, 2000}));
+
+        told.clear();
+        ReportDataSource payments = sourceOver(*owner.client);
+        payments.setRowsRead([&told](qsizetype rows) { told.append(rows); });
+        QCOMPARE(awaitTask(payments.payments({})).size(), 1200);
+        QCOMPARE(told, (QList<qsizetype>{1000, 2000, 3000}));
+    }
+
     void depositsWithAndWithoutTransactions()
     {
         LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("report-deposits"));

@@ -125,16 +125,24 @@ private Q_SLOTS:
         const int pageCount = int(PdfInspection::read(m_export.requests[0].bytes).pages.size());
         QVERIFY(pageCount > 50);
 
-        // Rows first, then pages, each counting up to its whole, the whole the file's own.
+        // The rows read (when the look catches them), the rows prepared, then the pages, each counting
+        // up to its whole, the whole the file's own.
+        static const QRegularExpression read(QStringLiteral("^1,000 rows read$"));
         static const QRegularExpression rows(QStringLiteral("^([\\d,]+) of 1,200 rows$"));
         static const QRegularExpression pages(QStringLiteral("^Page ([\\d,]+) of ([\\d,]+)$"));
+        int rowsSeen = 0;
         int pagesSeen = 0;
         int lastPage = 0;
         for (const QString& line : seen) {
+            if (read.match(line).hasMatch()) {
+                QCOMPARE(rowsSeen + pagesSeen, 0);
+                continue;
+            }
             const QRegularExpressionMatch pageMatch = pages.match(line);
             if (!pageMatch.hasMatch()) {
                 QVERIFY2(rows.match(line).hasMatch(), qPrintable(line));
                 QCOMPARE(pagesSeen, 0);
+                ++rowsSeen;
                 continue;
             }
             QCOMPARE(pageMatch.captured(2), groupIndian(QString::number(pageCount)));

@@ -6,9 +6,10 @@
 //      signed-in owner (the service's own SQL), median of a few calls;
 //   2. the whole backup as the Backup page makes it (makeFullBackup), from Download until the file
 //      could be saved: the back end's answer read, the files written, compressed, then verified; each
-//      stage's time, the total
-//      against the server function's time (goal: at most 2x) and the process's peak resident memory
-//      (goal: under 400 MB).
+//      stage's time, the total against the server function's time (goal: at most 2x), the process's
+//      peak resident memory (goal: under 400 MB) and what it still holds once the backup is dropped
+//      (resident, and in use by the heap). ULMORA_BENCH_STAGE_PEAKS=1 prints the peak by the end of
+//      each stage.
 // The heap is set up as the program sets it up.
 #include "features/backup/generation/full_backup.h"
 #include "platform/supabase/supabase_auth.h"
@@ -122,8 +123,9 @@ void runBenchmark(int tenancies)
         runs.push_back(runBackup(backups, owner));
         const BackupRun& run = runs.back();
         std::printf("  backup %d: read %6.0f ms, written %6.0f ms, compressed %6.0f ms, verified %6.0f ms, "
-                    "total %6.0f ms (%d progress reports)\n",
-                    i + 1, run.readMs, run.writeMs, run.compressMs, run.verifyMs, run.totalMs, run.progressReports);
+                    "total %6.0f ms (%d progress reports); afterwards resident %.1f MiB, heap in use %.1f MiB\n",
+                    i + 1, run.readMs, run.writeMs, run.compressMs, run.verifyMs, run.totalMs, run.progressReports,
+                    Bench::residentKiB() / 1024.0, Bench::heapInUseKiB() / 1024.0);
     }
     std::vector<double> totals;
     for (const BackupRun& run : runs)

@@ -92,8 +92,16 @@ QByteArray withJson(const QByteArray& archive, const QString& path, const std::f
 
 QByteArray withBackupJson(const QByteArray& archive, const std::function<void(ordered_json&)>& edit)
 {
-    const QByteArray edited = withJson(archive, QStringLiteral("System/backup.json"), edit);
-    const std::string digest = sha256Hex(entry(edited, QStringLiteral("System/backup.json"))).toStdString();
+    const QByteArray bytes = entry(archive, QStringLiteral("System/backup.json"));
+    ordered_json value = ordered_json::parse(bytes.constBegin(), bytes.constEnd());
+    edit(value);
+    return withBackupJsonText(archive, QByteArray::fromStdString(value.dump(2)));
+}
+
+QByteArray withBackupJsonText(const QByteArray& archive, const QByteArray& text)
+{
+    const QByteArray edited = withEntry(archive, QStringLiteral("System/backup.json"), text);
+    const std::string digest = sha256Hex(text).toStdString();
     return withJson(edited, QStringLiteral("System/manifest.json"), [&digest](ordered_json& manifest) {
         manifest["file_checksums_sha256"]["System/backup.json"] = digest;
     });

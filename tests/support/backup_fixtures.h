@@ -35,5 +35,7 @@ QByteArray withJson(const QByteArray& archive, const QString& path,
 // The archive with "System/backup.json" changed by `edit` and its digest in the manifest recorded
 // afresh, so that only the edit itself shows.
 QByteArray withBackupJson(const QByteArray& archive, const std::function<void(nlohmann::ordered_json&)>& edit);
+// The same with "System/backup.json" replaced by `text`.
+QByteArray withBackupJsonText(const QByteArray& archive, const QByteArray& text);
 
 } // namespace BackupFixtures

@@ -17,7 +17,8 @@
 //      report page's Generate, and the full backup from the backup page's download: until the save
 //      dialog is asked, until the page shows the file saved, the file's size, the process's peak and
 //      resident memory afterwards and what its heap still has in use, and for the backup when each
-//      stage of its progress showed (--no-exports leaves these out, for a run at another scale).
+//      stage of its progress showed and its time to the save dialog against the server function's own
+//      time over libpq (--no-exports leaves these out, for a run at another scale).
 // Each back end's pages are visited by a new process of this benchmark (--visit), so that its peak
 // memory is its own. The heap is set up as the program sets it up; ULMORA_BENCH_DEFAULT_HEAP=1 leaves
 // the C library's defaults. Run with QT_QPA_PLATFORM=offscreen (set when unset).
@@ -307,6 +308,20 @@ void runBenchmark(const char* self, int tenancies, int runs, bool exports, bool 
         stagesOf[s.value(0)].append(QStringLiteral("%1 at %2 ms").arg(s.value(1), s.value(2)));
     for (auto it = stagesOf.cbegin(); it != stagesOf.cend(); ++it)
         std::printf("%s stages: %s\n", it.key().toUtf8().constData(), it.value().join(QStringLiteral(", ")).toUtf8().constData());
+
+    // The backup against the server function's own time, called over libpq as the owner.
+    const std::string arguments = "{\"p_workspace_id\": \"" + owner.workspaceId.toStdString() + "\"}";
+    direct.call("generate_workspace_backup", arguments); // warms the database's pages
+    std::vector<double> functionMs;
+    for (int i = 0; i < 3; ++i)
+        functionMs.push_back(direct.call("generate_workspace_backup", arguments).time.count());
+    for (const QStringList& e : linesOf(cappedLines, QStringLiteral("export"))) {
+        if (e.value(0) == QStringLiteral("Full backup")) {
+            std::printf("Full backup to the save dialog: %.2fx generate_workspace_backup over libpq (median %.0f ms of 3 "
+                        "calls; goal: at most 2x)\n",
+                        e.value(1).toDouble() / median(functionMs), median(functionMs));
+        }
+    }
 }
 
 int usage(const char* self)

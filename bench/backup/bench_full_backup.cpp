@@ -6,9 +6,11 @@
 //      signed-in owner (the service's own SQL), median of a few calls;
 //   2. the whole backup as the Backup page makes it (makeFullBackup), from Download until the file
 //      could be saved: the back end's answer read, the files written, compressed, then verified; each
-//      stage's time, the total
-//      against the server function's time (goal: at most 2x) and the process's peak resident memory
-//      (goal: under 400 MB).
+//      stage's time, the total against the server function's time (goal: at most 2x), the process's
+//      peak resident memory (goal: under 400 MB) and what it still holds once the backup is dropped
+//      (resident, and in use by the heap), and beside each stage's time the processor time the
+//      program's thread spent in it (what the machine's load does not stretch).
+//      ULMORA_BENCH_STAGE_PEAKS=1 prints the peak by the end of each stage.
 // The heap is set up as the program sets it up.
 #include "features/backup/generation/full_backup.h"
 #include "platform/supabase/supabase_auth.h"
@@ -53,6 +55,7 @@ struct BackupRun {
     double compressMs = 0;
     double verifyMs = 0;
     double totalMs = 0;
+    double processorMs[4] = {}; // of the program's thread, by stage
     qsizetype zipBytes = 0;
     qint64 rows = 0;
     qsizetype datasets = 0;
@@ -67,22 +70,28 @@ BackupRun runBackup(const std::shared_ptr<BackupRepository>& backups, const Ledg
     TaskScope scope(&page);
     const auto start = Clock::now();
     auto stageStart = start;
+    double processorStart = Bench::threadProcessorMs();
     BackupProgress::Stage stage = BackupProgress::Stage::reading;
     double* stageMs[] = {&run.readMs, &run.writeMs, &run.compressMs, &run.verifyMs};
+    const auto endStage = [&] {
+        *stageMs[int(stage)] += millisecondsSince(stageStart);
+        run.processorMs[int(stage)] += Bench::threadProcessorMs() - processorStart;
+    };
     const BackupProgressFunction progress = [&](const BackupProgress& now) {
         ++run.progressReports;
         if (now.stage == stage)
             return;
-        *stageMs[int(stage)] += millisecondsSince(stageStart);
+        endStage();
         if (qEnvironmentVariableIsSet("ULMORA_BENCH_STAGE_PEAKS"))
             std::printf("    peak by the end of stage %d: %.1f MiB\n", int(stage), peakResidentKiB() / 1024.0);
         stage = now.stage;
         stageStart = Clock::now();
+        processorStart = Bench::threadProcessorMs();
     };
     const std::optional<BackupPackage> package =
         awaitTask(makeFullBackup(scope, backups, owner.workspaceId, QStringLiteral("Backup Bench"), progress),
                   std::chrono::minutes(10));
-    *stageMs[int(stage)] += millisecondsSince(stageStart);
+    endStage();
     run.totalMs = millisecondsSince(start);
     if (!package)
         throw std::runtime_error("the backup failed its check");
@@ -117,13 +126,18 @@ void runBenchmark(int tenancies)
     const auto backups = std::make_shared<SupabaseBackupRepository>(*owner.client);
     Bench::resetPeakResident(); // the libpq answers above are the benchmark's, not the backup's
     const long rssBefore = peakResidentKiB();
+    const long heapBefore = Bench::heapInUseKiB();
     std::vector<BackupRun> runs;
     for (int i = 0; i < kRuns; ++i) {
         runs.push_back(runBackup(backups, owner));
         const BackupRun& run = runs.back();
         std::printf("  backup %d: read %6.0f ms, written %6.0f ms, compressed %6.0f ms, verified %6.0f ms, "
-                    "total %6.0f ms (%d progress reports)\n",
-                    i + 1, run.readMs, run.writeMs, run.compressMs, run.verifyMs, run.totalMs, run.progressReports);
+                    "total %6.0f ms (%d progress reports); afterwards resident %.1f MiB, heap in use %.1f MiB\n",
+                    i + 1, run.readMs, run.writeMs, run.compressMs, run.verifyMs, run.totalMs, run.progressReports,
+                    Bench::residentKiB() / 1024.0, Bench::heapInUseKiB() / 1024.0);
+        std::printf("            the program's thread at work: read %6.0f ms, written %6.0f ms, compressed %6.0f ms, "
+                    "verified %6.0f ms\n",
+                    run.processorMs[0], run.processorMs[1], run.processorMs[2], run.processorMs[3]);
     }
     std::vector<double> totals;
     for (const BackupRun& run : runs)
@@ -133,8 +147,9 @@ void runBenchmark(int tenancies)
                 static_cast<long long>(runs.back().rows), runs.back().zipBytes / 1e6);
     std::printf("full backup: median %.0f ms over %d runs, %.2fx the server function (goal: at most 2x)\n", totalMedian,
                 kRuns, totalMedian / functionMedian);
-    std::printf("peak resident memory: %.1f MiB (%.1f MiB before the first backup; goal: under 400 MB)\n",
-                peakResidentKiB() / 1024.0, rssBefore / 1024.0);
+    std::printf("peak resident memory: %.1f MiB (%.1f MiB before the first backup, %.1f MiB of it in use by the "
+                "heap; goal: under 400 MB)\n",
+                peakResidentKiB() / 1024.0, rssBefore / 1024.0, heapBefore / 1024.0);
 }
 
 } // namespace

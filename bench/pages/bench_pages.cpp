@@ -15,8 +15,10 @@
 //      at 2,000 tenancies);
 //   4. through the capped service, the Rent Charges report of all time as CSV, XLSX and PDF from the
 //      report page's Generate, and the full backup from the backup page's download: until the save
-//      dialog is asked, until the page shows the file saved, the file's size, and the process's peak
-//      and resident memory afterwards (--no-exports leaves these out, for a run at another scale).
+//      dialog is asked, until the page shows the file saved, the file's size, the process's peak and
+//      resident memory afterwards and what its heap still has in use, and for the backup when each
+//      stage of its progress showed and its time to the save dialog against the server function's own
+//      time over libpq (--no-exports leaves these out, for a run at another scale).
 // Each back end's pages are visited by a new process of this benchmark (--visit), so that its peak
 // memory is its own. The heap is set up as the program sets it up; ULMORA_BENCH_DEFAULT_HEAP=1 leaves
 // the C library's defaults. Run with QT_QPA_PLATFORM=offscreen (set when unset).
@@ -129,7 +131,10 @@ int visitPages(const QString& url, const QString& email, const QString& workspac
         printLine({QStringLiteral("export"), name, QString::number(result.untilSaveDialog.count(), 'f', 0),
                    QString::number(result.untilSaved.count(), 'f', 0), QString::number(result.bytes),
                    QString::number(peakResidentKiB()), QString::number(residentKiB()),
+                   QString::number(Bench::heapInUseKiB()),
                    result.saved ? QStringLiteral("saved") : QStringLiteral("failed: ") + result.message});
+        for (const auto& [stage, at] : result.stages)
+            printLine({QStringLiteral("stage"), name, stage, QString::number(at.count(), 'f', 0)});
     };
     for (const auto& [name, format] : std::vector<std::pair<QString, ExportFormat>>{
              {QStringLiteral("Rent Charges CSV"), ExportFormat::csv},
@@ -291,12 +296,32 @@ void runBenchmark(const char* self, int tenancies, int runs, bool exports, bool 
 
     if (!exports)
         return;
-    std::printf("\n%-20s %14s %14s %12s %10s %12s  (%s)\n", "export", "to save dialog", "to saved", "file", "peak",
-                "held after", capLabel.toUtf8().constData());
+    std::printf("\n%-20s %14s %14s %12s %10s %12s %12s  (%s)\n", "export", "to save dialog", "to saved", "file", "peak",
+                "held after", "heap in use", capLabel.toUtf8().constData());
     for (const QStringList& e : linesOf(cappedLines, QStringLiteral("export")))
-        std::printf("%-20s %11s ms %11s ms %9.1f MB %6.1f MiB %8.1f MiB  %s\n", e.value(0).toUtf8().constData(),
+        std::printf("%-20s %11s ms %11s ms %9.1f MB %6.1f MiB %8.1f MiB %8.1f MiB  %s\n", e.value(0).toUtf8().constData(),
                     e.value(1).toUtf8().constData(), e.value(2).toUtf8().constData(), e.value(3).toDouble() / 1e6,
-                    mebibytes(e.value(4)), mebibytes(e.value(5)), e.value(6).toUtf8().constData());
+                    mebibytes(e.value(4)), mebibytes(e.value(5)), mebibytes(e.value(6)), e.value(7).toUtf8().constData());
+    // When each stage of an export's progress line first showed, from the press.
+    QMap<QString, QStringList> stagesOf;
+    for (const QStringList& s : linesOf(cappedLines, QStringLiteral("stage")))
+        stagesOf[s.value(0)].append(QStringLiteral("%1 at %2 ms").arg(s.value(1), s.value(2)));
+    for (auto it = stagesOf.cbegin(); it != stagesOf.cend(); ++it)
+        std::printf("%s stages: %s\n", it.key().toUtf8().constData(), it.value().join(QStringLiteral(", ")).toUtf8().constData());
+
+    // The backup against the server function's own time, called over libpq as the owner.
+    const std::string arguments = "{\"p_workspace_id\": \"" + owner.workspaceId.toStdString() + "\"}";
+    direct.call("generate_workspace_backup", arguments); // warms the database's pages
+    std::vector<double> functionMs;
+    for (int i = 0; i < 3; ++i)
+        functionMs.push_back(direct.call("generate_workspace_backup", arguments).time.count());
+    for (const QStringList& e : linesOf(cappedLines, QStringLiteral("export"))) {
+        if (e.value(0) == QStringLiteral("Full backup")) {
+            std::printf("Full backup to the save dialog: %.2fx generate_workspace_backup over libpq (median %.0f ms of 3 "
+                        "calls; goal: at most 2x)\n",
+                        e.value(1).toDouble() / median(functionMs), median(functionMs));
+        }
+    }
 }
 
 int usage(const char* self)

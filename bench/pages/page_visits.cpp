@@ -27,6 +27,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <stdexcept>
@@ -212,7 +214,8 @@ void PageVisits::leavePushedPage()
 
 PageVisits::Export PageVisits::runUntil(const std::function<void()>& press,
                                         const std::function<std::optional<bool>()>& outcome,
-                                        const std::function<QString()>& message)
+                                        const std::function<QString()>& message,
+                                        const std::function<QString()>& progress)
 {
     m_dialogs->askedAt.reset();
     Export result;
@@ -220,6 +223,13 @@ PageVisits::Export PageVisits::runUntil(const std::function<void()>& press,
     press();
     std::optional<bool> saved;
     while (!(saved = outcome())) {
+        if (progress) {
+            const QString text = progress();
+            const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[:…]")));
+            const QString stage = end < 0 ? text : text.left(end);
+            if (!stage.isEmpty() && (result.stages.empty() || result.stages.back().first != stage))
+                result.stages.emplace_back(stage, Clock::now() - start);
+        }
         pump(1);
         if (Clock::now() - start > kSettleTimeout)
             fail(QStringLiteral("The export did not end."));
@@ -276,7 +286,7 @@ PageVisits::Export PageVisits::downloadBackup()
                 return std::nullopt;
             }
         },
-        [page] { return page->generateMessage(); });
+        [page] { return page->generateMessage(); }, [page] { return page->generateProgressLabel()->text(); });
     leavePushedPage();
     return result;
 }

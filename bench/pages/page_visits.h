@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class DesktopShell;
 class Page;
@@ -27,13 +29,15 @@ public:
     using Milliseconds = std::chrono::duration<double, std::milli>;
 
     // One export or backup: until the save dialog was asked, until the page showed it saved, the
-    // file it wrote and the page's message.
+    // file it wrote and the page's message; for the backup, when each stage of its progress line
+    // first showed (the text up to its first colon or ellipsis, from the press).
     struct Export {
         Milliseconds untilSaveDialog{};
         Milliseconds untilSaved{};
         qint64 bytes = 0;
         bool saved = false;
         QString message;
+        std::vector<std::pair<QString, Milliseconds>> stages;
     };
 
     // `workspaceId` of the signed-in user of the process's client; files are written to `folder`.
@@ -66,7 +70,7 @@ private:
     void pump(int milliseconds) const;
     template <class P> P* shownPage() const;
     Export runUntil(const std::function<void()>& press, const std::function<std::optional<bool>()>& outcome,
-                    const std::function<QString()>& message);
+                    const std::function<QString()>& message, const std::function<QString()>& progress = {});
 
     QString m_workspaceId;
     QString m_folder;

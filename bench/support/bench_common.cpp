@@ -13,6 +13,9 @@
 
 #include <QFile>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -90,6 +93,16 @@ long statusKiB(const char* field)
             return line.mid(name.size()).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+long heapInUseKiB()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
+#else
+    return -1;
+#endif
 }
 
 void resetPeakResident()

@@ -33,6 +33,9 @@ long residentKiB();
 // A line of /proc/self/status in KiB ("VmHWM", the peak since the last resetPeakResident(), or
 // "VmRSS"); -1 when it cannot be read.
 long statusKiB(const char* field);
+// What the C library's heap has handed out and not yet been given back, in KiB (mallinfo2: small
+// blocks and mapped ones); -1 where the C library cannot tell.
+long heapInUseKiB();
 // Hands freed heap memory back and starts VmHWM over from what the process holds now (Linux 4.0 and later).
 void resetPeakResident();
 

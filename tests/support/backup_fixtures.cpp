@@ -21,7 +21,7 @@ WorkspaceBackupEnvelope consistentEnvelope()
             list.push_back(row);
         return list;
     };
-    envelope.datasets = {
+    const std::vector<std::pair<QString, std::vector<ordered_json>>> datasets = {
         {QStringLiteral("properties"),
          rows(R"j([{"id": "p1", "name": "Lake View", "rent": 12.0}, {"id": "p2", "name": "=HYPERLINK(1)", "rent": null}])j")},
         {QStringLiteral("units"), rows(R"j([{"id": "u1", "property_id": "p1", "label": "A-101", "furnished": false}])j")},
@@ -31,7 +31,8 @@ WorkspaceBackupEnvelope consistentEnvelope()
         {QStringLiteral("payment_allocations"),
          rows(R"j([{"id": "a1", "payment_id": "pay1", "meta": {"k": "v", "n": [1, null, "x"]}}])j")},
     };
-    for (const auto& [name, list] : envelope.datasets) {
+    for (const auto& [name, list] : datasets) {
+        envelope.datasets.emplace_back(name, BackupRows::fromValues(list));
         envelope.rowCounts.emplace_back(name, qint64(list.size()));
         QStringList columns;
         for (const auto& [key, value] : list.front().items())
@@ -39,6 +40,16 @@ WorkspaceBackupEnvelope consistentEnvelope()
         envelope.columns.emplace_back(name, columns);
     }
     return envelope;
+}
+
+std::vector<ordered_json> rowsOf(const BackupRows& rows)
+{
+    std::vector<ordered_json> values;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const QByteArray text = rows.text(index);
+        values.push_back(ordered_json::parse(text.constBegin(), text.constEnd()));
+    }
+    return values;
 }
 
 QList<ZipArchive::Entry> entriesOf(const QByteArray& archive)
@@ -81,8 +92,16 @@ QByteArray withJson(const QByteArray& archive, const QString& path, const std::f
 
 QByteArray withBackupJson(const QByteArray& archive, const std::function<void(ordered_json&)>& edit)
 {
-    const QByteArray edited = withJson(archive, QStringLiteral("System/backup.json"), edit);
-    const std::string digest = sha256Hex(entry(edited, QStringLiteral("System/backup.json"))).toStdString();
+    const QByteArray bytes = entry(archive, QStringLiteral("System/backup.json"));
+    ordered_json value = ordered_json::parse(bytes.constBegin(), bytes.constEnd());
+    edit(value);
+    return withBackupJsonText(archive, QByteArray::fromStdString(value.dump(2)));
+}
+
+QByteArray withBackupJsonText(const QByteArray& archive, const QByteArray& text)
+{
+    const QByteArray edited = withEntry(archive, QStringLiteral("System/backup.json"), text);
+    const std::string digest = sha256Hex(text).toStdString();
     return withJson(edited, QStringLiteral("System/manifest.json"), [&digest](ordered_json& manifest) {
         manifest["file_checksums_sha256"]["System/backup.json"] = digest;
     });

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // Envelopes and archives for tests of the account backup.
 namespace BackupFixtures {
@@ -17,6 +18,9 @@ namespace BackupFixtures {
 // A consistent envelope of workspace "ws-1": two properties, a unit, a tenant, a tenancy, a payment
 // and its allocation, generated 2025-04-03T09:05:07.250Z.
 WorkspaceBackupEnvelope consistentEnvelope();
+
+// The rows parsed.
+std::vector<nlohmann::ordered_json> rowsOf(const BackupRows& rows);
 
 // The archive's entries; throws when the bytes are not an archive.
 QList<ZipArchive::Entry> entriesOf(const QByteArray& archive);
@@ -31,5 +35,7 @@ QByteArray withJson(const QByteArray& archive, const QString& path,
 // The archive with "System/backup.json" changed by `edit` and its digest in the manifest recorded
 // afresh, so that only the edit itself shows.
 QByteArray withBackupJson(const QByteArray& archive, const std::function<void(nlohmann::ordered_json&)>& edit);
+// The same with "System/backup.json" replaced by `text`.
+QByteArray withBackupJsonText(const QByteArray& archive, const QByteArray& text);
 
 } // namespace BackupFixtures

@@ -4,7 +4,9 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace ZipArchive {
@@ -26,10 +28,6 @@ struct FileClose {
 };
 using File = std::unique_ptr<zip_file_t, FileClose>;
 
-// zlib's own default level. libzip's default is the best compression, which takes about half as long
-// again on a large archive for a file smaller by less than 1%.
-constexpr zip_uint32_t kDeflateLevel = 6;
-
 // The bytes a written archive left in its buffer source.
 QByteArray sourceBytes(zip_source_t* source)
 {
@@ -48,9 +46,83 @@ QByteArray sourceBytes(zip_source_t* source)
     return bytes;
 }
 
+// A source of libzip that hands over an entry compressed ahead: its stat says the data is Deflate
+// with the entry's CRC and sizes, so libzip stores it as it is. The data goes once it has been read.
+struct DeflatedSource {
+    DeflatedEntry entry;
+    qsizetype compressedSize = 0;
+    qsizetype offset = 0;
+    zip_error_t error;
+
+    explicit DeflatedSource(DeflatedEntry&& from)
+        : entry(std::move(from))
+        , compressedSize(entry.deflated.size())
+    {
+        zip_error_init(&error);
+    }
+    ~DeflatedSource() { zip_error_fini(&error); }
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto* self = static_cast<DeflatedSource*>(state);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            if (self->entry.deflated.size() != self->compressedSize) { // read once already
+                zip_error_set(&self->error, ZIP_ER_INTERNAL, 0);
+                return -1;
+            }
+            self->offset = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const qsizetype left = self->entry.deflated.size() - self->offset;
+            const qsizetype count = qsizetype(std::min<zip_uint64_t>(zip_uint64_t(left), length));
+            std::memcpy(data, self->entry.deflated.constData() + self->offset, std::size_t(count));
+            self->offset += count;
+            return count;
+        }
+        case ZIP_SOURCE_CLOSE:
+            if (self->offset == self->compressedSize)
+                self->entry.deflated = QByteArray(); // stored: the archive has its own copy now
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = static_cast<zip_stat_t*>(data);
+            zip_stat_init(stat);
+            stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
+                          ZIP_STAT_ENCRYPTION_METHOD;
+            stat->size = zip_uint64_t(self->entry.size);
+            stat->comp_size = zip_uint64_t(self->compressedSize);
+            stat->comp_method = ZIP_CM_DEFLATE;
+            stat->encryption_method = ZIP_EM_NONE;
+            stat->crc = self->entry.crc32;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->error, data, length);
+        case ZIP_SOURCE_FREE:
+            delete self;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+};
+
 } // namespace
 
 QByteArray write(const QList<Entry>& entries)
+{
+    std::vector<DeflatedEntry> compressed;
+    compressed.reserve(std::size_t(entries.size()));
+    for (const Entry& entry : entries)
+        compressed.push_back(deflated(entry.path, entry.bytes));
+    return writeDeflated(std::move(compressed));
+}
+
+QByteArray writeDeflated(std::vector<DeflatedEntry> entries)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -67,29 +139,22 @@ QByteArray write(const QList<Entry>& entries)
         zip_source_free(target.get()); // the reference the failed open did not take
         return {};
     }
-    // Entry bytes are read only at close: they must live until then.
-    QList<QByteArray> contents;
-    contents.reserve(entries.size());
-    for (const Entry& entry : entries) {
-        contents.append(entry.bytes);
-        const QByteArray& data = contents.last();
-        zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+    for (DeflatedEntry& entry : entries) {
+        const QByteArray path = entry.path.toUtf8();
+        auto* state = new DeflatedSource(std::move(entry));
+        zip_source_t* source = zip_source_function(archive, &DeflatedSource::callback, state);
         if (!source) {
+            delete state;
             zip_discard(archive);
             return {};
         }
-        const zip_int64_t index =
-            zip_file_add(archive, entry.path.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        if (index < 0) {
+        if (zip_file_add(archive, path.constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
             zip_source_free(source);
             zip_discard(archive);
             return {};
         }
-        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel) < 0) {
-            zip_discard(archive);
-            return {};
-        }
     }
+    entries.clear();
     if (zip_close(archive) < 0) {
         zip_discard(archive);
         return {};
@@ -97,35 +162,55 @@ QByteArray write(const QList<Entry>& entries)
     return sourceBytes(target.get());
 }
 
-std::optional<QList<Entry>> read(const QByteArray& bytes, const Limits& limits)
+struct Reader::State {
+    QByteArray bytes; // shared with the caller's, kept while libzip reads it
+    Limits limits;
+    Archive archive;
+    QList<zip_uint64_t> indexes; // of the file entries, in archive order
+    QStringList paths;
+    File file;
+    qint64 entryBytes = 0;
+    qint64 totalBytes = 0;
+    QByteArray piece = QByteArray(64 * 1024, Qt::Uninitialized);
+};
+
+Reader::Reader(std::unique_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+Reader::~Reader() = default;
+Reader::Reader(Reader&&) noexcept = default;
+Reader& Reader::operator=(Reader&&) noexcept = default;
+
+std::optional<Reader> Reader::open(const QByteArray& bytes, const Limits& limits)
 {
     if (bytes.isEmpty())
         return std::nullopt;
+    auto state = std::make_unique<State>();
+    state->bytes = bytes;
+    state->limits = limits;
     zip_error_t error;
     zip_error_init(&error);
-    Source source(zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error));
+    Source source(zip_source_buffer_create(state->bytes.constData(), zip_uint64_t(state->bytes.size()), 0, &error));
     zip_error_fini(&error);
     if (!source)
         return std::nullopt;
     zip_error_init(&error);
-    Archive archive(zip_open_from_source(source.get(), ZIP_RDONLY, &error));
+    state->archive.reset(zip_open_from_source(source.get(), ZIP_RDONLY, &error));
     zip_error_fini(&error);
-    if (!archive)
+    if (!state->archive)
         return std::nullopt; // the source stays ours and is freed
     source.release();        // now the archive's
 
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = zip_get_num_entries(state->archive.get(), 0);
     if (count < 0)
         return std::nullopt;
     if (count > limits.maxEntries)
         throw ReadError("The archive has too many entries.");
-
-    QList<Entry> entries;
     QSet<QString> names;
-    qint64 total = 0;
-    QByteArray chunk(64 * 1024, Qt::Uninitialized);
     for (zip_int64_t index = 0; index < count; ++index) {
-        const char* rawName = zip_get_name(archive.get(), zip_uint64_t(index), ZIP_FL_ENC_GUESS);
+        const char* rawName = zip_get_name(state->archive.get(), zip_uint64_t(index), ZIP_FL_ENC_GUESS);
         if (!rawName)
             throw ReadError("An entry of the archive has no readable name.");
         const QString name = QString::fromUtf8(rawName);
@@ -134,21 +219,65 @@ std::optional<QList<Entry>> read(const QByteArray& bytes, const Limits& limits)
         names.insert(name);
         if (name.endsWith(QLatin1Char('/')))
             continue;
-        File file(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
-        if (!file)
-            throw ReadError("An entry of the archive cannot be opened.");
-        Entry entry{name, {}};
-        for (;;) {
-            const zip_int64_t got = zip_fread(file.get(), chunk.data(), zip_uint64_t(chunk.size()));
-            if (got < 0)
-                throw ReadError("An entry of the archive cannot be decompressed.");
-            if (got == 0)
-                break;
-            total += got;
-            if (entry.bytes.size() + got > limits.maxEntryBytes || total > limits.maxTotalBytes)
-                throw ReadError("The archive holds more data than can be read.");
-            entry.bytes.append(chunk.constData(), qsizetype(got));
-        }
+        state->indexes.append(zip_uint64_t(index));
+        state->paths.append(name);
+    }
+    return Reader(std::move(state));
+}
+
+const QStringList& Reader::paths() const
+{
+    return m_state->paths;
+}
+
+qint64 Reader::statedSize(qsizetype index) const
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(m_state->archive.get(), m_state->indexes.at(index), 0, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return 0;
+    return qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(m_state->limits.maxEntryBytes)));
+}
+
+void Reader::openEntry(qsizetype index)
+{
+    m_state->file.reset();
+    m_state->file.reset(zip_fopen_index(m_state->archive.get(), m_state->indexes.at(index), 0));
+    if (!m_state->file)
+        throw ReadError("An entry of the archive cannot be opened.");
+    m_state->entryBytes = 0;
+}
+
+QByteArrayView Reader::readPiece()
+{
+    State& state = *m_state;
+    if (!state.file)
+        return {};
+    const zip_int64_t got = zip_fread(state.file.get(), state.piece.data(), zip_uint64_t(state.piece.size()));
+    if (got < 0)
+        throw ReadError("An entry of the archive cannot be decompressed.");
+    if (got == 0) {
+        state.file.reset();
+        return {};
+    }
+    state.entryBytes += got;
+    state.totalBytes += got;
+    if (state.entryBytes > state.limits.maxEntryBytes || state.totalBytes > state.limits.maxTotalBytes)
+        throw ReadError("The archive holds more data than can be read.");
+    return QByteArrayView(state.piece.constData(), qsizetype(got));
+}
+
+std::optional<QList<Entry>> read(const QByteArray& bytes, const Limits& limits)
+{
+    std::optional<Reader> reader = Reader::open(bytes, limits);
+    if (!reader)
+        return std::nullopt;
+    QList<Entry> entries;
+    for (qsizetype index = 0; index < reader->paths().size(); ++index) {
+        reader->openEntry(index);
+        Entry entry{reader->paths()[index], {}};
+        for (QByteArrayView piece = reader->readPiece(); !piece.isEmpty(); piece = reader->readPiece())
+            entry.bytes.append(piece);
         entries.append(std::move(entry));
     }
     return entries;

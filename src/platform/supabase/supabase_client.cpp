@@ -72,16 +72,22 @@ PostgrestQuery SupabaseClient::from(const QString& table)
 
 QCoro::Task<Json> SupabaseClient::rpc(QString function, Json parameters)
 {
+    const QByteArray text = co_await rpcText(std::move(function), std::move(parameters));
+    co_return parseJsonBytes(text);
+}
+
+QCoro::Task<QByteArray> SupabaseClient::rpcText(QString function, Json parameters)
+{
     HttpRequest request;
     request.method = "POST";
     request.url = urlWithQuery(m_options.url, QStringLiteral("/rest/v1/rpc/") + function, {});
     request.setHeader("Accept", "application/json");
     request.setHeader("Content-Type", "application/json");
     request.body = jsonBytes(parameters.is_null() ? Json::object() : parameters);
-    const HttpResponse response = co_await sendData(std::move(request));
+    HttpResponse response = co_await sendData(std::move(request));
     if (!response.isSuccess())
         throw BackendError::fromResponse(response.status, response.body);
-    co_return parseJsonBytes(response.body);
+    co_return std::move(response.body);
 }
 
 QCoro::Task<HttpResponse> SupabaseClient::sendData(HttpRequest request)

@@ -33,6 +33,9 @@ public:
     // Calls a server function with its named parameters; the answer as the function returned it.
     // An error answer throws BackendError.
     QCoro::Task<Json> rpc(QString function, Json parameters);
+    // The same, the answer left as the JSON text it came as: for an answer too large to be held
+    // parsed all at once (the account backup), which its reader takes apart as it needs.
+    QCoro::Task<QByteArray> rpcText(QString function, Json parameters);
 
     // Sends a request of the data interface (path below /rest/v1/) with the key and token headers.
     QCoro::Task<HttpResponse> sendData(HttpRequest request);

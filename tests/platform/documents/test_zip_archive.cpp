@@ -4,6 +4,10 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include <zip.h>
 
 namespace {
@@ -16,10 +20,10 @@ QList<ZipArchive::Entry> sample()
             {QStringLiteral("empty.txt"), QByteArray()}};
 }
 
-// The compression method libzip reports for each entry.
-QList<int> methods(const QByteArray& bytes)
+// What libzip reports of each entry.
+std::vector<zip_stat_t> statsOf(const QByteArray& bytes)
 {
-    QList<int> found;
+    std::vector<zip_stat_t> found;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
@@ -27,13 +31,31 @@ QList<int> methods(const QByteArray& bytes)
     for (zip_int64_t i = 0; archive && i < zip_get_num_entries(archive, 0); ++i) {
         zip_stat_t stat;
         zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
-        found.append(stat.comp_method);
+        found.push_back(stat);
     }
     if (archive)
         zip_discard(archive);
     else
         zip_source_free(source);
     zip_error_fini(&error);
+    return found;
+}
+
+// The compression method of each entry.
+QList<int> methods(const QByteArray& bytes)
+{
+    QList<int> found;
+    for (const zip_stat_t& stat : statsOf(bytes))
+        found.append(stat.comp_method);
+    return found;
+}
+
+// The compressed size of each entry.
+std::vector<qint64> compressedSizesOf(const QByteArray& bytes)
+{
+    std::vector<qint64> found;
+    for (const zip_stat_t& stat : statsOf(bytes))
+        found.push_back(qint64(stat.comp_size));
     return found;
 }
 
@@ -54,6 +76,72 @@ private Q_SLOTS:
             QCOMPARE(entries->at(i).bytes, sample()[i].bytes);
         }
         QCOMPARE(methods(bytes), QList<int>({ZIP_CM_DEFLATE, ZIP_CM_DEFLATE, ZIP_CM_DEFLATE, ZIP_CM_DEFLATE}));
+    }
+
+    // Entries compressed ahead, fed in pieces of any size, are stored as they are and read back as
+    // the same files.
+    void entriesCompressedAheadAreStoredAsTheyAre_data()
+    {
+        QTest::addColumn<qsizetype>("piece");
+        QTest::newRow("whole") << qsizetype(1 << 30);
+        QTest::newRow("a byte at a time") << qsizetype(1);
+        QTest::newRow("seven bytes") << qsizetype(7);
+    }
+    void entriesCompressedAheadAreStoredAsTheyAre()
+    {
+        QFETCH(qsizetype, piece);
+        // Besides the sample, a file larger than any buffer of the deflater.
+        QList<ZipArchive::Entry> files = sample();
+        QByteArray large;
+        for (int i = 0; large.size() < 3 * 1024 * 1024; ++i)
+            large += "row " + QByteArray::number(i * 7919 % 100003) + ",Asha,₹ 1500\r\n";
+        files.append({QStringLiteral("Data/large.csv"), large});
+        std::vector<ZipArchive::DeflatedEntry> entries;
+        std::vector<qint64> compressedSizes;
+        for (const ZipArchive::Entry& file : std::as_const(files)) {
+            ZipArchive::Deflater deflater(file.path);
+            const qsizetype step = piece == 1 && file.bytes.size() > 100000 ? 4093 : piece; // in a few seconds
+            for (qsizetype at = 0; at < file.bytes.size(); at += step)
+                deflater.add(QByteArrayView(file.bytes).sliced(at, std::min(step, file.bytes.size() - at)));
+            entries.push_back(deflater.finish());
+            QCOMPARE(entries.back().size, qint64(file.bytes.size()));
+            compressedSizes.push_back(entries.back().deflated.size());
+        }
+        const QByteArray bytes = ZipArchive::writeDeflated(std::move(entries));
+        const auto read = ZipArchive::read(bytes);
+        QVERIFY(read.has_value());
+        QCOMPARE(read->size(), files.size());
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            QCOMPARE(read->at(i).path, files[i].path);
+            QCOMPARE(read->at(i).bytes, files[i].bytes);
+        }
+        QCOMPARE(methods(bytes), QList<int>(files.size(), ZIP_CM_DEFLATE));
+        QCOMPARE(compressedSizesOf(bytes), compressedSizes);
+        QVERIFY(compressedSizes.back() < large.size() / 3);
+    }
+
+    // A file is read a piece at a time, each at most 64 KiB, with the length the archive states.
+    void readsAPieceAtATime()
+    {
+        const QByteArray large(200000, 'z');
+        const QByteArray bytes = ZipArchive::write({{QStringLiteral("a.txt"), "one"}, {QStringLiteral("big.bin"), large}});
+        std::optional<ZipArchive::Reader> reader = ZipArchive::Reader::open(bytes);
+        QVERIFY(reader.has_value());
+        QCOMPARE(reader->paths(), QStringList({"a.txt", "big.bin"}));
+        QCOMPARE(reader->statedSize(1), qint64(large.size()));
+        reader->openEntry(1);
+        QByteArray joined;
+        int pieces = 0;
+        for (QByteArrayView got = reader->readPiece(); !got.isEmpty(); got = reader->readPiece()) {
+            QVERIFY(got.size() <= 64 * 1024);
+            joined += got;
+            ++pieces;
+        }
+        QCOMPARE(joined, large);
+        QVERIFY(pieces >= 4);
+        reader->openEntry(0);
+        QCOMPARE(reader->readPiece().toByteArray(), QByteArray("one"));
+        QVERIFY(reader->readPiece().isEmpty());
     }
 
     void notAnArchive_data()

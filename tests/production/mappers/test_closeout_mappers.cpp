@@ -1,3 +1,4 @@
+#include "platform/supabase/json_bytes.h"
 #include "production/mappers/mapper_test_support.h"
 #include "production/supabase/mappers/row_reading.h"
 #include "production/supabase/mappers/security_deposit_mapper.h"
@@ -252,9 +253,9 @@ private Q_SLOTS:
         QCOMPARE(envelope.datasets.size(), std::size_t(3));
         QCOMPARE(envelope.datasets[1].first, QStringLiteral("payments"));
         // Rows stay as received: key order, nulls and numbers as written.
-        QCOMPARE(dumped(envelope.datasets[0].second.at(0)),
+        QCOMPARE(QString::fromUtf8(envelope.datasets[0].second.text(0)),
                  QStringLiteral(R"({"id":"n1","phone":null,"full_name":"Asha"})"));
-        QCOMPARE(dumped(envelope.datasets[1].second.at(0)),
+        QCOMPARE(QString::fromUtf8(envelope.datasets[1].second.text(0)),
                  QStringLiteral(R"({"id":"y1","amount_minor_units":150000.0})"));
         QVERIFY(envelope.datasets[2].second.empty());
     }
@@ -294,6 +295,78 @@ private Q_SLOTS:
                                               << ""
                                               << "type";
     }
+    // The answer read from its text, rows left as their text, is the answer read parsed whole:
+    // the same fields, the same datasets in the same order with the same rows, or the same error.
+    void backupFromTextAsFromTheParsedAnswer_data() {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray row(kBackupRow);
+        QTest::newRow("as sent") << row;
+        QTest::newRow("compact") << QByteArray::fromStdString(json(kBackupRow).dump());
+        QTest::newRow("the server's spacing")
+            << QByteArray::fromStdString(json(kBackupRow).dump(1, '\t')).replace("},\n", "}, \n ");
+        QTest::newRow("datasets first")
+            << QByteArray(R"({"datasets": {"units": [{"id": "u1"}]}, "row_counts": {"units": 1}, "columns": {"units": ["id"]},
+                 "schema_version": "1", "generated_at": "2026-07-01T00:00:00Z", "generated_by": "u", "workspace_id": "w"})");
+        QTest::newRow("a byte-order mark") << QByteArray("\xEF\xBB\xBF") + row;
+        QTest::newRow("an escaped dataset name") << QByteArray(row).replace("\"units\": []}", "\"\\u0075nits\": []}");
+        QTest::newRow("datasets twice")
+            << QByteArray(row).replace("\"workspace_id\": \"w1\",", "\"workspace_id\": \"w1\", \"datasets\": {\"x\": []},");
+        QTest::newRow("a dataset twice") << QByteArray(row).replace("\"units\": []}", "\"units\": [], \"tenants\": []}");
+        QTest::newRow("no datasets") << QByteArray(row).replace("\"datasets\"", "\"sets\"");
+        QTest::newRow("datasets a list") << QByteArray(row).replace("\"datasets\": {", "\"datasets\": [{").replace("}}", "}]}");
+        QTest::newRow("a dataset not a list") << QByteArray(row).replace("\"units\": []", "\"units\": {}");
+        QTest::newRow("a row that is a list") << QByteArray(row).replace("\"units\": []", "\"units\": [[1]]");
+        QTest::newRow("a row that is a number") << QByteArray(row).replace("\"units\": []", "\"units\": [1]");
+        QTest::newRow("a count that is text") << QByteArray(row).replace("\"units\": 0", "\"units\": \"0\"");
+        QTest::newRow("a member that is not JSON") << QByteArray(row).replace("\"workspace_id\": \"w1\"", "\"workspace_id\": w1");
+        QTest::newRow("text after the object") << row + " {}";
+        QTest::newRow("cut short") << row.left(row.size() - 3);
+        QTest::newRow("not an object") << QByteArray("[1, 2]");
+    }
+    void backupFromTextAsFromTheParsedAnswer() {
+        QFETCH(QByteArray, text);
+        const auto summary = [](const WorkspaceBackupEnvelope& envelope) {
+            ordered_json all = ordered_json::object();
+            all["schema_version"] = envelope.schemaVersion.toStdString();
+            all["generated_at"] = envelope.generatedAt.toUTC().toString(Qt::ISODateWithMs).toStdString();
+            all["microseconds"] = envelope.generatedAtMicroseconds;
+            all["generated_by"] = envelope.generatedBy.toStdString();
+            all["workspace_id"] = envelope.workspaceId.toStdString();
+            for (const auto& [name, count] : envelope.rowCounts)
+                all["row_counts"].push_back({name.toStdString(), count});
+            for (const auto& [name, columns] : envelope.columns)
+                all["columns"].push_back({name.toStdString(), columns.join(QLatin1Char(',')).toStdString()});
+            for (const auto& [name, rows] : envelope.datasets) {
+                ordered_json list = ordered_json::array();
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    list.push_back(ordered_json::parse(rows.text(i).toStdString()));
+                all["datasets"].push_back({name.toStdString(), list});
+            }
+            return QString::fromStdString(all.dump());
+        };
+        const auto outcome = [&](auto&& read) {
+            try {
+                QString result;
+                const QString kind = outcomeOf([&] { result = summary(read()); });
+                return kind == QStringLiteral("ok") ? result : kind;
+            } catch (const std::runtime_error& error) {
+                return QStringLiteral("other: ") + QString::fromUtf8(error.what());
+            }
+        };
+        const QString fromText = outcome([&] { return workspaceBackupFromText(text); });
+        const QString fromRow = outcome([&] { return workspaceBackupFromRow(parseJsonBytes(text)); });
+        QCOMPARE(fromText, fromRow);
+    }
+
+    // A row is read when it is used: one that is not JSON fails then, not when the answer is read.
+    void aBackupRowThatIsNotJsonFailsWhenRead() {
+        const WorkspaceBackupEnvelope envelope =
+            workspaceBackupFromText(QByteArray(kBackupRow).replace("{\"id\": \"y2\"", "{\"id\": y2"));
+        QCOMPARE(envelope.datasets[1].second.size(), std::size_t(2));
+        QCOMPARE(QString::fromUtf8(envelope.datasets[1].second.text(1)), QStringLiteral(R"({"id": y2, "amount_minor_units": 5})"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, parseJsonBytes(envelope.datasets[1].second.text(1)));
+    }
+
     void backupRules() {
         QFETCH(QString, column);
         QFETCH(QString, value);

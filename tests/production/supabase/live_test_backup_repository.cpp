@@ -91,8 +91,10 @@ private Q_SLOTS:
             QVERIFY2(counts.count(name) == 1, qPrintable(name));
             QCOMPARE(counts.at(name), qint64(rows.size()));
             QCOMPARE(counts.at(name), storedCount(name, owner.workspaceId));
-            for (const auto& row : rows)
+            for (std::size_t index = 0; index < rows.size(); ++index) {
+                const Json row = parseJsonBytes(rows.text(index));
                 QCOMPARE(QString::fromStdString(row.at("workspace_id").get<std::string>()), owner.workspaceId);
+            }
         }
         const std::map<QString, qint64> expected = {{QStringLiteral("properties"), 2}, {QStringLiteral("units"), 3},
                                                     {QStringLiteral("tenants"), 2}, {QStringLiteral("tenancies"), 2},

@@ -13,14 +13,16 @@
 // a text passes through the formula guard, a number, true or false is written in its plain form and a
 // nested list or object as "[a, 1, null]" or "{key: value}".
 //
-// The file is written a row at a time, so that a dataset of tens of thousands of rows is never held
-// as records of texts besides its bytes.
+// The file is written a row at a time, and its bytes can be taken as they are written, so that a
+// dataset of tens of thousands of rows is never held whole.
 class BackupCsvWriter {
 public:
     explicit BackupCsvWriter(QStringList columns);
 
     void addRow(const nlohmann::ordered_json& row);
-    // The file's bytes; the writer is empty afterwards.
+    // The length of the bytes written since they were last taken.
+    qsizetype size() const { return m_bytes.size(); }
+    // The bytes written since they were last taken (the whole file, when taken once at the end).
     QByteArray take();
 
 private:

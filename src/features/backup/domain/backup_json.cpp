@@ -1,6 +1,8 @@
 #include "features/backup/domain/backup_json.h"
 
-#include <QCryptographicHash>
+#include <openssl/evp.h>
+
+#include <stdexcept>
 
 QString backupTimestampText(const QDateTime& moment, int microseconds)
 {
@@ -27,7 +29,40 @@ QByteArray backupJsonBytes(const nlohmann::ordered_json& value)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-QString sha256Hex(const QByteArray& bytes)
+struct Sha256::Context {
+    struct Free {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> digest{EVP_MD_CTX_new()};
+};
+
+Sha256::Sha256()
+    : m_context(std::make_unique<Context>())
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    if (!m_context->digest || EVP_DigestInit_ex(m_context->digest.get(), EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available.");
+}
+
+Sha256::~Sha256() = default;
+
+void Sha256::addData(QByteArrayView bytes)
+{
+    if (!bytes.isEmpty() && EVP_DigestUpdate(m_context->digest.get(), bytes.data(), std::size_t(bytes.size())) != 1)
+        throw std::runtime_error("SHA-256 failed.");
+}
+
+QString Sha256::hex()
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(m_context->digest.get(), digest, &length) != 1)
+        throw std::runtime_error("SHA-256 failed.");
+    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char*>(digest), qsizetype(length)).toHex());
+}
+
+QString sha256Hex(QByteArrayView bytes)
+{
+    Sha256 hash;
+    hash.addData(bytes);
+    return hash.hex();
 }

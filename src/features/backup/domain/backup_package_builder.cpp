@@ -5,6 +5,7 @@
 #include "features/backup/domain/backup_manifest.h"
 #include "features/reports/export/filename_sanitizer.h"
 #include "platform/documents/zip_archive.h"
+#include "platform/supabase/json_bytes.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,6 +14,10 @@
 namespace {
 
 using nlohmann::ordered_json;
+
+constexpr const char* kBackupJsonPath = "System/backup.json";
+// The text of a file is hashed and compressed a piece of about this size at a time.
+constexpr qsizetype kFilePiece = 1024 * 1024;
 
 // 20250403_090507: the year unpadded, then two digits each.
 QString fileTimestamp(const QDateTime& moment)
@@ -140,14 +145,50 @@ QString buildReadme(const WorkspaceBackupEnvelope& envelope, const QString& work
 
 } // namespace
 
+// A file of the archive as it is written: its bytes go into its digest and its compressed entry.
+class BackupPackageWriter::ArchiveFile {
+public:
+    explicit ArchiveFile(QString path)
+        : m_deflater(std::move(path))
+    {
+    }
+
+    void add(QByteArrayView bytes)
+    {
+        m_digest.addData(bytes);
+        m_deflater.add(bytes);
+    }
+
+    Table finish(QString name)
+    {
+        QString digest = m_digest.hex();
+        return Table{std::move(name), m_deflater.finish(), std::move(digest)};
+    }
+
+private:
+    Sha256 m_digest;
+    ZipArchive::Deflater m_deflater;
+};
+
 BackupPackageWriter::BackupPackageWriter(WorkspaceBackupEnvelope envelope, QString workspaceName, QDateTime now)
     : m_envelope(std::move(envelope))
     , m_workspaceName(std::move(workspaceName))
     , m_now(std::move(now))
+    , m_jsonFile(std::make_unique<ArchiveFile>(QString::fromLatin1(kBackupJsonPath)))
 {
     for (const auto& [name, rows] : m_envelope.datasets)
         m_rowCount += qint64(rows.size());
     m_json = backupJsonHead(m_envelope);
+}
+
+BackupPackageWriter::~BackupPackageWriter() = default;
+
+void BackupPackageWriter::flushJson(bool always)
+{
+    if (always || m_json.size() >= kFilePiece) {
+        m_jsonFile->add(m_json);
+        m_json.resize(0); // keeps its room for the next piece
+    }
 }
 
 void BackupPackageWriter::openDataset()
@@ -161,6 +202,7 @@ void BackupPackageWriter::openDataset()
         }
     }
     m_csv.emplace(columns);
+    m_csvFile = std::make_unique<ArchiveFile>(QStringLiteral("Data/") + name + QStringLiteral(".csv"));
     if (m_dataset > 0)
         m_json += ",\n";
     m_json += "    ";
@@ -174,9 +216,11 @@ void BackupPackageWriter::closeDataset()
 {
     auto& [name, rows] = m_envelope.datasets[m_dataset];
     m_json += rows.empty() ? "]" : "\n    ]";
-    m_tables.emplace_back(name, m_csv->take());
+    m_csvFile->add(m_csv->take());
+    m_tables.push_back(m_csvFile->finish(name));
+    m_csvFile.reset();
     m_csv.reset();
-    std::vector<ordered_json>().swap(rows);
+    rows = BackupRows(); // the text goes once every dataset has let go of it
     m_open = false;
     ++m_dataset;
 }
@@ -186,13 +230,15 @@ bool BackupPackageWriter::writeRows(qint64 rows)
     while (m_dataset < m_envelope.datasets.size()) {
         if (!m_open)
             openDataset();
-        std::vector<ordered_json>& list = m_envelope.datasets[m_dataset].second;
+        const BackupRows& list = m_envelope.datasets[m_dataset].second;
         for (; m_row < list.size() && rows > 0; ++m_row, --rows, ++m_rowsWritten) {
-            ordered_json& row = list[m_row];
+            const ordered_json row = parseJsonBytes(list.text(m_row));
             m_csv->addRow(row);
+            if (m_csv->size() >= kFilePiece)
+                m_csvFile->add(m_csv->take());
             m_json += m_row == 0 ? "\n" : ",\n";
             appendRow(m_json, row);
-            row = nullptr; // written in both files: its memory goes now
+            flushJson(false);
         }
         if (m_row < list.size())
             return true;
@@ -208,28 +254,29 @@ BackupPackage BackupPackageWriter::finish()
     if (!m_envelope.datasets.empty())
         m_json += "\n  }";
     m_json += "\n}";
+    flushJson(true);
+    m_json = QByteArray();
+    Table backup = m_jsonFile->finish(QString());
+    m_jsonFile.reset();
 
     // The data files in character-code order of their names.
     std::sort(m_tables.begin(), m_tables.end(),
-              [](const auto& a, const auto& b) { return a.first.toStdString() < b.first.toStdString(); });
-    QList<ZipArchive::Entry> entries;
+              [](const Table& a, const Table& b) { return a.name.toStdString() < b.name.toStdString(); });
+    std::vector<ZipArchive::DeflatedEntry> entries;
     std::vector<std::pair<QString, QString>> checksums;
-    for (auto& [name, csv] : m_tables) {
-        const QString path = QStringLiteral("Data/") + name + QStringLiteral(".csv");
-        checksums.emplace_back(path, sha256Hex(csv));
-        entries.append({path, std::exchange(csv, QByteArray())});
+    for (Table& table : m_tables) {
+        checksums.emplace_back(table.entry.path, table.digest);
+        entries.push_back(std::move(table.entry));
     }
     m_tables.clear();
-
-    const QString backupPath = QStringLiteral("System/backup.json");
-    checksums.emplace_back(backupPath, sha256Hex(m_json));
-    entries.append({backupPath, std::exchange(m_json, QByteArray())});
+    checksums.emplace_back(backup.entry.path, backup.digest);
+    entries.push_back(std::move(backup.entry));
 
     ordered_json manifest = buildBackupManifest(m_envelope, checksums, m_workspaceName);
-    entries.append({QStringLiteral("System/manifest.json"), backupJsonBytes(manifest)});
-    entries.append({QStringLiteral("README.txt"), buildReadme(m_envelope, m_workspaceName).toUtf8()});
+    entries.push_back(ZipArchive::deflated(QStringLiteral("System/manifest.json"), backupJsonBytes(manifest)));
+    entries.push_back(ZipArchive::deflated(QStringLiteral("README.txt"), buildReadme(m_envelope, m_workspaceName).toUtf8()));
 
-    QByteArray bytes = ZipArchive::write(entries);
+    QByteArray bytes = ZipArchive::writeDeflated(std::move(entries));
     if (bytes.isEmpty())
         throw std::runtime_error(kBackupZipFailedMessage);
     const QString fileName = sanitizeFileName(QStringLiteral("Ulmora_Backup_") + m_workspaceName + QLatin1Char('_') +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/backup/domain/backup_csv_writer.h"
+#include "platform/documents/zip_archive.h"
 #include "production/entities/workspace_backup_envelope.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -24,20 +26,24 @@ struct BackupPackage {
 };
 
 // Writes the package a few rows at a time, so that the work can be spread out and its progress shown.
-// It takes the envelope's rows as it goes: each row is freed once it is in both its CSV file and
-// backup.json, so a large workspace is held about once, not once per file.
+// Each row is read from its text as it is written into its CSV file and into backup.json; both files
+// are hashed and compressed as they grow, so that what is held meanwhile is the envelope's text and
+// the compressed files, never a file whole or the rows parsed.
 class BackupPackageWriter {
 public:
     // The file is named "Ulmora_Backup_<workspace>_<yyyymmdd_hhmmss>.zip" by the local time `now`.
     BackupPackageWriter(WorkspaceBackupEnvelope envelope, QString workspaceName,
                         QDateTime now = QDateTime::currentDateTime());
+    ~BackupPackageWriter();
+    BackupPackageWriter(const BackupPackageWriter&) = delete;
+    BackupPackageWriter& operator=(const BackupPackageWriter&) = delete;
 
     // The rows of every dataset, and how many of them are written.
     qint64 rowCount() const { return m_rowCount; }
     qint64 rowsWritten() const { return m_rowsWritten; }
 
     // Writes up to `rows` more rows (empty datasets along the way cost nothing); false once every
-    // dataset is written.
+    // dataset is written. A row whose text is not JSON throws std::runtime_error.
     bool writeRows(qint64 rows);
 
     // Writes what is left, then packs the files into the archive; call once. Throws
@@ -45,8 +51,16 @@ public:
     BackupPackage finish();
 
 private:
+    class ArchiveFile;
+    struct Table {
+        QString name;
+        ZipArchive::DeflatedEntry entry;
+        QString digest;
+    };
+
     void openDataset();
     void closeDataset();
+    void flushJson(bool always);
 
     WorkspaceBackupEnvelope m_envelope;
     QString m_workspaceName;
@@ -56,9 +70,11 @@ private:
     std::size_t m_dataset = 0; // the dataset being written, in the envelope's order
     std::size_t m_row = 0;     // its next row
     bool m_open = false;
-    QByteArray m_json;                     // System/backup.json so far
-    std::optional<BackupCsvWriter> m_csv; // the open dataset's CSV file
-    std::vector<std::pair<QString, QByteArray>> m_tables; // the data files written, by dataset name
+    QByteArray m_json;                      // System/backup.json not yet compressed
+    std::unique_ptr<ArchiveFile> m_jsonFile; // System/backup.json
+    std::optional<BackupCsvWriter> m_csv;    // the open dataset's CSV text not yet compressed
+    std::unique_ptr<ArchiveFile> m_csvFile;  // its file
+    std::vector<Table> m_tables;             // the data files written, by dataset name
 };
 
 // The whole package at once. Throws std::runtime_error when the archive cannot be encoded.

@@ -1,320 +1,239 @@
 #include "features/backup/domain/backup_validator.h"
 
+#include "features/backup/domain/backup_checks.h"
 #include "features/backup/domain/backup_json.h"
 #include "platform/documents/zip_archive.h"
-#include "platform/supabase/quick_json_reader.h"
+#include "platform/supabase/json_outline.h"
 
 #include <QHash>
-#include <QSet>
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
+#include <set>
 
 namespace {
 
 using nlohmann::ordered_json;
+using Kind = JsonOutlineReader::Kind;
 
 constexpr const char* kManifestPath = "System/manifest.json";
 constexpr const char* kBackupPath = "System/backup.json";
-// Deeper nesting than any backup has is taken for a damaged file.
-constexpr int kMaxJsonDepth = 256;
+// A step reads about this much of the archive's files back.
+constexpr qint64 kBytesPerStep = qint64(8) * 1024 * 1024;
 
-BackupValidationResult invalid(QStringList errors)
+// The datasets whose rows the reference checks read, and the members they read of them.
+const std::set<std::string> kReferredDatasets = {"properties", "units", "tenants", "tenancies", "payments",
+                                                 "payment_allocations"};
+const char* const kReadMembers[] = {"id", "property_id", "unit_id", "tenant_id", "tenancy_id", "payment_id"};
+
+BackupValidationResult invalid(const QString& message)
 {
-    return BackupValidationResult{false, std::move(errors), std::nullopt};
+    return BackupValidationResult{false, {message}, std::nullopt};
 }
 
-QString quoted(const QString& text)
+// A row as the checks need it: of an object, the members they read; anything else as it is.
+ordered_json checkedPart(ordered_json row)
 {
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-// The value under `key`, or nullptr when the key is absent or null.
-const ordered_json* member(const ordered_json& object, const char* key)
-{
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return nullptr;
-    return &*found;
-}
-
-std::optional<QString> optionalText(const ordered_json& object, const char* key)
-{
-    const ordered_json* value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_string())
-        throw BackupFormatError(std::string("\"") + key + "\" is not text");
-    return QString::fromStdString(value->get_ref<const std::string&>());
-}
-
-// The object under `key`; none when absent.
-const ordered_json* optionalObject(const ordered_json& object, const char* key)
-{
-    const ordered_json* value = member(object, key);
-    if (value && !value->is_object())
-        throw BackupFormatError(std::string("\"") + key + "\" is not an object");
-    return value;
-}
-
-// A row count: any JSON number, its integer part kept.
-qint64 countOf(const ordered_json& value)
-{
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_unsigned()) {
-        if (value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
-            throw BackupFormatError("a row count is out of range");
-        return qint64(value.get<quint64>());
+    if (!row.is_object())
+        return row;
+    ordered_json kept = ordered_json::object();
+    kept.get_ref<ordered_json::object_t&>().reserve(3); // an id and two references at most
+    for (const char* name : kReadMembers) {
+        const auto found = row.find(name);
+        if (found != row.end())
+            kept[name] = std::move(*found);
     }
-    if (value.is_number_float()) {
-        const double number = std::trunc(value.get<double>());
-        if (!std::isfinite(number) || std::fabs(number) > 9.0e18)
-            throw BackupFormatError("a row count is out of range");
-        return qint64(number);
-    }
-    throw BackupFormatError("a row count is not a number");
+    return kept;
 }
 
-// How deep the values of `value` go: 0 for a number, a text or an empty list or object, one more
-// than its deepest member or element for any other.
-int valueDepth(const ordered_json& value)
-{
-    if (!value.is_structured() || value.empty())
-        return 0;
-    int deepest = 0;
-    if (value.is_object()) {
-        for (const auto& [key, member] : value.items())
-            deepest = std::max(deepest, valueDepth(member));
-    } else {
-        for (const ordered_json& element : value)
-            deepest = std::max(deepest, valueDepth(element));
-    }
-    return deepest + 1;
-}
+// Members gathered for an object: a key given twice keeps its first place and takes its last value,
+// as the general parser has it.
+using Members = std::vector<std::pair<std::string, ordered_json>>;
 
-std::optional<ordered_json> parseObject(const QByteArray& bytes)
+void put(Members& members, const std::string& key, ordered_json value)
 {
-    // The quick reader takes what it is sure of (nesting up to 512 levels); the rest goes to the
-    // general parser, which stops as soon as the nesting is too deep.
-    if (std::optional<ordered_json> value = readJsonQuickly(bytes.constBegin(), bytes.constEnd())) {
-        if (!value->is_object() || valueDepth(*value) > kMaxJsonDepth)
-            return std::nullopt;
-        return value;
-    }
-    const ordered_json::parser_callback_t depthGuard = [](int depth, ordered_json::parse_event_t, ordered_json&) {
-        if (depth > kMaxJsonDepth)
-            throw BackupFormatError("nested too deeply");
-        return true;
-    };
-    try {
-        ordered_json value = ordered_json::parse(bytes.constBegin(), bytes.constEnd(), depthGuard);
-        if (!value.is_object())
-            return std::nullopt;
-        return value;
-    } catch (const ordered_json::exception&) {
-        return std::nullopt;
-    } catch (const BackupFormatError&) {
-        return std::nullopt;
-    }
-}
-
-// The rows of a dataset: none when absent; a value that is not a list of objects is an error.
-const ordered_json* datasetRows(const ordered_json& datasets, const char* name)
-{
-    const ordered_json* rows = member(datasets, name);
-    if (!rows)
-        return nullptr;
-    if (!rows->is_array())
-        throw BackupFormatError(std::string("dataset \"") + name + "\" is not a list");
-    for (const ordered_json& row : *rows) {
-        if (!row.is_object())
-            throw BackupFormatError(std::string("a row of \"") + name + "\" is not an object");
-    }
-    return rows;
-}
-
-QSet<QString> idsOf(const ordered_json& datasets, const char* name)
-{
-    QSet<QString> ids;
-    if (const ordered_json* rows = datasetRows(datasets, name)) {
-        for (const ordered_json& row : *rows) {
-            const auto id = row.find("id");
-            if (id == row.end() || !id->is_string())
-                throw BackupFormatError(std::string("a row of \"") + name + "\" has no text id");
-            ids.insert(QString::fromStdString(id->get_ref<const std::string&>()));
+    for (auto& [name, kept] : members) {
+        if (name == key) {
+            kept = std::move(value);
+            return;
         }
     }
-    return ids;
+    members.emplace_back(key, std::move(value));
 }
 
-// True when every row's reference (where it has one) names an id of `ids`.
-bool referencesResolve(const ordered_json& datasets, const char* name, const char* column, const QSet<QString>& ids)
+// The object of `members`, made with room for all of them: an object grown member by member copies
+// its members each time it grows (its keys are const), rows and all.
+ordered_json objectOf(Members members)
 {
-    const ordered_json* rows = datasetRows(datasets, name);
-    if (!rows)
+    ordered_json object = ordered_json::object();
+    auto& map = object.get_ref<ordered_json::object_t&>();
+    map.reserve(members.size());
+    for (auto& [key, value] : members)
+        map.emplace_back(std::move(key), std::move(value));
+    return object;
+}
+
+// backup.json taken apart as it is read: its members (depth 1) are read as they come, but for an
+// object under "datasets", whose members (depth 2) are, but for lists, whose rows (depth 3) are
+// read one by one and kept only as the checks need them. What it builds reads, for the checks, as
+// the whole file would: the same members in the same places, the same number of rows.
+class BackupJsonParts : public JsonOutlineReader::Handler {
+public:
+    // The file as the checks read it; once it has been read.
+    ordered_json backup() { return objectOf(std::move(m_members)); }
+
+    bool begin(int depth, const std::string* key, Kind kind, bool& open) override
+    {
+        if (depth == 0) {
+            open = kind == Kind::object;
+            return open; // anything else is not a backup: read no further
+        }
+        if (depth == 1 && kind == Kind::object && *key == "datasets") {
+            m_datasets.clear();
+            open = true;
+        } else if (depth == 2 && kind == Kind::list) {
+            m_rows = ordered_json::array();
+            m_referred = kReferredDatasets.count(*key) > 0;
+            open = true;
+        }
         return true;
-    for (const ordered_json& row : *rows) {
-        const ordered_json* reference = member(row, column);
-        if (!reference)
-            continue;
-        if (!reference->is_string())
-            throw BackupFormatError(std::string("\"") + name + "." + column + "\" is not text");
-        if (!ids.contains(QString::fromStdString(reference->get_ref<const std::string&>())))
-            return false;
     }
-    return true;
-}
 
-QStringList checkBasicRelationships(const ordered_json& datasets)
-{
-    const QSet<QString> properties = idsOf(datasets, "properties");
-    const QSet<QString> units = idsOf(datasets, "units");
-    const QSet<QString> tenants = idsOf(datasets, "tenants");
-    const QSet<QString> tenancies = idsOf(datasets, "tenancies");
-    const QSet<QString> payments = idsOf(datasets, "payments");
-    struct Check {
-        const char* dataset;
-        const char* column;
-        const QSet<QString>& ids;
-        const char* message;
-    };
-    const Check checks[] = {
-        {"units", "property_id", properties,
-         "Relational check failed: a unit references a property that is not present in this backup."},
-        {"tenancies", "unit_id", units,
-         "Relational check failed: a tenancy references a unit that is not present in this backup."},
-        {"tenancies", "tenant_id", tenants,
-         "Relational check failed: a tenancy references a tenant that is not present in this backup."},
-        {"payments", "tenancy_id", tenancies,
-         "Relational check failed: a payment references a tenancy that is not present in this backup."},
-        {"payment_allocations", "payment_id", payments,
-         "Relational check failed: a payment allocation references a payment that is not present in this backup."},
-    };
-    QStringList messages;
-    for (const Check& check : checks) {
-        if (!referencesResolve(datasets, check.dataset, check.column, check.ids))
-            messages.append(QString::fromUtf8(check.message));
+    bool part(int depth, const std::string* key, QByteArrayView text, qint64) override
+    {
+        std::optional<ordered_json> value = readBackupJson(text, kMaxBackupJsonDepth - depth);
+        if (!value || depth == 0)
+            return false;
+        if (depth == 1)
+            put(m_members, *key, std::move(*value));
+        else if (depth == 2)
+            put(m_datasets, *key, std::move(*value));
+        else
+            m_rows.push_back(m_referred ? checkedPart(std::move(*value)) : ordered_json()); // counted only
+        return true;
     }
-    return messages;
-}
+
+    bool end(int depth, const std::string* key) override
+    {
+        if (depth == 2)
+            put(m_datasets, *key, std::move(m_rows));
+        else if (depth == 1)
+            put(m_members, *key, objectOf(std::move(m_datasets)));
+        return true;
+    }
+
+private:
+    Members m_members;       // of the file
+    Members m_datasets;      // of the datasets object being read
+    ordered_json m_rows;     // of the dataset being read
+    bool m_referred = false;
+};
 
 } // namespace
 
-BackupValidationResult validateBackupArchive(const QByteArray& bytes)
-{
-    std::optional<QList<ZipArchive::Entry>> entries = ZipArchive::read(bytes);
-    if (!entries)
-        return invalid({QStringLiteral("This file is not a valid ZIP archive, or it is corrupted.")});
-    // Every file's digest; of their bytes only the two JSON files are kept, so that the data files
-    // are not held while backup.json is read.
-    QHash<QString, QString> digests;
-    QHash<QString, QByteArray> files;
-    for (ZipArchive::Entry& entry : *entries) {
-        digests.insert(entry.path, sha256Hex(entry.bytes));
-        if (entry.path == QLatin1String(kManifestPath) || entry.path == QLatin1String(kBackupPath))
-            files.insert(entry.path, entry.bytes);
-        entry.bytes = QByteArray();
-    }
-    entries.reset();
+struct BackupArchiveCheck::State {
+    QByteArray bytes;
+    bool done = false;
+    std::optional<ZipArchive::Reader> reader;
+    qsizetype file = -1; // the file being read back
+    std::unique_ptr<Sha256> digest;
+    QHash<QString, QString> digests; // of every file, by path
+    QByteArray manifestText;
+    BackupJsonParts backupParts;
+    JsonOutlineReader backupReader{backupParts};
+    bool backupRead = false; // backup.json was read whole as JSON
+    BackupValidationResult result;
+};
 
+BackupArchiveCheck::BackupArchiveCheck(QByteArray bytes)
+    : m_state(std::make_unique<State>())
+{
+    m_state->bytes = std::move(bytes);
+}
+
+BackupArchiveCheck::~BackupArchiveCheck() = default;
+
+const BackupValidationResult& BackupArchiveCheck::result() const
+{
+    return m_state->result;
+}
+
+void BackupArchiveCheck::finish(BackupValidationResult result)
+{
+    m_state->result = std::move(result);
+    m_state->done = true;
+    m_state->reader.reset();
+    m_state->bytes = QByteArray();
+}
+
+bool BackupArchiveCheck::step()
+{
+    if (!m_state->done)
+        readFiles();
+    return !m_state->done;
+}
+
+void BackupArchiveCheck::readFiles()
+{
+    State& state = *m_state;
+    if (!state.reader) {
+        state.reader = ZipArchive::Reader::open(state.bytes);
+        if (!state.reader)
+            return finish(invalid(QStringLiteral("This file is not a valid ZIP archive, or it is corrupted.")));
+    }
+    ZipArchive::Reader& reader = *state.reader;
+    qint64 budget = kBytesPerStep;
+    while (budget > 0) {
+        if (!state.digest) {
+            if (++state.file >= reader.paths().size())
+                return judge();
+            reader.openEntry(state.file);
+            state.digest = std::make_unique<Sha256>();
+        }
+        const QString& path = reader.paths()[state.file];
+        const bool manifest = path == QLatin1String(kManifestPath);
+        const bool backup = path == QLatin1String(kBackupPath);
+        if (manifest && state.manifestText.isEmpty())
+            state.manifestText.reserve(reader.statedSize(state.file));
+        for (QByteArrayView piece = reader.readPiece(); !piece.isEmpty(); piece = reader.readPiece()) {
+            state.digest->addData(piece);
+            if (manifest)
+                state.manifestText.append(piece);
+            else if (backup)
+                state.backupReader.feed(piece); // once it is known not to be JSON, it reads no more
+            budget -= piece.size();
+            if (budget <= 0)
+                return;
+        }
+        if (backup)
+            state.backupRead = state.backupReader.finish();
+        state.digests.insert(path, state.digest->hex());
+        state.digest.reset();
+    }
+}
+
+void BackupArchiveCheck::judge()
+{
+    State& state = *m_state;
     QStringList missing;
     for (const char* path : {kManifestPath, kBackupPath}) {
-        if (!digests.contains(QString::fromLatin1(path)))
+        if (!state.digests.contains(QString::fromLatin1(path)))
             missing.append(QString::fromLatin1(path));
     }
     if (!missing.isEmpty()) {
-        return invalid({QStringLiteral("This does not look like an Ulmora backup — missing required file(s): ") +
-                        missing.join(QStringLiteral(", ")) + QLatin1Char('.')});
+        return finish(invalid(QStringLiteral("This does not look like an Ulmora backup — missing required file(s): ") +
+                              missing.join(QStringLiteral(", ")) + QLatin1Char('.')));
     }
-
-    const std::optional<ordered_json> manifest = parseObject(files.take(QString::fromLatin1(kManifestPath)));
-    const std::optional<ordered_json> backup = parseObject(files.take(QString::fromLatin1(kBackupPath)));
-    if (!manifest || !backup) {
-        return invalid({QStringLiteral("manifest.json or backup.json could not be read as valid JSON — the archive "
-                                       "may be corrupted.")});
+    const std::optional<ordered_json> manifest = readBackupJson(state.manifestText, kMaxBackupJsonDepth);
+    if (!manifest || !manifest->is_object() || !state.backupRead) {
+        return finish(invalid(QStringLiteral("manifest.json or backup.json could not be read as valid JSON — the "
+                                             "archive may be corrupted.")));
     }
+    finish(checkBackupFiles(*manifest, state.backupParts.backup(), state.digests));
+}
 
-    QStringList errors;
-    const std::optional<QString> version = optionalText(*manifest, "backup_format_version");
-    if (version != QStringLiteral("1")) {
-        errors.append(QStringLiteral("Unsupported backup format version ") +
-                      quoted(version.value_or(QStringLiteral("missing"))) +
-                      QStringLiteral(" (this app supports \"1\"). This backup may have been created by a newer or "
-                                     "older version of Ulmora."));
+BackupValidationResult validateBackupArchive(const QByteArray& bytes)
+{
+    BackupArchiveCheck check(bytes);
+    while (check.step()) {
     }
-
-    const std::optional<QString> manifestWorkspace = optionalText(*manifest, "workspace_id");
-    const std::optional<QString> backupWorkspace = optionalText(*backup, "workspace_id");
-    if (!manifestWorkspace || !backupWorkspace || *manifestWorkspace != *backupWorkspace) {
-        errors.append(QStringLiteral("Workspace identity mismatch between manifest.json and backup.json — this "
-                                     "archive may have been tampered with or assembled incorrectly."));
-    }
-
-    if (const ordered_json* checksums = optionalObject(*manifest, "file_checksums_sha256")) {
-        for (const auto& [key, recorded] : checksums->items()) {
-            const QString path = QString::fromStdString(key);
-            if (!recorded.is_string())
-                throw BackupFormatError("a recorded checksum is not text");
-            const auto file = digests.constFind(path);
-            if (file == digests.constEnd()) {
-                errors.append(QStringLiteral("Manifest references a file that is missing: ") + path + QLatin1Char('.'));
-            } else if (*file != QString::fromStdString(recorded.get_ref<const std::string&>())) {
-                errors.append(QStringLiteral("Checksum mismatch for ") + path +
-                              QStringLiteral(" — this file may be corrupted or has been changed since the backup "
-                                             "was created."));
-            }
-        }
-    }
-
-    static const ordered_json kNoDatasets = ordered_json::object();
-    const ordered_json* datasetsValue = optionalObject(*backup, "datasets");
-    const ordered_json& datasets = datasetsValue ? *datasetsValue : kNoDatasets;
-    std::vector<std::pair<QString, qint64>> rowCounts;
-    if (const ordered_json* counts = optionalObject(*manifest, "row_counts")) {
-        for (const auto& [key, value] : counts->items()) {
-            const QString name = QString::fromStdString(key);
-            const qint64 count = countOf(value);
-            rowCounts.emplace_back(name, count);
-            const ordered_json* rows = member(datasets, key.c_str());
-            if (!rows || !rows->is_array()) {
-                if (rows)
-                    throw BackupFormatError("a dataset is not a list");
-                errors.append(QStringLiteral("Dataset ") + quoted(name) +
-                              QStringLiteral(" listed in the manifest is missing from backup.json."));
-                continue;
-            }
-            const qint64 present = qint64(rows->size());
-            if (count != present) {
-                errors.append(QStringLiteral("Row count mismatch for %1: manifest says %2, archive contains %3.")
-                                  .arg(quoted(name))
-                                  .arg(count)
-                                  .arg(present));
-            }
-            if (!digests.contains(QStringLiteral("Data/") + name + QStringLiteral(".csv")))
-                errors.append(QStringLiteral("Missing human-readable CSV for dataset ") + quoted(name) +
-                              QLatin1Char('.'));
-        }
-    }
-
-    errors.append(checkBasicRelationships(datasets));
-    if (!errors.isEmpty())
-        return invalid(errors);
-
-    BackupValidationSummary summary;
-    summary.workspaceId = *backupWorkspace;
-    const ordered_json* name = member(*manifest, "workspace_name");
-    if (name && name->is_string())
-        summary.workspaceName = QString::fromStdString(name->get_ref<const std::string&>());
-    summary.generatedAt = QDateTime::currentDateTime();
-    if (const ordered_json* generated = member(*backup, "generated_at"); generated && generated->is_string()) {
-        // A text with a zone keeps it (UTC for "Z"); an unreadable one leaves the current time.
-        const QDateTime parsed = QDateTime::fromString(
-            QString::fromStdString(generated->get_ref<const std::string&>()), Qt::ISODateWithMs);
-        if (parsed.isValid())
-            summary.generatedAt = parsed;
-    }
-    summary.rowCounts = std::move(rowCounts);
-    return BackupValidationResult{true, {}, std::move(summary)};
+    return check.result();
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -39,3 +40,29 @@ public:
 // BackupFormatError (values of the wrong type) or ZipArchive::ReadError (an entry that cannot be
 // read) instead of a result.
 BackupValidationResult validateBackupArchive(const QByteArray& bytes);
+
+// The same check a part at a time, so that the work can be spread out: the archive's files are read
+// back a few megabytes at a time, and backup.json is taken apart as it is read, a row at a time. Of
+// the files only the manifest is held; of backup.json, its members but the datasets, and of their
+// rows only the members the reference checks read.
+class BackupArchiveCheck {
+public:
+    explicit BackupArchiveCheck(QByteArray bytes);
+    ~BackupArchiveCheck();
+    BackupArchiveCheck(const BackupArchiveCheck&) = delete;
+    BackupArchiveCheck& operator=(const BackupArchiveCheck&) = delete;
+
+    // Does the next part of the check; false once the result is known. Throws as
+    // validateBackupArchive does.
+    bool step();
+    // The result, once step() has given false.
+    const BackupValidationResult& result() const;
+
+private:
+    struct State;
+    void readFiles();
+    void judge();
+    void finish(BackupValidationResult result);
+
+    std::unique_ptr<State> m_state;
+};

@@ -43,10 +43,14 @@ ScopedTask<std::optional<BackupPackage>> makeFullBackup(TaskScope& scope, std::s
     co_await beforeCompressing;
     BackupPackage package = writer.finish();
 
+    // The archive is read back as a file chosen to be checked would be, a part at a time.
     report(progress, Stage::verifying);
-    QCoro::Task<> beforeVerifying = nextEventLoopTurn();
-    co_await beforeVerifying;
-    if (!validateBackupArchive(package.bytes).isValid)
+    BackupArchiveCheck check(package.bytes);
+    do {
+        QCoro::Task<> beforeStep = nextEventLoopTurn();
+        co_await beforeStep;
+    } while (check.step());
+    if (!check.result().isValid)
         co_return std::nullopt;
     co_return package;
 }

@@ -13,8 +13,8 @@ QCoro::Task<WorkspaceBackupEnvelope> fetchBackup(SupabaseClient& client, QString
 {
     Json parameters = Json::object();
     parameters["p_workspace_id"] = textValue(workspaceId);
-    Json backup = co_await client.rpc(QStringLiteral("generate_workspace_backup"), std::move(parameters));
-    co_return workspaceBackupFromRow(std::move(backup));
+    QByteArray backup = co_await client.rpcText(QStringLiteral("generate_workspace_backup"), std::move(parameters));
+    co_return workspaceBackupFromText(std::move(backup));
 }
 
 } // namespace

@@ -33,7 +33,7 @@ QByteArray wholeEnvelopeJson(const WorkspaceBackupEnvelope& envelope)
     }
     ordered_json datasets = ordered_json::object();
     for (const auto& [name, rows] : envelope.datasets)
-        datasets[name.toStdString()] = ordered_json(rows);
+        datasets[name.toStdString()] = ordered_json(rowsOf(rows));
     ordered_json backup = ordered_json::object();
     backup["schema_version"] = envelope.schemaVersion.toStdString();
     backup["generated_at"] = backupTimestampText(envelope.generatedAt, envelope.generatedAtMicroseconds).toStdString();
@@ -59,7 +59,23 @@ WorkspaceBackupEnvelope withDataset(WorkspaceBackupEnvelope envelope, const QStr
         list.push_back(row);
     envelope.rowCounts.emplace_back(name, qint64(list.size()));
     envelope.columns.emplace_back(name, columns);
-    envelope.datasets.emplace_back(name, std::move(list));
+    envelope.datasets.emplace_back(name, BackupRows::fromValues(list));
+    return envelope;
+}
+
+// The envelope with a dataset of so many rows that its CSV file and backup.json are hashed and
+// compressed in several pieces.
+WorkspaceBackupEnvelope withManyRows(WorkspaceBackupEnvelope envelope)
+{
+    std::vector<ordered_json> rows;
+    for (int i = 0; i < 40000; ++i) {
+        rows.push_back({{"id", QStringLiteral("r%1").arg(i).toStdString()},
+                        {"name", QStringLiteral("Tenant number %1 of Lake View ₹").arg(i * 7919 % 30011).toStdString()},
+                        {"amount", i * 1.5}});
+    }
+    envelope.rowCounts.emplace_back(QStringLiteral("ledger"), qint64(rows.size()));
+    envelope.columns.emplace_back(QStringLiteral("ledger"), QStringList{"id", "name", "amount"});
+    envelope.datasets.emplace_back(QStringLiteral("ledger"), BackupRows::fromValues(rows));
     return envelope;
 }
 
@@ -113,7 +129,7 @@ private Q_SLOTS:
     void entriesInOrderWithTheirDigests()
     {
         WorkspaceBackupEnvelope envelope = consistentEnvelope();
-        envelope.datasets.emplace_back(QStringLiteral("Zeta"), std::vector<ordered_json>{});
+        envelope.datasets.emplace_back(QStringLiteral("Zeta"), BackupRows());
         const BackupPackage package = buildBackupPackage(envelope, QStringLiteral("Sunrise Rentals"), kBuiltAt);
         QCOMPARE(paths(package.bytes),
                  QStringList({"Data/Zeta.csv", "Data/payment_allocations.csv", "Data/payments.csv",
@@ -273,6 +289,7 @@ private Q_SLOTS:
         QTest::newRow("only an empty dataset") << withDataset(withoutDatasets(consistent), QStringLiteral("empty"), "[]");
         QTest::newRow("an empty dataset between others")
             << withDataset(withDataset(consistent, QStringLiteral("empty"), "[]"), QStringLiteral("last"), R"j([{"id": "l1"}])j");
+        QTest::newRow("many rows") << withManyRows(consistent);
         QTest::newRow("awkward values")
             << withDataset(consistent, QStringLiteral("odd \"name\" ✓"),
                            kAwkwardRows, {"text", "n"});
@@ -316,6 +333,28 @@ private Q_SLOTS:
         QVERIFY(contentsOf(stepped.bytes) == contentsOf(whole.bytes));
         QVERIFY(stepped.manifest == whole.manifest);
         QCOMPARE(stepped.suggestedFileName, whole.suggestedFileName);
+    }
+
+    // The CSV file of a dataset written in pieces is the file written at once.
+    void aLargeCsvFileIsTheWholeFile()
+    {
+        const WorkspaceBackupEnvelope envelope = withManyRows(consistentEnvelope());
+        const auto& [name, rows] = envelope.datasets.back();
+        const QByteArray csv = generateBackupTableCsv(envelope.columns.back().second, rowsOf(rows));
+        QVERIFY(csv.size() > 3 * 512 * 1024); // more than one piece
+        const BackupPackage package = buildBackupPackage(envelope, QStringLiteral("S"), kBuiltAt);
+        QCOMPARE(entry(package.bytes, QStringLiteral("Data/ledger.csv")), csv);
+        QCOMPARE(QString::fromStdString(package.manifest.at("file_checksums_sha256").at("Data/ledger.csv").get<std::string>()),
+                 sha256Hex(csv));
+    }
+
+    // A row is read as it is written: one that is not JSON fails the package.
+    void aRowThatIsNotJsonFailsThePackage()
+    {
+        WorkspaceBackupEnvelope envelope = consistentEnvelope();
+        const QByteArray text = R"({"id": "p3", "name": Lake})";
+        envelope.datasets[0].second = BackupRows(text, {BackupRows::Span{0, text.size()}});
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, buildBackupPackage(envelope, QStringLiteral("S"), kBuiltAt));
     }
 
     void anEnvelopeWithoutDatasets()

@@ -1,11 +1,16 @@
 // Validation of backup files: what each kind of damage reports, and the summary of a valid one.
 
 #include "features/backup/domain/backup_package_builder.h"
+#include "features/backup/domain/backup_checks.h"
+#include "features/backup/domain/backup_json.h"
 #include "features/backup/domain/backup_validator.h"
 
 #include "support/backup_fixtures.h"
 
+#include <QHash>
 #include <QTest>
+
+#include <functional>
 
 using nlohmann::ordered_json;
 using namespace BackupFixtures;
@@ -36,6 +41,54 @@ QByteArray withDataset(const QByteArray& archive, const char* name, const std::f
 
 const QString kUnitMessage =
     QStringLiteral("Relational check failed: a unit references a property that is not present in this backup.");
+
+// What a check came to: its messages (and the summary of a valid backup), or the error it raised.
+QString outcomeOf(const std::function<BackupValidationResult()>& check)
+{
+    try {
+        const BackupValidationResult result = check();
+        QString text = result.errors.join(QLatin1Char('\n'));
+        if (result.summary) {
+            text += QStringLiteral("valid: ") + result.summary->workspaceId + QLatin1Char(' ') +
+                    result.summary->workspaceName.value_or(QStringLiteral("-")) + QLatin1Char(' ') +
+                    result.summary->generatedAt.toUTC().toString(Qt::ISODateWithMs);
+            for (const auto& [name, count] : result.summary->rowCounts)
+                text += QStringLiteral(" %1=%2").arg(name).arg(count);
+        }
+        return text;
+    } catch (const BackupFormatError&) {
+        return QStringLiteral("format error");
+    }
+}
+
+// The check with backup.json read whole: what reading it a part at a time must come to.
+BackupValidationResult checkedWhole(const QByteArray& archive)
+{
+    QHash<QString, QString> digests;
+    QByteArray manifestText;
+    QByteArray backupText;
+    for (const ZipArchive::Entry& file : entriesOf(archive)) {
+        digests.insert(file.path, sha256Hex(file.bytes));
+        if (file.path == kManifest)
+            manifestText = file.bytes;
+        if (file.path == kBackup)
+            backupText = file.bytes;
+    }
+    const auto manifest = readBackupJson(manifestText, kMaxBackupJsonDepth);
+    const auto backup = readBackupJson(backupText, kMaxBackupJsonDepth);
+    if (!manifest || !backup || !manifest->is_object() || !backup->is_object()) {
+        return BackupValidationResult{false, {"manifest.json or backup.json could not be read as valid JSON — the "
+                                              "archive may be corrupted."}, std::nullopt};
+    }
+    return checkBackupFiles(*manifest, *backup, digests);
+}
+
+// backup.json of the valid archive with its text passed through `edit`.
+QByteArray withBackupText(const std::function<QByteArray(QByteArray)>& edit)
+{
+    const QByteArray valid = validArchive();
+    return withBackupJsonText(valid, edit(entry(valid, kBackup)));
+}
 
 } // namespace
 
@@ -146,6 +199,74 @@ private Q_SLOTS:
         QFETCH(QByteArray, archive);
         QFETCH(QStringList, errors);
         QCOMPARE(errorsOf(archive), errors);
+    }
+
+    // backup.json is taken apart as it is read, row by row; that comes to what reading it whole does.
+    void readingAPartAtATimeAsReadingWhole_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        const auto datasetsOf = [](QByteArray text) { return text.mid(text.indexOf("\"datasets\"")); };
+        QTest::newRow("valid") << validArchive();
+        QTest::newRow("compact") << withBackupText([](QByteArray text) {
+            return QByteArray::fromStdString(ordered_json::parse(text.toStdString()).dump());
+        });
+        QTest::newRow("a byte-order mark") << withBackupText([](QByteArray text) { return "\xEF\xBB\xBF" + text; });
+        QTest::newRow("datasets first") << withBackupText([&](QByteArray text) {
+            const QByteArray datasets = datasetsOf(text);
+            return "{" + datasets.left(datasets.size() - 2) + ",\n" + text.mid(1, text.indexOf("\"datasets\"") - 1) +
+                   "\"end\": 1}";
+        });
+        QTest::newRow("datasets twice, the last kept") << withBackupText([](QByteArray text) {
+            return text.replace("\"schema_version\"", "\"datasets\": {\"units\": [{\"id\": \"u1\", \"property_id\": \"p9\"}]}, \"schema_version\"");
+        });
+        QTest::newRow("datasets twice, a broken reference in the last") << withBackupText([&](QByteArray text) {
+            return text.left(text.size() - 1) + ", \"datasets\": {\"units\": [{\"id\": \"u1\", \"property_id\": \"p9\"}]}}";
+        });
+        QTest::newRow("a dataset twice") << withBackupText([](QByteArray text) {
+            return text.replace("\"tenants\": [", "\"units\": [{\"id\": \"u7\", \"property_id\": \"p7\"}],\n \"tenants\": [");
+        });
+        QTest::newRow("datasets null") << withBackupJson(validArchive(), [](ordered_json& b) { b["datasets"] = nullptr; });
+        QTest::newRow("datasets a list") << withBackupJson(validArchive(), [](ordered_json& b) { b["datasets"] = ordered_json::array(); });
+        QTest::newRow("units an object") << withDataset(validArchive(), "units", [](ordered_json& u) { u = ordered_json::object(); });
+        QTest::newRow("a unit a text") << withDataset(validArchive(), "units", [](ordered_json& u) { u.push_back("u2"); });
+        QTest::newRow("a row of another dataset a text")
+            << withBackupJson(validArchive(), [](ordered_json& b) { b["datasets"]["notes"] = {"n1", 2}; });
+        QTest::newRow("a property id a number") << withDataset(validArchive(), "properties", [](ordered_json& p) { p[0]["id"] = 7; });
+        QTest::newRow("a payment of a missing tenancy")
+            << withDataset(validArchive(), "payments", [](ordered_json& p) { p[0]["tenancy_id"] = "tn9"; });
+        QTest::newRow("a reference twice in a row, the last kept") << withBackupText([](QByteArray text) {
+            return text.replace("\"tenancy_id\": \"tn1\"", "\"tenancy_id\": \"tn9\", \"tenancy_id\": \"tn1\"");
+        });
+        QTest::newRow("broken inside a row") << withBackupText([](QByteArray text) { return text.replace("\"A-101\"", "\"A-101"); });
+        QTest::newRow("text after the object") << withBackupText([](QByteArray text) { return text + " []"; });
+        QTest::newRow("cut short") << withBackupText([](QByteArray text) { return text.left(text.size() - 2); });
+        QTest::newRow("an empty object") << withBackupText([](QByteArray) { return QByteArray("{}"); });
+        QTest::newRow("a list") << withBackupText([](QByteArray) { return QByteArray("[{\"datasets\": {}}]"); });
+        QTest::newRow("a number") << withBackupText([](QByteArray) { return QByteArray("7"); });
+        // A row lies three levels deep: 253 levels in it make 256, 254 make too many.
+        for (const int levels : {253, 254}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 levels in a row").arg(levels))) << withDataset(
+                validArchive(), "payment_allocations", [levels](ordered_json& rows) {
+                    ordered_json deep = ordered_json::array();
+                    for (int i = 1; i < levels; ++i)
+                        deep = ordered_json::array({deep});
+                    rows[0]["meta"] = deep;
+                });
+        }
+    }
+    void readingAPartAtATimeAsReadingWhole()
+    {
+        QFETCH(QByteArray, archive);
+        const QString whole = outcomeOf([&] { return checkedWhole(archive); });
+        QCOMPARE(outcomeOf([&] { return validateBackupArchive(archive); }), whole);
+        // However far each step goes, the same.
+        BackupArchiveCheck check(archive);
+        QCOMPARE(outcomeOf([&] {
+                     while (check.step()) {
+                     }
+                     return check.result();
+                 }),
+                 whole);
     }
 
     void missingGenerationTimeIsNow()

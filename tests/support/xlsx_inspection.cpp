@@ -46,9 +46,12 @@ std::pair<int, int> place(const QString& ref)
 
 } // namespace
 
+// A text cell holds its text in place (an inline string) or points into the shared strings.
 QString Workbook::text(const QString& ref) const
 {
     const Cell cell = cells.value(ref);
+    if (cell.type == QLatin1String("inlineStr"))
+        return cell.value;
     return cell.type == QLatin1String("s") ? sharedStrings.value(cell.value.toInt()) : QString();
 }
 
@@ -114,8 +117,8 @@ Workbook read(const QByteArray& bytes)
             ref = sheet.attributes().value(QLatin1String("r")).toString();
             book.cells[ref] = {sheet.attributes().value(QLatin1String("t")).toString(), QString(),
                                sheet.attributes().value(QLatin1String("s")).toString()};
-        } else if (sheet.name() == QLatin1String("v")) {
-            book.cells[ref].value = sheet.readElementText();
+        } else if (sheet.name() == QLatin1String("v") || sheet.name() == QLatin1String("t")) {
+            book.cells[ref].value = sheet.readElementText(); // <v>, or an inline string's <is><t>
         }
     }
     return book;

@@ -8,11 +8,9 @@
 #include <clocale>
 #include <string>
 
-namespace {
-
 // The writer prints numbers with the C library's locale; under a locale with a decimal comma it would
 // write an invalid workbook. The C numeric locale is in force while one of these lives.
-class CNumericLocale {
+class XlsxWorkbook::CNumericLocale {
 public:
     CNumericLocale()
     {
@@ -28,10 +26,9 @@ private:
     std::string m_previous;
 };
 
-} // namespace
-
 XlsxWorkbook::XlsxWorkbook(const QString& sheetName)
-    : m_folder(std::make_unique<QTemporaryDir>())
+    : m_cNumbers(std::make_unique<CNumericLocale>())
+    , m_folder(std::make_unique<QTemporaryDir>())
 {
     if (!m_folder->isValid())
         throw XlsxWorkbookError("No temporary folder for the workbook could be made.");
@@ -39,6 +36,9 @@ XlsxWorkbook::XlsxWorkbook(const QString& sheetName)
     m_tmpdir = QFile::encodeName(m_folder->path());
     lxw_workbook_options options{};
     options.tmpdir = m_tmpdir.data();
+    // Each row goes to the file as it is finished, its texts in place: no table of every cell and
+    // every distinct text is kept until the end. The rows are written in order.
+    options.constant_memory = LXW_TRUE;
     m_workbook = workbook_new_opt(m_path.constData(), &options);
     if (!m_workbook)
         throw XlsxWorkbookError("The workbook could not be created.");
@@ -55,10 +55,8 @@ XlsxWorkbook::XlsxWorkbook(const QString& sheetName)
 
 XlsxWorkbook::~XlsxWorkbook()
 {
-    if (m_workbook) {
-        const CNumericLocale cNumbers;
+    if (m_workbook)
         workbook_close(m_workbook); // also frees it; the file goes with the folder
-    }
 }
 
 void XlsxWorkbook::check(int error, const char* what) const
@@ -102,11 +100,7 @@ QByteArray XlsxWorkbook::finish()
 {
     lxw_workbook* workbook = m_workbook;
     m_workbook = nullptr;
-    lxw_error closed = LXW_NO_ERROR;
-    {
-        const CNumericLocale cNumbers;
-        closed = workbook_close(workbook);
-    }
+    const lxw_error closed = workbook_close(workbook);
     check(closed, "The workbook could not be written.");
     QFile file(QFile::decodeName(m_path));
     if (!file.open(QIODevice::ReadOnly))

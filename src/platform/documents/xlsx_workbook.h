@@ -21,7 +21,9 @@ public:
 
 // One XLSX workbook being written (libxlsxwriter), with a single worksheet. The writer works through
 // files, so the workbook lives in a temporary folder of its own until finish() reads it back.
-// Rows and columns count from 0. Every failing call throws XlsxWorkbookError.
+// Rows and columns count from 0, and rows are written in order: a row once left is not written to
+// again. Every failing call throws XlsxWorkbookError. While a workbook lives, the process's C numeric
+// locale is C, so that its numbers are written with a point as the decimal mark.
 class XlsxWorkbook {
 public:
     // Creates the workbook and its one worksheet named `sheetName`.
@@ -44,13 +46,14 @@ public:
     // A date cell of that calendar day, shown as year-month-day.
     void writeDate(int row, int column, const QDate& date);
 
-    // Closes the workbook and returns the file's bytes (empty when the writer produced none). The
-    // numbers are written with a point as the decimal mark whatever the process's locale.
+    // Closes the workbook and returns the file's bytes (empty when the writer produced none).
     QByteArray finish();
 
 private:
+    class CNumericLocale;
     void check(int error, const char* what) const;
 
+    std::unique_ptr<CNumericLocale> m_cNumbers;
     std::unique_ptr<QTemporaryDir> m_folder;
     QByteArray m_path;
     QByteArray m_tmpdir;

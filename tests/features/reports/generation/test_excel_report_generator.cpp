@@ -65,7 +65,7 @@ private Q_SLOTS:
               QString()}});
         const Workbook book = readWorkbook(generateExcelReport(dataset));
         // A formula-like text is stored as text, unchanged.
-        QCOMPARE(book.cells.value(QStringLiteral("A6")).type, QStringLiteral("s"));
+        QCOMPARE(book.cells.value(QStringLiteral("A6")).type, QStringLiteral("inlineStr"));
         QCOMPARE(book.text(QStringLiteral("A6")), QStringLiteral("=SUM(A1)"));
         QCOMPARE(book.cells.value(QStringLiteral("B6")).value, QStringLiteral("-42"));
         QCOMPARE(book.cells.value(QStringLiteral("C6")).value, QStringLiteral("12.345"));

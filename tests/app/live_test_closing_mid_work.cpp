@@ -161,7 +161,7 @@ private:
     std::unique_ptr<SupabaseWorkspaceRepository> m_newcomerWorkspaces;
     QTemporaryDir m_folder;
     Seeds m_seeds;
-    QHash<QString, int> m_loadRequests;
+    QHash<QString, QList<QByteArray>> m_loadRequests;
 
     Navigator* navigator() const { return m_window->navigator(); }
 
@@ -195,7 +195,7 @@ private:
     std::pair<Tenant, RentalUnit> addTenancyToEnd();
     // The rent page of the seeded tenancy, loaded.
     TenancyRentScreen* pushRentPage();
-    int requestsOfLoad(const QString& name, const Row& row);
+    QList<QByteArray> requestsOfLoad(const QString& name, const Row& row);
     void closeEverything();
 
 private Q_SLOTS:
@@ -264,12 +264,17 @@ private Q_SLOTS:
         const Row& row = rows().at(name);
         QVERIFY(noWorkLeft());
         if (row.work == Row::Work::load) {
-            const int requests = requestsOfLoad(name, row);
-            QVERIFY2(requests > 0, "a load makes at least one request");
-            const int passed = point.startsWith(QLatin1String("first")) ? 0
-                               : point.startsWith(QLatin1String("second")) ? std::min(1, requests - 1)
-                                                                            : requests - 1;
-            m_proxy->holdAfter(passed);
+            // The request to hold is named by its request line, not counted: a request sent again
+            // on a new connection (its idle one closed under it) reaches the proxy twice, and reads
+            // sent side by side may arrive in another order.
+            const QList<QByteArray> requests = requestsOfLoad(name, row);
+            QVERIFY2(!requests.isEmpty(), "a load makes at least one request");
+            if (point.startsWith(QLatin1String("first")))
+                m_proxy->holdAfter(0);
+            else if (point.startsWith(QLatin1String("second")))
+                m_proxy->holdFirstMatching(requests.value(1, requests.first()));
+            else
+                m_proxy->holdFirstMatching(requests.last());
         }
         QPointer<Route> route = row.open(*this);
         QVERIFY(route);
@@ -396,16 +401,20 @@ TenancyRentScreen* LiveTestClosingMidWork::pushRentPage()
         m_seeds.workspaceId, m_seeds.tenant, [](QString) -> QCoro::Task<DueShareOutcome> { co_return DueShareOutcome::shared; }));
 }
 
-// How many requests a page's load makes, from a run without holding.
-int LiveTestClosingMidWork::requestsOfLoad(const QString& name, const Row& row)
+// The requests a page's load makes, each once, in the order they came in a run without holding.
+QList<QByteArray> LiveTestClosingMidWork::requestsOfLoad(const QString& name, const Row& row)
 {
     if (const auto known = m_loadRequests.constFind(name); known != m_loadRequests.constEnd())
         return *known;
-    m_proxy->resetCount();
+    m_proxy->takeRequestLines();
     QPointer<Route> route = row.open(*this);
     if (!waitUntil(noWorkLeft))
-        return 0;
-    const int requests = m_proxy->requestCount();
+        return {};
+    QList<QByteArray> requests;
+    for (const QByteArray& line : m_proxy->takeRequestLines()) {
+        if (!requests.contains(line))
+            requests.append(line);
+    }
     closeEverything();
     m_loadRequests.insert(name, requests);
     return requests;

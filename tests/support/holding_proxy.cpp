@@ -118,7 +118,6 @@ void HoldingProxy::fromClient(Pair& pair)
         const QByteArray request = pair.incoming.left(*length);
         pair.queued.append(request);
         pair.incoming.remove(0, *length);
-        ++m_count;
         const QByteArray requestLine = request.left(request.indexOf("\r\n"));
         m_requestLines.append(requestLine);
         const bool matches = !m_holdMatch.isEmpty() && requestLine.contains(m_holdMatch);

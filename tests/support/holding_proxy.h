@@ -34,9 +34,6 @@ public:
     // Sends the held request and everything queued behind it on; holds nothing more.
     void release();
 
-    // Requests that reached the proxy since the last resetCount().
-    int requestCount() const { return m_count; }
-    void resetCount() { m_count = 0; }
     // The request lines ("GET /rest/v1/units?select=... HTTP/1.1") that reached the proxy since the
     // last call, in order of arrival.
     QList<QByteArray> takeRequestLines() { return std::exchange(m_requestLines, {}); }
@@ -52,7 +49,6 @@ private:
     QUrl m_upstream;
     QTcpServer m_server;
     std::vector<std::unique_ptr<Pair>> m_pairs;
-    int m_count = 0;
     QList<QByteArray> m_requestLines;
     int m_passBeforeHold = -1; // requests still to let through before holding; -1: hold nothing
     QByteArray m_holdMatch;

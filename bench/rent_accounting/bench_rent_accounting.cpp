@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QUuid>
 
 #include <sys/resource.h>
 
@@ -29,6 +30,12 @@ struct Portfolio {
 constexpr int kTenantsPerScale = 2000;
 constexpr int kChargesPerScale = 50000;
 
+// A record id as the back end makes them: a random UUID in lower-case hex.
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
 Portfolio makePortfolio(int scale, const QDate& today)
 {
     const int tenantCount = kTenantsPerScale * scale;
@@ -41,7 +48,7 @@ Portfolio makePortfolio(int scale, const QDate& today)
         Tenant tenant;
         tenant.id = QStringLiteral("tenant-%1").arg(t);
         tenant.fullName = QStringLiteral("Tenant %1").arg(t);
-        tenant.activeTenancyId = QStringLiteral("tenancy-%1").arg(t);
+        tenant.activeTenancyId = newId();
         tenant.unitId = QStringLiteral("unit-%1").arg(t);
         tenant.unitLabel = QStringLiteral("U%1").arg(t);
         tenant.propertyId = QStringLiteral("property-%1").arg(t / 20);
@@ -58,7 +65,7 @@ Portfolio makePortfolio(int scale, const QDate& today)
         const QDate due = firstDue.addMonths(-month);
         for (int t = 0; t < tenantCount; ++t) {
             RentCharge charge;
-            charge.id = QStringLiteral("rent-%1-%2").arg(t).arg(month);
+            charge.id = newId();
             charge.tenancyId = p.tenants.at(t).activeTenancyId.value();
             charge.dueDate = due;
             charge.amountMinorUnits = 1'500'000 + 100 * (t % 50);

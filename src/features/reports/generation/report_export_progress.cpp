@@ -15,8 +15,7 @@ QString ReportExportProgress::text() const
 {
     switch (stage) {
     case Stage::reading:
-        return total > 0 ? QStringLiteral("%1 of %2 rows read").arg(grouped(done), grouped(total))
-                         : QStringLiteral("%1 rows read").arg(grouped(done));
+        return QStringLiteral("%1 rows read").arg(grouped(done));
     case Stage::rows:
         return QStringLiteral("%1 of %2 rows").arg(grouped(done), grouped(total));
     case Stage::pages:

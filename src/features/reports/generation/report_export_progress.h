@@ -12,8 +12,8 @@ struct ReportExportProgress {
     qsizetype done = 0;
     qsizetype total = 0;
 
-    // "12,000 rows read" (or "12,000 of 50,000 rows read" when the total is known), "12,000 of 50,000
-    // rows", or "Page 800 of 2,632".
+    // "12,000 rows read" (a read does not know its total ahead), "12,000 of 50,000 rows", or
+    // "Page 800 of 2,632".
     QString text() const;
 
     friend bool operator==(const ReportExportProgress&, const ReportExportProgress&) = default;

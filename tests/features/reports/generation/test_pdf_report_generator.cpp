@@ -222,8 +222,8 @@ private Q_SLOTS:
         const int rows = int(ReportExportProgress::Stage::rows);
         const int pages = int(ReportExportProgress::Stage::pages);
         QTest::newRow("rows read") << reading << qsizetype(12000) << qsizetype(0) << QStringLiteral("12,000 rows read");
-        QTest::newRow("rows read of a known total")
-            << reading << qsizetype(12000) << qsizetype(50000) << QStringLiteral("12,000 of 50,000 rows read");
+        QTest::newRow("lakhs of rows read")
+            << reading << qsizetype(123456) << qsizetype(0) << QStringLiteral("1,23,456 rows read");
         QTest::newRow("rows") << rows << qsizetype(12000) << qsizetype(50000) << QStringLiteral("12,000 of 50,000 rows");
         QTest::newRow("no rows") << rows << qsizetype(0) << qsizetype(0) << QStringLiteral("0 of 0 rows");
         QTest::newRow("lakhs of rows, grouped as the rest of the window groups figures")

@@ -86,6 +86,60 @@ void BackupCsvWriter::addRow(const ordered_json& row)
     }
 }
 
+void BackupCsvWriter::placeColumns(const BackupFlatRow& row)
+{
+    const std::vector<BackupFlatRow::Member>& members = row.members;
+    bool placed = m_placedKeys.size() == members.size() && m_placedMembers.size() == m_keys.size();
+    for (std::size_t m = 0; placed && m < members.size(); ++m)
+        placed = QByteArrayView(m_placedKeys[m]) == members[m].key;
+    if (placed)
+        return;
+    m_placedKeys.clear();
+    for (const BackupFlatRow::Member& member : members)
+        m_placedKeys.emplace_back(member.key.data(), member.key.size());
+    m_placedMembers.assign(m_keys.size(), -1);
+    for (std::size_t c = 0; c < m_keys.size(); ++c) {
+        const QByteArrayView key(m_keys[c].data(), qsizetype(m_keys[c].size()));
+        for (std::size_t m = 0; m < members.size(); ++m) {
+            if (members[m].key == key) {
+                m_placedMembers[c] = int(m);
+                break;
+            }
+        }
+    }
+}
+
+void BackupCsvWriter::addRow(const BackupFlatRow& row)
+{
+    placeColumns(row);
+    m_bytes += "\r\n";
+    for (std::size_t c = 0; c < m_keys.size(); ++c) {
+        if (c > 0)
+            m_bytes += ',';
+        if (m_placedMembers[c] < 0)
+            continue;
+        const BackupFlatRow::Member& member = row.members[size_t(m_placedMembers[c])];
+        if (member.kind == BackupFlatRow::Kind::null)
+            continue;
+        const QByteArrayView text = member.value;
+        if (member.kind == BackupFlatRow::Kind::literal || text.isEmpty()) {
+            m_bytes += text;
+            continue;
+        }
+        // The formula guard and the quoting of sanitizeCsvCell and CsvText::field, on the UTF-8 text:
+        // a flat row's text holds no quote, line break or tab.
+        const bool guarded = text.front() == '=' || text.front() == '+' || text.front() == '-' || text.front() == '@';
+        const bool quoted = text.contains(',') || (!guarded && text.front() == ' ') || text.back() == ' ';
+        if (quoted)
+            m_bytes += '"';
+        if (guarded)
+            m_bytes += '\'';
+        m_bytes += text;
+        if (quoted)
+            m_bytes += '"';
+    }
+}
+
 QByteArray BackupCsvWriter::take()
 {
     return std::exchange(m_bytes, QByteArray());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/backup/domain/backup_flat_row.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -20,14 +22,21 @@ public:
     explicit BackupCsvWriter(QStringList columns);
 
     void addRow(const nlohmann::ordered_json& row);
+    // The same record as the row's parsed value gives, made from its text.
+    void addRow(const BackupFlatRow& row);
     // The length of the bytes written since they were last taken.
     qsizetype size() const { return m_bytes.size(); }
     // The bytes written since they were last taken (the whole file, when taken once at the end).
     QByteArray take();
 
 private:
+    void placeColumns(const BackupFlatRow& row);
+
     std::vector<std::string> m_keys;
     QByteArray m_bytes;
+    // Where each column's value is among the members of flat rows with these keys (-1: not there).
+    std::vector<QByteArray> m_placedKeys;
+    std::vector<int> m_placedMembers;
 };
 
 // The whole file of `rows` at once.

@@ -80,6 +80,37 @@ void appendRow(QByteArray& json, const ordered_json& row)
     json.append(text.constData() + from, text.size() - from);
 }
 
+// The same text for a flat row, made from its members.
+void appendRow(QByteArray& json, const BackupFlatRow& row)
+{
+    json += kRowIndent;
+    if (row.members.empty()) {
+        json += "{}";
+        return;
+    }
+    json += '{';
+    for (std::size_t m = 0; m < row.members.size(); ++m) {
+        const BackupFlatRow::Member& member = row.members[m];
+        if (m > 0)
+            json += ',';
+        json += '\n';
+        json += kRowIndent;
+        json += "  \"";
+        json += member.key;
+        json += "\": ";
+        if (member.kind == BackupFlatRow::Kind::text) {
+            json += '"';
+            json += member.value;
+            json += '"';
+        } else {
+            json += member.value;
+        }
+    }
+    json += '\n';
+    json += kRowIndent;
+    json += '}';
+}
+
 QString buildReadme(const WorkspaceBackupEnvelope& envelope, const QString& workspaceName)
 {
     qint64 rows = 0;
@@ -232,12 +263,18 @@ bool BackupPackageWriter::writeRows(qint64 rows)
             openDataset();
         const BackupRows& list = m_envelope.datasets[m_dataset].second;
         for (; m_row < list.size() && rows > 0; ++m_row, --rows, ++m_rowsWritten) {
-            const ordered_json row = parseJsonBytes(list.text(m_row));
-            m_csv->addRow(row);
+            const QByteArray text = list.text(m_row);
+            m_json += m_row == 0 ? "\n" : ",\n";
+            if (const BackupFlatRow* flat = m_flatRows.read(text)) {
+                m_csv->addRow(*flat);
+                appendRow(m_json, *flat);
+            } else {
+                const ordered_json row = parseJsonBytes(text);
+                m_csv->addRow(row);
+                appendRow(m_json, row);
+            }
             if (m_csv->size() >= kFilePiece)
                 m_csvFile->add(m_csv->take());
-            m_json += m_row == 0 ? "\n" : ",\n";
-            appendRow(m_json, row);
             flushJson(false);
         }
         if (m_row < list.size())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/backup/domain/backup_csv_writer.h"
+#include "features/backup/domain/backup_flat_row.h"
 #include "platform/documents/zip_archive.h"
 #include "production/entities/workspace_backup_envelope.h"
 
@@ -26,7 +27,8 @@ struct BackupPackage {
 };
 
 // Writes the package a few rows at a time, so that the work can be spread out and its progress shown.
-// Each row is read from its text as it is written into its CSV file and into backup.json; both files
+// Each row is read from its text as it is written into its CSV file and into backup.json (most are
+// written straight from their text, see BackupFlatRow, the others through their parsed value); both files
 // are hashed and compressed as they grow, so that what is held meanwhile is the envelope's text and
 // the compressed files, never a file whole or the rows parsed.
 class BackupPackageWriter {
@@ -75,6 +77,7 @@ private:
     std::optional<BackupCsvWriter> m_csv;    // the open dataset's CSV text not yet compressed
     std::unique_ptr<ArchiveFile> m_csvFile;  // its file
     std::vector<Table> m_tables;             // the data files written, by dataset name
+    BackupFlatRowReader m_flatRows;          // most rows are written straight from their text
 };
 
 // The whole package at once. Throws std::runtime_error when the archive cannot be encoded.

@@ -1,6 +1,7 @@
 #include "features/backup/domain/backup_validator.h"
 
 #include "features/backup/domain/backup_checks.h"
+#include "features/backup/domain/backup_flat_row.h"
 #include "features/backup/domain/backup_json.h"
 #include "platform/documents/zip_archive.h"
 #include "platform/supabase/json_outline.h"
@@ -40,6 +41,21 @@ ordered_json checkedPart(ordered_json row)
         const auto found = row.find(name);
         if (found != row.end())
             kept[name] = std::move(*found);
+    }
+    return kept;
+}
+
+ordered_json checkedPart(const BackupFlatRow& row)
+{
+    ordered_json kept = ordered_json::object();
+    kept.get_ref<ordered_json::object_t&>().reserve(3);
+    for (const char* name : kReadMembers) {
+        for (const BackupFlatRow::Member& member : row.members) {
+            if (member.key == name) {
+                kept[name] = BackupFlatRow::valueOf(member);
+                break;
+            }
+        }
     }
     return kept;
 }
@@ -99,6 +115,13 @@ public:
 
     bool part(int depth, const std::string* key, QByteArrayView text, qint64) override
     {
+        if (depth == 3) {
+            // Nearly every row is flat: read as such, it is known to be JSON without being parsed.
+            if (const BackupFlatRow* flat = m_flatRows.read(text)) {
+                m_rows.push_back(m_referred ? checkedPart(*flat) : ordered_json());
+                return true;
+            }
+        }
         std::optional<ordered_json> value = readBackupJson(text, kMaxBackupJsonDepth - depth);
         if (!value || depth == 0)
             return false;
@@ -125,6 +148,7 @@ private:
     Members m_datasets;      // of the datasets object being read
     ordered_json m_rows;     // of the dataset being read
     bool m_referred = false;
+    BackupFlatRowReader m_flatRows;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // The backup package: its entries, CSV files, JSON files, README and file name.
 
 #include "features/backup/domain/backup_csv_writer.h"
+#include "features/backup/domain/backup_flat_row.h"
 #include "features/backup/domain/backup_json.h"
 #include "features/backup/domain/backup_package_builder.h"
 #include "features/backup/domain/backup_validator.h"
@@ -60,6 +61,27 @@ WorkspaceBackupEnvelope withDataset(WorkspaceBackupEnvelope envelope, const QStr
     envelope.rowCounts.emplace_back(name, qint64(list.size()));
     envelope.columns.emplace_back(name, columns);
     envelope.datasets.emplace_back(name, BackupRows::fromValues(list));
+    return envelope;
+}
+
+// The envelope with one more dataset whose rows are `texts` as the back end sent them, side by side
+// in one answer.
+WorkspaceBackupEnvelope withRowTexts(WorkspaceBackupEnvelope envelope, const QList<QByteArray>& texts,
+                                     const QStringList& columns)
+{
+    QByteArray answer = "[";
+    std::vector<BackupRows::Span> spans;
+    for (const QByteArray& text : texts) {
+        if (!spans.empty())
+            answer += ", ";
+        spans.push_back(BackupRows::Span{answer.size(), text.size()});
+        answer += text;
+    }
+    answer += "]";
+    const QString name = QStringLiteral("as_sent");
+    envelope.rowCounts.emplace_back(name, qint64(texts.size()));
+    envelope.columns.emplace_back(name, columns);
+    envelope.datasets.emplace_back(name, BackupRows(answer, std::move(spans)));
     return envelope;
 }
 
@@ -303,6 +325,110 @@ private Q_SLOTS:
         QVERIFY(validateBackupArchive(package.bytes).isValid);
     }
 
+    // Rows are written from their text as the back end spaced it, or through their parsed value: the
+    // dataset's CSV file and backup.json are what the parsed rows give, whichever way each row went.
+    void rowsAsSentGiveWhatTheirValuesGive_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("texts");
+        QTest::addColumn<bool>("flat"); // whether every row is written from its text
+        const QByteArray spaced = R"j({"id" : "t1", "name" : "Asha Rao", "amount" : 1500000, "late" : -25, "paid" : true, "note" : null})j";
+        QTest::newRow("spaced as json_build_object") << QList<QByteArray>{spaced} << true;
+        QTest::newRow("compact as row_to_json")
+            << QList<QByteArray>{R"j({"id":"t2","name":"Vikram","amount":0,"late":7,"paid":false,"note":"x"})j"} << true;
+        QTest::newRow("white space around")
+            << QList<QByteArray>{" \n{ \"id\"\t:\r\n\"t3\" ,\"amount\":12 } \n"} << true;
+        QTest::newRow("empty object") << QList<QByteArray>{"{}", "{ }"} << true;
+        QTest::newRow("keys in other orders and missing")
+            << QList<QByteArray>{spaced, R"j({"note": "n", "id": "t4"})j", R"j({"extra": 1, "amount": 2})j", spaced}
+            << true;
+        QTest::newRow("the formula guard and quoting")
+            << QList<QByteArray>{R"j({"id": "=SUM(A1)", "name": "+91 98", "note": "-", "amount": 1})j",
+                                 R"j({"id": "@x", "name": " lead", "note": "trail ", "amount": 2})j",
+                                 R"j({"id": "a, b", "name": "", "note": "'quoted'", "amount": 3})j",
+                                 R"j({"id": "= spaced end ", "name": "=a,b", "note": " ", "amount": 4})j"}
+            << true;
+        QTest::newRow("UTF-8 texts")
+            << QList<QByteArray>{"{\"id\": \"₹ 1,500 — Śrī ✓ 𝄞 \u00e9\", \"name\": \"\xc3\xa9\x7f\"}"} << true;
+        QTest::newRow("the widest whole numbers")
+            << QList<QByteArray>{R"j({"amount": 999999999999999999, "late": -999999999999999999})j"} << true;
+        QTest::newRow("numbers a parser reads otherwise")
+            << QList<QByteArray>{R"j({"amount": 9223372036854775807})j", R"j({"amount": 18446744073709551616})j",
+                                 R"j({"amount": -0})j", R"j({"amount": 12.50})j", R"j({"amount": 1.0})j",
+                                 R"j({"amount": 1e3})j", R"j({"amount": 1E-2})j", R"j({"amount": 0.0})j"}
+            << false;
+        QTest::newRow("escapes")
+            << QList<QByteArray>{"{\"name\": \"line\\nbreak\"}", "{\"name\": \"\\\"q\\\"\"}",
+                                 "{\"name\": \"a\\/b\"}", "{\"name\": \"\\u20b9 \\u0001\"}",
+                                 "{\"id\\u0041\": \"k\"}"}
+            << false;
+        QTest::newRow("nested values")
+            << QList<QByteArray>{R"j({"id": "n1", "tags": ["a", 1]})j", R"j({"id": "n2", "map": {"k": {}}})j",
+                                 R"j({"id": "n3", "list": []})j"}
+            << false;
+        QTest::newRow("a key named twice")
+            << QList<QByteArray>{spaced, R"j({"id": "d1", "amount": 1, "id": "d2"})j", spaced} << false;
+        QTest::newRow("a list for a row") << QList<QByteArray>{R"j(["t1", 1])j"} << false;
+        QTest::newRow("flat rows among others")
+            << QList<QByteArray>{spaced, R"j({"id": "x", "amount": 1.5})j", spaced,
+                                 R"j({"id" : "t1", "name" : "Asha Rao", "amount" : 1500000})j"}
+            << false;
+    }
+    void rowsAsSentGiveWhatTheirValuesGive()
+    {
+        QFETCH(QList<QByteArray>, texts);
+        QFETCH(bool, flat);
+        const QStringList columns = {"id", "name", "amount", "late", "paid", "note", "absent"};
+        const WorkspaceBackupEnvelope envelope = withRowTexts(consistentEnvelope(), texts, columns);
+        const BackupRows& rows = envelope.datasets.back().second;
+
+        // A flat row's members read as the parsed row's, of the same type.
+        BackupFlatRowReader reader;
+        bool allFlat = true;
+        const std::vector<ordered_json> parsed = rowsOf(rows);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const BackupFlatRow* row = reader.read(rows.text(r));
+            allFlat = allFlat && row;
+            for (std::size_t m = 0; row && m < row->members.size(); ++m) {
+                const BackupFlatRow::Member& member = row->members[m];
+                const ordered_json& expected = parsed[r].at(member.key.toByteArray().toStdString());
+                const ordered_json value = BackupFlatRow::valueOf(member);
+                QVERIFY(value == expected);
+                QCOMPARE(int(value.type()), int(expected.type()));
+            }
+        }
+        QCOMPARE(allFlat, flat);
+
+        const BackupPackage package = buildBackupPackage(envelope, QStringLiteral("S"), kBuiltAt);
+        QCOMPARE(entry(package.bytes, QStringLiteral("System/backup.json")), wholeEnvelopeJson(envelope));
+        QCOMPARE(entry(package.bytes, QStringLiteral("Data/as_sent.csv")), generateBackupTableCsv(columns, rowsOf(rows)));
+        QVERIFY(validateBackupArchive(package.bytes).isValid);
+    }
+
+    // A row that is not JSON fails the package, however close it comes to a flat row.
+    void aRowThatIsNotJsonFailsThePackage_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("a bare word") << QByteArray(R"({"id": "p3", "name": Lake})");
+        QTest::newRow("a missing quote") << QByteArray("{\"id\": \"p3, \"amount\": 1}");
+        QTest::newRow("a trailing comma") << QByteArray(R"({"id": "p3",})");
+        QTest::newRow("more after the row") << QByteArray(R"({"id": "p3"} x)");
+        QTest::newRow("a leading zero") << QByteArray(R"({"amount": 012})");
+        QTest::newRow("a control character") << QByteArray("{\"name\": \"a\tb\"}");
+        QTest::newRow("an overlong form") << QByteArray("{\"name\": \"\xc0\xaf\"}");
+        QTest::newRow("a surrogate") << QByteArray("{\"name\": \"\xed\xa0\x80\"}");
+        QTest::newRow("a cut character") << QByteArray("{\"name\": \"\xe2\x82\"}");
+        QTest::newRow("a lone continuation") << QByteArray("{\"name\": \"\x80\"}");
+        QTest::newRow("beyond U+10FFFF") << QByteArray("{\"name\": \"\xf4\x90\x80\x80\"}");
+        QTest::newRow("an open text") << QByteArray("{\"name\": \"p3");
+    }
+    void aRowThatIsNotJsonFailsThePackage()
+    {
+        QFETCH(QByteArray, text);
+        WorkspaceBackupEnvelope envelope = consistentEnvelope();
+        envelope.datasets[0].second = BackupRows(text, {BackupRows::Span{0, text.size()}});
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, buildBackupPackage(envelope, QStringLiteral("S"), kBuiltAt));
+    }
+
     // However few rows each step writes, the files are the same, and the count goes up to every row.
     void writingInStepsGivesTheSameFiles_data()
     {
@@ -346,15 +472,6 @@ private Q_SLOTS:
         QCOMPARE(entry(package.bytes, QStringLiteral("Data/ledger.csv")), csv);
         QCOMPARE(QString::fromStdString(package.manifest.at("file_checksums_sha256").at("Data/ledger.csv").get<std::string>()),
                  sha256Hex(csv));
-    }
-
-    // A row is read as it is written: one that is not JSON fails the package.
-    void aRowThatIsNotJsonFailsThePackage()
-    {
-        WorkspaceBackupEnvelope envelope = consistentEnvelope();
-        const QByteArray text = R"({"id": "p3", "name": Lake})";
-        envelope.datasets[0].second = BackupRows(text, {BackupRows::Span{0, text.size()}});
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, buildBackupPackage(envelope, QStringLiteral("S"), kBuiltAt));
     }
 
     void anEnvelopeWithoutDatasets()

@@ -8,6 +8,7 @@
 #include "platform/supabase/json_bytes.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -80,35 +81,56 @@ void appendRow(QByteArray& json, const ordered_json& row)
     json.append(text.constData() + from, text.size() - from);
 }
 
-// The same text for a flat row, made from its members.
+// The same text for a flat row, made from its members: its length first, then its bytes in place,
+// as a row is a few dozen small pieces.
 void appendRow(QByteArray& json, const BackupFlatRow& row)
 {
-    json += kRowIndent;
+    constexpr QByteArrayView indent(kRowIndent);
+    constexpr QByteArrayView keyOpening("  \"");
+    constexpr QByteArrayView keyClosing("\": ");
     if (row.members.empty()) {
+        json += indent;
         json += "{}";
         return;
     }
-    json += '{';
+    // "{", then for each member ",\n" (but the first: "\n"), the indent and the member, then "\n",
+    // the indent and "}".
+    qsizetype length = indent.size() + 1 + 1 + indent.size() + 1;
+    for (const BackupFlatRow::Member& member : row.members) {
+        length += 2 + indent.size() + keyOpening.size() + member.key.size() + keyClosing.size() + member.value.size();
+        if (member.kind == BackupFlatRow::Kind::text)
+            length += 2;
+    }
+    length -= 1; // no comma before the first member
+    const qsizetype at = json.size();
+    json.resize(at + length);
+    char* out = json.data() + at;
+    const auto put = [&out](QByteArrayView piece) {
+        std::memcpy(out, piece.data(), size_t(piece.size()));
+        out += piece.size();
+    };
+    put(indent);
+    *out++ = '{';
     for (std::size_t m = 0; m < row.members.size(); ++m) {
         const BackupFlatRow::Member& member = row.members[m];
         if (m > 0)
-            json += ',';
-        json += '\n';
-        json += kRowIndent;
-        json += "  \"";
-        json += member.key;
-        json += "\": ";
-        if (member.kind == BackupFlatRow::Kind::text) {
-            json += '"';
-            json += member.value;
-            json += '"';
-        } else {
-            json += member.value;
-        }
+            *out++ = ',';
+        *out++ = '\n';
+        put(indent);
+        put(keyOpening);
+        put(member.key);
+        put(keyClosing);
+        const bool text = member.kind == BackupFlatRow::Kind::text;
+        if (text)
+            *out++ = '"';
+        put(member.value);
+        if (text)
+            *out++ = '"';
     }
-    json += '\n';
-    json += kRowIndent;
-    json += '}';
+    *out++ = '\n';
+    put(indent);
+    *out++ = '}';
+    Q_ASSERT(out == json.data() + json.size());
 }
 
 QString buildReadme(const WorkspaceBackupEnvelope& envelope, const QString& workspaceName)

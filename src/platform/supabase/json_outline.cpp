@@ -22,6 +22,12 @@ bool endsScalar(char c)
     return isBlank(c) || c == ',' || c == ':' || c == '}' || c == ']' || c == '{' || c == '[' || c == '"';
 }
 
+// A quote or a bracket: what a container's text is delimited by outside its strings.
+bool opensOrCloses(char c)
+{
+    return c == '"' || c == '{' || c == '[' || c == '}' || c == ']';
+}
+
 // The text of a key, given with its quotes: copied as it stands when it has no escape and only
 // printable ASCII, else read by the JSON reader.
 std::optional<std::string> keyText(const char* text, qsizetype size)
@@ -139,26 +145,42 @@ qsizetype JsonOutlineReader::scan(const char* text, qsizetype size, qsizetype fr
                     m_inString = true;
                     m_escaped = false;
                 }
-                for (; p < size; ++p) {
-                    const char c = text[p];
+                // A run of ordinary bytes is passed over in a tight loop: only a quote or a backslash
+                // matters within a string, and only a quote or a bracket outside one.
+                while (p < size) {
                     if (m_inString) {
-                        if (m_escaped)
+                        if (m_escaped) {
                             m_escaped = false;
-                        else if (c == '\\')
+                            ++p;
+                            continue;
+                        }
+                        while (p < size && text[p] != '"' && text[p] != '\\')
+                            ++p;
+                        if (p == size)
+                            break;
+                        if (text[p++] == '\\') {
                             m_escaped = true;
-                        else if (c == '"')
-                            m_inString = false;
-                        if (!m_inString && m_token != Token::container) {
-                            end = p + 1;
+                            continue;
+                        }
+                        m_inString = false;
+                        if (m_token != Token::container) {
+                            end = p;
                             break;
                         }
-                    } else if (c == '"') {
+                        continue;
+                    }
+                    while (p < size && !opensOrCloses(text[p]))
+                        ++p;
+                    if (p == size)
+                        break;
+                    const char c = text[p++];
+                    if (c == '"') {
                         m_inString = true;
                         m_escaped = false;
                     } else if (c == '{' || c == '[') {
                         ++m_nesting;
-                    } else if ((c == '}' || c == ']') && --m_nesting == 0) {
-                        end = p + 1;
+                    } else if (--m_nesting == 0) {
+                        end = p;
                         break;
                     }
                 }

@@ -4,10 +4,7 @@ namespace CsvText {
 
 QString field(const QString& text)
 {
-    const bool quoted = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('\n'))
-                     || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('"'))
-                     || text.startsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char(' '));
-    if (!quoted)
+    if (!needsQuotes(text))
         return text;
     QString inner = text;
     inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));

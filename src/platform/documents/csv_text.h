@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,8 +10,16 @@
 // records by CR LF with no line end after the last one.
 namespace CsvText {
 
-// One field as written: enclosed in double quotes (inner quotes doubled) when it holds a comma, a
-// line feed, a carriage return or a double quote, or begins or ends with a space; else bare.
+// Whether a field is written in double quotes: when it holds a comma, a line feed, a carriage return
+// or a double quote, or begins or ends with a space. The same for a text and for its UTF-8 bytes.
+template <typename Text>
+bool needsQuotes(const Text& text)
+{
+    return text.contains(u',') || text.contains(u'\n') || text.contains(u'\r') || text.contains(u'"')
+        || text.startsWith(u' ') || text.endsWith(u' ');
+}
+
+// One field as written: enclosed in double quotes (inner quotes doubled) when it needs them; else bare.
 QString field(const QString& text);
 
 // The records joined into the file's bytes.

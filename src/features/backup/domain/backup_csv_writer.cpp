@@ -126,10 +126,11 @@ void BackupCsvWriter::addRow(const BackupFlatRow& row)
             m_bytes += text;
             continue;
         }
-        // The formula guard and the quoting of sanitizeCsvCell and CsvText::field, on the UTF-8 text:
-        // a flat row's text holds no quote, line break or tab.
-        const bool guarded = text.front() == '=' || text.front() == '+' || text.front() == '-' || text.front() == '@';
-        const bool quoted = text.contains(',') || (!guarded && text.front() == ' ') || text.back() == ' ';
+        // sanitizeCsvCell and CsvText::field on the UTF-8 text, whose rules look at ASCII characters
+        // only. The guard's quote changes no need of quotes (a guarded text does not begin with a
+        // space), and a flat row's text holds no double quote to double.
+        const bool guarded = startsLikeAFormula(char16_t(static_cast<unsigned char>(text.front())));
+        const bool quoted = CsvText::needsQuotes(text);
         if (quoted)
             m_bytes += '"';
         if (guarded)

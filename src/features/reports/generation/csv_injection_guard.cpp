@@ -2,17 +2,7 @@
 
 QString sanitizeCsvCell(const QString& text)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || !startsLikeAFormula(text.front().unicode()))
         return text;
-    switch (text.front().unicode()) {
-    case u'=':
-    case u'+':
-    case u'-':
-    case u'@':
-    case u'\t':
-    case u'\r':
-        return QLatin1Char('\'') + text;
-    default:
-        return text;
-    }
+    return QLatin1Char('\'') + text;
 }

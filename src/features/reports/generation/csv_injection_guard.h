@@ -6,3 +6,9 @@
 // begins with "=", "+", "-", "@", a tab or a carriage return gets a leading single quote. Used for the
 // text cells of report and backup CSV files, never for headers, numbers, money or dates.
 QString sanitizeCsvCell(const QString& text);
+
+// Whether a text beginning with `first` gets that quote.
+constexpr bool startsLikeAFormula(char16_t first)
+{
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r';
+}

@@ -88,20 +88,14 @@ void BackupCsvWriter::addRow(const ordered_json& row)
 
 void BackupCsvWriter::placeColumns(const BackupFlatRow& row)
 {
-    const std::vector<BackupFlatRow::Member>& members = row.members;
-    bool placed = m_placedKeys.size() == members.size() && m_placedMembers.size() == m_keys.size();
-    for (std::size_t m = 0; placed && m < members.size(); ++m)
-        placed = QByteArrayView(m_placedKeys[m]) == members[m].key;
-    if (placed)
+    if (m_placedFor == row.keys)
         return;
-    m_placedKeys.clear();
-    for (const BackupFlatRow::Member& member : members)
-        m_placedKeys.emplace_back(member.key.data(), member.key.size());
+    m_placedFor = row.keys;
     m_placedMembers.assign(m_keys.size(), -1);
     for (std::size_t c = 0; c < m_keys.size(); ++c) {
         const QByteArrayView key(m_keys[c].data(), qsizetype(m_keys[c].size()));
-        for (std::size_t m = 0; m < members.size(); ++m) {
-            if (members[m].key == key) {
+        for (std::size_t m = 0; m < row.members.size(); ++m) {
+            if (row.members[m].key == key) {
                 m_placedMembers[c] = int(m);
                 break;
             }

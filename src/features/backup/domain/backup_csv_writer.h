@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ public:
     explicit BackupCsvWriter(QStringList columns);
 
     void addRow(const nlohmann::ordered_json& row);
-    // The same record as the row's parsed value gives, made from its text.
+    // The same record as the row's parsed value gives, made from its text. The flat rows given to one
+    // writer come from one reader, whose numbering of their keys tells when the columns move.
     void addRow(const BackupFlatRow& row);
     // The length of the bytes written since they were last taken.
     qsizetype size() const { return m_bytes.size(); }
@@ -34,8 +36,9 @@ private:
 
     std::vector<std::string> m_keys;
     QByteArray m_bytes;
-    // Where each column's value is among the members of flat rows with these keys (-1: not there).
-    std::vector<QByteArray> m_placedKeys;
+    // Where each column's value is among the members of flat rows naming the keys `m_placedFor`
+    // (-1: not there).
+    std::optional<int> m_placedFor;
     std::vector<int> m_placedMembers;
 };
 

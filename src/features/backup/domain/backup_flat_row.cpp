@@ -228,6 +228,7 @@ const BackupFlatRow* BackupFlatRowReader::read(QByteArrayView text)
     m_keys.clear();
     for (const BackupFlatRow::Member& member : members)
         m_keys.emplace_back(member.key.data(), member.key.size());
+    ++m_row.keys;
     return &m_row;
 }
 

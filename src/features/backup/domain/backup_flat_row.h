@@ -23,6 +23,9 @@ struct BackupFlatRow {
         Kind kind = Kind::null;
     };
     std::vector<Member> members; // in the order of the text
+    // Which keys the members name, in order: rows read one after another by a reader have the same
+    // number exactly when they name the same keys in the same order.
+    int keys = 0;
 
     // The value a parser reads of a member: a string, an unsigned number (a negative one signed), a
     // boolean or null.

@@ -18,8 +18,7 @@ public:
 
     // Data interface (REST and RPC) error.
     static ApiError rest(int status, const std::string& code, const std::string& message,
-                         const nlohmann::ordered_json& details = nullptr,
-                         const nlohmann::ordered_json& hint = nullptr);
+                         const nlohmann::ordered_json& details = nullptr, const nlohmann::ordered_json& hint = nullptr);
     // Authentication service error.
     static ApiError auth(int status, const std::string& code, const std::string& message);
 

@@ -5,8 +5,8 @@
 #include "nul_characters.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 
 namespace ulmora::backend {
 
@@ -47,10 +47,10 @@ std::string normalisedEmail(const nlohmann::json& body)
     email = begin == std::string::npos ? std::string() : email.substr(begin, end - begin + 1);
     std::transform(email.begin(), email.end(), email.begin(), [](unsigned char c) { return std::tolower(c); });
     const auto at = email.find('@');
-    const bool valid = at != std::string::npos && at > 0 && at + 1 < email.size()
-                    && email.find('@', at + 1) == std::string::npos && email.size() <= 254
-                    && std::none_of(email.begin(), email.end(),
-                                    [](unsigned char c) { return std::isspace(c) || std::iscntrl(c); });
+    const bool valid =
+        at != std::string::npos && at > 0 && at + 1 < email.size() && email.find('@', at + 1) == std::string::npos &&
+        email.size() <= 254 &&
+        std::none_of(email.begin(), email.end(), [](unsigned char c) { return std::isspace(c) || std::iscntrl(c); });
     if (email.empty())
         throw ApiError::auth(400, "validation_failed", "An email address is required");
     if (!valid)
@@ -179,11 +179,11 @@ nlohmann::ordered_json AuthService::newSession(PgConnection& connection, const s
                                                const std::string& method) const
 {
     const std::string refreshToken = crypto::randomToken();
-    const auto result = connection.exec(
-        "with s as (insert into auth.sessions (user_id) values ($1) returning id) "
-        "insert into auth.refresh_tokens (token_hash, session_id, user_id) select $2, s.id, $1 from s "
-        "returning session_id::text",
-        {userId, crypto::sha256Hex(refreshToken)});
+    const auto result =
+        connection.exec("with s as (insert into auth.sessions (user_id) values ($1) returning id) "
+                        "insert into auth.refresh_tokens (token_hash, session_id, user_id) select $2, s.id, $1 from s "
+                        "returning session_id::text",
+                        {userId, crypto::sha256Hex(refreshToken)});
     connection.exec("update auth.users set last_sign_in_at = now(), updated_at = now() where id = $1", {userId});
     connection.exec("update auth.identities set last_sign_in_at = now() where user_id = $1", {userId});
     return sessionFor(connection, userId, result.text(0, 0), refreshToken, method);
@@ -193,11 +193,10 @@ bool AuthService::claimEmailSlot(PgConnection& connection, const std::string& em
 {
     // One e-mail per address per window; the row is kept for unknown addresses too, so the
     // answer does not tell whether an account exists.
-    const auto result = connection.exec(
-        "insert into auth.email_sends as s (email, last_sent_at) values ($1, now()) "
-        "on conflict (email) do update set last_sent_at = now() "
-        "where s.last_sent_at <= now() - make_interval(secs => $2::int) returning 1",
-        {email, std::to_string(m_options.emailRateLimitSeconds)});
+    const auto result = connection.exec("insert into auth.email_sends as s (email, last_sent_at) values ($1, now()) "
+                                        "on conflict (email) do update set last_sent_at = now() "
+                                        "where s.last_sent_at <= now() - make_interval(secs => $2::int) returning 1",
+                                        {email, std::to_string(m_options.emailRateLimitSeconds)});
     return result.rows() == 1;
 }
 
@@ -239,7 +238,8 @@ void AuthService::signUp(const httplib::Request& req, httplib::Response& res)
                 {email, password, metadata.dump()});
             const std::string userId = created.text(0, 0);
             connection.exec("insert into auth.identities (user_id, provider, provider_id, identity_data) "
-                            "values ($1::uuid, 'email', $1::uuid::text, jsonb_build_object('sub', $1::uuid::text, 'email', $2::text, "
+                            "values ($1::uuid, 'email', $1::uuid::text, jsonb_build_object('sub', $1::uuid::text, "
+                            "'email', $2::text, "
                             "'email_verified', true, 'phone_verified', false))",
                             {userId, email});
             return newSession(connection, userId, "password");
@@ -267,7 +267,8 @@ void AuthService::signUp(const httplib::Request& req, httplib::Response& res)
                                {email, password, metadata.dump()})
                          .text(0, 0);
             connection.exec("insert into auth.identities (user_id, provider, provider_id, identity_data) "
-                            "values ($1::uuid, 'email', $1::uuid::text, jsonb_build_object('sub', $1::uuid::text, 'email', $2::text, "
+                            "values ($1::uuid, 'email', $1::uuid::text, jsonb_build_object('sub', $1::uuid::text, "
+                            "'email', $2::text, "
                             "'email_verified', false, 'phone_verified', false))",
                             {userId, email});
         }
@@ -279,11 +280,10 @@ void AuthService::signUp(const httplib::Request& req, httplib::Response& res)
                         "values ($1, 'signup', $2, now() + make_interval(secs => $3::int))",
                         {userId, crypto::sha256Hex(token), std::to_string(kOneTimeTokenLifetimeSeconds)});
         connection.exec("update auth.users set confirmation_sent_at = now() where id = $1", {userId});
-        const std::string link = m_baseUrl + "/auth/v1/verify?token=" + token + "&type=signup&redirect_to="
-                               + urlEncode(redirect);
+        const std::string link =
+            m_baseUrl + "/auth/v1/verify?token=" + token + "&type=signup&redirect_to=" + urlEncode(redirect);
         mail = MailMessage{email, "Confirm your sign-up",
-                           "Follow this link to confirm your e-mail address:\n\n" + link + "\n",
-                           std::nullopt, link};
+                           "Follow this link to confirm your e-mail address:\n\n" + link + "\n", std::nullopt, link};
         return userJson(connection, userId);
     });
     if (mail)
@@ -369,8 +369,8 @@ void AuthService::recover(const httplib::Request& req, httplib::Response& res)
                         {userId, code, std::to_string(kOneTimeTokenLifetimeSeconds)});
         connection.exec("update auth.users set recovery_sent_at = now() where id = $1", {userId});
         mail = MailMessage{email, "Reset your password",
-                           "Enter this code in Ulmora to choose a new password: " + code
-                               + "\n\nThe code works once, within one hour.\n",
+                           "Enter this code in Ulmora to choose a new password: " + code +
+                               "\n\nThe code works once, within one hour.\n",
                            code, std::nullopt};
     });
     if (mail)
@@ -422,11 +422,11 @@ void AuthService::verifyLink(const httplib::Request& req, httplib::Response& res
     bool confirmed = false;
     if (req.get_param_value("type") == "signup" && !token.empty()) {
         confirmed = inTransaction(m_pool, [&](PgConnection& connection) {
-            const auto used = connection.exec(
-                "update auth.one_time_tokens set used_at = now() "
-                "where token_hash = $1 and kind = 'signup' and used_at is null and expires_at > now() "
-                "returning user_id::text",
-                {crypto::sha256Hex(token)});
+            const auto used =
+                connection.exec("update auth.one_time_tokens set used_at = now() "
+                                "where token_hash = $1 and kind = 'signup' and used_at is null and expires_at > now() "
+                                "returning user_id::text",
+                                {crypto::sha256Hex(token)});
             if (used.rows() == 0)
                 return false;
             connection.exec("update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()), "
@@ -456,10 +456,10 @@ AuthService::Caller AuthService::authenticatedCaller(PgConnection& connection, c
     Caller caller{verified.claims.value("sub", std::string()), verified.claims.value("session_id", std::string())};
     if (caller.userId.empty() || caller.sessionId.empty())
         throw ApiError::auth(403, "bad_jwt", "invalid JWT: the token carries no user session");
-    if (connection.exec("select 1 from auth.sessions where id::text = $1 and user_id::text = $2",
-                        {caller.sessionId, caller.userId})
-            .rows()
-        == 0)
+    if (connection
+            .exec("select 1 from auth.sessions where id::text = $1 and user_id::text = $2",
+                  {caller.sessionId, caller.userId})
+            .rows() == 0)
         throw ApiError::auth(403, "session_not_found", "Session from session_id claim in JWT does not exist");
     return caller;
 }

@@ -44,9 +44,8 @@ private:
     nlohmann::ordered_json userJson(PgConnection& connection, const std::string& userId) const;
     nlohmann::ordered_json newSession(PgConnection& connection, const std::string& userId,
                                       const std::string& method) const;
-    nlohmann::ordered_json sessionFor(PgConnection& connection, const std::string& userId,
-                                      const std::string& sessionId, const std::string& refreshToken,
-                                      const std::string& method) const;
+    nlohmann::ordered_json sessionFor(PgConnection& connection, const std::string& userId, const std::string& sessionId,
+                                      const std::string& refreshToken, const std::string& method) const;
     bool claimEmailSlot(PgConnection& connection, const std::string& email) const;
     std::string confirmationTarget(const std::string& requested) const;
 

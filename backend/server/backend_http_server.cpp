@@ -44,8 +44,8 @@ void answerFailure(const httplib::Request& req, httplib::Response& res, std::exc
         sendError(req, res, errorFor(req, 503, "PGRST000", "Could not connect to the database"));
     } catch (const PgError& error) {
         // Only the primary message: details of database errors can quote the values of a row.
-        std::fprintf(stderr, "%s %s failed: %s %s\n", req.method.c_str(), req.path.c_str(),
-                     error.sqlstate().c_str(), error.what());
+        std::fprintf(stderr, "%s %s failed: %s %s\n", req.method.c_str(), req.path.c_str(), error.sqlstate().c_str(),
+                     error.what());
         sendError(req, res, errorFor(req, 500, "PGRST000", "The request could not be completed"));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s %s failed: %s\n", req.method.c_str(), req.path.c_str(), error.what());
@@ -171,8 +171,8 @@ void BackendHttpServer::readMail(const httplib::Request& req, httplib::Response&
         throw ApiError::rest(403, "PGRST301", "The mailbox is shut: the service runs without a mailbox token");
     const std::string authorization = req.get_header_value("Authorization");
     const std::string scheme = "Bearer ";
-    if (authorization.rfind(scheme, 0) != 0
-        || !crypto::constantTimeEquals(authorization.substr(scheme.size()), m_mailboxToken))
+    if (authorization.rfind(scheme, 0) != 0 ||
+        !crypto::constantTimeEquals(authorization.substr(scheme.size()), m_mailboxToken))
         throw ApiError::rest(401, "PGRST301", "The mailbox needs the mailbox token", nullptr,
                              "Send the token of the mailbox-token file as Authorization: Bearer <token>.");
     const std::string to = req.get_param_value("to");

@@ -61,9 +61,8 @@ std::string base64UrlEncode(std::string_view data)
     out.reserve((data.size() + 2) / 3 * 4);
     std::size_t i = 0;
     while (i + 2 < data.size()) {
-        const unsigned v = (static_cast<unsigned char>(data[i]) << 16)
-                         | (static_cast<unsigned char>(data[i + 1]) << 8)
-                         | static_cast<unsigned char>(data[i + 2]);
+        const unsigned v = (static_cast<unsigned char>(data[i]) << 16) |
+                           (static_cast<unsigned char>(data[i + 1]) << 8) | static_cast<unsigned char>(data[i + 2]);
         out.push_back(kAlphabet[(v >> 18) & 63]);
         out.push_back(kAlphabet[(v >> 12) & 63]);
         out.push_back(kAlphabet[(v >> 6) & 63]);
@@ -75,8 +74,7 @@ std::string base64UrlEncode(std::string_view data)
         out.push_back(kAlphabet[(v >> 18) & 63]);
         out.push_back(kAlphabet[(v >> 12) & 63]);
     } else if (i + 2 == data.size()) {
-        const unsigned v = (static_cast<unsigned char>(data[i]) << 16)
-                         | (static_cast<unsigned char>(data[i + 1]) << 8);
+        const unsigned v = (static_cast<unsigned char>(data[i]) << 16) | (static_cast<unsigned char>(data[i + 1]) << 8);
         out.push_back(kAlphabet[(v >> 18) & 63]);
         out.push_back(kAlphabet[(v >> 12) & 63]);
         out.push_back(kAlphabet[(v >> 6) & 63]);
@@ -110,8 +108,8 @@ std::string hmacSha256(std::string_view key, std::string_view data)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest, &length);
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
+         data.size(), digest, &length);
     return std::string(reinterpret_cast<char*>(digest), length);
 }
 

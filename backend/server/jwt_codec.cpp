@@ -36,8 +36,8 @@ JwtCodec::Verified JwtCodec::verify(std::string_view token, std::int64_t nowSeco
     const std::string_view signaturePart = token.substr(second + 1);
 
     std::string headerText, payloadText, signature;
-    if (!crypto::base64UrlDecode(headerPart, headerText) || !crypto::base64UrlDecode(payloadPart, payloadText)
-        || !crypto::base64UrlDecode(signaturePart, signature))
+    if (!crypto::base64UrlDecode(headerPart, headerText) || !crypto::base64UrlDecode(payloadPart, payloadText) ||
+        !crypto::base64UrlDecode(signaturePart, signature))
         throw JwtRejected(JwtRejected::Reason::Malformed, "JWT could not be decoded");
     const auto header = nlohmann::json::parse(headerText, nullptr, false);
     if (!header.is_object() || header.value("alg", std::string()) != "HS256")
@@ -49,8 +49,7 @@ JwtCodec::Verified JwtCodec::verify(std::string_view token, std::int64_t nowSeco
 
     Verified verified;
     verified.claims = nlohmann::json::parse(payloadText, nullptr, false);
-    if (!verified.claims.is_object() || !verified.claims.contains("exp")
-        || !verified.claims["exp"].is_number())
+    if (!verified.claims.is_object() || !verified.claims.contains("exp") || !verified.claims["exp"].is_number())
         throw JwtRejected(JwtRejected::Reason::Malformed, "JWT claims are invalid");
     if (verified.claims["exp"].get<double>() <= static_cast<double>(nowSeconds))
         throw JwtRejected(JwtRejected::Reason::Expired, "JWT expired");

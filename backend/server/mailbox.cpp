@@ -61,9 +61,9 @@ void Mailbox::deliver(const MailMessage& message)
         m_memory.push_back(json);
         return;
     }
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const auto micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     char name[64];
     std::snprintf(name, sizeof name, "%020lld-%08lu.json", static_cast<long long>(micros), ++m_sequence);
     const std::filesystem::path final = std::filesystem::path(m_directory) / name;
@@ -96,8 +96,8 @@ nlohmann::ordered_json Mailbox::messagesTo(const std::string& address) const
     for (const auto& file : files) {
         std::ifstream in(file);
         auto json = nlohmann::ordered_json::parse(in, nullptr, false);
-        if (json.is_object() && json.contains("to") && json["to"].is_string()
-            && lower(json["to"].get<std::string>()) == wanted)
+        if (json.is_object() && json.contains("to") && json["to"].is_string() &&
+            lower(json["to"].get<std::string>()) == wanted)
             result.push_back(std::move(json));
     }
     return result;

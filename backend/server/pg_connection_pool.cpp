@@ -60,14 +60,14 @@ PgResult PgConnection::exec(const std::string& sql, const std::vector<PgParam>& 
     values.reserve(params.size());
     for (const auto& p : params)
         values.push_back(p ? p->c_str() : nullptr);
-    PgResult result(PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                 values.data(), nullptr, nullptr, 0));
+    PgResult result(PQexecParams(m_conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                                 nullptr, 0));
     const ExecStatusType status = result.raw() ? PQresultStatus(result.raw()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         return result;
-    if (!healthy() || !result.raw() || field(result.raw(), PG_DIAG_SQLSTATE).empty()
-        || field(result.raw(), PG_DIAG_SQLSTATE).rfind("08", 0) == 0
-        || field(result.raw(), PG_DIAG_SQLSTATE).rfind("57P", 0) == 0)
+    if (!healthy() || !result.raw() || field(result.raw(), PG_DIAG_SQLSTATE).empty() ||
+        field(result.raw(), PG_DIAG_SQLSTATE).rfind("08", 0) == 0 ||
+        field(result.raw(), PG_DIAG_SQLSTATE).rfind("57P", 0) == 0)
         throw PgUnavailable(PQerrorMessage(m_conn));
     throw PgError(field(result.raw(), PG_DIAG_SQLSTATE), field(result.raw(), PG_DIAG_MESSAGE_PRIMARY),
                   field(result.raw(), PG_DIAG_MESSAGE_DETAIL), field(result.raw(), PG_DIAG_MESSAGE_HINT));
@@ -124,8 +124,7 @@ std::unique_ptr<PgConnection> PgConnectionPool::connect()
 PgConnectionPool::Lease PgConnectionPool::acquire()
 {
     std::unique_lock lock(m_mutex);
-    if (!m_available.wait_for(lock, m_waitLimit,
-                              [&] { return !m_idle.empty() || m_open < m_size; }))
+    if (!m_available.wait_for(lock, m_waitLimit, [&] { return !m_idle.empty() || m_open < m_size; }))
         throw PgUnavailable("every database connection is busy");
     if (!m_idle.empty()) {
         auto connection = std::move(m_idle.back());

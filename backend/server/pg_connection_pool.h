@@ -37,7 +37,10 @@ using PgParam = std::optional<std::string>; // nullopt is SQL NULL
 
 class PgResult {
 public:
-    explicit PgResult(PGresult* result) : m_result(result, &PQclear) {}
+    explicit PgResult(PGresult* result)
+        : m_result(result, &PQclear)
+    {
+    }
     int rows() const { return PQntuples(m_result.get()); }
     bool isNull(int row, int column) const { return PQgetisnull(m_result.get(), row, column) != 0; }
     std::string text(int row, int column) const;
@@ -51,7 +54,10 @@ private:
 
 class PgConnection {
 public:
-    explicit PgConnection(PGconn* conn) : m_conn(conn) {}
+    explicit PgConnection(PGconn* conn)
+        : m_conn(conn)
+    {
+    }
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
@@ -83,8 +89,7 @@ public:
         std::unique_ptr<PgConnection> m_connection;
     };
 
-    PgConnectionPool(std::string conninfo, int size,
-                     std::chrono::milliseconds waitLimit = std::chrono::seconds(10));
+    PgConnectionPool(std::string conninfo, int size, std::chrono::milliseconds waitLimit = std::chrono::seconds(10));
 
     Lease acquire();
 

@@ -21,9 +21,8 @@ int statusForSqlState(const std::string& s, bool anonymous)
         return 403;
     if (starts("54"))
         return 413;
-    if (starts("09") || starts("25") || starts("2D") || starts("38") || starts("39") || starts("3B")
-        || starts("40") || starts("55") || starts("57") || starts("58") || starts("F0") || starts("HV")
-        || starts("P0") || starts("XX"))
+    if (starts("09") || starts("25") || starts("2D") || starts("38") || starts("39") || starts("3B") || starts("40") ||
+        starts("55") || starts("57") || starts("58") || starts("F0") || starts("HV") || starts("P0") || starts("XX"))
         return 500;
     return 400;
 }

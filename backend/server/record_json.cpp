@@ -10,8 +10,8 @@ namespace ulmora::backend {
 namespace {
 
 // Type identifiers of PostgreSQL's built-in types (pg_type.oid, fixed across versions).
-constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kJson = 114, kFloat4 = 700, kFloat8 = 701,
-              kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700, kJsonb = 3802;
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kJson = 114, kFloat4 = 700, kFloat8 = 701, kDate = 1082,
+              kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700, kJsonb = 3802;
 
 enum class Kind { Bare, Number, Boolean, Timestamp, TimestampTz, Text };
 
@@ -120,16 +120,31 @@ std::string withoutModifiers(const std::string& formatType)
     return out;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
 bool isPlainColumnType(const std::string& formatType)
 {
-    static const std::set<std::string> plain{
-        "boolean", "smallint", "integer", "bigint", "real", "double precision", "numeric", "json", "jsonb",
-        "date", "timestamp without time zone", "timestamp with time zone", "text", "uuid",
-        "character varying", "character"};
+    static const std::set<std::string> plain{"boolean",
+                                             "smallint",
+                                             "integer",
+                                             "bigint",
+                                             "real",
+                                             "double precision",
+                                             "numeric",
+                                             "json",
+                                             "jsonb",
+                                             "date",
+                                             "timestamp without time zone",
+                                             "timestamp with time zone",
+                                             "text",
+                                             "uuid",
+                                             "character varying",
+                                             "character"};
     return plain.count(withoutModifiers(formatType)) > 0;
 }
 
@@ -283,8 +298,8 @@ std::string xsdTimestamp(std::string_view isoText, bool withZone)
     std::size_t i = space + 1;
     while (i < out.size() && (isDigit(out[i]) || out[i] == ':' || out[i] == '.'))
         ++i;
-    if (i + 3 <= out.size() && (out[i] == '+' || out[i] == '-') && isDigit(out[i + 1]) && isDigit(out[i + 2])
-        && (i + 3 == out.size() || out[i + 3] != ':'))
+    if (i + 3 <= out.size() && (out[i] == '+' || out[i] == '-') && isDigit(out[i + 1]) && isDigit(out[i + 2]) &&
+        (i + 3 == out.size() || out[i + 3] != ':'))
         out.insert(i + 3, ":00");
     return out;
 }

@@ -18,8 +18,7 @@ void RequestAuthenticator::checkApiKey(const std::string& apikey, bool authServi
     const std::string message = apikey.empty() ? "No API key found in request" : "Invalid API key";
     if (authService)
         throw ApiError::auth(401, "no_api_key", message);
-    throw ApiError::rest(401, "PGRST301", message, nullptr,
-                         "Send the project's publishable key in the apikey header.");
+    throw ApiError::rest(401, "PGRST301", message, nullptr, "Send the project's publishable key in the apikey header.");
 }
 
 RequestIdentity RequestAuthenticator::identify(const std::string& authorization, std::int64_t nowSeconds) const

@@ -12,8 +12,7 @@ namespace {
 
 ApiError parseError(const std::string& what, const std::string& text)
 {
-    return ApiError::rest(400, "PGRST100", "failed to parse " + what + " (" + text + ")",
-                          "unexpected input", nullptr);
+    return ApiError::rest(400, "PGRST100", "failed to parse " + what + " (" + text + ")", "unexpected input", nullptr);
 }
 
 std::string trim(const std::string& s)
@@ -65,10 +64,10 @@ std::vector<std::string> splitTopLevel(const std::string& text, const std::strin
 ApiError tooDeep()
 {
     return ApiError::rest(400, "PGRST100",
-                          "the select parameter nests embedded resources deeper than " + std::to_string(kMaxEmbedDepth)
-                              + " levels",
-                          "An embedded resource may embed others, down to " + std::to_string(kMaxEmbedDepth)
-                              + " levels below the table read.",
+                          "the select parameter nests embedded resources deeper than " +
+                              std::to_string(kMaxEmbedDepth) + " levels",
+                          "An embedded resource may embed others, down to " + std::to_string(kMaxEmbedDepth) +
+                              " levels below the table read.",
                           nullptr);
 }
 
@@ -148,8 +147,8 @@ std::vector<std::string> parseInList(const std::string& text, const std::string&
 
 long long parseCount(const std::string& what, const std::string& text)
 {
-    if (text.empty() || text.size() > 15
-        || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+    if (text.empty() || text.size() > 15 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
         throw parseError(what, text);
     return std::stoll(text);
 }
@@ -209,8 +208,7 @@ bool isIdentifier(const std::string& text)
 {
     if (text.empty() || text.size() > 63 || std::isdigit(static_cast<unsigned char>(text[0])))
         return false;
-    return std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
 
 std::vector<SelectItem> parseSelect(const std::string& text)
@@ -235,9 +233,11 @@ Filter parseFilter(const std::string& column, const std::string& expression)
         throw parseError("filter", whole);
     const std::string op = expression.substr(0, dot);
     const std::string operand = expression.substr(dot + 1);
-    static const std::pair<const char*, Filter::Op> comparisons[] = {
-        {"eq", Filter::Op::Eq}, {"gt", Filter::Op::Gt}, {"lt", Filter::Op::Lt},
-        {"gte", Filter::Op::Gte}, {"lte", Filter::Op::Lte}};
+    static const std::pair<const char*, Filter::Op> comparisons[] = {{"eq", Filter::Op::Eq},
+                                                                     {"gt", Filter::Op::Gt},
+                                                                     {"lt", Filter::Op::Lt},
+                                                                     {"gte", Filter::Op::Gte},
+                                                                     {"lte", Filter::Op::Lte}};
     const auto comparison = std::find_if(std::begin(comparisons), std::end(comparisons),
                                          [&op](const auto& known) { return op == known.first; });
     if (comparison != std::end(comparisons)) {

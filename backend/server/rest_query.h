@@ -21,7 +21,7 @@ struct SelectItem {
 
 struct Filter {
     enum class Op { Eq, Gt, Lt, Gte, Lte, IsNull, IsTrue, IsFalse, In, Or, And };
-    std::string column;             // none for Or and And
+    std::string column; // none for Or and And
     Op op = Op::Eq;
     std::string value;              // Eq, Gt, Lt, Gte, Lte
     std::vector<std::string> items; // In

@@ -8,11 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 #include <string_view>
 #include <utility>
-#include <nlohmann/json.hpp>
 
 namespace ulmora::backend {
 
@@ -290,8 +290,8 @@ void RestService::read(const httplib::Request& req, httplib::Response& res, cons
     res.set_header("Content-Range", range.header);
     if (range.status == 416)
         throw ApiError::rest(416, "PGRST103", "Requested range not satisfiable",
-                             "An offset of " + std::to_string(query.offset) + " was requested, but there are only "
-                                 + std::to_string(*outcome.total) + " rows.");
+                             "An offset of " + std::to_string(query.offset) + " was requested, but there are only " +
+                                 std::to_string(*outcome.total) + " rows.");
     sendJson(res, range.status, std::move(outcome.body).value_or("[]"), object);
 }
 
@@ -300,9 +300,8 @@ void RestService::read(const httplib::Request& req, httplib::Response& res, cons
 // goes before its rows, so their number is known first: from the list's count when it was asked
 // for, else from the first part when that is the last, else counted. The transaction is
 // repeatable-read, so the count and the cursor see the same rows.
-void RestService::streamRead(const RequestIdentity& identity, const RestQuery& query,
-                             const BuiltStatement& statement, const BuiltStatement* count,
-                             httplib::Response& res)
+void RestService::streamRead(const RequestIdentity& identity, const RestQuery& query, const BuiltStatement& statement,
+                             const BuiltStatement* count, httplib::Response& res)
 {
     std::shared_ptr<StreamedAnswer> answer;
     long rows = 0;
@@ -330,8 +329,8 @@ void RestService::streamRead(const RequestIdentity& identity, const RestQuery& q
     res.set_header("Content-Range", range.header);
     if (range.status == 416)
         throw ApiError::rest(416, "PGRST103", "Requested range not satisfiable",
-                             "An offset of " + std::to_string(query.offset) + " was requested, but there are only "
-                                 + std::to_string(*total) + " rows.");
+                             "An offset of " + std::to_string(query.offset) + " was requested, but there are only " +
+                                 std::to_string(*total) + " rows.");
     if (answer->fetched->rows() < kAnswerPartRows) {
         // All of it came in the first part: written whole, as a short answer always is.
         std::string body = answer->writer.next(*answer->fetched);
@@ -378,9 +377,8 @@ void RestService::insert(const httplib::Request& req, httplib::Response& res)
         throw invalidBody("The body names no column.");
     const bool object = wantsObject(req);
     const bool representation = wantsRepresentation(req);
-    const auto statement = build([&](const RestSqlBuilder& b) {
-        return b.insert(table, columns, rows, query.select, representation);
-    });
+    const auto statement =
+        build([&](const RestSqlBuilder& b) { return b.insert(table, columns, rows, query.select, representation); });
     auto outcome = run(identity, statement, object && representation);
     if (!representation) {
         res.status = 201;

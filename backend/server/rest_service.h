@@ -10,8 +10,7 @@ namespace ulmora::backend {
 // The data interface: /rest/v1/<table> (GET, POST, PATCH) and /rest/v1/rpc/<function> (POST).
 class RestService {
 public:
-    RestService(PgConnectionPool& pool, SchemaCatalog& catalog, const RequestAuthenticator& authenticator,
-                int maxRows);
+    RestService(PgConnectionPool& pool, SchemaCatalog& catalog, const RequestAuthenticator& authenticator, int maxRows);
 
     void registerRoutes(httplib::Server& server);
 

@@ -60,8 +60,8 @@ const TableInfo& RestSqlBuilder::table(const std::string& name) const
 {
     const TableInfo* info = m_catalog.table(name);
     if (!info)
-        throw CatalogMiss(ApiError::rest(404, "PGRST205",
-                                         "Could not find the table 'public." + name + "' in the schema cache"));
+        throw CatalogMiss(
+            ApiError::rest(404, "PGRST205", "Could not find the table 'public." + name + "' in the schema cache"));
     return *info;
 }
 
@@ -86,8 +86,8 @@ std::string RestSqlBuilder::projection(const TableInfo& info, const std::string&
         case SelectItem::Kind::Column: {
             const ColumnInfo* column = info.column(item.name);
             if (!column)
-                throw CatalogMiss(ApiError::rest(400, "42703",
-                                                 "column " + info.name + "." + item.name + " does not exist"));
+                throw CatalogMiss(
+                    ApiError::rest(400, "42703", "column " + info.name + "." + item.name + " does not exist"));
             addColumn(*column, item.key());
             break;
         }
@@ -102,19 +102,19 @@ std::string RestSqlBuilder::projection(const TableInfo& info, const std::string&
     return out;
 }
 
-std::string RestSqlBuilder::embed(const TableInfo& parent, const std::string& parentAlias,
-                                  const SelectItem& item, int& counter) const
+std::string RestSqlBuilder::embed(const TableInfo& parent, const std::string& parentAlias, const SelectItem& item,
+                                  int& counter) const
 {
     const TableInfo& child = table(item.name);
     const auto relationships = m_catalog.relationships(parent.name, child.name);
     if (relationships.empty())
         throw CatalogMiss(ApiError::rest(400, "PGRST200",
-                                         "Could not find a relationship between '" + parent.name + "' and '"
-                                             + child.name + "' in the schema cache"));
+                                         "Could not find a relationship between '" + parent.name + "' and '" +
+                                             child.name + "' in the schema cache"));
     if (relationships.size() > 1)
         throw ApiError::rest(300, "PGRST201",
-                             "Could not embed because more than one relationship was found for '" + parent.name
-                                 + "' and '" + child.name + "'");
+                             "Could not embed because more than one relationship was found for '" + parent.name +
+                                 "' and '" + child.name + "'");
     const Relationship& rel = relationships.front();
     const int n = ++counter;
     const std::string alias = "_t" + std::to_string(n);
@@ -125,15 +125,14 @@ std::string RestSqlBuilder::embed(const TableInfo& parent, const std::string& pa
         if (i)
             join += " and ";
         if (rel.toOne)
-            join += alias + "." + quoteIdentifier(fk.referencedColumns[i]) + " = " + parentAlias + "."
-                  + quoteIdentifier(fk.columns[i]);
+            join += alias + "." + quoteIdentifier(fk.referencedColumns[i]) + " = " + parentAlias + "." +
+                    quoteIdentifier(fk.columns[i]);
         else
-            join += alias + "." + quoteIdentifier(fk.columns[i]) + " = " + parentAlias + "."
-                  + quoteIdentifier(fk.referencedColumns[i]);
+            join += alias + "." + quoteIdentifier(fk.columns[i]) + " = " + parentAlias + "." +
+                    quoteIdentifier(fk.referencedColumns[i]);
     }
-    const std::string inner = "select " + projection(child, alias, item.children, counter, Columns::AsRecord)
-                            + " from public."
-                            + quoteIdentifier(child.name) + " " + alias + " where " + join;
+    const std::string inner = "select " + projection(child, alias, item.children, counter, Columns::AsRecord) +
+                              " from public." + quoteIdentifier(child.name) + " " + alias + " where " + join;
     if (rel.toOne)
         return "(select row_to_json(" + rows + ") from (" + inner + " limit 1) " + rows + ")";
     return "(select coalesce(json_agg(" + rows + "), '[]'::json) from (" + inner + ") " + rows + ")";
@@ -145,8 +144,8 @@ std::string RestSqlBuilder::condition(const TableInfo& info, const std::string& 
     if (f.op == Filter::Op::Or || f.op == Filter::Op::And) {
         std::string group;
         for (const auto& child : f.children)
-            group += (group.empty() ? "(" : (f.op == Filter::Op::Or ? " or " : " and "))
-                   + condition(info, alias, child, params);
+            group += (group.empty() ? "(" : (f.op == Filter::Op::Or ? " or " : " and ")) +
+                     condition(info, alias, child, params);
         return group.empty() ? (f.op == Filter::Op::Or ? "false" : "true") : group + ")";
     }
     if (!info.column(f.column))
@@ -178,8 +177,8 @@ std::string RestSqlBuilder::condition(const TableInfo& info, const std::string& 
     return "false";
 }
 
-std::string RestSqlBuilder::where(const TableInfo& info, const std::string& alias,
-                                  const std::vector<Filter>& filters, std::vector<PgParam>& params) const
+std::string RestSqlBuilder::where(const TableInfo& info, const std::string& alias, const std::vector<Filter>& filters,
+                                  std::vector<PgParam>& params) const
 {
     std::string out;
     for (const auto& f : filters)
@@ -193,17 +192,17 @@ BuiltStatement RestSqlBuilder::read(const std::string& tableName, const RestQuer
     BuiltStatement s;
     int counter = 0;
     const std::string proj = projection(info, "_t0", query.select, counter, Columns::Plain);
-    std::string sql = "select " + proj + " from public." + quoteIdentifier(info.name) + " _t0"
-                    + where(info, "_t0", query.filters, s.params);
+    std::string sql = "select " + proj + " from public." + quoteIdentifier(info.name) + " _t0" +
+                      where(info, "_t0", query.filters, s.params);
     if (!query.order.empty()) {
         sql += " order by ";
         for (std::size_t i = 0; i < query.order.size(); ++i) {
             const auto& term = query.order[i];
             if (!info.column(term.column))
-                throw CatalogMiss(ApiError::rest(400, "42703",
-                                                 "column " + info.name + "." + term.column + " does not exist"));
-            sql += (i ? ", " : "") + std::string("_t0.") + quoteIdentifier(term.column)
-                 + (term.descending ? " desc" : " asc");
+                throw CatalogMiss(
+                    ApiError::rest(400, "42703", "column " + info.name + "." + term.column + " does not exist"));
+            sql += (i ? ", " : "") + std::string("_t0.") + quoteIdentifier(term.column) +
+                   (term.descending ? " desc" : " asc");
             if (term.nullsLast)
                 sql += *term.nullsLast ? " nulls last" : " nulls first";
         }
@@ -221,7 +220,8 @@ BuiltStatement RestSqlBuilder::count(const std::string& tableName, const RestQue
 {
     const TableInfo& info = table(tableName);
     BuiltStatement s;
-    s.sql = "select count(*) from public." + quoteIdentifier(info.name) + " _t0" + where(info, "_t0", query.filters, s.params);
+    s.sql = "select count(*) from public." + quoteIdentifier(info.name) + " _t0" +
+            where(info, "_t0", query.filters, s.params);
     return s;
 }
 
@@ -233,24 +233,23 @@ BuiltStatement RestSqlBuilder::insert(const std::string& tableName, const std::v
     std::string list;
     for (const auto& c : columns) {
         if (!info.column(c))
-            throw CatalogMiss(ApiError::rest(400, "PGRST204",
-                                             "Could not find the '" + c + "' column of '" + info.name
-                                                 + "' in the schema cache"));
+            throw CatalogMiss(ApiError::rest(
+                400, "PGRST204", "Could not find the '" + c + "' column of '" + info.name + "' in the schema cache"));
         list += (list.empty() ? "" : ", ") + quoteIdentifier(c);
     }
     BuiltStatement s;
     const std::string target = "public." + quoteIdentifier(info.name);
-    const std::string statement = "insert into " + target + " (" + list + ") select " + list
-                                + " from json_populate_recordset(null::" + target + ", "
-                                + param(s.params, rows) + "::json)";
+    const std::string statement = "insert into " + target + " (" + list + ") select " + list +
+                                  " from json_populate_recordset(null::" + target + ", " + param(s.params, rows) +
+                                  "::json)";
     if (!representation) {
         s.sql = statement;
         s.returnsBody = false;
         return s;
     }
     int counter = 0;
-    s.sql = "with _w as (" + statement + " returning *) select "
-          + projection(info, "_t0", select, counter, Columns::Plain) + " from _w _t0";
+    s.sql = "with _w as (" + statement + " returning *) select " +
+            projection(info, "_t0", select, counter, Columns::Plain) + " from _w _t0";
     s.recordPerRow = true;
     return s;
 }
@@ -264,25 +263,25 @@ BuiltStatement RestSqlBuilder::update(const std::string& tableName, const std::v
     std::string assignments;
     for (const auto& c : columns) {
         if (!info.column(c))
-            throw CatalogMiss(ApiError::rest(400, "PGRST204",
-                                             "Could not find the '" + c + "' column of '" + info.name
-                                                 + "' in the schema cache"));
+            throw CatalogMiss(ApiError::rest(
+                400, "PGRST204", "Could not find the '" + c + "' column of '" + info.name + "' in the schema cache"));
         assignments += (assignments.empty() ? "" : ", ") + quoteIdentifier(c) + " = _v." + quoteIdentifier(c);
     }
     if (filters.empty())
         throw ApiError::rest(400, "21000", "UPDATE requires a WHERE clause");
     const std::string target = "public." + quoteIdentifier(info.name);
     const std::string body = param(s.params, values);
-    const std::string statement = "update " + target + " _u set " + assignments + " from json_populate_record(null::"
-                                + target + ", " + body + "::json) _v" + where(info, "_u", filters, s.params);
+    const std::string statement = "update " + target + " _u set " + assignments +
+                                  " from json_populate_record(null::" + target + ", " + body + "::json) _v" +
+                                  where(info, "_u", filters, s.params);
     if (!representation) {
         s.sql = statement;
         s.returnsBody = false;
         return s;
     }
     int counter = 0;
-    s.sql = "with _w as (" + statement + " returning _u.*) select "
-          + projection(info, "_t0", select, counter, Columns::Plain) + " from _w _t0";
+    s.sql = "with _w as (" + statement + " returning _u.*) select " +
+            projection(info, "_t0", select, counter, Columns::Plain) + " from _w _t0";
     s.recordPerRow = true;
     return s;
 }
@@ -296,9 +295,8 @@ const FunctionInfo& RestSqlBuilder::function(const std::string& name, const std:
         const bool allKnown = std::all_of(given.begin(), given.end(), [&](const std::string& key) {
             return std::any_of(args.begin(), args.end(), [&](const FunctionArgument& a) { return a.name == key; });
         });
-        const bool allRequired = std::all_of(args.begin(), args.end(), [&](const FunctionArgument& a) {
-            return a.hasDefault || given.count(a.name);
-        });
+        const bool allRequired = std::all_of(
+            args.begin(), args.end(), [&](const FunctionArgument& a) { return a.hasDefault || given.count(a.name); });
         if (allKnown && allRequired)
             return it->second;
     }
@@ -306,8 +304,8 @@ const FunctionInfo& RestSqlBuilder::function(const std::string& name, const std:
     throw CatalogMiss(ApiError::rest(
         404, "PGRST202",
         "Could not find the function public." + name + "(" + joinNames(sorted) + ") in the schema cache",
-        "Searched for the function public." + name + " with parameters " + joinNames(sorted)
-            + " or with a single unnamed json/jsonb parameter, but no matches were found in the schema cache."));
+        "Searched for the function public." + name + " with parameters " + joinNames(sorted) +
+            " or with a single unnamed json/jsonb parameter, but no matches were found in the schema cache."));
 }
 
 BuiltStatement RestSqlBuilder::call(const std::string& name, const std::vector<std::string>& keys,
@@ -323,9 +321,9 @@ BuiltStatement RestSqlBuilder::call(const std::string& name, const std::vector<s
         recordColumns += (recordColumns.empty() ? "" : ", ") + quoteIdentifier(arg.name) + " " + arg.type;
     }
     const std::string invocation = "public." + quoteIdentifier(fn.name) + "(" + callArgs + ")";
-    const std::string from = recordColumns.empty()
-                               ? std::string()
-                               : " from json_to_record(" + param(s.params, arguments) + "::json) as _a(" + recordColumns + ")";
+    const std::string from = recordColumns.empty() ? std::string()
+                                                   : " from json_to_record(" + param(s.params, arguments) +
+                                                         "::json) as _a(" + recordColumns + ")";
     auto sourceClause = [&](const std::string& source) {
         return from.empty() ? " from " + source : from + " cross join lateral " + source;
     };

@@ -15,7 +15,10 @@ namespace ulmora::backend {
 class CatalogMiss : public ApiError {
 public:
     using ApiError::ApiError;
-    explicit CatalogMiss(const ApiError& error) : ApiError(error) {}
+    explicit CatalogMiss(const ApiError& error)
+        : ApiError(error)
+    {
+    }
 };
 
 // A statement to run; the values travel as parameters, identifiers come from the catalog.
@@ -41,21 +44,23 @@ std::string quoteIdentifier(const std::string& name);
 // and PostgreSQL builds every other JSON of an answer itself.
 class RestSqlBuilder {
 public:
-    explicit RestSqlBuilder(const CatalogSnapshot& catalog) : m_catalog(catalog) {}
+    explicit RestSqlBuilder(const CatalogSnapshot& catalog)
+        : m_catalog(catalog)
+    {
+    }
 
     BuiltStatement read(const std::string& table, const RestQuery& query) const;
     // The number of rows the read's filters match, whatever its limit and offset: one row, one column.
     BuiltStatement count(const std::string& table, const RestQuery& query) const;
 
     // `rows` is the request body as a JSON array of objects; `columns` the union of their keys.
-    BuiltStatement insert(const std::string& table, const std::vector<std::string>& columns,
-                          const std::string& rows, const std::vector<SelectItem>& select,
-                          bool representation) const;
+    BuiltStatement insert(const std::string& table, const std::vector<std::string>& columns, const std::string& rows,
+                          const std::vector<SelectItem>& select, bool representation) const;
 
     // `values` is the request body, one JSON object.
-    BuiltStatement update(const std::string& table, const std::vector<std::string>& columns,
-                          const std::string& values, const std::vector<Filter>& filters,
-                          const std::vector<SelectItem>& select, bool representation) const;
+    BuiltStatement update(const std::string& table, const std::vector<std::string>& columns, const std::string& values,
+                          const std::vector<Filter>& filters, const std::vector<SelectItem>& select,
+                          bool representation) const;
 
     // `arguments` is the request body, one JSON object with the given keys.
     BuiltStatement call(const std::string& function, const std::vector<std::string>& keys,
@@ -69,8 +74,8 @@ private:
     enum class Columns { Plain, AsRecord };
 
     const TableInfo& table(const std::string& name) const;
-    std::string projection(const TableInfo& table, const std::string& alias,
-                           const std::vector<SelectItem>& items, int& counter, Columns columns) const;
+    std::string projection(const TableInfo& table, const std::string& alias, const std::vector<SelectItem>& items,
+                           int& counter, Columns columns) const;
     std::string embed(const TableInfo& parent, const std::string& parentAlias, const SelectItem& item,
                       int& counter) const;
     std::string where(const TableInfo& table, const std::string& alias, const std::vector<Filter>& filters,

@@ -103,8 +103,7 @@ const TableInfo* CatalogSnapshot::table(const std::string& name) const
     return it == tables.end() ? nullptr : &it->second;
 }
 
-std::vector<Relationship> CatalogSnapshot::relationships(const std::string& parent,
-                                                         const std::string& child) const
+std::vector<Relationship> CatalogSnapshot::relationships(const std::string& parent, const std::string& child) const
 {
     std::vector<Relationship> out;
     for (const auto& fk : foreignKeys) {

@@ -7,20 +7,20 @@ namespace ulmora::backend {
 
 // Settings of one run of the service, taken from the command line.
 struct ServiceOptions {
-    int port = 54321;                     // 0: pick a free port and print it
-    std::string databaseConnection;       // libpq connection string (no password: PGPASSFILE)
-    std::string jwtSecretFile;            // file holding the HS256 secret
-    std::string publishableKey;           // the key every request carries as `apikey`
-    std::string mailDirectory;            // where e-mails are written; empty: kept in memory
-    std::string mailboxTokenFile;         // the secret that opens /local/v1/mail; none: it stays shut
+    int port = 54321;                           // 0: pick a free port and print it
+    std::string databaseConnection;             // libpq connection string (no password: PGPASSFILE)
+    std::string jwtSecretFile;                  // file holding the HS256 secret
+    std::string publishableKey;                 // the key every request carries as `apikey`
+    std::string mailDirectory;                  // where e-mails are written; empty: kept in memory
+    std::string mailboxTokenFile;               // the secret that opens /local/v1/mail; none: it stays shut
     std::vector<std::string> redirectAllowList; // URL prefixes a confirmation link may lead to
-    bool autoConfirm = false;             // sign-up confirms at once and returns a session
+    bool autoConfirm = false;                   // sign-up confirms at once and returns a session
     int accessTokenLifetimeSeconds = 3600;
-    int emailRateLimitSeconds = 60;       // at most one e-mail per address within this window
-    int maxRows = 1000;                   // rows per response at most; 0: no cap
-    int poolSize = 16;                    // database connections
-    int httpThreads = 64;                 // threads kept ready for new connections
-    int maxConnections = 1024;            // connections served at once (a thread each); more wait
+    int emailRateLimitSeconds = 60; // at most one e-mail per address within this window
+    int maxRows = 1000;             // rows per response at most; 0: no cap
+    int poolSize = 16;              // database connections
+    int httpThreads = 64;           // threads kept ready for new connections
+    int maxConnections = 1024;      // connections served at once (a thread each); more wait
     std::size_t maxBodyBytes = 1024 * 1024;
 
     // Throws std::invalid_argument with a message naming the bad flag.

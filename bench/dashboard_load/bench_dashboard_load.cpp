@@ -128,8 +128,8 @@ void measureFirstLoads(const char* self, const LedgerSeed::Owner& owner)
 {
     std::vector<double> firstMs;
     for (int i = 0; i < kRuns; ++i) {
-        const std::string command = std::string("'") + self + "' --first-load '" + owner.email.toStdString() + "' '"
-                                  + owner.workspaceId.toStdString() + "'";
+        const std::string command = std::string("'") + self + "' --first-load '" + owner.email.toStdString() + "' '" +
+                                    owner.workspaceId.toStdString() + "'";
         FILE* child = popen(command.c_str(), "r");
         char line[64] = {};
         const bool read = child && std::fgets(line, sizeof line, child);
@@ -199,10 +199,11 @@ void runBenchmark(const char* self, int tenancies)
     const long rssBefore = peakResidentKiB();
     const auto warmStart = Clock::now();
     DashboardData data = awaitTask(reads.loader.loadDashboardData(owner.workspaceId), std::chrono::minutes(5));
-    std::printf("warm-up %.0f ms: %d units, due this month %lld, overdue %lld, %lld attention items, %lld recent payments\n",
-                millisecondsSince(warmStart), data.summary.totalUnits, static_cast<long long>(data.summary.dueThisMonth),
-                static_cast<long long>(data.summary.overdueOutstanding), static_cast<long long>(data.attention.size()),
-                static_cast<long long>(data.recentPayments.size()));
+    std::printf(
+        "warm-up %.0f ms: %d units, due this month %lld, overdue %lld, %lld attention items, %lld recent payments\n",
+        millisecondsSince(warmStart), data.summary.totalUnits, static_cast<long long>(data.summary.dueThisMonth),
+        static_cast<long long>(data.summary.overdueOutstanding), static_cast<long long>(data.attention.size()),
+        static_cast<long long>(data.recentPayments.size()));
     direct.run(sameReads); // warms the same pages of the database
 
     // Each read of the load on its own, in the loader's order, beside the same read over libpq.
@@ -247,8 +248,9 @@ void runBenchmark(const char* self, int tenancies)
     }
     const double loadMedian = median(loadMs);
     const double directMedian = median(directMs);
-    std::printf("loadDashboardData    : median %.0f ms, max %.0f ms over %d runs; the program's thread worked %.0f ms of it\n",
-                loadMedian, *std::max_element(loadMs.begin(), loadMs.end()), kRuns, median(processorMs));
+    std::printf(
+        "loadDashboardData    : median %.0f ms, max %.0f ms over %d runs; the program's thread worked %.0f ms of it\n",
+        loadMedian, *std::max_element(loadMs.begin(), loadMs.end()), kRuns, median(processorMs));
     std::printf("same reads over libpq: median %.0f ms; the load takes %.2fx that (goal: at most 1.5x)\n", directMedian,
                 loadMedian / directMedian);
     std::printf("peak resident memory : %.1f MiB (%.1f MiB before the first load)\n", peakResidentKiB() / 1024.0,
@@ -279,5 +281,6 @@ int main(int argc, char** argv)
             std::getchar();
         }
     };
-    return Bench::runWithTenancies(argc, argv, [&](int tenancies) { runBenchmark(argv[0], tenancies); }, holdWhenAsked);
+    return Bench::runWithTenancies(
+        argc, argv, [&](int tenancies) { runBenchmark(argv[0], tenancies); }, holdWhenAsked);
 }

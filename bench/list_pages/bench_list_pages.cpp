@@ -138,7 +138,8 @@ void measurePage(const ListPage& page)
         }
     }
     for (std::size_t i = 0; i < page.changes.size(); ++i)
-        std::printf("           %-20s %6.1f ms median, %d rows listed\n", page.changes[i].first, median(times[i]), listed[i]);
+        std::printf("           %-20s %6.1f ms median, %d rows listed\n", page.changes[i].first, median(times[i]),
+                    listed[i]);
 }
 
 // The tenants list as it was made before: a row widget for every tenant, with a divider between.
@@ -192,29 +193,65 @@ void runBenchmark(int tenancies)
                                                                       QString::fromLatin1(LiveClient::kPassword)));
 
     const std::vector<ListPage> pages = {
-        {"Properties", [] { return new PropertiesScreen; },
-         [](QWidget* w) { auto* s = qobject_cast<PropertiesScreen*>(w); return s && s->status() == PropertiesScreen::LoadStatus::loaded; },
-         [](QWidget* w) { auto* s = qobject_cast<PropertiesScreen*>(w); return s ? qobject_cast<VirtualRowList*>(s->grid()) : nullptr; },
+        {"Properties",
+         [] { return new PropertiesScreen; },
+         [](QWidget* w) {
+             auto* s = qobject_cast<PropertiesScreen*>(w);
+             return s && s->status() == PropertiesScreen::LoadStatus::loaded;
+         },
+         [](QWidget* w) {
+             auto* s = qobject_cast<PropertiesScreen*>(w);
+             return s ? qobject_cast<VirtualRowList*>(s->grid()) : nullptr;
+         },
          {{"search \"Block 1\"", [](QWidget* w) { setSearch(w, "Block 1"); }},
           {"search cleared", [](QWidget* w) { setSearch(w, ""); }},
-          {"chip Commercial", [](QWidget* w) { qobject_cast<PropertiesScreen*>(w)->typeChip(PropertiesScreen::TypeFilter::commercial)->click(); }},
-          {"chip All", [](QWidget* w) { qobject_cast<PropertiesScreen*>(w)->typeChip(PropertiesScreen::TypeFilter::all)->click(); }}}},
-        {"Units", [] { return new UnitsScreen; },
-         [](QWidget* w) { auto* s = qobject_cast<UnitsScreen*>(w); return s && s->status() == UnitsScreen::LoadStatus::loaded; },
-         [](QWidget* w) { auto* s = qobject_cast<UnitsScreen*>(w); return s && s->unitsList() ? s->unitsList()->findChild<VirtualRowList*>() : nullptr; },
+          {"chip Commercial",
+           [](QWidget* w) {
+               qobject_cast<PropertiesScreen*>(w)->typeChip(PropertiesScreen::TypeFilter::commercial)->click();
+           }},
+          {"chip All",
+           [](QWidget* w) {
+               qobject_cast<PropertiesScreen*>(w)->typeChip(PropertiesScreen::TypeFilter::all)->click();
+           }}}},
+        {"Units",
+         [] { return new UnitsScreen; },
+         [](QWidget* w) {
+             auto* s = qobject_cast<UnitsScreen*>(w);
+             return s && s->status() == UnitsScreen::LoadStatus::loaded;
+         },
+         [](QWidget* w) {
+             auto* s = qobject_cast<UnitsScreen*>(w);
+             return s && s->unitsList() ? s->unitsList()->findChild<VirtualRowList*>() : nullptr;
+         },
          {{"search \"U-1\"", [](QWidget* w) { setSearch(w, "U-1"); }},
           {"search cleared", [](QWidget* w) { setSearch(w, ""); }},
-          {"chip Vacant", [](QWidget* w) { qobject_cast<UnitsScreen*>(w)->setStatusFilter(UnitsScreen::StatusFilter::vacant); }},
-          {"chip All", [](QWidget* w) { qobject_cast<UnitsScreen*>(w)->setStatusFilter(UnitsScreen::StatusFilter::all); }}}},
-        {"Tenants", [] { return new TenantsScreen; },
-         [](QWidget* w) { auto* s = qobject_cast<TenantsScreen*>(w); return s && s->status() == TenantsScreen::LoadStatus::loaded; },
-         [](QWidget* w) { auto* s = qobject_cast<TenantsScreen*>(w); return s && s->list() ? s->list()->findChild<VirtualRowList*>() : nullptr; },
+          {"chip Vacant",
+           [](QWidget* w) { qobject_cast<UnitsScreen*>(w)->setStatusFilter(UnitsScreen::StatusFilter::vacant); }},
+          {"chip All",
+           [](QWidget* w) { qobject_cast<UnitsScreen*>(w)->setStatusFilter(UnitsScreen::StatusFilter::all); }}}},
+        {"Tenants",
+         [] { return new TenantsScreen; },
+         [](QWidget* w) {
+             auto* s = qobject_cast<TenantsScreen*>(w);
+             return s && s->status() == TenantsScreen::LoadStatus::loaded;
+         },
+         [](QWidget* w) {
+             auto* s = qobject_cast<TenantsScreen*>(w);
+             return s && s->list() ? s->list()->findChild<VirtualRowList*>() : nullptr;
+         },
          {{"search \"Tenant 1\"", [](QWidget* w) { setSearch(w, "Tenant 1"); }},
           {"search cleared", [](QWidget* w) { setSearch(w, ""); }}}},
-        {"Rent", [] { return new RentScreen; },
-         [](QWidget* w) { auto* s = qobject_cast<RentScreen*>(w); return s && s->loadStatus() == RentScreen::LoadStatus::loaded; },
-         [](QWidget* w) { return qobject_cast<RentScreen*>(w) ? w->findChild<VirtualRowList*>(QStringLiteral("rentRows")) : nullptr; },
-         {{"chip Overdue", [](QWidget* w) { qobject_cast<RentScreen*>(w)->setStatusFilter(RentStatusFilter::overdue); }},
+        {"Rent",
+         [] { return new RentScreen; },
+         [](QWidget* w) {
+             auto* s = qobject_cast<RentScreen*>(w);
+             return s && s->loadStatus() == RentScreen::LoadStatus::loaded;
+         },
+         [](QWidget* w) {
+             return qobject_cast<RentScreen*>(w) ? w->findChild<VirtualRowList*>(QStringLiteral("rentRows")) : nullptr;
+         },
+         {{"chip Overdue",
+           [](QWidget* w) { qobject_cast<RentScreen*>(w)->setStatusFilter(RentStatusFilter::overdue); }},
           {"chip All", [](QWidget* w) { qobject_cast<RentScreen*>(w)->setStatusFilter(RentStatusFilter::all); }},
           {"search \"Tenant 1\"", [](QWidget* w) { setSearch(w, "Tenant 1"); }},
           {"search cleared", [](QWidget* w) { setSearch(w, ""); }}}},

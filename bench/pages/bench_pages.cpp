@@ -71,14 +71,14 @@ struct PageVisit {
 std::vector<PageVisit> pageVisits()
 {
     std::vector<PageVisit> pages;
-    for (const auto& [name, id] : std::vector<std::pair<QString, AppDestinationId>>{
-             {QStringLiteral("Dashboard"), AppDestinationId::dashboard},
-             {QStringLiteral("Properties"), AppDestinationId::properties},
-             {QStringLiteral("Units"), AppDestinationId::units},
-             {QStringLiteral("Tenants"), AppDestinationId::tenants},
-             {QStringLiteral("Rent"), AppDestinationId::rent},
-             {QStringLiteral("Reports"), AppDestinationId::reports},
-             {QStringLiteral("Settings"), AppDestinationId::settings}})
+    for (const auto& [name, id] :
+         std::vector<std::pair<QString, AppDestinationId>>{{QStringLiteral("Dashboard"), AppDestinationId::dashboard},
+                                                           {QStringLiteral("Properties"), AppDestinationId::properties},
+                                                           {QStringLiteral("Units"), AppDestinationId::units},
+                                                           {QStringLiteral("Tenants"), AppDestinationId::tenants},
+                                                           {QStringLiteral("Rent"), AppDestinationId::rent},
+                                                           {QStringLiteral("Reports"), AppDestinationId::reports},
+                                                           {QStringLiteral("Settings"), AppDestinationId::settings}})
         pages.push_back({name, [id](PageVisits& visits) { return visits.showDestination(id); }});
     pages.push_back({QStringLiteral("Tenancy rent"), &PageVisits::showTenancyRent, true});
     pages.push_back({QStringLiteral("Report: Rent Charges"), &PageVisits::showRentChargesReport, true});
@@ -101,7 +101,8 @@ int visitPages(const QString& url, const QString& email, const QString& workspac
     if (record)
         proxy = std::make_unique<HoldingProxy>(QUrl(url));
     awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(proxy ? proxy->url() : url)));
-    awaitTask(SupabaseInitializer::client().auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+    awaitTask(
+        SupabaseInitializer::client().auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
     QTemporaryDir folder;
     PageVisits visits(workspaceId, folder.path());
     for (const PageVisit& page : pageVisits()) {
@@ -136,10 +137,10 @@ int visitPages(const QString& url, const QString& email, const QString& workspac
         for (const auto& [stage, at] : result.stages)
             printLine({QStringLiteral("stage"), name, stage, QString::number(at.count(), 'f', 0)});
     };
-    for (const auto& [name, format] : std::vector<std::pair<QString, ExportFormat>>{
-             {QStringLiteral("Rent Charges CSV"), ExportFormat::csv},
-             {QStringLiteral("Rent Charges XLSX"), ExportFormat::excel},
-             {QStringLiteral("Rent Charges PDF"), ExportFormat::pdf}})
+    for (const auto& [name, format] :
+         std::vector<std::pair<QString, ExportFormat>>{{QStringLiteral("Rent Charges CSV"), ExportFormat::csv},
+                                                       {QStringLiteral("Rent Charges XLSX"), ExportFormat::excel},
+                                                       {QStringLiteral("Rent Charges PDF"), ExportFormat::pdf}})
         printExport(name, visits.exportRentCharges(format));
     printExport(QStringLiteral("Full backup"), visits.downloadBackup());
     return 0;
@@ -248,8 +249,8 @@ void runBenchmark(const char* self, int tenancies, int runs, bool exports, bool 
     const QString capLabel = cap == QStringLiteral("0") ? QStringLiteral("no cap") : cap + QStringLiteral("-row cap");
     Bench::SeededWorkspace seeded = Bench::seedWorkspace(QStringLiteral("pages-bench"), tenancies);
     const LedgerSeed::Owner& owner = seeded.owner;
-    std::printf("seeded %d tenancies (%d rent charges) in %.1f s; each page visited %d times after a warm-up\n", tenancies,
-                tenancies * 25, seeded.seedMs / 1000.0, runs);
+    std::printf("seeded %d tenancies (%d rent charges) in %.1f s; each page visited %d times after a warm-up\n",
+                tenancies, tenancies * 25, seeded.seedMs / 1000.0, runs);
 
     CappedService uncapped(0, 12, QStringLiteral(ULMORA_BENCH_SERVICE_LOG));
     const QList<QStringList> recorded =
@@ -274,9 +275,10 @@ void runBenchmark(const char* self, int tenancies, int runs, bool exports, bool 
         const QStringList uncappedPage = uncappedPages.value(name);
         const DirectFigure same = directFigure(direct, requestsOf.value(name));
         const QString others = same.others ? QStringLiteral(" +%1 other").arg(same.others) : QString();
-        const QString ratio = same.reads ? QString::number(capped.value(1).toDouble() / std::max(same.medianMs, 1.0), 'f', 2)
-                                               + QLatin1Char('x')
-                                         : QStringLiteral("-");
+        const QString ratio =
+            same.reads
+                ? QString::number(capped.value(1).toDouble() / std::max(same.medianMs, 1.0), 'f', 2) + QLatin1Char('x')
+                : QStringLiteral("-");
         std::printf("%-22s %8s / %6s %8s / %6s %7.0f ms %2zu reads %7ld rows%s %8s\n", name.toUtf8().constData(),
                     capped.value(1).toUtf8().constData(), capped.value(2).toUtf8().constData(),
                     uncappedPage.value(1).toUtf8().constData(), uncappedPage.value(2).toUtf8().constData(),
@@ -299,15 +301,17 @@ void runBenchmark(const char* self, int tenancies, int runs, bool exports, bool 
     std::printf("\n%-20s %14s %14s %12s %10s %12s %12s  (%s)\n", "export", "to save dialog", "to saved", "file", "peak",
                 "held after", "heap in use", capLabel.toUtf8().constData());
     for (const QStringList& e : linesOf(cappedLines, QStringLiteral("export")))
-        std::printf("%-20s %11s ms %11s ms %9.1f MB %6.1f MiB %8.1f MiB %8.1f MiB  %s\n", e.value(0).toUtf8().constData(),
-                    e.value(1).toUtf8().constData(), e.value(2).toUtf8().constData(), e.value(3).toDouble() / 1e6,
-                    mebibytes(e.value(4)), mebibytes(e.value(5)), mebibytes(e.value(6)), e.value(7).toUtf8().constData());
+        std::printf("%-20s %11s ms %11s ms %9.1f MB %6.1f MiB %8.1f MiB %8.1f MiB  %s\n",
+                    e.value(0).toUtf8().constData(), e.value(1).toUtf8().constData(), e.value(2).toUtf8().constData(),
+                    e.value(3).toDouble() / 1e6, mebibytes(e.value(4)), mebibytes(e.value(5)), mebibytes(e.value(6)),
+                    e.value(7).toUtf8().constData());
     // When each stage of an export's progress line first showed, from the press.
     QMap<QString, QStringList> stagesOf;
     for (const QStringList& s : linesOf(cappedLines, QStringLiteral("stage")))
         stagesOf[s.value(0)].append(QStringLiteral("%1 at %2 ms").arg(s.value(1), s.value(2)));
     for (auto it = stagesOf.cbegin(); it != stagesOf.cend(); ++it)
-        std::printf("%s stages: %s\n", it.key().toUtf8().constData(), it.value().join(QStringLiteral(", ")).toUtf8().constData());
+        std::printf("%s stages: %s\n", it.key().toUtf8().constData(),
+                    it.value().join(QStringLiteral(", ")).toUtf8().constData());
 
     // The backup against the server function's own time, called over libpq as the owner.
     const std::string arguments = "{\"p_workspace_id\": \"" + owner.workspaceId.toStdString() + "\"}";
@@ -317,9 +321,10 @@ void runBenchmark(const char* self, int tenancies, int runs, bool exports, bool 
         functionMs.push_back(direct.call("generate_workspace_backup", arguments).time.count());
     for (const QStringList& e : linesOf(cappedLines, QStringLiteral("export"))) {
         if (e.value(0) == QStringLiteral("Full backup")) {
-            std::printf("Full backup to the save dialog: %.2fx generate_workspace_backup over libpq (median %.0f ms of 3 "
-                        "calls; goal: at most 2x)\n",
-                        e.value(1).toDouble() / median(functionMs), median(functionMs));
+            std::printf(
+                "Full backup to the save dialog: %.2fx generate_workspace_backup over libpq (median %.0f ms of 3 "
+                "calls; goal: at most 2x)\n",
+                e.value(1).toDouble() / median(functionMs), median(functionMs));
         }
     }
 }

@@ -8,12 +8,12 @@
 #include "core/widgets/error_state_card.h"
 #include "core/widgets/spinner.h"
 #include "features/backup/presentation/backup_data_screen.h"
+#include "features/rent/presentation/rent_screen.h"
 #include "features/reports/presentation/report_detail_screen.h"
 #include "features/reports/presentation/reports_screen.h"
 #include "features/reports/presentation/widgets/export_format_picker.h"
 #include "features/reports/presentation/widgets/report_area_card.h"
 #include "features/reports/presentation/widgets/report_generate_button.h"
-#include "features/rent/presentation/rent_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "platform/files/file_dialogs.h"
 #include "platform/supabase/http_transport.h"
@@ -151,7 +151,8 @@ void PageVisits::settle()
     timeUntilSettled([] {});
 }
 
-template <class P> P* PageVisits::shownPage() const
+template <class P>
+P* PageVisits::shownPage() const
 {
     for (P* page : m_window->findChildren<P*>()) {
         if (page->isVisible())
@@ -175,9 +176,8 @@ PageVisits::Milliseconds PageVisits::showTenancyRent()
     if (all.isEmpty())
         fail(QStringLiteral("The workspace has no tenant."));
     const Tenant tenant = all.front();
-    return timeUntilSettled([&] {
-        m_window->navigator()->push<bool>(RentScreen::Pages::standard().tenancyRent(m_workspaceId, tenant));
-    });
+    return timeUntilSettled(
+        [&] { m_window->navigator()->push<bool>(RentScreen::Pages::standard().tenancyRent(m_workspaceId, tenant)); });
 }
 
 PageVisits::Milliseconds PageVisits::showRentChargesReport()
@@ -251,19 +251,18 @@ PageVisits::Export PageVisits::exportRentCharges(ExportFormat format)
     if (page->loadStatus() != ReportDetailScreen::LoadStatus::loaded)
         fail(QStringLiteral("The Rent Charges report page did not load: %1").arg(page->errorText()));
     page->formatPicker()->chip(format)->click();
-    const Export result = runUntil(
-        [page] { page->generateButton()->button()->click(); },
-        [page]() -> std::optional<bool> {
-            switch (page->generateState()) {
-            case ReportGenerateState::success:
-                return true;
-            case ReportGenerateState::failure:
-                return false;
-            default:
-                return std::nullopt;
-            }
-        },
-        [page] { return page->statusMessage().value_or(QString()); });
+    const Export result = runUntil([page] { page->generateButton()->button()->click(); },
+                                   [page]() -> std::optional<bool> {
+                                       switch (page->generateState()) {
+                                       case ReportGenerateState::success:
+                                           return true;
+                                       case ReportGenerateState::failure:
+                                           return false;
+                                       default:
+                                           return std::nullopt;
+                                       }
+                                   },
+                                   [page] { return page->statusMessage().value_or(QString()); });
     leavePushedPage();
     return result;
 }
@@ -274,19 +273,19 @@ PageVisits::Export PageVisits::downloadBackup()
     auto* page = shownPage<BackupDataScreen>();
     if (page->loadStatus() != BackupDataScreen::LoadStatus::loaded)
         fail(QStringLiteral("The backup page did not load: %1").arg(page->errorText()));
-    const Export result = runUntil(
-        [page] { page->downloadButton()->click(); },
-        [page]() -> std::optional<bool> {
-            switch (page->generateState()) {
-            case BackupDataScreen::GenerateState::success:
-                return true;
-            case BackupDataScreen::GenerateState::failure:
-                return false;
-            default:
-                return std::nullopt;
-            }
-        },
-        [page] { return page->generateMessage(); }, [page] { return page->generateProgressLabel()->text(); });
+    const Export result =
+        runUntil([page] { page->downloadButton()->click(); },
+                 [page]() -> std::optional<bool> {
+                     switch (page->generateState()) {
+                     case BackupDataScreen::GenerateState::success:
+                         return true;
+                     case BackupDataScreen::GenerateState::failure:
+                         return false;
+                     default:
+                         return std::nullopt;
+                     }
+                 },
+                 [page] { return page->generateMessage(); }, [page] { return page->generateProgressLabel()->text(); });
     leavePushedPage();
     return result;
 }

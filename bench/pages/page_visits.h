@@ -68,7 +68,8 @@ private:
     bool busy() const;
     void failOnErrorShown() const;
     void pump(int milliseconds) const;
-    template <class P> P* shownPage() const;
+    template <class P>
+    P* shownPage() const;
     Export runUntil(const std::function<void()>& press, const std::function<std::optional<bool>()>& outcome,
                     const std::function<QString()>& message, const std::function<QString()>& progress = {});
 

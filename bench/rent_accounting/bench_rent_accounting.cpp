@@ -71,9 +71,9 @@ Portfolio makePortfolio(int scale, const QDate& today)
             charge.amountMinorUnits = 1'500'000 + 100 * (t % 50);
             charge.createdAt = due.addDays(-10).startOfDay();
             const int kind = (t + month) % 5;
-            charge.status = kind == 0 ? RentChargeStatus::pending
-                          : kind == 1 ? RentChargeStatus::partial
-                                      : RentChargeStatus::paid;
+            charge.status = kind == 0   ? RentChargeStatus::pending
+                            : kind == 1 ? RentChargeStatus::partial
+                                        : RentChargeStatus::paid;
             if (kind == 1) {
                 for (int part = 0; part < 2; ++part) {
                     PaymentAllocation a;
@@ -128,9 +128,9 @@ void run(int scale)
     std::printf("scale %d: %lld tenants, %lld charges, %lld allocations: best %.2f ms, median %.2f ms; "
                 "peak RSS %ld KiB (after building the data %ld KiB); checksum %lld\n",
                 scale, static_cast<long long>(portfolio.tenants.size()),
-                static_cast<long long>(portfolio.charges.size()),
-                static_cast<long long>(portfolio.allocations.size()), millis.front(), millis[kRuns / 2],
-                peakResidentKiB(), rssAfterData, static_cast<long long>(checksum / kRuns));
+                static_cast<long long>(portfolio.charges.size()), static_cast<long long>(portfolio.allocations.size()),
+                millis.front(), millis[kRuns / 2], peakResidentKiB(), rssAfterData,
+                static_cast<long long>(checksum / kRuns));
 }
 
 } // namespace

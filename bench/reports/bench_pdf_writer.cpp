@@ -27,12 +27,12 @@ ReportDataset rentCharges(int tenancies)
     rows.reserve(qsizetype(tenancies) * 25);
     for (int m = 24; m >= 0; --m) { // newest first, as the report reads them
         for (int n = 1; n <= tenancies; ++n) {
-            const RentChargeStatus status = m < 24 ? RentChargeStatus::paid
-                                          : n % 2 == 0 ? RentChargeStatus::partial
-                                                       : RentChargeStatus::pending;
+            const RentChargeStatus status = m < 24       ? RentChargeStatus::paid
+                                            : n % 2 == 0 ? RentChargeStatus::partial
+                                                         : RentChargeStatus::pending;
             rows.append({QStringLiteral("Block %1").arg(1 + (n - 1) / 10), QStringLiteral("U-%1").arg(n),
-                         QStringLiteral("Tenant %1").arg(n), QDate(2024, 12, 1).addMonths(m), 1000000 + n * 100,
-                         status, status});
+                         QStringLiteral("Tenant %1").arg(n), QDate(2024, 12, 1).addMonths(m), 1000000 + n * 100, status,
+                         status});
         }
     }
     return ReportDatasetBuilder::rentCharges(rows, QStringLiteral("No filters applied"), QDateTime::currentDateTime());

@@ -10,12 +10,12 @@
 // Every figure is a median; the XLSX and PDF figures are set beside the CSV one (goal: at most 2x).
 // The heap is set up as the program sets it up.
 #include "core/utils/heap_tuning.h"
-#include "platform/supabase/supabase_client.h"
 #include "features/reports/data/report_data_source.h"
 #include "features/reports/domain/report_dataset_builder.h"
 #include "features/reports/generation/csv_report_generator.h"
 #include "features/reports/generation/excel_report_generator.h"
 #include "features/reports/generation/pdf_report_generator.h"
+#include "platform/supabase/supabase_client.h"
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
@@ -27,9 +27,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,8 +86,7 @@ void runBenchmark(const char* self, int tenancies)
     Bench::printAnswerCap();
     Bench::SeededWorkspace seeded = Bench::seedWorkspace(QStringLiteral("report-bench"), tenancies);
     const LedgerSeed::Owner& owner = seeded.owner;
-    std::printf("seeded in %.1f s: %d tenancies, %d rent charges\n", seeded.seedMs / 1000.0, tenancies,
-                tenancies * 25);
+    std::printf("seeded in %.1f s: %d tenancies, %d rent charges\n", seeded.seedMs / 1000.0, tenancies, tenancies * 25);
     SupabaseClient& client = *owner.client;
 
     // 1. The rows and their dataset.
@@ -134,8 +133,8 @@ void runBenchmark(const char* self, int tenancies)
         double peak = 0;
         double after = 0;
         for (int i = 0; i < kRuns; ++i) {
-            const std::string command = std::string("'") + self + "' --generate " + format.name + " '"
-                                      + owner.email.toStdString() + "'";
+            const std::string command =
+                std::string("'") + self + "' --generate " + format.name + " '" + owner.email.toStdString() + "'";
             FILE* child = popen(command.c_str(), "r");
             char line[128] = {};
             const bool read = child && std::fgets(line, sizeof line, child);
@@ -151,9 +150,10 @@ void runBenchmark(const char* self, int tenancies)
         const double ms = median(totalMs);
         if (csvMs == 0)
             csvMs = ms;
-        std::printf("  %-4s: median %6.0f ms (%.2fx the CSV; goal at most 2x); peak resident %.0f MiB (goal under 300),\n"
-                    "        %.0f MiB resident once the memory is handed back\n",
-                    format.name, ms, ms / csvMs, peak, after);
+        std::printf(
+            "  %-4s: median %6.0f ms (%.2fx the CSV; goal at most 2x); peak resident %.0f MiB (goal under 300),\n"
+            "        %.0f MiB resident once the memory is handed back\n",
+            format.name, ms, ms / csvMs, peak, after);
     }
 }
 

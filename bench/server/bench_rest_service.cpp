@@ -56,9 +56,9 @@ int main()
         const std::string url = env["SUPABASE_URL"];
         const std::string key = env["SUPABASE_PUBLISHABLE_KEY"];
         httplib::Client autoConfirm(env["SUPABASE_URL_AUTO_CONFIRM"]);
-        const auto signUp = autoConfirm.Post("/auth/v1/signup", {{"apikey", key}},
-                                             R"({"email":"bench@example.test","password":"bench secret"})",
-                                             "application/json");
+        const auto signUp =
+            autoConfirm.Post("/auth/v1/signup", {{"apikey", key}},
+                             R"({"email":"bench@example.test","password":"bench secret"})", "application/json");
         const auto session = nlohmann::json::parse(signUp->body);
         const std::string token = session["access_token"].get<std::string>();
         const std::string userId = session["user"]["id"].get<std::string>();
@@ -66,8 +66,8 @@ int main()
         httplib::Client client(url);
         client.set_keep_alive(true);
         const auto workspace = nlohmann::json::parse(
-            client.Post("/rest/v1/rpc/bootstrap_workspace", headers, R"({"workspace_name":"Bench"})",
-                        "application/json")
+            client
+                .Post("/rest/v1/rpc/bootstrap_workspace", headers, R"({"workspace_name":"Bench"})", "application/json")
                 ->body);
         const std::string workspaceId = workspace["id"].get<std::string>();
 
@@ -82,22 +82,22 @@ int main()
                 "t as (insert into public.tenants (workspace_id, full_name) "
                 "  select $1::uuid, 'Tenant ' || g from generate_series(1, 200) g returning id), "
                 "pairs as (select u.id as unit_id, t.id as tenant_id from "
-                "  (select id, row_number() over () r from u) u join (select id, row_number() over () r from t) t using (r)) "
+                "  (select id, row_number() over () r from u) u join (select id, row_number() over () r from t) t "
+                "using (r)) "
                 "insert into public.tenancies (workspace_id, unit_id, tenant_id, start_date, agreed_rent_minor_units) "
                 "select $1::uuid, unit_id, tenant_id, date '2025-01-01', 1450000 from pairs",
                 {workspaceId});
         }
 
         const std::string select = "*,units(*,tenancies(*))";
-        const std::string path = "/rest/v1/properties?select=" + httplib::detail::encode_query_param(select)
-                               + "&workspace_id=eq." + workspaceId + "&order=created_at.desc.nullslast";
+        const std::string path = "/rest/v1/properties?select=" + httplib::detail::encode_query_param(select) +
+                                 "&workspace_id=eq." + workspaceId + "&order=created_at.desc.nullslast";
 
         // The SQL the service runs for this request, sent straight over libpq.
         PgConnectionPool direct(env["DATABASE_URL"], 1);
         SchemaCatalog catalog(direct);
-        RestQuery query = parseRestQuery({{"select", select},
-                                          {"workspace_id", "eq." + workspaceId},
-                                          {"order", "created_at.desc.nullslast"}});
+        RestQuery query = parseRestQuery(
+            {{"select", select}, {"workspace_id", "eq." + workspaceId}, {"order", "created_at.desc.nullslast"}});
         query.limit = 1000;
         const auto snapshot = catalog.current();
         const BuiltStatement statement = RestSqlBuilder(*snapshot).read("properties", query);
@@ -157,10 +157,9 @@ int main()
 
         const double directMedian = percentile(directMs, 0.5);
         const double serviceMedian = percentile(serviceMs, 0.5);
-        std::printf("payload: %zu bytes through the service, %zu bytes direct (50 properties, 200 units)\n",
-                    bodySize, directSize);
-        std::printf("direct SQL over libpq : median %.3f ms, p95 %.3f ms\n", directMedian,
-                    percentile(directMs, 0.95));
+        std::printf("payload: %zu bytes through the service, %zu bytes direct (50 properties, 200 units)\n", bodySize,
+                    directSize);
+        std::printf("direct SQL over libpq : median %.3f ms, p95 %.3f ms\n", directMedian, percentile(directMs, 0.95));
         std::printf("through the service   : median %.3f ms, p95 %.3f ms\n", serviceMedian,
                     percentile(serviceMs, 0.95));
         std::printf("service / direct      : %.2fx at the median (goal: at most 1.5x)\n", serviceMedian / directMedian);

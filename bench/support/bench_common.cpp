@@ -155,8 +155,9 @@ int runWithTenancies(int argc, char** argv, const std::function<void(int tenanci
 void printAnswerCap()
 {
     const QString cap = LocalBackend::value(QStringLiteral("MAX_ROWS"));
-    std::printf("back end: %s\n", cap == QStringLiteral("0") ? "no cap on the rows of an answer"
-                                                              : ("at most " + cap.toStdString() + " rows an answer").c_str());
+    std::printf("back end: %s\n", cap == QStringLiteral("0")
+                                      ? "no cap on the rows of an answer"
+                                      : ("at most " + cap.toStdString() + " rows an answer").c_str());
 }
 
 SeededWorkspace seedWorkspace(const QString& name, int tenancies)

@@ -4,7 +4,8 @@
 
 namespace {
 
-bool allDigits(QStringView part) {
+bool allDigits(QStringView part)
+{
     for (const QChar c : part) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
@@ -14,7 +15,8 @@ bool allDigits(QStringView part) {
 
 } // namespace
 
-std::optional<qint64> parseReadingToMilliUnits(const QString& text) {
+std::optional<qint64> parseReadingToMilliUnits(const QString& text)
+{
     QStringView rest = QStringView(text).trimmed();
     if (rest.isEmpty())
         return std::nullopt;
@@ -27,8 +29,7 @@ std::optional<qint64> parseReadingToMilliUnits(const QString& text) {
     const QStringView fraction = point < 0 ? QStringView() : rest.mid(point + 1);
     if (fraction.contains(QLatin1Char('.')))
         return std::nullopt;
-    if ((whole.isEmpty() && fraction.isEmpty()) || fraction.size() > 3 || !allDigits(whole) ||
-        !allDigits(fraction))
+    if ((whole.isEmpty() && fraction.isEmpty()) || fraction.size() > 3 || !allDigits(whole) || !allDigits(fraction))
         return std::nullopt;
 
     // Accumulate as a non-positive number so that the most negative value still fits.
@@ -57,7 +58,8 @@ std::optional<qint64> parseReadingToMilliUnits(const QString& text) {
     return -value;
 }
 
-QString formatMilliUnitsToReading(qint64 milliUnits) {
+QString formatMilliUnitsToReading(qint64 milliUnits)
+{
     // Unsigned arithmetic: the magnitude of the most negative value does not fit in qint64.
     const quint64 magnitude = milliUnits < 0 ? quint64(0) - quint64(milliUnits) : quint64(milliUnits);
     QString text = milliUnits < 0 ? QStringLiteral("-") : QString();

@@ -4,8 +4,8 @@
 
 bool canQuickChainMeterReading(const UtilityConfig& config, const UtilityCharge* latestBill)
 {
-    return config.billingMode == UtilityBillingMode::metered && latestBill &&
-           latestBill->currentReadingMilliUnits && config.meterNumber && latestBill->meterNumberSnapshot &&
+    return config.billingMode == UtilityBillingMode::metered && latestBill && latestBill->currentReadingMilliUnits &&
+           config.meterNumber && latestBill->meterNumberSnapshot &&
            *config.meterNumber == *latestBill->meterNumberSnapshot;
 }
 

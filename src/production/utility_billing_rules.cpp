@@ -2,8 +2,8 @@
 
 #include <limits>
 
-std::optional<qint64> calculateMeteredTotalMinorUnits(qint64 currentReadingMilliUnits,
-                                                      qint64 previousReadingMilliUnits, qint64 rateMinorUnits,
+std::optional<qint64> calculateMeteredTotalMinorUnits(qint64 currentReadingMilliUnits, qint64 previousReadingMilliUnits,
+                                                      qint64 rateMinorUnits,
                                                       std::optional<qint64> fixedChargeMinorUnits)
 {
     // |rate| <= 2^63 and |consumption| < 2^64, so the product (thousandths of a paisa) fits

@@ -11,8 +11,8 @@
 // (thousandths of a unit), rounded to whole paise with halves away from zero, plus the fixed
 // charge when there is one. A current reading below the previous one gives a negative
 // amount. None when the total does not fit in 64-bit paise.
-std::optional<qint64> calculateMeteredTotalMinorUnits(qint64 currentReadingMilliUnits,
-                                                      qint64 previousReadingMilliUnits, qint64 rateMinorUnits,
+std::optional<qint64> calculateMeteredTotalMinorUnits(qint64 currentReadingMilliUnits, qint64 previousReadingMilliUnits,
+                                                      qint64 rateMinorUnits,
                                                       std::optional<qint64> fixedChargeMinorUnits);
 
 // Billing periods are calendar months of local dates: a period runs from its start to the

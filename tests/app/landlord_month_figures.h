@@ -205,7 +205,8 @@ inline QList<Part> pay(QList<Owed*> charges, qint64 amount)
     return parts;
 }
 
-template <class Charges> qint64 outstandingOf(const Charges& charges)
+template <class Charges>
+qint64 outstandingOf(const Charges& charges)
 {
     qint64 sum = 0;
     for (const Owed& charge : charges)
@@ -223,16 +224,17 @@ inline QList<Owed*> pointersTo(std::vector<Owed>& charges)
 
 // One tenant's rent as the month's figures count it: rent only, bills and fees aside.
 struct RentPosition {
-    qint64 balance = 0;       // still owed on rent not paid in full
-    qint64 dueThisMonth = 0;  // rent due in today's month
+    qint64 balance = 0;      // still owed on rent not paid in full
+    qint64 dueThisMonth = 0; // rent due in today's month
     qint64 collectedThisMonth = 0;
-    qint64 pending = 0;       // owed on rent pending or partly paid
-    qint64 overdue = 0;       // owed on overdue rent
-    QString worstStatus;      // "OVERDUE" before "PARTIAL" before "PENDING" before "PAID"; empty without rent
-    QDate worstDue;           // the latest due date among the rent of that status
+    qint64 pending = 0;  // owed on rent pending or partly paid
+    qint64 overdue = 0;  // owed on overdue rent
+    QString worstStatus; // "OVERDUE" before "PARTIAL" before "PENDING" before "PAID"; empty without rent
+    QDate worstDue;      // the latest due date among the rent of that status
 };
 
-template <class Charges> RentPosition rentPositionOf(const Charges& rent, const QDate& today)
+template <class Charges>
+RentPosition rentPositionOf(const Charges& rent, const QDate& today)
 {
     static const QStringList rank = {QStringLiteral("PAID"), QStringLiteral("PENDING"), QStringLiteral("PARTIAL"),
                                      QStringLiteral("OVERDUE")};

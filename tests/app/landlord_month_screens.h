@@ -17,9 +17,9 @@
 #include "features/units/presentation/units_screen.h"
 #include "features/units/presentation/units_summary_strip.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
-#include "platform/ui/popup_menu_button.h"
 #include "platform/ui/date_picker_dialog.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/popup_menu_button.h"
 #include "platform/ui/route.h"
 
 #include "support/page_test_window.h"
@@ -39,13 +39,15 @@ namespace LandlordMonth {
 // Long enough for a loaded machine; every wait ends as soon as what it waits for is shown.
 constexpr int kTimeout = 60000;
 
-template <class T> T* topOf(const Navigator* navigator)
+template <class T>
+T* topOf(const Navigator* navigator)
 {
     return qobject_cast<T*>(navigator->topRoute());
 }
 
 // The route of type T once it is on top; nullptr when none came in time.
-template <class T> T* awaitTop(const Navigator* navigator)
+template <class T>
+T* awaitTop(const Navigator* navigator)
 {
     T* found = nullptr;
     (void)QTest::qWaitFor([&] { return (found = topOf<T>(navigator)) != nullptr; }, kTimeout);
@@ -78,7 +80,8 @@ inline void type(AppTextField* field, const QString& text)
 }
 
 // The first button under `parent` that is shown and labelled `text`; nullptr when none is.
-template <class Button = QAbstractButton> Button* buttonLabelled(const QWidget* parent, const QString& text)
+template <class Button = QAbstractButton>
+Button* buttonLabelled(const QWidget* parent, const QString& text)
 {
     catchUp();
     for (Button* button : parent->findChildren<Button*>()) {
@@ -106,7 +109,8 @@ inline bool press(const QWidget* parent, const QString& text)
 }
 
 // The first child named `objectName` that is shown within `parent`; nullptr when none is.
-template <class T> T* shown(const QWidget* parent, const QString& objectName)
+template <class T>
+T* shown(const QWidget* parent, const QString& objectName)
 {
     catchUp();
     return shownChild<T>(parent, objectName);
@@ -197,9 +201,9 @@ inline QList<QStringList> csvRecords(const QByteArray& bytes)
 inline QString readAsText(const QString& extracted)
 {
     QString text = extracted;
-    for (const auto& [ligature, letters] : {std::pair{u'\uFB00', "ff"}, std::pair{u'\uFB01', "fi"},
-                                            std::pair{u'\uFB02', "fl"}, std::pair{u'\uFB03', "ffi"},
-                                            std::pair{u'\uFB04', "ffl"}})
+    for (const auto& [ligature, letters] :
+         {std::pair{u'\uFB00', "ff"}, std::pair{u'\uFB01', "fi"}, std::pair{u'\uFB02', "fl"},
+          std::pair{u'\uFB03', "ffi"}, std::pair{u'\uFB04', "ffl"}})
         text.replace(QChar(ligature), QLatin1String(letters));
     return text.simplified();
 }
@@ -250,8 +254,8 @@ inline QStringList rentFigures(const RentScreen* rent)
 {
     QStringList figures;
     for (int i = 0; i < 5; ++i)
-        figures << QStringLiteral("%1 | %2 | %3").arg(rent->kpiCard(i)->caption(), rent->kpiCard(i)->value(),
-                                                     rent->kpiCard(i)->note());
+        figures << QStringLiteral("%1 | %2 | %3")
+                       .arg(rent->kpiCard(i)->caption(), rent->kpiCard(i)->value(), rent->kpiCard(i)->note());
     return figures;
 }
 
@@ -306,7 +310,8 @@ inline QStringList dashboardFigures(const QWidget* dashboard)
 {
     QStringList out;
     for (const DashboardKpiCard* card : dashboard->findChildren<DashboardKpiCard*>())
-        out << QStringLiteral("%1 | %2 | %3").arg(card->caption(), card->value(), card->notes().join(QStringLiteral(", ")));
+        out << QStringLiteral("%1 | %2 | %3")
+                   .arg(card->caption(), card->value(), card->notes().join(QStringLiteral(", ")));
     return out;
 }
 

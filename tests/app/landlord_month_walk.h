@@ -64,7 +64,6 @@
 
 namespace LandlordMonth {
 
-
 inline QCoro::Task<void> startAgainstTheLocalBackEnd()
 {
     co_await SupabaseInitializer::ensureInitialized(LiveClient::options(LiveClient::autoConfirmUrl()));
@@ -127,7 +126,6 @@ inline qint64 percentOf(qint64 collected, qint64 due, bool capped)
     return capped ? std::min<qint64>(percent, 100) : percent;
 }
 
-
 // What the steps share: the window and the figures kept up as the walk goes, with the ways of working
 // the pages and checking them.
 class Walk {
@@ -160,7 +158,8 @@ protected:
         return app ? app->shell() : nullptr;
     }
     // Chooses the destination in the sidebar and waits for its page.
-    template <class P> P* openDestination(AppDestinationId destination)
+    template <class P>
+    P* openDestination(AppDestinationId destination)
     {
         shell()->sidebar()->item(destination)->click();
         P* page = nullptr;
@@ -184,7 +183,8 @@ protected:
         row->tap();
         TenancyRentScreen* page = awaitTop<TenancyRentScreen>(navigator());
         if (page)
-            (void)QTest::qWaitFor([&] { return page->loadStatus() == TenancyRentScreen::LoadStatus::loaded; }, kTimeout);
+            (void)QTest::qWaitFor([&] { return page->loadStatus() == TenancyRentScreen::LoadStatus::loaded; },
+                                  kTimeout);
         return page;
     }
     // Leaves a pushed page as its back button does; the rent overview below, when given, has loaded again.
@@ -212,14 +212,15 @@ protected:
         const RentPosition second = rentPositionOf(m_secondRent, m_today);
         const qint64 expected = first.dueThisMonth + second.dueThisMonth;
         const qint64 collected = first.collectedThisMonth + second.collectedThisMonth;
-        QCOMPARE(rentFigures(rent),
-                 (QStringList{QStringLiteral("EXPECTED | %1 | This month").arg(rupees(expected)),
-                              QStringLiteral("COLLECTED | %1 | %2% collected")
-                                  .arg(rupees(collected))
-                                  .arg(percentOf(collected, expected, true)),
-                              QStringLiteral("PENDING | %1 | Outstanding now").arg(rupees(first.pending + second.pending)),
-                              QStringLiteral("OVERDUE | %1 | Outstanding now").arg(rupees(first.overdue + second.overdue)),
-                              QStringLiteral("LATE FEES | %1 | Outstanding now").arg(rupees(feesOwed()))}));
+        QCOMPARE(
+            rentFigures(rent),
+            (QStringList{QStringLiteral("EXPECTED | %1 | This month").arg(rupees(expected)),
+                         QStringLiteral("COLLECTED | %1 | %2% collected")
+                             .arg(rupees(collected))
+                             .arg(percentOf(collected, expected, true)),
+                         QStringLiteral("PENDING | %1 | Outstanding now").arg(rupees(first.pending + second.pending)),
+                         QStringLiteral("OVERDUE | %1 | Outstanding now").arg(rupees(first.overdue + second.overdue)),
+                         QStringLiteral("LATE FEES | %1 | Outstanding now").arg(rupees(feesOwed()))}));
         // Newest tenant first.
         QStringList rows{QStringLiteral("%1 | %2 • %3 | %4 | %5")
                              .arg(kSecondTenant, kProperty, kSecondUnit, rupees(second.balance), second.worstStatus)};
@@ -259,12 +260,13 @@ protected:
         }
         const qint64 percent = percentOf(collected / 100, due / 100, false);
         QCOMPARE(dashboardFigures(dashboard),
-                 (QStringList{QStringLiteral("RENT COLLECTED | %1 | of %2, %3% collected")
-                                  .arg(truncatedRupees(collected), truncatedRupees(due))
-                                  .arg(percent),
-                              QStringLiteral("PENDING RENT | %1 | %2 tenants").arg(truncatedRupees(pending)).arg(pendingTenants),
-                              QStringLiteral("OVERDUE RENT | %1 | %2 tenants").arg(truncatedRupees(overdue)).arg(overdueTenants),
-                              QStringLiteral("OCCUPIED UNITS | %1 | of 2 units").arg(occupied)}));
+                 (QStringList{
+                     QStringLiteral("RENT COLLECTED | %1 | of %2, %3% collected")
+                         .arg(truncatedRupees(collected), truncatedRupees(due))
+                         .arg(percent),
+                     QStringLiteral("PENDING RENT | %1 | %2 tenants").arg(truncatedRupees(pending)).arg(pendingTenants),
+                     QStringLiteral("OVERDUE RENT | %1 | %2 tenants").arg(truncatedRupees(overdue)).arg(overdueTenants),
+                     QStringLiteral("OCCUPIED UNITS | %1 | of 2 units").arg(occupied)}));
         auto* collection = dashboard->findChild<CollectionProgressCard*>();
         QCOMPARE(collection->figure(QStringLiteral("Expected")), truncatedRupees(due));
         QCOMPARE(collection->figure(QStringLiteral("Collected")), truncatedRupees(collected));
@@ -272,8 +274,10 @@ protected:
         QCOMPARE(collection->figure(QStringLiteral("Collection")), QStringLiteral("%1%").arg(percent));
         auto* units = dashboard->findChild<UnitStatusCard*>();
         QCOMPARE(units->legend(QStringLiteral("Total")), QStringLiteral("2"));
-        QCOMPARE(units->legend(QStringLiteral("Occupied")), QStringLiteral("%1 • %2%").arg(occupied).arg(occupied * 50));
-        QCOMPARE(units->legend(QStringLiteral("Vacant")), QStringLiteral("%1 • %2%").arg(2 - occupied).arg(100 - occupied * 50));
+        QCOMPARE(units->legend(QStringLiteral("Occupied")),
+                 QStringLiteral("%1 • %2%").arg(occupied).arg(occupied * 50));
+        QCOMPARE(units->legend(QStringLiteral("Vacant")),
+                 QStringLiteral("%1 • %2%").arg(2 - occupied).arg(100 - occupied * 50));
 
         QStringList shownAttention;
         for (const AttentionItemRow* row : dashboard->findChildren<AttentionItemRow*>())
@@ -352,8 +356,8 @@ protected:
             return {};
         QTest::mouseClick(card, Qt::LeftButton);
         auto* page = awaitTop<ReportDetailScreen>(navigator());
-        if (!page || !QTest::qWaitFor([&] { return page->loadStatus() == ReportDetailScreen::LoadStatus::loaded; },
-                                      kTimeout))
+        if (!page ||
+            !QTest::qWaitFor([&] { return page->loadStatus() == ReportDetailScreen::LoadStatus::loaded; }, kTimeout))
             return {};
         m_dialogs->answer = path;
         page->formatPicker()->chip(format)->click();
@@ -393,8 +397,14 @@ protected:
         const QDate excelEpoch(1899, 12, 30);
         QList<QStringList> rows;
         for (const ReportLine& line : m_reportLines)
-            rows << QStringList{line.paymentId, QString::number(excelEpoch.daysTo(line.paidOn)), line.method, line.note,
-                                QStringLiteral("ALLOCATED"), kProperty, kFirstUnit, kFirstTenant,
+            rows << QStringList{line.paymentId,
+                                QString::number(excelEpoch.daysTo(line.paidOn)),
+                                line.method,
+                                line.note,
+                                QStringLiteral("ALLOCATED"),
+                                kProperty,
+                                kFirstUnit,
+                                kFirstTenant,
                                 QString::number(excelEpoch.daysTo(line.chargeDate)),
                                 QString::number(double(line.amount) / 100.0, 'g', 15)};
         return rows;
@@ -415,28 +425,40 @@ protected:
         const qsizetype rent = qsizetype(m_firstRent.size() + m_secondRent.size());
         const qsizetype fees = qsizetype(m_secondFees.size());
         const qsizetype allocations = qsizetype(m_reportLines.size());
-        return {{QStringLiteral("properties"), 1},        {QStringLiteral("units"), 2},
-                {QStringLiteral("tenants"), 2},           {QStringLiteral("tenancies"), 2},
-                {QStringLiteral("charges"), rent + fees + 2}, {QStringLiteral("rent_charges"), rent},
-                {QStringLiteral("other_charges"), 0},     {QStringLiteral("late_fee_rules"), 1},
-                {QStringLiteral("late_fee_charges"), fees}, {QStringLiteral("late_fee_adjustments"), 1},
-                {QStringLiteral("utility_configs"), 1},   {QStringLiteral("utility_charges"), 2},
-                {QStringLiteral("payments"), 3},          {QStringLiteral("payment_allocations"), allocations},
-                {QStringLiteral("payment_receipt_snapshots"), 3}, {QStringLiteral("security_deposits"), 1},
-                {QStringLiteral("security_deposit_transactions"), 1}, {QStringLiteral("tenant_credits"), 0},
-                {QStringLiteral("tenant_credit_transactions"), 0}, {QStringLiteral("tenancy_settlements"), 0},
+        return {{QStringLiteral("properties"), 1},
+                {QStringLiteral("units"), 2},
+                {QStringLiteral("tenants"), 2},
+                {QStringLiteral("tenancies"), 2},
+                {QStringLiteral("charges"), rent + fees + 2},
+                {QStringLiteral("rent_charges"), rent},
+                {QStringLiteral("other_charges"), 0},
+                {QStringLiteral("late_fee_rules"), 1},
+                {QStringLiteral("late_fee_charges"), fees},
+                {QStringLiteral("late_fee_adjustments"), 1},
+                {QStringLiteral("utility_configs"), 1},
+                {QStringLiteral("utility_charges"), 2},
+                {QStringLiteral("payments"), 3},
+                {QStringLiteral("payment_allocations"), allocations},
+                {QStringLiteral("payment_receipt_snapshots"), 3},
+                {QStringLiteral("security_deposits"), 1},
+                {QStringLiteral("security_deposit_transactions"), 1},
+                {QStringLiteral("tenant_credits"), 0},
+                {QStringLiteral("tenant_credit_transactions"), 0},
+                {QStringLiteral("tenancy_settlements"), 0},
                 {QStringLiteral("tenancy_settlement_charges"), 0}};
     }
     // The first deposit's movements in the security deposits report, without their reasons, sorted:
     // received at the start, `applied` of it deducted and the rest refunded at the move-out.
     QStringList expectedDepositMovements(qint64 applied) const
     {
-        const QString head = QStringList{kProperty, kFirstUnit, kFirstTenant, plainDecimal(m_deposit), QStringLiteral("Settled")}
-                                 .join(QLatin1Char(','));
+        const QString head =
+            QStringList{kProperty, kFirstUnit, kFirstTenant, plainDecimal(m_deposit), QStringLiteral("Settled")}.join(
+                QLatin1Char(','));
         QStringList movements{
             head + QStringLiteral(",Received,%1,%2").arg(plainDecimal(m_deposit), m_first.start.toString(Qt::ISODate)),
             head + QStringLiteral(",Deduction,%1,%2").arg(plainDecimal(applied), m_today.toString(Qt::ISODate)),
-            head + QStringLiteral(",Refund,%1,%2").arg(plainDecimal(m_deposit - applied), m_today.toString(Qt::ISODate))};
+            head +
+                QStringLiteral(",Refund,%1,%2").arg(plainDecimal(m_deposit - applied), m_today.toString(Qt::ISODate))};
         movements.sort();
         return movements;
     }
@@ -449,8 +471,8 @@ protected:
             for (const Owed& c : rentCharges) {
                 const QString current = c.status(m_today).at(0) + c.status(m_today).mid(1).toLower();
                 const QString stored = current == QLatin1String("Overdue") ? QStringLiteral("Pending") : current;
-                records << QStringList{kProperty, unit, tenant, c.date.toString(Qt::ISODate), plainDecimal(c.amount),
-                                       stored, current}
+                records << QStringList{kProperty, unit,   tenant, c.date.toString(Qt::ISODate), plainDecimal(c.amount),
+                                       stored,    current}
                                .join(QLatin1Char(','));
             }
         };
@@ -496,7 +518,6 @@ protected:
         QCOMPARE(unitRowOf(units, unit)->detailText()->text(), tenant);
         QCOMPARE(unitRowOf(units, unit)->badge()->text(), QStringLiteral("OCCUPIED"));
     }
-
 };
 
 } // namespace LandlordMonth

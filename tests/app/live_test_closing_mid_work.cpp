@@ -8,6 +8,7 @@
 // first answer in: between two reads) and at its last; closing the whole program mid-load is a row
 // of its own.
 
+#include "app/navigation/app_shell.h"
 #include "app/theme/app_theme.h"
 #include "app/ulmora_app.h"
 #include "core/widgets/app_button.h"
@@ -15,7 +16,6 @@
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/spinner.h"
-#include "app/navigation/app_shell.h"
 #include "features/auth/presentation/create_account_screen.h"
 #include "features/auth/presentation/create_workspace_screen.h"
 #include "features/auth/presentation/forgot_password_screen.h"
@@ -30,10 +30,10 @@
 #include "features/rent/presentation/closed_tenancies_with_balance_screen.h"
 #include "features/rent/presentation/late_fee_rule_dialog.h"
 #include "features/rent/presentation/move_out_settlement_screen.h"
-#include "features/rent/presentation/record_payment_dialog.h"
-#include "features/rent/presentation/tenancy_rent_screen.h"
 #include "features/rent/presentation/payment_details_screen.h"
+#include "features/rent/presentation/record_payment_dialog.h"
 #include "features/rent/presentation/rent_screen.h"
+#include "features/rent/presentation/tenancy_rent_screen.h"
 #include "features/rent/presentation/tenant_credit_detail_screen.h"
 #include "features/rent/presentation/tenant_credit_refund_dialog.h"
 #include "features/rent/presentation/tenant_credits_screen.h"
@@ -121,19 +121,22 @@ struct PendingSaveDialogs : FileDialogs {
         asked = true;
         co_return co_await answer;
     }
-    QCoro::Task<std::optional<QString>> chooseOpenFile(QWidget*, QString, QStringList) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> chooseOpenFile(QWidget*, QString, QStringList) override
+    {
+        co_return std::nullopt;
+    }
 };
 
 // What the rows open pages and dialogs on.
 struct Seeds {
     QString email;
     QString workspaceId;
-    Tenant tenant;            // an active tenancy as the rent overview lists it, paid once
-    RentalUnit unit;          // its unit, with metered electricity ready for a quick reading
-    UtilityConfig meter;      // that unit's electricity configuration
-    UtilityCharge lastBill;   // and its latest bill
-    Payment payment;          // a payment of the tenancy, with a receipt
-    QString creditTenancyId;  // an ended tenancy that left a tenant credit
+    Tenant tenant;           // an active tenancy as the rent overview lists it, paid once
+    RentalUnit unit;         // its unit, with metered electricity ready for a quick reading
+    UtilityConfig meter;     // that unit's electricity configuration
+    UtilityCharge lastBill;  // and its latest bill
+    Payment payment;         // a payment of the tenancy, with a receipt
+    QString creditTenancyId; // an ended tenancy that left a tenant credit
 };
 
 } // namespace
@@ -398,7 +401,8 @@ std::pair<Tenant, RentalUnit> LiveTestClosingMidWork::addTenancyToEnd()
 TenancyRentScreen* LiveTestClosingMidWork::pushRentPage()
 {
     return pushLoaded(std::make_unique<TenancyRentScreen>(
-        m_seeds.workspaceId, m_seeds.tenant, [](QString) -> QCoro::Task<DueShareOutcome> { co_return DueShareOutcome::shared; }));
+        m_seeds.workspaceId, m_seeds.tenant,
+        [](QString) -> QCoro::Task<DueShareOutcome> { co_return DueShareOutcome::shared; }));
 }
 
 // The requests a page's load makes, each once, in the order they came in a run without holding.
@@ -448,14 +452,13 @@ void LiveTestClosingMidWork::seed()
         {{PayableChargeType::rent, rent.id, 1500000}}));
     SupabaseUtilityConfigRepository configs(client);
     SupabaseUtilityChargeRepository bills(client);
-    m_seeds.meter = awaitTask(configs.createConfig(ws, tenancy.unitId, UtilityType::electricity,
-                                                   UtilityBillingMode::metered, QStringLiteral("M-1"), qint64(850),
-                                                   std::nullopt, std::nullopt));
+    m_seeds.meter =
+        awaitTask(configs.createConfig(ws, tenancy.unitId, UtilityType::electricity, UtilityBillingMode::metered,
+                                       QStringLiteral("M-1"), qint64(850), std::nullopt, std::nullopt));
     const QDate lastMonth = monthStart(1);
-    m_seeds.lastBill = awaitTask(bills.createCharge(ws, tenancy.unitId, tenancy.tenancyId, UtilityType::electricity,
-                                                    UtilityBillingMode::metered, lastMonth,
-                                                    utilityBillingPeriodEnd(lastMonth), qint64(1000000),
-                                                    qint64(1200500), qint64(850), std::nullopt, 170425));
+    m_seeds.lastBill = awaitTask(bills.createCharge(
+        ws, tenancy.unitId, tenancy.tenancyId, UtilityType::electricity, UtilityBillingMode::metered, lastMonth,
+        utilityBillingPeriodEnd(lastMonth), qint64(1000000), qint64(1200500), qint64(850), std::nullopt, 170425));
 
     // A tenancy paid ahead and moved out of on the first of the month leaves a credit.
     const auto ended = LedgerSeed::addTenancy(ws, monthStart(2), 3100000, 1);
@@ -482,9 +485,9 @@ QString LiveTestClosingMidWork::addReadyMeteredUnit()
     SupabaseClient& client = SupabaseInitializer::client();
     const QString ws = m_seeds.workspaceId;
     const auto tenancy = LedgerSeed::addTenancy(ws, monthStart(6), 1000000, 1);
-    awaitTask(SupabaseUtilityConfigRepository(client).createConfig(
-        ws, tenancy.unitId, UtilityType::electricity, UtilityBillingMode::metered, QStringLiteral("M-2"), qint64(850),
-        std::nullopt, std::nullopt));
+    awaitTask(SupabaseUtilityConfigRepository(client).createConfig(ws, tenancy.unitId, UtilityType::electricity,
+                                                                   UtilityBillingMode::metered, QStringLiteral("M-2"),
+                                                                   qint64(850), std::nullopt, std::nullopt));
     const QDate lastMonth = monthStart(1);
     awaitTask(SupabaseUtilityChargeRepository(client).createCharge(
         ws, tenancy.unitId, tenancy.tenancyId, UtilityType::electricity, UtilityBillingMode::metered, lastMonth,
@@ -538,9 +541,9 @@ const std::map<QString, LiveTestClosingMidWork::Row>& LiveTestClosingMidWork::ro
         {QStringLiteral("tenant credit"),
          {Work::load,
           [](T& t) -> Route* {
-              return t.push(std::make_unique<TenantCreditDetailScreen>(t.m_seeds.workspaceId,
-                                                                       t.m_seeds.creditTenancyId, QStringLiteral("A"),
-                                                                       QStringLiteral("B"), QStringLiteral("C")));
+              return t.push(std::make_unique<TenantCreditDetailScreen>(t.m_seeds.workspaceId, t.m_seeds.creditTenancyId,
+                                                                       QStringLiteral("A"), QStringLiteral("B"),
+                                                                       QStringLiteral("C")));
           }}},
         {QStringLiteral("security deposit"),
          {Work::load,
@@ -744,7 +747,8 @@ const std::map<QString, LiveTestClosingMidWork::Row>& LiveTestClosingMidWork::ro
         {QStringLiteral("sign in"),
          {Work::submit,
           [](T& t) -> Route* {
-              auto* page = t.push(std::make_unique<SignInScreen>(*t.m_auth, [] {}, [] {}, QString()));
+              auto* page = t.push(std::make_unique<SignInScreen>(
+                  *t.m_auth, [] {}, [] {}, QString()));
               page->findChild<AppTextField*>(QStringLiteral("emailField"))->setText(t.m_seeds.email);
               page->findChild<AppTextField*>(QStringLiteral("passwordField"))
                   ->setText(QString::fromLatin1(LiveClient::kPassword));
@@ -755,7 +759,8 @@ const std::map<QString, LiveTestClosingMidWork::Row>& LiveTestClosingMidWork::ro
         {QStringLiteral("forgot password"),
          {Work::submit,
           [](T& t) -> Route* {
-              auto* page = t.push(std::make_unique<ForgotPasswordScreen>(*t.m_auth, [](const QString&) {}, [] {}));
+              auto* page = t.push(std::make_unique<ForgotPasswordScreen>(
+                  *t.m_auth, [](const QString&) {}, [] {}));
               page->findChild<AppTextField*>(QStringLiteral("emailField"))->setText(t.m_seeds.email);
               t.holdSubmit();
               page->submitButton()->click();
@@ -778,9 +783,11 @@ const std::map<QString, LiveTestClosingMidWork::Row>& LiveTestClosingMidWork::ro
         {QStringLiteral("reset password"),
          {Work::submit,
           [](T& t) -> Route* {
-              auto* page = t.push(std::make_unique<ResetPasswordScreen>(*t.m_auth, t.m_seeds.email, [] {}, [] {}));
+              auto* page = t.push(std::make_unique<ResetPasswordScreen>(
+                  *t.m_auth, t.m_seeds.email, [] {}, [] {}));
               page->findChild<AppTextField*>(QStringLiteral("codeField"))->setText(QStringLiteral("000000"));
-              page->findChild<AppTextField*>(QStringLiteral("newPasswordField"))->setText(QStringLiteral("another-42x"));
+              page->findChild<AppTextField*>(QStringLiteral("newPasswordField"))
+                  ->setText(QStringLiteral("another-42x"));
               page->findChild<AppTextField*>(QStringLiteral("confirmPasswordField"))
                   ->setText(QStringLiteral("another-42x"));
               t.holdSubmit();

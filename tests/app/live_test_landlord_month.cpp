@@ -126,7 +126,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(dashboard->status(), DashboardScreen::LoadStatus::loaded, kTimeout);
         QCOMPARE(dashboardFigures(dashboard->dashboard()),
                  (QStringList{QStringLiteral("RENT COLLECTED | ₹0 | of ₹0, 0% collected"),
-                              QStringLiteral("PENDING RENT | ₹0 | 0 tenants"), QStringLiteral("OVERDUE RENT | ₹0 | 0 tenants"),
+                              QStringLiteral("PENDING RENT | ₹0 | 0 tenants"),
+                              QStringLiteral("OVERDUE RENT | ₹0 | 0 tenants"),
                               QStringLiteral("OCCUPIED UNITS | 0 | of 0 units")}));
     }
 
@@ -170,8 +171,8 @@ private Q_SLOTS:
             QCOMPARE(row->detailText()->text(), QStringLiteral("No active tenancy"));
         }
         QCOMPARE(units->propertyChipText()->text(), QStringLiteral("Property: ") + kProperty);
-        QCOMPARE(unitsStrip(units), (QStringList{QStringLiteral("Total=2"), QStringLiteral("Occupied=0"),
-                                                  QStringLiteral("Vacant=2")}));
+        QCOMPARE(unitsStrip(units),
+                 (QStringList{QStringLiteral("Total=2"), QStringLiteral("Occupied=0"), QStringLiteral("Vacant=2")}));
     }
 
     // 3. The first tenancy, back-dated three months, its tenant added on the spot; then its deposit
@@ -194,7 +195,8 @@ private Q_SLOTS:
         QVERIFY(setUp);
         type(setUp->amountField(), QString::number(m_deposit / 100));
         QVERIFY(press(setUp, QStringLiteral("Create")));
-        QTRY_VERIFY_WITH_TIMEOUT(deposit->deposit().has_value() && shown<AppButton>(deposit, QStringLiteral("recordReceivedButton")),
+        QTRY_VERIFY_WITH_TIMEOUT(deposit->deposit().has_value() &&
+                                     shown<AppButton>(deposit, QStringLiteral("recordReceivedButton")),
                                  kTimeout);
         shown<AppButton>(deposit, QStringLiteral("recordReceivedButton"))->click();
         auto* received = awaitTop<SecurityDepositTransactionDialog>(navigator());
@@ -206,7 +208,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shownTexts(deposit, QStringLiteral("figureAmount")).size() == 2, kTimeout);
         QCOMPARE(shownTexts(deposit, QStringLiteral("figureLabel")),
                  (QStringList{QStringLiteral("Agreed amount"), QStringLiteral("Current refundable balance")}));
-        QCOMPARE(shownTexts(deposit, QStringLiteral("figureAmount")), (QStringList{rupees(m_deposit), rupees(m_deposit)}));
+        QCOMPARE(shownTexts(deposit, QStringLiteral("figureAmount")),
+                 (QStringList{rupees(m_deposit), rupees(m_deposit)}));
         QCOMPARE(shownText(deposit, QStringLiteral("transactionAmount")), QStringLiteral("+") + rupees(m_deposit));
         QVERIFY(leave(deposit));
     }
@@ -220,8 +223,8 @@ private Q_SLOTS:
         startTenancy(units, kSecondUnit, kSecondTenant, QString(), m_second);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(unitsStrip(units), (QStringList{QStringLiteral("Total=2"), QStringLiteral("Occupied=2"),
-                                                  QStringLiteral("Vacant=0")}));
+        QCOMPARE(unitsStrip(units),
+                 (QStringList{QStringLiteral("Total=2"), QStringLiteral("Occupied=2"), QStringLiteral("Vacant=0")}));
 
         RentScreen* rent = openRentOverview();
         QVERIFY(rent);
@@ -308,15 +311,15 @@ private Q_SLOTS:
         TenancyRentScreen* page = openTenancy(rent, kFirstTenant);
         QVERIFY(page);
         const QList<Owed*> open = pointersTo(m_firstRent);
-        QVERIFY(!recordPayment(page, QStringLiteral("10000"), 2, QStringLiteral("Cash"), QStringLiteral("Cash at the door"),
-                               open, PaymentSuccessAction::done)
+        QVERIFY(!recordPayment(page, QStringLiteral("10000"), 2, QStringLiteral("Cash"),
+                               QStringLiteral("Cash at the door"), open, PaymentSuccessAction::done)
                      .isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!topOf<PaymentSuccessSheet>(navigator()), kTimeout);
         QCOMPARE(rentChargeRows(page), expectedRentRows(m_firstRent, m_today));
         QCOMPARE(m_firstRent[0].status(m_today), QStringLiteral("PARTIAL"));
 
-        QVERIFY(!recordPayment(page, QStringLiteral("12000.75"), 0, QStringLiteral("UPI"), QStringLiteral("UPI ref 4471"),
-                               open, PaymentSuccessAction::viewReceipt)
+        QVERIFY(!recordPayment(page, QStringLiteral("12000.75"), 0, QStringLiteral("UPI"),
+                               QStringLiteral("UPI ref 4471"), open, PaymentSuccessAction::viewReceipt)
                      .isEmpty());
         auto* details = awaitTop<PaymentDetailsScreen>(navigator());
         QVERIFY(details);
@@ -347,15 +350,29 @@ private Q_SLOTS:
         QCOMPARE(receipt.pages.size(), 1);
         QVERIFY(receipt.allFontsEmbedded);
         const QString text = readAsText(receipt.pages[0].text);
-        const QStringList missing = missingInOrder(
-            text, {QStringLiteral("PAYMENT RECEIPT"), QStringLiteral("Receipt No: ") + receiptNumber,
-                   QStringLiteral("PARTIAL"), QStringLiteral("Tenant"), kFirstTenant, kProperty, kFirstUnit,
-                   QStringLiteral("Paid On"), slashDate(m_today), QStringLiteral("UPI"), QStringLiteral("BREAKDOWN"),
-                   QStringLiteral("Rent"), rupeesAndPaise(m_first.rent - 1000000), QStringLiteral("Rent"),
-                   rupeesAndPaise(paid - (m_first.rent - 1000000)), QStringLiteral("TOTAL RECEIVED"), rupeesAndPaise(paid),
-                   QStringLiteral("UNALLOCATED / TENANT CREDIT"), QStringLiteral("₹0.00"), QStringLiteral("REMAINING DUE"),
-                   rupeesAndPaise(remaining)});
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(" / ")) + QStringLiteral(" missing in: ") + text));
+        const QStringList missing = missingInOrder(text, {QStringLiteral("PAYMENT RECEIPT"),
+                                                          QStringLiteral("Receipt No: ") + receiptNumber,
+                                                          QStringLiteral("PARTIAL"),
+                                                          QStringLiteral("Tenant"),
+                                                          kFirstTenant,
+                                                          kProperty,
+                                                          kFirstUnit,
+                                                          QStringLiteral("Paid On"),
+                                                          slashDate(m_today),
+                                                          QStringLiteral("UPI"),
+                                                          QStringLiteral("BREAKDOWN"),
+                                                          QStringLiteral("Rent"),
+                                                          rupeesAndPaise(m_first.rent - 1000000),
+                                                          QStringLiteral("Rent"),
+                                                          rupeesAndPaise(paid - (m_first.rent - 1000000)),
+                                                          QStringLiteral("TOTAL RECEIVED"),
+                                                          rupeesAndPaise(paid),
+                                                          QStringLiteral("UNALLOCATED / TENANT CREDIT"),
+                                                          QStringLiteral("₹0.00"),
+                                                          QStringLiteral("REMAINING DUE"),
+                                                          rupeesAndPaise(remaining)});
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(missing.join(QStringLiteral(" / ")) + QStringLiteral(" missing in: ") + text));
 
         QVERIFY(leave(details));
         QCOMPARE(rentChargeRows(page), expectedRentRows(m_firstRent, m_today));
@@ -396,12 +413,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(queue->loadStatus(), MeterReadingQueueScreen::LoadStatus::loaded, kTimeout);
         QCOMPARE(queue->progressText(), QStringLiteral("0 / 1 complete"));
         QCOMPARE(shownText(queue, QStringLiteral("unitLabel")), kFirstUnit);
-        QCOMPARE(shown<AppStatusBadge>(queue, QStringLiteral("statusBadge"))->text(), QStringLiteral("ADVANCED REQUIRED"));
+        QCOMPARE(shown<AppStatusBadge>(queue, QStringLiteral("statusBadge"))->text(),
+                 QStringLiteral("ADVANCED REQUIRED"));
 
         // No bill yet: last month's reading goes through the full form.
         const QDate lastMonth = firstOfMonth(m_today).addMonths(-1);
-        m_bills = {{QStringLiteral("Electricity"), lastOfMonth(lastMonth), meteredBill(1000000, 1234500, 875, 15000), 0},
-                   {QStringLiteral("Electricity"), lastOfMonth(m_today), meteredBill(1234500, 1421250, 875, 15000), 0}};
+        m_bills = {
+            {QStringLiteral("Electricity"), lastOfMonth(lastMonth), meteredBill(1000000, 1234500, 875, 15000), 0},
+            {QStringLiteral("Electricity"), lastOfMonth(m_today), meteredBill(1234500, 1421250, 875, 15000), 0}};
         QVERIFY(press(queue, QStringLiteral("Advanced")));
         auto* bill = awaitTop<UtilityChargeFormDialog>(navigator());
         QVERIFY(bill);
@@ -415,7 +434,8 @@ private Q_SLOTS:
         QCOMPARE(bill->totalText(), QStringLiteral("Total: ") + rupees(m_bills[0].amount));
         bill->submitButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(topOf<MeterReadingQueueScreen>(navigator()) == queue &&
-                                     shownText(queue, QStringLiteral("rowSubtitle")) == QStringLiteral("Previous: 1234.5"),
+                                     shownText(queue, QStringLiteral("rowSubtitle")) ==
+                                         QStringLiteral("Previous: 1234.5"),
                                  kTimeout);
 
         // This month's by quick reading.
@@ -443,8 +463,8 @@ private Q_SLOTS:
         const qint64 amount = m_firstRent[1].outstanding() + m_firstRent[2].outstanding() + m_bills[0].amount +
                               m_firstRent[3].outstanding();
         QList<Owed*> open = pointersTo(m_firstRent) + pointersTo(m_bills);
-        QVERIFY(!recordPayment(page, plainDecimal(amount), 1, QStringLiteral("Bank transfer"), QStringLiteral("NEFT 20931"),
-                               open, PaymentSuccessAction::viewReceipt)
+        QVERIFY(!recordPayment(page, plainDecimal(amount), 1, QStringLiteral("Bank transfer"),
+                               QStringLiteral("NEFT 20931"), open, PaymentSuccessAction::viewReceipt)
                      .isEmpty());
         QCOMPARE(m_bills[1].paid, 0);
         auto* details = awaitTop<PaymentDetailsScreen>(navigator());
@@ -461,7 +481,8 @@ private Q_SLOTS:
         const QStringList billValues = shownTexts(billCard, QStringLiteral("detailValue"));
         for (const QString& value : {QStringLiteral("1000"), QStringLiteral("1234.5"), QStringLiteral("₹8.75 / unit"),
                                      QStringLiteral("₹150.00"), rupeesAndPaise(m_bills[0].amount)})
-            QVERIFY2(billValues.contains(value), qPrintable(value + QStringLiteral(" not in ") + billValues.join(QStringLiteral(", "))));
+            QVERIFY2(billValues.contains(value),
+                     qPrintable(value + QStringLiteral(" not in ") + billValues.join(QStringLiteral(", "))));
         QVERIFY(leave(details));
         QCOMPARE(rentChargeRows(page), expectedRentRows(m_firstRent, m_today));
         QVERIFY(leave(page, rent));
@@ -492,8 +513,8 @@ private Q_SLOTS:
         QVERIFY(waive);
         type(waive->reasonField(), QStringLiteral("First month, goodwill"));
         waive->waiveButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(page->loadCount() > loads && page->loadStatus() == TenancyRentScreen::LoadStatus::loaded,
-                                 kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            page->loadCount() > loads && page->loadStatus() == TenancyRentScreen::LoadStatus::loaded, kTimeout);
         m_secondFees[0].waived = true;
 
         QStringList shown;
@@ -520,8 +541,8 @@ private Q_SLOTS:
     void thePaymentsReportInEveryFormat()
     {
         const QString date = m_today.toString(Qt::ISODate);
-        const QByteArray csv =
-            exportReport(ReportArea::paymentsAndAllocations, ExportFormat::csv, savePath(QStringLiteral("payments.csv")));
+        const QByteArray csv = exportReport(ReportArea::paymentsAndAllocations, ExportFormat::csv,
+                                            savePath(QStringLiteral("payments.csv")));
         QCOMPARE(m_dialogs->proposed.last(), QStringLiteral("Payments_Allocations_%1.csv").arg(date));
         QCOMPARE(joined(csvRecords(csv)), expectedPaymentsCsv());
 
@@ -538,8 +559,8 @@ private Q_SLOTS:
         QCOMPARE(rows[3].join(QLatin1Char(',')), expectedPaymentsCsv().first());
         QCOMPARE(rows.mid(4), expectedPaymentsSheetRows());
 
-        const QByteArray pdf =
-            exportReport(ReportArea::paymentsAndAllocations, ExportFormat::pdf, savePath(QStringLiteral("payments.pdf")));
+        const QByteArray pdf = exportReport(ReportArea::paymentsAndAllocations, ExportFormat::pdf,
+                                            savePath(QStringLiteral("payments.pdf")));
         QCOMPARE(m_dialogs->proposed.last(), QStringLiteral("Payments_Allocations_%1.pdf").arg(date));
         const PdfInspection::Document document = PdfInspection::read(pdf);
         QVERIFY(document.allFontsEmbedded);
@@ -547,7 +568,8 @@ private Q_SLOTS:
         for (const PdfInspection::PageContent& page : document.pages)
             text += readAsText(page.text) + QLatin1Char(' ');
         const QStringList missing = missingInOrder(text, expectedPaymentsPdfParts());
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(" / ")) + QStringLiteral(" missing in: ") + text));
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(missing.join(QStringLiteral(" / ")) + QStringLiteral(" missing in: ") + text));
         // The payment ids are left out of the PDF.
         QVERIFY(!text.contains(m_reportLines.front().paymentId));
     }
@@ -566,7 +588,8 @@ private Q_SLOTS:
         backup->downloadButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(backup->generateState(), BackupDataScreen::GenerateState::success, kTimeout);
         QCOMPARE(backup->generateMessageLabel()->text(), QStringLiteral("Saved to ") + zip);
-        QVERIFY(m_dialogs->proposed.last().startsWith(QStringLiteral("Ulmora_Backup_") + kWorkspace + QLatin1Char('_')));
+        QVERIFY(
+            m_dialogs->proposed.last().startsWith(QStringLiteral("Ulmora_Backup_") + kWorkspace + QLatin1Char('_')));
 
         m_dialogs->openAnswer = zip;
         backup->chooseFileButton()->click();
@@ -586,7 +609,8 @@ private Q_SLOTS:
                      .arg(expected.size()));
 
         // What it holds of the money: the payments as recorded, to the paisa.
-        const QList<QStringList> payments = csvRecords(BackupFixtures::entry(fileBytes(zip), QStringLiteral("Data/payments.csv")));
+        const QList<QStringList> payments =
+            csvRecords(BackupFixtures::entry(fileBytes(zip), QStringLiteral("Data/payments.csv")));
         QCOMPARE(payments.size(), qsizetype(4));
         const qsizetype amountColumn = payments[0].indexOf(QStringLiteral("amount_minor_units"));
         QVERIFY(amountColumn >= 0);
@@ -620,7 +644,8 @@ private Q_SLOTS:
         type(charge->descriptionField(), QStringLiteral("Key replacement"));
         type(charge->amountField(), QStringLiteral("850.50"));
         charge->submitButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(topOf<MoveOutSettlementScreen>(navigator()) == moveOut && moveOut->chargeLines().other.size() == 1 &&
+        QTRY_VERIFY_WITH_TIMEOUT(topOf<MoveOutSettlementScreen>(navigator()) == moveOut &&
+                                     moveOut->chargeLines().other.size() == 1 &&
                                      moveOut->status() == MoveOutSettlementScreen::LoadStatus::loaded,
                                  kTimeout);
         m_moveOutCharges = {{QStringLiteral("Key replacement"), m_today, 85050, 0}};
@@ -637,9 +662,10 @@ private Q_SLOTS:
         QVERIFY(credit > 0 && refund > 0);
 
         const QString billLabel = moveOut->chargeLines().utility.value(0).label;
-        QCOMPARE(lineRows(shown<QWidget>(moveOut, QStringLiteral("finalRentCard"))),
-                 (QStringList{QStringLiteral("This period (prorated to %1) | %2").arg(shortDate(m_today), rupees(prorated)),
-                              QStringLiteral("Already paid toward this period | ") + rupees(-prorated)}));
+        QCOMPARE(
+            lineRows(shown<QWidget>(moveOut, QStringLiteral("finalRentCard"))),
+            (QStringList{QStringLiteral("This period (prorated to %1) | %2").arg(shortDate(m_today), rupees(prorated)),
+                         QStringLiteral("Already paid toward this period | ") + rupees(-prorated)}));
         QCOMPARE(lineRows(shown<QWidget>(moveOut, QStringLiteral("utilitiesCard"))),
                  QStringList{billLabel + QStringLiteral(" | ") + rupees(lastBill.outstanding())});
         QCOMPARE(lineRows(shown<QWidget>(moveOut, QStringLiteral("otherChargesCard"))),
@@ -679,13 +705,15 @@ private Q_SLOTS:
         const TenancySettlement settled = *moveOut->settlement();
         QCOMPARE(settled.moveOutDate, m_today);
         QCOMPARE(bookedTotals(settled), previewedTotals(preview));
-        QCOMPARE(lineRows(shown<QWidget>(moveOut, QStringLiteral("settlementResultCard"))),
-                 (QStringList{QStringLiteral("Rent | ₹0"), QStringLiteral("Utilities | ") + rupees(lastBill.outstanding()),
-                              QStringLiteral("Late Fees | ₹0"), QStringLiteral("Other Charges | ") + rupees(key.amount),
-                              QStringLiteral("Deposit Applied | ") + rupees(-charges),
-                              QStringLiteral("Deposit Refunded | ") + rupees(-refund),
-                              QStringLiteral("Tenant Credit Issued | ") + rupees(-credit)}));
-        QCOMPARE(shownText(moveOut, QStringLiteral("resultNet")), QStringLiteral("Refund %1 to tenant").arg(rupees(-net)));
+        QCOMPARE(
+            lineRows(shown<QWidget>(moveOut, QStringLiteral("settlementResultCard"))),
+            (QStringList{QStringLiteral("Rent | ₹0"), QStringLiteral("Utilities | ") + rupees(lastBill.outstanding()),
+                         QStringLiteral("Late Fees | ₹0"), QStringLiteral("Other Charges | ") + rupees(key.amount),
+                         QStringLiteral("Deposit Applied | ") + rupees(-charges),
+                         QStringLiteral("Deposit Refunded | ") + rupees(-refund),
+                         QStringLiteral("Tenant Credit Issued | ") + rupees(-credit)}));
+        QCOMPARE(shownText(moveOut, QStringLiteral("resultNet")),
+                 QStringLiteral("Refund %1 to tenant").arg(rupees(-net)));
 
         // The statement, to the paisa, line by line as previewed.
         const QString statement = savePath(QStringLiteral("statement.pdf"));
@@ -693,8 +721,9 @@ private Q_SLOTS:
         shown<AppButton>(moveOut, QStringLiteral("downloadStatementButton"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!moveOut->isDownloading() && QFile::exists(statement), kTimeout);
         QCOMPARE(moveOut->downloadError(), std::nullopt);
-        QCOMPARE(m_dialogs->proposed.last(),
-                 QStringLiteral("Settlement-%1-%2.pdf").arg(kFirstTenant, m_today.toString(QStringLiteral("d MMM yyyy"))));
+        QCOMPARE(
+            m_dialogs->proposed.last(),
+            QStringLiteral("Settlement-%1-%2.pdf").arg(kFirstTenant, m_today.toString(QStringLiteral("d MMM yyyy"))));
         const PdfInspection::Document pdf = PdfInspection::read(fileBytes(statement));
         QCOMPARE(pdf.title, QStringLiteral("Final Settlement Statement — ") + kFirstTenant);
         QVERIFY(pdf.allFontsEmbedded);
@@ -705,19 +734,36 @@ private Q_SLOTS:
             {QStringLiteral("Final Settlement Statement"),
              QStringLiteral("%1 · %2 · %3 · Moved out %4 · Settled %5")
                  .arg(kFirstTenant, kProperty, kFirstUnit, slashDate(m_today), slashDate(settled.settledAt.date())),
-             QStringLiteral("Rent"), QStringLiteral("Current period %1 – %2 (prorated)").arg(cycleStart, slashDate(m_today)),
-             rupeesAndPaise(prorated), QStringLiteral("Rent"), QStringLiteral("Already paid toward the current period"),
-             rupeesAndPaise(-prorated), QStringLiteral("Utilities"),
-             QStringLiteral("Electricity %1 – %2").arg(slashDate(firstOfMonth(m_today)), slashDate(lastOfMonth(m_today))),
-             rupeesAndPaise(lastBill.outstanding()), QStringLiteral("Other Charges"), QStringLiteral("Key replacement"),
-             rupeesAndPaise(key.amount), QStringLiteral("Security Deposit"), QStringLiteral("Deposit applied to utilities"),
-             rupeesAndPaise(-lastBill.outstanding()), QStringLiteral("Security Deposit"),
-             QStringLiteral("Deposit applied to an other charge"), rupeesAndPaise(-key.amount),
-             QStringLiteral("Security Deposit"), QStringLiteral("Deposit refunded to tenant"), rupeesAndPaise(-refund),
-             QStringLiteral("Tenant Credit"), QStringLiteral("Rent paid beyond the move-out date credited to tenant"),
-             rupeesAndPaise(-credit), QStringLiteral("Net Position"), QStringLiteral("Refund due to tenant"),
+             QStringLiteral("Rent"),
+             QStringLiteral("Current period %1 – %2 (prorated)").arg(cycleStart, slashDate(m_today)),
+             rupeesAndPaise(prorated),
+             QStringLiteral("Rent"),
+             QStringLiteral("Already paid toward the current period"),
+             rupeesAndPaise(-prorated),
+             QStringLiteral("Utilities"),
+             QStringLiteral("Electricity %1 – %2")
+                 .arg(slashDate(firstOfMonth(m_today)), slashDate(lastOfMonth(m_today))),
+             rupeesAndPaise(lastBill.outstanding()),
+             QStringLiteral("Other Charges"),
+             QStringLiteral("Key replacement"),
+             rupeesAndPaise(key.amount),
+             QStringLiteral("Security Deposit"),
+             QStringLiteral("Deposit applied to utilities"),
+             rupeesAndPaise(-lastBill.outstanding()),
+             QStringLiteral("Security Deposit"),
+             QStringLiteral("Deposit applied to an other charge"),
+             rupeesAndPaise(-key.amount),
+             QStringLiteral("Security Deposit"),
+             QStringLiteral("Deposit refunded to tenant"),
+             rupeesAndPaise(-refund),
+             QStringLiteral("Tenant Credit"),
+             QStringLiteral("Rent paid beyond the move-out date credited to tenant"),
+             rupeesAndPaise(-credit),
+             QStringLiteral("Net Position"),
+             QStringLiteral("Refund due to tenant"),
              rupeesAndPaise(net)});
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(" / ")) + QStringLiteral(" missing in: ") + text));
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(missing.join(QStringLiteral(" / ")) + QStringLiteral(" missing in: ") + text));
 
         // The deposit paid the bill, then the key, as its card listed them; both are in the payments
         // report from now on, in that order.
@@ -725,7 +771,8 @@ private Q_SLOTS:
         for (Owed* paidByDeposit : {&lastBill, &key}) {
             const qint64 part = paidByDeposit->outstanding();
             paidByDeposit->paid += part;
-            applied.push_back({QString(), m_today, QStringLiteral("Deposit Applied"), QString(), paidByDeposit->date, part});
+            applied.push_back(
+                {QString(), m_today, QStringLiteral("Deposit Applied"), QString(), paidByDeposit->date, part});
         }
         m_reportLines.insert(m_reportLines.begin(), applied.begin(), applied.end());
         m_credit = credit;
@@ -799,13 +846,15 @@ private Q_SLOTS:
         QVERIFY(closed->entries().isEmpty()); // the first tenancy was settled in full
         QVERIFY(leave(closed));
 
-        const qint64 lastPayment = m_reportLines[2].amount + m_reportLines[3].amount + m_reportLines[4].amount +
-                                   m_reportLines[5].amount;
-        checkDashboard(1, false,
-                       {QStringLiteral("%1 | Deposit Applied | %2 | Today").arg(kFirstTenant, truncatedRupees(m_reportLines[0].amount + m_reportLines[1].amount)),
-                        QStringLiteral("%1 | Bank transfer | %2 | Today").arg(kFirstTenant, truncatedRupees(lastPayment)),
-                        QStringLiteral("%1 | UPI | ₹12,000 | Today").arg(kFirstTenant),
-                        QStringLiteral("%1 | Cash | ₹10,000 | Today").arg(kFirstTenant)});
+        const qint64 lastPayment =
+            m_reportLines[2].amount + m_reportLines[3].amount + m_reportLines[4].amount + m_reportLines[5].amount;
+        checkDashboard(
+            1, false,
+            {QStringLiteral("%1 | Deposit Applied | %2 | Today")
+                 .arg(kFirstTenant, truncatedRupees(m_reportLines[0].amount + m_reportLines[1].amount)),
+             QStringLiteral("%1 | Bank transfer | %2 | Today").arg(kFirstTenant, truncatedRupees(lastPayment)),
+             QStringLiteral("%1 | UPI | ₹12,000 | Today").arg(kFirstTenant),
+             QStringLiteral("%1 | Cash | ₹10,000 | Today").arg(kFirstTenant)});
         if (QTest::currentTestFailed())
             return;
 
@@ -831,15 +880,16 @@ private Q_SLOTS:
                                  kTimeout);
         QCOMPARE(unitRowOf(units, kFirstUnit)->badge()->text(), QStringLiteral("VACANT"));
         QCOMPARE(unitRowOf(units, kSecondUnit)->badge()->text(), QStringLiteral("OCCUPIED"));
-        QCOMPARE(unitsStrip(units), (QStringList{QStringLiteral("Total=2"), QStringLiteral("Occupied=1"),
-                                                  QStringLiteral("Vacant=1")}));
+        QCOMPARE(unitsStrip(units),
+                 (QStringList{QStringLiteral("Total=2"), QStringLiteral("Occupied=1"), QStringLiteral("Vacant=1")}));
         runMenuEntry(unitRowOf(units, kFirstUnit), QStringLiteral("unitSecurityDeposit"));
         auto* deposit = awaitTop<UnitSecurityDepositScreen>(navigator());
         QVERIFY(deposit);
         QTRY_COMPARE_WITH_TIMEOUT(deposit->status(), UnitSecurityDepositScreen::LoadStatus::loaded, kTimeout);
         const qint64 applied = m_reportLines[0].amount + m_reportLines[1].amount;
         QCOMPARE(shown<AppStatusBadge>(deposit, QStringLiteral("depositBadge"))->text(), QStringLiteral("SETTLED"));
-        QCOMPARE(shownTexts(deposit, QStringLiteral("figureAmount")), (QStringList{rupees(m_deposit), QStringLiteral("₹0")}));
+        QCOMPARE(shownTexts(deposit, QStringLiteral("figureAmount")),
+                 (QStringList{rupees(m_deposit), QStringLiteral("₹0")}));
         // Latest first: the refund was booked after the deduction, both after the deposit came in.
         QCOMPARE(shownTexts(deposit, QStringLiteral("transactionAmount")),
                  (QStringList{QStringLiteral("\u2212") + rupees(m_deposit - applied),
@@ -861,8 +911,8 @@ private Q_SLOTS:
         QCOMPARE(joined(records), expectedPaymentsCsv());
 
         // The deposit's story in the security deposits report.
-        const QList<QStringList> deposits = csvRecords(exportReport(
-            ReportArea::securityDeposits, ExportFormat::csv, savePath(QStringLiteral("deposits.csv"))));
+        const QList<QStringList> deposits = csvRecords(
+            exportReport(ReportArea::securityDeposits, ExportFormat::csv, savePath(QStringLiteral("deposits.csv"))));
         QCOMPARE(deposits.size(), qsizetype(4));
         QCOMPARE(deposits[0].join(QLatin1Char(',')),
                  QStringLiteral("Property,Unit,Tenant,Agreed Amount,Deposit State,Transaction Type,Transaction Amount,"

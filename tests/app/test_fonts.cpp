@@ -4,8 +4,8 @@
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QRawFont>
-#include <QTextLayout>
 #include <QTest>
+#include <QTextLayout>
 
 class TestFonts : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "core/utils/currency_format.h"
-#include "features/reports/generation/report_document.h"
 #include "features/rent/domain/receipt_formatting.h"
+#include "features/reports/generation/report_document.h"
 #include "production/supabase/backend_date.h"
 
 #include <QTest>
@@ -75,10 +75,9 @@ private Q_SLOTS:
         QTest::newRow("minus 12345") << qint64(-12345) << QStringLiteral("-₹123.45") << QStringLiteral("-123.45");
         QTest::newRow("123456789") << qint64(123456789) << QStringLiteral("₹12,34,567.89")
                                    << QStringLiteral("1234567.89");
-        QTest::newRow("one thousand rupees") << qint64(100000) << QStringLiteral("₹1,000.00")
-                                             << QStringLiteral("1000.00");
-        QTest::newRow("largest") << std::numeric_limits<qint64>::max()
-                                 << QStringLiteral("₹92,23,37,20,36,85,47,758.07")
+        QTest::newRow("one thousand rupees")
+            << qint64(100000) << QStringLiteral("₹1,000.00") << QStringLiteral("1000.00");
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << QStringLiteral("₹92,23,37,20,36,85,47,758.07")
                                  << QStringLiteral("92233720368547758.07");
         QTest::newRow("smallest") << std::numeric_limits<qint64>::min()
                                   << QStringLiteral("-₹92,23,37,20,36,85,47,758.08")
@@ -103,8 +102,8 @@ private Q_SLOTS:
                                       << QStringLiteral("05/03/2026") << QStringLiteral("March 2026");
         QTest::newRow("31 December 1999") << QDate(1999, 12, 31) << QStringLiteral("1999-12-31")
                                           << QStringLiteral("31/12/1999") << QStringLiteral("December 1999");
-        QTest::newRow("1 January") << QDate(2025, 1, 1) << QStringLiteral("2025-01-01")
-                                   << QStringLiteral("01/01/2025") << QStringLiteral("January 2025");
+        QTest::newRow("1 January") << QDate(2025, 1, 1) << QStringLiteral("2025-01-01") << QStringLiteral("01/01/2025")
+                                   << QStringLiteral("January 2025");
         QTest::newRow("short year padded") << QDate(987, 7, 9) << QStringLiteral("0987-07-09")
                                            << QStringLiteral("09/07/0987") << QStringLiteral("July 987");
     }

@@ -78,18 +78,21 @@ private Q_SLOTS:
                                              {LateFeeAdjustmentReason::reversed, "reversed"},
                                              {LateFeeAdjustmentReason::corrected, "corrected"}});
         checkWords<UtilityType>({{UtilityType::electricity, "electricity"}, {UtilityType::water, "water"}});
-        checkWords<UtilityBillingMode>({{UtilityBillingMode::metered, "metered"}, {UtilityBillingMode::fixed, "fixed"}});
+        checkWords<UtilityBillingMode>(
+            {{UtilityBillingMode::metered, "metered"}, {UtilityBillingMode::fixed, "fixed"}});
         checkWords<UtilityChargeStatus>({{UtilityChargeStatus::unpaid, "unpaid"},
                                          {UtilityChargeStatus::partial, "partial"},
                                          {UtilityChargeStatus::paid, "paid"}});
         checkWords<SecurityDepositState>(
             {{SecurityDepositState::active, "active"}, {SecurityDepositState::settled, "settled"}});
         checkWords<TenantCreditSource>({{TenantCreditSource::prorationOverpayment, "proration_overpayment"}});
-        checkWords<TenantCreditState>({{TenantCreditState::active, "active"}, {TenantCreditState::refunded, "refunded"}});
+        checkWords<TenantCreditState>(
+            {{TenantCreditState::active, "active"}, {TenantCreditState::refunded, "refunded"}});
         checkWords<TenantCreditTransactionType>(
             {{TenantCreditTransactionType::issued, "issued"}, {TenantCreditTransactionType::refunded, "refunded"}});
         checkWords<WorkspaceRole>({{WorkspaceRole::owner, "owner"}, {WorkspaceRole::staff, "staff"}});
-        checkWords<PropertyType>({{PropertyType::residential, "residential"}, {PropertyType::commercial, "commercial"}});
+        checkWords<PropertyType>(
+            {{PropertyType::residential, "residential"}, {PropertyType::commercial, "commercial"}});
     }
 
     void explicitListErrors_data()

@@ -10,7 +10,8 @@ Q_DECLARE_METATYPE(std::optional<qint64>)
 class TestMeterReading : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void parse_data() {
+    void parse_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<std::optional<qint64>>("expected");
         const std::optional<qint64> none;
@@ -22,10 +23,9 @@ private Q_SLOTS:
         QTest::newRow("leading zeros") << "007" << std::optional<qint64>(7000);
         QTest::newRow("surrounding spaces") << "  42  " << std::optional<qint64>(42000);
         QTest::newRow("smallest step") << "0.001" << std::optional<qint64>(1);
-        QTest::newRow("largest") << "9223372036854775.807"
-                                 << std::optional<qint64>(std::numeric_limits<qint64>::max());
-        QTest::newRow("most negative")
-            << "-9223372036854775.808" << std::optional<qint64>(std::numeric_limits<qint64>::min());
+        QTest::newRow("largest") << "9223372036854775.807" << std::optional<qint64>(std::numeric_limits<qint64>::max());
+        QTest::newRow("most negative") << "-9223372036854775.808"
+                                       << std::optional<qint64>(std::numeric_limits<qint64>::min());
         QTest::newRow("just above the largest") << "9223372036854775.808" << none;
         QTest::newRow("whole part too large") << "99999999999999999999" << none;
         QTest::newRow("four decimals") << "1.2345" << none;
@@ -39,13 +39,15 @@ private Q_SLOTS:
         QTest::newRow("blank") << "   " << none;
         QTest::newRow("inner space") << "1 000" << none;
     }
-    void parse() {
+    void parse()
+    {
         QFETCH(QString, text);
         QFETCH(std::optional<qint64>, expected);
         QCOMPARE(parseReadingToMilliUnits(text), expected);
     }
 
-    void format_data() {
+    void format_data()
+    {
         QTest::addColumn<qint64>("milliUnits");
         QTest::addColumn<QString>("expected");
         QTest::newRow("three decimals") << qint64(12345) << "12.345";
@@ -58,7 +60,8 @@ private Q_SLOTS:
         QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "9223372036854775.807";
         QTest::newRow("most negative") << std::numeric_limits<qint64>::min() << "-9223372036854775.808";
     }
-    void format() {
+    void format()
+    {
         QFETCH(qint64, milliUnits);
         QFETCH(QString, expected);
         QCOMPARE(formatMilliUnitsToReading(milliUnits), expected);

@@ -50,29 +50,28 @@ private Q_SLOTS:
         QTest::newRow("worked example") << qint64(1'123'456) << qint64(1'000'000) << qint64(850) << none
                                         << std::optional<qint64>(104'938);
         QTest::newRow("half up") << qint64(1500) << qint64(0) << qint64(1) << none << std::optional<qint64>(2);
-        QTest::newRow("half away from zero below") << qint64(0) << qint64(1500) << qint64(1) << none
-                                                   << std::optional<qint64>(-2);
-        QTest::newRow("just below half") << qint64(1499) << qint64(0) << qint64(1) << none
-                                         << std::optional<qint64>(1);
-        QTest::newRow("negative just below half") << qint64(0) << qint64(1499) << qint64(1) << none
-                                                  << std::optional<qint64>(-1);
+        QTest::newRow("half away from zero below")
+            << qint64(0) << qint64(1500) << qint64(1) << none << std::optional<qint64>(-2);
+        QTest::newRow("just below half") << qint64(1499) << qint64(0) << qint64(1) << none << std::optional<qint64>(1);
+        QTest::newRow("negative just below half")
+            << qint64(0) << qint64(1499) << qint64(1) << none << std::optional<qint64>(-1);
         QTest::newRow("half a paisa") << qint64(500) << qint64(0) << qint64(1) << none << std::optional<qint64>(1);
-        QTest::newRow("under half a paisa") << qint64(499) << qint64(0) << qint64(1) << none
-                                            << std::optional<qint64>(0);
-        QTest::newRow("fixed charge added") << qint64(2000) << qint64(1000) << qint64(850) << std::optional<qint64>(5000)
-                                            << std::optional<qint64>(5850);
-        QTest::newRow("no consumption, fixed only") << qint64(7) << qint64(7) << qint64(850)
-                                                    << std::optional<qint64>(5000) << std::optional<qint64>(5000);
+        QTest::newRow("under half a paisa")
+            << qint64(499) << qint64(0) << qint64(1) << none << std::optional<qint64>(0);
+        QTest::newRow("fixed charge added") << qint64(2000) << qint64(1000) << qint64(850)
+                                            << std::optional<qint64>(5000) << std::optional<qint64>(5850);
+        QTest::newRow("no consumption, fixed only")
+            << qint64(7) << qint64(7) << qint64(850) << std::optional<qint64>(5000) << std::optional<qint64>(5000);
         // Products far beyond 64 bits are computed exactly.
-        QTest::newRow("large reading times rate") << qint64(9'000'000'000'000'000) << qint64(0) << qint64(1'000)
-                                                  << none << std::optional<qint64>(9'000'000'000'000'000);
-        QTest::newRow("largest reading at a rate of 1000") << kMax << qint64(0) << qint64(1000) << none
-                                                           << std::optional<qint64>(kMax);
-        QTest::newRow("consumption beyond 64 bits") << kMin << kMax << qint64(1) << none
-                                                    << std::optional<qint64>(-18'446'744'073'709'552);
+        QTest::newRow("large reading times rate") << qint64(9'000'000'000'000'000) << qint64(0) << qint64(1'000) << none
+                                                  << std::optional<qint64>(9'000'000'000'000'000);
+        QTest::newRow("largest reading at a rate of 1000")
+            << kMax << qint64(0) << qint64(1000) << none << std::optional<qint64>(kMax);
+        QTest::newRow("consumption beyond 64 bits")
+            << kMin << kMax << qint64(1) << none << std::optional<qint64>(-18'446'744'073'709'552);
         QTest::newRow("total beyond 64 bits") << kMax << qint64(0) << qint64(1001) << none << none;
-        QTest::newRow("fixed charge pushes beyond 64 bits") << kMax << qint64(0) << qint64(1000)
-                                                            << std::optional<qint64>(1) << none;
+        QTest::newRow("fixed charge pushes beyond 64 bits")
+            << kMax << qint64(0) << qint64(1000) << std::optional<qint64>(1) << none;
     }
     void meteredTotal()
     {
@@ -108,20 +107,18 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("nextStart");
         QTest::addColumn<QDate>("nextEnd");
         QTest::addColumn<bool>("current");
-        QTest::newRow("after a January bill")
-            << std::optional(bill(QDate(2026, 1, 1), QDate(2026, 1, 31))) << QDate(2026, 2, 10) << QDate(2026, 2, 1)
-            << QDate(2026, 2, 28) << true;
-        QTest::newRow("across the year end")
-            << std::optional(bill(QDate(2026, 12, 1), QDate(2026, 12, 31))) << QDate(2027, 1, 31)
-            << QDate(2027, 1, 1) << QDate(2027, 1, 31) << true;
+        QTest::newRow("after a January bill") << std::optional(bill(QDate(2026, 1, 1), QDate(2026, 1, 31)))
+                                              << QDate(2026, 2, 10) << QDate(2026, 2, 1) << QDate(2026, 2, 28) << true;
+        QTest::newRow("across the year end") << std::optional(bill(QDate(2026, 12, 1), QDate(2026, 12, 31)))
+                                             << QDate(2027, 1, 31) << QDate(2027, 1, 1) << QDate(2027, 1, 31) << true;
         QTest::newRow("a whole period ended unbilled")
             << std::optional(bill(QDate(2026, 2, 1), QDate(2026, 2, 28))) << QDate(2026, 4, 10) << QDate(2026, 3, 1)
             << QDate(2026, 3, 31) << false;
         QTest::newRow("the day after the next period ends")
             << std::optional(bill(QDate(2026, 3, 1), QDate(2026, 3, 31))) << QDate(2026, 5, 1) << QDate(2026, 4, 1)
             << QDate(2026, 4, 30) << false;
-        QTest::newRow("no bill: this month") << std::optional<UtilityCharge>() << QDate(2026, 4, 10)
-                                             << QDate(2026, 4, 1) << QDate(2026, 4, 30) << true;
+        QTest::newRow("no bill: this month")
+            << std::optional<UtilityCharge>() << QDate(2026, 4, 10) << QDate(2026, 4, 1) << QDate(2026, 4, 30) << true;
     }
     void nextPeriod()
     {
@@ -170,8 +167,8 @@ private Q_SLOTS:
         const auto none = std::optional<UtilityCharge>();
         using M = MeterReadingStatus;
         // Today is 10 April 2026.
-        QTest::newRow("vacant before anything") << config(UtilityBillingMode::fixed, std::nullopt) << march << true
-                                                << M::vacant << false;
+        QTest::newRow("vacant before anything")
+            << config(UtilityBillingMode::fixed, std::nullopt) << march << true << M::vacant << false;
         QTest::newRow("fixed billing") << config(UtilityBillingMode::fixed, QStringLiteral("M-1")) << march << false
                                        << M::complete << false;
         QTest::newRow("no meter number") << config(UtilityBillingMode::metered, std::nullopt) << march << false
@@ -183,12 +180,12 @@ private Q_SLOTS:
         QTest::newRow("chains from March") << metered << march << false << M::ready << true;
         QTest::newRow("April already billed")
             << metered << std::optional(bill(QDate(2026, 4, 1), QDate(2026, 4, 30))) << false << M::complete << true;
-        QTest::newRow("March left unbilled")
-            << metered << std::optional(bill(QDate(2026, 2, 1), QDate(2026, 2, 28))) << false << M::advancedRequired
-            << true;
-        QTest::newRow("meter replaced")
-            << metered << std::optional(bill(QDate(2026, 3, 1), QDate(2026, 3, 31), 5000, QStringLiteral("M-0")))
-            << false << M::advancedRequired << false;
+        QTest::newRow("March left unbilled") << metered << std::optional(bill(QDate(2026, 2, 1), QDate(2026, 2, 28)))
+                                             << false << M::advancedRequired << true;
+        QTest::newRow("meter replaced") << metered
+                                        << std::optional(
+                                               bill(QDate(2026, 3, 1), QDate(2026, 3, 31), 5000, QStringLiteral("M-0")))
+                                        << false << M::advancedRequired << false;
         QTest::newRow("bill without a current reading")
             << metered << std::optional(bill(QDate(2026, 3, 1), QDate(2026, 3, 31), std::nullopt)) << false
             << M::advancedRequired << false;

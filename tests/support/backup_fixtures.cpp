@@ -23,8 +23,10 @@ WorkspaceBackupEnvelope consistentEnvelope()
     };
     const std::vector<std::pair<QString, std::vector<ordered_json>>> datasets = {
         {QStringLiteral("properties"),
-         rows(R"j([{"id": "p1", "name": "Lake View", "rent": 12.0}, {"id": "p2", "name": "=HYPERLINK(1)", "rent": null}])j")},
-        {QStringLiteral("units"), rows(R"j([{"id": "u1", "property_id": "p1", "label": "A-101", "furnished": false}])j")},
+         rows(
+             R"j([{"id": "p1", "name": "Lake View", "rent": 12.0}, {"id": "p2", "name": "=HYPERLINK(1)", "rent": null}])j")},
+        {QStringLiteral("units"),
+         rows(R"j([{"id": "u1", "property_id": "p1", "label": "A-101", "furnished": false}])j")},
         {QStringLiteral("tenants"), rows(R"j([{"id": "t1", "full_name": "Asha Rao", "phone": "+91 98450"}])j")},
         {QStringLiteral("tenancies"), rows(R"j([{"id": "tn1", "unit_id": "u1", "tenant_id": "t1"}])j")},
         {QStringLiteral("payments"), rows(R"j([{"id": "pay1", "tenancy_id": "tn1", "amount_minor_units": 1500000}])j")},

@@ -22,13 +22,13 @@ CappedService::CappedService(int maxRows, int poolSize, const QString& logFile)
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     else
         m_process->setStandardErrorFile(logFile);
-    m_process->start(binary, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                              LocalBackend::value(QStringLiteral("SERVICE_DATABASE")),
-                              QStringLiteral("--jwt-secret-file"), secretFile, QStringLiteral("--publishable-key"),
-                              LocalBackend::publishableKey(), QStringLiteral("--mail-dir"),
-                              QFileInfo(secretFile).absolutePath() + QStringLiteral("/mail"),
-                              QStringLiteral("--pool-size"), QString::number(poolSize), QStringLiteral("--max-rows"),
-                              QString::number(maxRows)});
+    m_process->start(binary,
+                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
+                      LocalBackend::value(QStringLiteral("SERVICE_DATABASE")), QStringLiteral("--jwt-secret-file"),
+                      secretFile, QStringLiteral("--publishable-key"), LocalBackend::publishableKey(),
+                      QStringLiteral("--mail-dir"), QFileInfo(secretFile).absolutePath() + QStringLiteral("/mail"),
+                      QStringLiteral("--pool-size"), QString::number(poolSize), QStringLiteral("--max-rows"),
+                      QString::number(maxRows)});
     if (!m_process->waitForStarted())
         throw std::runtime_error("The capped service did not start.");
     static const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:[0-9]+)"));

@@ -39,26 +39,33 @@ struct DialogWindow {
 
     Navigator* navigator() const { return layers.navigator(); }
 
-    template <class T> T* top() const { return qobject_cast<T*>(layers.navigator()->topRoute()); }
+    template <class T>
+    T* top() const
+    {
+        return qobject_cast<T*>(layers.navigator()->topRoute());
+    }
 
     WindowLayers layers;
     Page* home = new Page;
 };
 
 // What a dialog closed with, once it has arrived at its opener.
-template <class R> struct Outcome {
+template <class R>
+struct Outcome {
     bool arrived = false;
     std::optional<R> value;
 };
 
-template <class R> QCoro::Task<void> collectInto(Completer<R> completer, std::shared_ptr<Outcome<R>> outcome)
+template <class R>
+QCoro::Task<void> collectInto(Completer<R> completer, std::shared_ptr<Outcome<R>> outcome)
 {
     outcome->value = co_await completer;
     outcome->arrived = true;
 }
 
 // Awaits `completer` in the background, like an opener does.
-template <class R> std::shared_ptr<Outcome<R>> collect(Completer<R> completer)
+template <class R>
+std::shared_ptr<Outcome<R>> collect(Completer<R> completer)
 {
     auto outcome = std::make_shared<Outcome<R>>();
     collectInto<R>(std::move(completer), outcome);
@@ -66,18 +73,24 @@ template <class R> std::shared_ptr<Outcome<R>> collect(Completer<R> completer)
 }
 
 // The answer of a submit callback: a value, a thrown error, or held until the test releases it.
-template <class R> class ScriptedAnswer {
+template <class R>
+class ScriptedAnswer {
 public:
     explicit ScriptedAnswer(R value = R{})
         : m_value(std::move(value))
-    {}
+    {
+    }
 
     void succeedWith(R value)
     {
         m_value = std::move(value);
         m_error = nullptr;
     }
-    template <class E> void failWith(E error) { m_error = std::make_exception_ptr(std::move(error)); }
+    template <class E>
+    void failWith(E error)
+    {
+        m_error = std::make_exception_ptr(std::move(error));
+    }
     // The next answers wait until release().
     void hold() { m_gate = std::make_unique<Completer<bool>>(); }
     void release()

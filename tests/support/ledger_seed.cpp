@@ -11,11 +11,13 @@
 
 namespace LedgerSeed {
 
-QString unknownId() {
+QString unknownId()
+{
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-Owner ownerWithWorkspace(const QString& tag, const QString& workspaceName) {
+Owner ownerWithWorkspace(const QString& tag, const QString& workspaceName)
+{
     Owner owner;
     owner.client = LiveClient::signedInClient(tag, &owner.email);
     owner.userId = owner.client->auth().currentUser()->id;
@@ -30,7 +32,8 @@ Owner ownerWithWorkspace(const QString& tag, const QString& workspaceName) {
     return owner;
 }
 
-void addMember(const QString& workspaceId, const QString& userId, const QString& role) {
+void addMember(const QString& workspaceId, const QString& userId, const QString& role)
+{
     LiveClient::runSql(QStringLiteral("insert into public.workspace_members (workspace_id, profile_id, role) "
                                       "values (:'workspace', :'profile', :'role');\n"),
                        {{QStringLiteral("workspace"), workspaceId},
@@ -38,7 +41,8 @@ void addMember(const QString& workspaceId, const QString& userId, const QString&
                         {QStringLiteral("role"), role}});
 }
 
-std::unique_ptr<SupabaseClient> secondClientOf(const Owner& owner) {
+std::unique_ptr<SupabaseClient> secondClientOf(const Owner& owner)
+{
     auto client = std::make_unique<SupabaseClient>(LiveClient::options());
     awaitTask(client->start());
     awaitTask(client->auth().signInWithPassword(owner.email, QString::fromLatin1(LiveClient::kPassword)));
@@ -46,12 +50,14 @@ std::unique_ptr<SupabaseClient> secondClientOf(const Owner& owner) {
 }
 
 Tenancy addTenancy(const QString& workspaceId, const QDate& startDate, qint64 agreedRentMinorUnits,
-                   std::optional<int> dueDay) {
+                   std::optional<int> dueDay)
+{
     return addNamedTenancy(workspaceId, TenancyNames(), startDate, agreedRentMinorUnits, dueDay);
 }
 
 Tenancy addNamedTenancy(const QString& workspaceId, const TenancyNames& names, const QDate& startDate,
-                        qint64 agreedRentMinorUnits, std::optional<int> dueDay) {
+                        qint64 agreedRentMinorUnits, std::optional<int> dueDay)
+{
     Tenancy tenancy{unknownId(), unknownId(), unknownId(), unknownId()};
     LiveClient::runSql(
         QStringLiteral(
@@ -78,21 +84,20 @@ Tenancy addNamedTenancy(const QString& workspaceId, const TenancyNames& names, c
     return tenancy;
 }
 
-QString addVacantUnit(const QString& workspaceId) {
+QString addVacantUnit(const QString& workspaceId)
+{
     const QString propertyId = unknownId();
     const QString unitId = unknownId();
     LiveClient::runSql(
-        QStringLiteral(
-            "insert into public.properties (id, workspace_id, name) values (:'p', :'ws', 'Hill Side');\n"
-            "insert into public.units (id, workspace_id, property_id, label) values (:'u', :'ws', :'p', "
-            "'B-2');\n"),
-        {{QStringLiteral("ws"), workspaceId},
-         {QStringLiteral("p"), propertyId},
-         {QStringLiteral("u"), unitId}});
+        QStringLiteral("insert into public.properties (id, workspace_id, name) values (:'p', :'ws', 'Hill Side');\n"
+                       "insert into public.units (id, workspace_id, property_id, label) values (:'u', :'ws', :'p', "
+                       "'B-2');\n"),
+        {{QStringLiteral("ws"), workspaceId}, {QStringLiteral("p"), propertyId}, {QStringLiteral("u"), unitId}});
     return unitId;
 }
 
-QString sqlValue(const QString& sql, const QList<std::pair<QString, QString>>& variables) {
+QString sqlValue(const QString& sql, const QList<std::pair<QString, QString>>& variables)
+{
     QTemporaryFile output;
     if (!output.open())
         throw std::runtime_error("No temporary file for the query's output.");
@@ -103,9 +108,9 @@ QString sqlValue(const QString& sql, const QList<std::pair<QString, QString>>& v
     return QString::fromUtf8(output.readAll()).section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
-QDate businessToday() {
-    const QDate today =
-        QDate::fromString(sqlValue(QStringLiteral("select public.business_today()")), Qt::ISODate);
+QDate businessToday()
+{
+    const QDate today = QDate::fromString(sqlValue(QStringLiteral("select public.business_today()")), Qt::ISODate);
     if (!today.isValid())
         throw std::runtime_error("The back end gave no business day.");
     return today;

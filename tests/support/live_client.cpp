@@ -141,8 +141,9 @@ int httpGet(const QString& url)
 void LiveClient::runSql(const QString& sql, const QList<std::pair<QString, QString>>& variables,
                         std::chrono::milliseconds timeout)
 {
-    QStringList arguments{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                          QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), LocalBackend::databaseUrl()};
+    QStringList arguments{QStringLiteral("-X"), QStringLiteral("-q"),
+                          QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                          QStringLiteral("-d"), LocalBackend::databaseUrl()};
     for (const auto& [name, value] : variables)
         arguments << QStringLiteral("-v") << name + QLatin1Char('=') + value;
     QProcess psql;
@@ -151,6 +152,7 @@ void LiveClient::runSql(const QString& sql, const QList<std::pair<QString, QStri
         throw std::runtime_error("psql did not start.");
     psql.write(sql.toUtf8());
     psql.closeWriteChannel();
-    if (!psql.waitForFinished(int(timeout.count())) || psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
+    if (!psql.waitForFinished(int(timeout.count())) || psql.exitStatus() != QProcess::NormalExit ||
+        psql.exitCode() != 0)
         throw std::runtime_error("psql failed: " + psql.readAllStandardError().toStdString());
 }

@@ -31,8 +31,7 @@ inline const char* kPassword = "correct-horse-42";
 
 // A started client of `url` with a new user (created through the auto-confirming back end, with the
 // password kPassword) signed in. The address goes to `email` when given.
-std::unique_ptr<SupabaseClient> signedInClient(const QString& tag, QString* email = nullptr,
-                                               const QString& url = {});
+std::unique_ptr<SupabaseClient> signedInClient(const QString& tag, QString* email = nullptr, const QString& url = {});
 
 // The e-mails of the local mailbox to `address`, newest first (a JSON array).
 Json mailTo(const QString& address);

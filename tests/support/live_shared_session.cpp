@@ -9,7 +9,8 @@
 
 namespace LiveSharedSession {
 
-Owner signInNewOwner(const QString& tag, const QString& workspaceName) {
+Owner signInNewOwner(const QString& tag, const QString& workspaceName)
+{
     awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options()));
     Owner owner;
     // Creates the user (through the auto-confirming back end); that client is not needed further.
@@ -20,9 +21,9 @@ Owner signInNewOwner(const QString& tag, const QString& workspaceName) {
     awaitTask(client.auth().signInWithPassword(owner.email, QString::fromLatin1(LiveClient::kPassword)));
     owner.userId = client.auth().currentUser()->id;
     SupabaseWorkspaceRepository workspaces(client);
-    owner.workspaceId =
-        awaitTask(workspaces.createWorkspace(workspaceName.isEmpty() ? tag + QStringLiteral(" rentals") : workspaceName))
-            .id;
+    owner.workspaceId = awaitTask(workspaces.createWorkspace(workspaceName.isEmpty() ? tag + QStringLiteral(" rentals")
+                                                                                     : workspaceName))
+                            .id;
     return owner;
 }
 

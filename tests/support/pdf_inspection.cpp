@@ -49,13 +49,15 @@ Document read(const QByteArray& bytes, int renderDpi)
                 const QJsonArray box = character.toArray();
                 characters.append(QRectF(box[0].toDouble(), box[1].toDouble(), box[2].toDouble(), box[3].toDouble()));
             }
-            content.words.append(Word{word[QStringLiteral("text")].toString(),
-                                      QRectF(word[QStringLiteral("x")].toDouble(), word[QStringLiteral("y")].toDouble(),
-                                             word[QStringLiteral("w")].toDouble(), word[QStringLiteral("h")].toDouble()),
-                                      characters});
+            content.words.append(
+                Word{word[QStringLiteral("text")].toString(),
+                     QRectF(word[QStringLiteral("x")].toDouble(), word[QStringLiteral("y")].toDouble(),
+                            word[QStringLiteral("w")].toDouble(), word[QStringLiteral("h")].toDouble()),
+                     characters});
         }
         if (page.toObject().contains(QStringLiteral("image")))
-            content.image = QImage::fromData(QByteArray::fromBase64(page[QStringLiteral("image")].toString().toLatin1()), "PNG");
+            content.image =
+                QImage::fromData(QByteArray::fromBase64(page[QStringLiteral("image")].toString().toLatin1()), "PNG");
         document.pages.append(content);
     }
     return document;

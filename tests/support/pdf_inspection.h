@@ -13,12 +13,12 @@ namespace PdfInspection {
 
 struct Word {
     QString text;
-    QRectF box; // in points, from the page's top left
+    QRectF box;               // in points, from the page's top left
     QList<QRectF> characters; // the box of each character of `text`
 };
 
 struct PageContent {
-    QSizeF size; // points
+    QSizeF size;  // points
     QString text; // the page's text in reading order
     QList<Word> words;
     QImage image; // the page as drawn, when asked for
@@ -27,7 +27,7 @@ struct PageContent {
 struct Document {
     QString title; // the document information's Title
     QList<PageContent> pages;
-    QStringList fontNames;   // every font of the file, e.g. "NotoSans-Bold"
+    QStringList fontNames; // every font of the file, e.g. "NotoSans-Bold"
     bool allFontsEmbedded = false;
 };
 

@@ -55,16 +55,19 @@ void ScriptedListServer::answer(QTcpSocket* socket, const QUrlQuery& query)
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             body += ',';
-        body += QStringLiteral("{\"id\":\"id-%1\",\"n\":%2}").arg(offset + i, 4, 10, QLatin1Char('0')).arg(offset + i).toUtf8();
+        body += QStringLiteral("{\"id\":\"id-%1\",\"n\":%2}")
+                    .arg(offset + i, 4, 10, QLatin1Char('0'))
+                    .arg(offset + i)
+                    .toUtf8();
     }
     body += ']';
     const QByteArray total = counted ? QByteArray::number(rows) : QByteArray("*");
-    const QByteArray range = count > 0 ? QByteArray::number(offset) + '-' + QByteArray::number(offset + count - 1)
-                                       : QByteArray("*");
+    const QByteArray range =
+        count > 0 ? QByteArray::number(offset) + '-' + QByteArray::number(offset + count - 1) : QByteArray("*");
     const bool partial = counted && count < rows;
     QByteArray reply = partial ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
-    reply += "Content-Type: application/json\r\nContent-Range: " + range + '/' + total + "\r\nContent-Length: " +
-             QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    reply += "Content-Type: application/json\r\nContent-Range: " + range + '/' + total +
+             "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     const int held = holdBack ? holdBack(offset) : 0;
     if (held <= 0)
         socket->write(reply);

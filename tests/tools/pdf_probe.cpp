@@ -38,7 +38,8 @@ int main(int argc, char** argv)
     }
     QJsonArray fonts;
     for (const Poppler::FontInfo& font : pdf->fonts())
-        fonts.append(QJsonObject{{QStringLiteral("name"), font.name()}, {QStringLiteral("embedded"), font.isEmbedded()}});
+        fonts.append(
+            QJsonObject{{QStringLiteral("name"), font.name()}, {QStringLiteral("embedded"), font.isEmbedded()}});
     QJsonArray pages;
     for (int index = 0; index < pdf->numPages(); ++index) {
         std::unique_ptr<Poppler::Page> page = pdf->page(index);
@@ -71,11 +72,10 @@ int main(int argc, char** argv)
         }
         pages.append(content);
     }
-    const QByteArray out =
-        QJsonDocument(QJsonObject{{QStringLiteral("title"), pdf->info(QStringLiteral("Title"))},
-                                  {QStringLiteral("fonts"), fonts},
-                                  {QStringLiteral("pages"), pages}})
-            .toJson(QJsonDocument::Compact);
+    const QByteArray out = QJsonDocument(QJsonObject{{QStringLiteral("title"), pdf->info(QStringLiteral("Title"))},
+                                                     {QStringLiteral("fonts"), fonts},
+                                                     {QStringLiteral("pages"), pages}})
+                               .toJson(QJsonDocument::Compact);
     std::fwrite(out.constData(), 1, static_cast<std::size_t>(out.size()), stdout);
     return 0;
 }

@@ -95,11 +95,11 @@ public:
         auto* buttons = new QWidget;
         auto* buttonsLayout = new QVBoxLayout(buttons);
         buttonsLayout->setContentsMargins(0, 0, 0, 0);
-        buttonsLayout->addWidget(row({button(QStringLiteral("Primary"), AppButtonVariant::primary),
-                                      button(QStringLiteral("Secondary"), AppButtonVariant::secondary),
-                                      button(QStringLiteral("Disabled"), AppButtonVariant::primary, false),
-                                      button(QStringLiteral("Disabled"), AppButtonVariant::secondary, false),
-                                      busy, busySecondary}));
+        buttonsLayout->addWidget(
+            row({button(QStringLiteral("Primary"), AppButtonVariant::primary),
+                 button(QStringLiteral("Secondary"), AppButtonVariant::secondary),
+                 button(QStringLiteral("Disabled"), AppButtonVariant::primary, false),
+                 button(QStringLiteral("Disabled"), AppButtonVariant::secondary, false), busy, busySecondary}));
         buttonsLayout->addWidget(row({withSymbol, viewUnits, elided, new TextButton(QStringLiteral("Sign out"))}));
         buttonsLayout->addWidget(full);
         c->addWidget(section(QStringLiteral("Buttons"), buttons));
@@ -115,9 +115,8 @@ public:
         password->setLeadingSymbol(QStringLiteral("lock"));
         password->setHiddenText(true);
         password->setText(QStringLiteral("secret"));
-        password->setTrailingButton(QStringLiteral("visibility"), QStringLiteral("Show password"), [password] {
-            password->setHiddenText(!password->isHiddenText());
-        });
+        password->setTrailingButton(QStringLiteral("visibility"), QStringLiteral("Show password"),
+                                    [password] { password->setHiddenText(!password->isHiddenText()); });
         auto* withError = new AppTextField;
         withError->setHint(QStringLiteral("Amount (₹)"));
         withError->setText(QStringLiteral("abc"));
@@ -133,9 +132,9 @@ public:
         auto* focused = new AppTextField;
         focused->setHint(QStringLiteral("Focused"));
         m_focusField = focused;
-        for (QWidget* w : {static_cast<QWidget*>(email), static_cast<QWidget*>(password),
-                           static_cast<QWidget*>(withError), static_cast<QWidget*>(disabled),
-                           static_cast<QWidget*>(search), static_cast<QWidget*>(focused)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(email), static_cast<QWidget*>(password), static_cast<QWidget*>(withError),
+              static_cast<QWidget*>(disabled), static_cast<QWidget*>(search), static_cast<QWidget*>(focused)}) {
             grid->addWidget(w);
         }
         c->addWidget(section(QStringLiteral("Text fields"), fields));
@@ -167,7 +166,8 @@ public:
         auto* chips = new QWidget;
         auto* chipFlow = new FlowLayout(chips, 8, 8);
         QList<AppFilterChip*> chipList;
-        for (const QString& label : {QStringLiteral("All"), QStringLiteral("Residential"), QStringLiteral("Commercial")}) {
+        for (const QString& label :
+             {QStringLiteral("All"), QStringLiteral("Residential"), QStringLiteral("Commercial")}) {
             auto* chip = new AppFilterChip(label, label == QLatin1String("All"));
             chipFlow->addWidget(chip);
             chipList.append(chip);
@@ -223,15 +223,16 @@ public:
         c->addWidget(section(QStringLiteral("Load states"), states));
 
         // overlays
-        c->addWidget(section(QStringLiteral("Overlays"),
-                             row({action(QStringLiteral("Dialog"), [this] { openDialog(); }),
-                                  action(QStringLiteral("Confirm"), [this] { openConfirm(); }),
-                                  action(QStringLiteral("Bottom sheet"), [this] { openSheet(); }),
-                                  action(QStringLiteral("Snack bar"), [this] { showSnackBar(QStringLiteral("Property archived.")); }),
-                                  action(QStringLiteral("Lasting snack bar"), [this] {
-                                      showSnackBar(QStringLiteral("Electricity is not set up for this unit."),
-                                                   QStringLiteral("Set up"), [] {});
-                                  })})));
+        c->addWidget(section(
+            QStringLiteral("Overlays"),
+            row({action(QStringLiteral("Dialog"), [this] { openDialog(); }),
+                 action(QStringLiteral("Confirm"), [this] { openConfirm(); }),
+                 action(QStringLiteral("Bottom sheet"), [this] { openSheet(); }),
+                 action(QStringLiteral("Snack bar"), [this] { showSnackBar(QStringLiteral("Property archived.")); }),
+                 action(QStringLiteral("Lasting snack bar"), [this] {
+                     showSnackBar(QStringLiteral("Electricity is not set up for this unit."), QStringLiteral("Set up"),
+                                  [] {});
+                 })})));
         c->addStretch(1);
     }
 
@@ -253,7 +254,8 @@ public:
         amount->setHint(QStringLiteral("Amount (₹)"));
         amount->setInputAction(InputAction::next);
         dialog->contentLayout()->addWidget(amount);
-        auto* date = new DatePickerField(QStringLiteral("Payment date"), QDate(2026, 3, 5), {}, {}, QDate::currentDate());
+        auto* date =
+            new DatePickerField(QStringLiteral("Payment date"), QDate(2026, 3, 5), {}, {}, QDate::currentDate());
         date->setOnChanged([date](QDate d) { date->setDate(d); });
         dialog->contentLayout()->addWidget(date);
         auto* note = new AppTextField;

@@ -249,8 +249,7 @@ void BackendGate::fromClient(Connection& connection)
 
 void BackendGate::forwardHeld(Connection& connection)
 {
-    if (m_mode != Mode::pass || !connection.upstream ||
-        connection.upstream->state() != QAbstractSocket::ConnectedState)
+    if (m_mode != Mode::pass || !connection.upstream || connection.upstream->state() != QAbstractSocket::ConnectedState)
         return;
     connection.held = 0;
     if (!connection.toUpstream.isEmpty()) {

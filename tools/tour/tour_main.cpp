@@ -13,8 +13,8 @@
 #include "app/ulmora_app.h"
 #include "backend_gate.h"
 #include "core/widgets/spinner.h"
-#include "platform/ui/route.h"
 #include "platform/supabase/supabase_client_options.h"
+#include "platform/ui/route.h"
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
 #include "tour_catalogue.h"
@@ -44,8 +44,7 @@ int main(int argc, char** argv)
                                        QStringLiteral("KEY"));
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Where the pictures go."),
                                        QStringLiteral("DIR"), QStringLiteral("tour-shots"));
-    const QCommandLineOption onlyOption(QStringLiteral("only"),
-                                        QStringLiteral("Only the states whose name matches."),
+    const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("Only the states whose name matches."),
                                         QStringLiteral("REGEX"));
     const QCommandLineOption stayOption(QStringLiteral("stay"),
                                         QStringLiteral("Leave the window open in the last state."));

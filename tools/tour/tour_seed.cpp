@@ -131,7 +131,7 @@ public:
         const QList<LateFeeCharge> fees = done(m_lateFees.getCharges(m_ws, tenancyId));
         if (!fees.isEmpty())
             done(m_lateFees.waiveCharge(m_ws, fees.first().id, LateFeeAdjustmentReason::waived,
-                                             QStringLiteral("Paid late because of a bank holiday")));
+                                        QStringLiteral("Paid late because of a bank holiday")));
     }
 
     void otherCharge(const QString& tenancyId, const QString& description, qint64 rupees, int daysAgo)
@@ -143,18 +143,18 @@ public:
     {
         const SecurityDeposit deposit = done(m_deposits.createDeposit(m_ws, unitId, tenancyId, rupees * 100));
         done(m_deposits.addTransaction(m_ws, deposit.id, SecurityDepositTransactionType::received, rupees * 100,
-                                            m_today.addMonths(-3), std::nullopt));
+                                       m_today.addMonths(-3), std::nullopt));
         if (withDeduction)
             done(m_deposits.addTransaction(m_ws, deposit.id, SecurityDepositTransactionType::deduction, 250000,
-                                                m_today.addDays(-12), QStringLiteral("Broken window latch replaced")));
+                                           m_today.addDays(-12), QStringLiteral("Broken window latch replaced")));
     }
 
     // Metered electricity for the unit, with `bills` monthly bills up to last month.
     void meteredElectricity(const QString& unitId, const std::optional<QString>& tenancyId, const QString& meter,
                             int bills)
     {
-        done(m_configs.createConfig(m_ws, unitId, UtilityType::electricity, UtilityBillingMode::metered, meter,
-                                         800, 5000, std::nullopt));
+        done(m_configs.createConfig(m_ws, unitId, UtilityType::electricity, UtilityBillingMode::metered, meter, 800,
+                                    5000, std::nullopt));
         const QDate thisMonth(m_today.year(), m_today.month(), 1);
         qint64 reading = 12'000'000;
         for (int i = bills; i >= 1; --i) {
@@ -162,9 +162,8 @@ public:
             const QDate end = start.addMonths(1).addDays(-1);
             const qint64 used = 140'500 + 10'250 * i;
             const qint64 total = used * 800 / 1000 + 5000;
-            done(m_bills.createCharge(m_ws, unitId, tenancyId, UtilityType::electricity,
-                                           UtilityBillingMode::metered, start, end, reading, reading + used, 800, 5000,
-                                           total));
+            done(m_bills.createCharge(m_ws, unitId, tenancyId, UtilityType::electricity, UtilityBillingMode::metered,
+                                      start, end, reading, reading + used, 800, 5000, total));
             reading += used;
         }
     }
@@ -172,7 +171,7 @@ public:
     void fixedWater(const QString& unitId)
     {
         done(m_configs.createConfig(m_ws, unitId, UtilityType::water, UtilityBillingMode::fixed, std::nullopt,
-                                         std::nullopt, 30000, std::nullopt));
+                                    std::nullopt, 30000, std::nullopt));
     }
 
     // A tenancy that ended `daysAgo` with its rent unpaid.
@@ -198,8 +197,8 @@ public:
 
     void refund(const QString& creditId, qint64 rupees)
     {
-        done(m_credits.refundCredit(m_ws, creditId, rupees * 100, m_today,
-                                         QStringLiteral("Returned by bank transfer")));
+        done(
+            m_credits.refundCredit(m_ws, creditId, rupees * 100, m_today, QStringLiteral("Returned by bank transfer")));
     }
 
 private:
@@ -222,11 +221,11 @@ private:
 
 void fillOne(Filler& f, const QDate& today)
 {
-    const QString property = f.property(TourNames::kMainProperty, PropertyType::residential,
-                                        QStringLiteral("Koramangala, Bengaluru"));
+    const QString property =
+        f.property(TourNames::kMainProperty, PropertyType::residential, QStringLiteral("Koramangala, Bengaluru"));
     const QString unit = f.unit(property, TourNames::kMainUnit, 15000);
-    const QString tenancy = f.tenancy(unit, TourNames::kMainTenant, QStringLiteral("9845012345"),
-                                      today.addMonths(-1).addDays(-3), 15000);
+    const QString tenancy =
+        f.tenancy(unit, TourNames::kMainTenant, QStringLiteral("9845012345"), today.addMonths(-1).addDays(-3), 15000);
     f.lateFeeRule(tenancy);
     f.generate();
     f.payRent(tenancy, 1);
@@ -236,19 +235,19 @@ void fillOne(Filler& f, const QDate& today)
 
 void fillMany(Filler& f, const QDate& today)
 {
-    const QString lake = f.property(TourNames::kMainProperty, PropertyType::residential,
-                                    QStringLiteral("Koramangala, Bengaluru"));
+    const QString lake =
+        f.property(TourNames::kMainProperty, PropertyType::residential, QStringLiteral("Koramangala, Bengaluru"));
     const QString mg = f.property(QStringLiteral("MG Road Commercial Complex"), PropertyType::commercial,
                                   QStringLiteral("MG Road, Bengaluru"));
-    const QString nilayam = f.property(QStringLiteral("Sri Venkateshwara Nilayam Apartments, Phase II"),
-                                       PropertyType::residential,
-                                       QStringLiteral("Plot 42, 3rd Cross, Jayanagar 4th Block, Bengaluru 560011"));
+    const QString nilayam =
+        f.property(QStringLiteral("Sri Venkateshwara Nilayam Apartments, Phase II"), PropertyType::residential,
+                   QStringLiteral("Plot 42, 3rd Cross, Jayanagar 4th Block, Bengaluru 560011"));
     f.property(QStringLiteral("Whitefield Plots"), PropertyType::commercial, QString());
 
     // The main tenancy: a long ledger.
     const QString a101 = f.unit(lake, TourNames::kMainUnit, 15000);
-    const QString main = f.tenancy(a101, TourNames::kMainTenant, QStringLiteral("9845012345"),
-                                   today.addMonths(-6).addDays(-2), 15000);
+    const QString main =
+        f.tenancy(a101, TourNames::kMainTenant, QStringLiteral("9845012345"), today.addMonths(-6).addDays(-2), 15000);
     f.lateFeeRule(main);
 
     struct Occupant {
@@ -266,8 +265,10 @@ void fillMany(Filler& f, const QDate& today)
         {lake, QStringLiteral("A-104"), QStringLiteral("Ravi Kumar"), 1, 1, 500000, 13000},
         {mg, QStringLiteral("Shop 1"), QStringLiteral("Bharat Electricals & Sons"), 5, -1, 0, 42000},
         {mg, QStringLiteral("Shop 2"), QStringLiteral("Priya Menon"), 4, 2, 0, 38000},
-        {mg, QStringLiteral("Office 301"), QStringLiteral("Sundar Software Services Private Limited"), 2, 1, 1000000, 95000},
-        {nilayam, QStringLiteral("Flat G-1"), QStringLiteral("Venkatanarasimharajuvaripeta Subramaniam"), 3, -1, 0, 22000},
+        {mg, QStringLiteral("Office 301"), QStringLiteral("Sundar Software Services Private Limited"), 2, 1, 1000000,
+         95000},
+        {nilayam, QStringLiteral("Flat G-1"), QStringLiteral("Venkatanarasimharajuvaripeta Subramaniam"), 3, -1, 0,
+         22000},
         {nilayam, QStringLiteral("Flat 1-A"), QStringLiteral("Fatima Sheikh"), 0, 0, 0, 21000},
         {nilayam, QStringLiteral("Flat 1-B"), QStringLiteral("Arjun Reddy"), 2, 0, 0, 21000},
     };

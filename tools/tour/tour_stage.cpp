@@ -10,11 +10,11 @@
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/overlay.h"
+#include "platform/ui/overlay_host.h"
 #include "platform/ui/page.h"
 #include "platform/ui/route.h"
 #include "platform/ui/snack_bar_host.h"
 #include "platform/ui/window_layers.h"
-#include "platform/ui/overlay_host.h"
 #include "production/supabase/repositories/supabase_payment_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_repository.h"
 #include "production/supabase/repositories/supabase_tenant_credit_repository.h"
@@ -208,11 +208,13 @@ void TourStage::open(const std::function<void()>& action, BackendGate::Mode mode
 Page* TourStage::push(const std::function<std::unique_ptr<Page>()>& make, BackendGate::Mode mode)
 {
     Page* shown = nullptr;
-    open([&] {
-        std::unique_ptr<Page> page = make();
-        shown = page.get();
-        m_window->navigator()->push<bool>(std::move(page));
-    }, mode);
+    open(
+        [&] {
+            std::unique_ptr<Page> page = make();
+            shown = page.get();
+            m_window->navigator()->push<bool>(std::move(page));
+        },
+        mode);
     return shown;
 }
 

@@ -10,9 +10,9 @@
 #include "tour_catalogue.h"
 #include "tour_seed.h"
 
+#include <QDate>
 #include <QList>
 #include <QMap>
-#include <QDate>
 #include <QString>
 #include <QWidget>
 

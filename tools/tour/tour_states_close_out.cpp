@@ -80,10 +80,12 @@ void creditDetail(TourStage& s, const QString& tenantName, BackendGate::Mode mod
     const Tenancy tenancy = s.tenancyOf(tenantName);
     const RentalUnit unit = s.unitOf(tenancy);
     const QString workspaceId = s.account().workspaceId;
-    s.push([&] {
-        return std::make_unique<TenantCreditDetailScreen>(workspaceId, tenancy.id, tenantName, unit.propertyName,
-                                                          unit.label);
-    }, mode);
+    s.push(
+        [&] {
+            return std::make_unique<TenantCreditDetailScreen>(workspaceId, tenancy.id, tenantName, unit.propertyName,
+                                                              unit.label);
+        },
+        mode);
 }
 
 void addCredits(QList<TourState>& states)

@@ -44,7 +44,8 @@ P* destinationPage(TourStage& stage, AppDestinationId destination)
 void addSignedOut(QList<TourState>& states)
 {
     const auto signIn = [](TourStage& stage) {
-        return stage.showAlone(std::make_unique<SignInScreen>(authRepository(), [] {}, [] {}));
+        return stage.showAlone(std::make_unique<SignInScreen>(
+            authRepository(), [] {}, [] {}));
     };
     const auto signedOut = [&states](const char* page, const char* state, std::function<void(TourStage&)> open) {
         addState(states, page, state, std::nullopt, std::move(open));
@@ -66,22 +67,22 @@ void addSignedOut(QList<TourState>& states)
         s.press(QStringLiteral("submitButton"));
     });
     signedOut("forgot-password", "field-errors", [](TourStage& s) {
-        s.showAlone(std::make_unique<ForgotPasswordScreen>(authRepository(), [](const QString&) {}, [] {}));
+        s.showAlone(std::make_unique<ForgotPasswordScreen>(
+            authRepository(), [](const QString&) {}, [] {}));
         s.press(QStringLiteral("submitButton"));
     });
     signedOut("reset-password", "field-errors", [](TourStage& s) {
-        s.showAlone(std::make_unique<ResetPasswordScreen>(authRepository(), QStringLiteral("asha.rao@example.com"),
-                                                          [] {}, [] {}));
+        s.showAlone(std::make_unique<ResetPasswordScreen>(
+            authRepository(), QStringLiteral("asha.rao@example.com"), [] {}, [] {}));
         s.press(QStringLiteral("submitButton"));
     });
     signedOut("create-workspace", "field-errors", [](TourStage& s) {
-        s.showAlone(std::make_unique<CreateWorkspaceScreen>(workspaceRepository(), authRepository(),
-                                                            [](const Workspace&) {}));
+        s.showAlone(
+            std::make_unique<CreateWorkspaceScreen>(workspaceRepository(), authRepository(), [](const Workspace&) {}));
         s.press(QStringLiteral("submitButton"));
     });
-    signedOut("workspace-check-error", "shown", [](TourStage& s) {
-        s.showAlone(std::make_unique<WorkspaceCheckErrorScreen>([] {}, [] {}));
-    });
+    signedOut("workspace-check-error", "shown",
+              [](TourStage& s) { s.showAlone(std::make_unique<WorkspaceCheckErrorScreen>([] {}, [] {})); });
 }
 
 } // namespace
@@ -95,12 +96,10 @@ void addDestinationStates(QList<TourState>& states, const QString& page, AppDest
     };
     for (const auto& [state, workspace] : loaded)
         states << TourState{page, state, workspace, [destination](TourStage& s) { s.showDestination(destination); }};
-    states << TourState{page, QStringLiteral("loading"), TourWorkspace::one, [destination](TourStage& s) {
-                            s.showDestination(destination, BackendGate::Mode::hold);
-                        }};
-    states << TourState{page, QStringLiteral("load-error"), TourWorkspace::one, [destination](TourStage& s) {
-                            s.showDestination(destination, BackendGate::Mode::refuse);
-                        }};
+    states << TourState{page, QStringLiteral("loading"), TourWorkspace::one,
+                        [destination](TourStage& s) { s.showDestination(destination, BackendGate::Mode::hold); }};
+    states << TourState{page, QStringLiteral("load-error"), TourWorkspace::one,
+                        [destination](TourStage& s) { s.showDestination(destination, BackendGate::Mode::refuse); }};
 }
 
 namespace {

@@ -18,8 +18,8 @@ TenancyRentScreen* tenancyRent(TourStage& s, BackendGate::Mode mode = BackendGat
 {
     const Tenant tenant = s.tenant(TourNames::kMainTenant);
     const QString workspaceId = s.account().workspaceId;
-    return requirePage<TenancyRentScreen>(s.push(
-        [&] { return std::make_unique<TenancyRentScreen>(workspaceId, tenant, &shareDueMessage); }, mode));
+    return requirePage<TenancyRentScreen>(
+        s.push([&] { return std::make_unique<TenancyRentScreen>(workspaceId, tenant, &shareDueMessage); }, mode));
 }
 
 void addOverview(QList<TourState>& states)
@@ -42,7 +42,8 @@ void addTenancyRent(QList<TourState>& states)
     addState(states, "tenancy-rent", "one-row", one, [](TourStage& s) { tenancyRent(s); });
     addState(states, "tenancy-rent", "many-rows", many, [](TourStage& s) { tenancyRent(s); });
     addState(states, "tenancy-rent", "loading", one, [](TourStage& s) { tenancyRent(s, BackendGate::Mode::hold); });
-    addState(states, "tenancy-rent", "load-error", one, [](TourStage& s) { tenancyRent(s, BackendGate::Mode::refuse); });
+    addState(states, "tenancy-rent", "load-error", one,
+             [](TourStage& s) { tenancyRent(s, BackendGate::Mode::refuse); });
 
     addState(states, "record-payment", "empty", many, [](TourStage& s) { s.started(tenancyRent(s)->recordPayment()); });
     addState(states, "record-payment", "preview", many, [](TourStage& s) {
@@ -56,7 +57,7 @@ void addTenancyRent(QList<TourState>& states)
         s.submitDialog();
     });
     addState(states, "payment-success", "shown", one,
-        [](TourStage& s) { s.started(PaymentSuccessSheet::show(tenancyRent(s), 1500000)); });
+             [](TourStage& s) { s.started(PaymentSuccessSheet::show(tenancyRent(s), 1500000)); });
     addState(states, "add-rent-charge", "field-errors", one, [](TourStage& s) {
         s.started(tenancyRent(s)->addCharge());
         s.type(QStringLiteral("amountField"), QString());
@@ -66,7 +67,8 @@ void addTenancyRent(QList<TourState>& states)
         s.started(tenancyRent(s)->addOtherCharge());
         s.submitDialog();
     });
-    addState(states, "late-fee-rule", "shown", many, [](TourStage& s) { s.started(tenancyRent(s)->configureLateFeeRule()); });
+    addState(states, "late-fee-rule", "shown", many,
+             [](TourStage& s) { s.started(tenancyRent(s)->configureLateFeeRule()); });
     addState(states, "late-fee-rule", "field-errors", many, [](TourStage& s) {
         s.started(tenancyRent(s)->configureLateFeeRule());
         s.type(QStringLiteral("feeValueField"), QStringLiteral("lots"));
@@ -92,8 +94,9 @@ void addPaymentDetails(QList<TourState>& states)
     for (const auto& [state, mode] : modes) {
         addState(states, "payment-details", state, TourWorkspace::many, [mode](TourStage& s) {
             const Payment payment = s.payments(s.tenancyOf(TourNames::kMainTenant).id).value(0);
-            s.push([&] { return std::make_unique<PaymentDetailsScreen>(payment, PaymentDetailsScreen::ReceiptSaver{}); },
-                   mode);
+            s.push(
+                [&] { return std::make_unique<PaymentDetailsScreen>(payment, PaymentDetailsScreen::ReceiptSaver{}); },
+                mode);
         });
     }
 }

@@ -75,7 +75,8 @@ void addUtilityStates(QList<TourState>& states)
     };
     for (const auto& [state, workspace] : loaded)
         addState(states, "meter-queue", state, workspace, [](TourStage& s) { queue(s); });
-    addState(states, "meter-queue", "loading", TourWorkspace::one, [](TourStage& s) { queue(s, BackendGate::Mode::hold); });
+    addState(states, "meter-queue", "loading", TourWorkspace::one,
+             [](TourStage& s) { queue(s, BackendGate::Mode::hold); });
     addState(states, "meter-queue", "load-error", TourWorkspace::one,
              [](TourStage& s) { queue(s, BackendGate::Mode::refuse); });
 }

@@ -19,6 +19,7 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -26,9 +27,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QToolButton>
-#include <QBoxLayout>
 #include <QTextDocumentFragment>
+#include <QToolButton>
 
 namespace {
 
@@ -213,8 +213,7 @@ bool sizedByContainer(const QWidget* widget)
     const QAbstractScrollArea* area = nullptr;
     if (isViewportOf(parent, &area) || qobject_cast<const QAbstractScrollArea*>(parent))
         return true;
-    return qobject_cast<const QStackedWidget*>(parent) || qobject_cast<const Route*>(widget) ||
-           widget->isWindow();
+    return qobject_cast<const QStackedWidget*>(parent) || qobject_cast<const Route*>(widget) || widget->isWindow();
 }
 
 // A widget given more height than its content needs, with nothing in its layout to take the rest:
@@ -300,8 +299,8 @@ void checkDialogs(QWidget* window, QStringList& faults)
         const QRect area = overlay->parentWidget()->rect();
         if (!area.contains(overlay->geometry()))
             faults << QStringLiteral("%1 does not fit the window").arg(describe(overlay));
-        const int wanted = overlay->hasHeightForWidth() ? overlay->heightForWidth(overlay->width())
-                                                        : overlay->sizeHint().height();
+        const int wanted =
+            overlay->hasHeightForWidth() ? overlay->heightForWidth(overlay->width()) : overlay->sizeHint().height();
         if (wanted > overlay->height() + kSlack)
             faults << QStringLiteral("%1 needs %2 px of height but the window leaves it %3")
                           .arg(describe(overlay))
@@ -312,7 +311,8 @@ void checkDialogs(QWidget* window, QStringList& faults)
                 continue;
             const QRect whole(error->mapTo(overlay, QPoint(0, 0)), error->size());
             if (visibleRect(error, overlay) != whole)
-                faults << QStringLiteral("%1 is not fully visible in its dialog without scrolling").arg(describe(error));
+                faults
+                    << QStringLiteral("%1 is not fully visible in its dialog without scrolling").arg(describe(error));
         }
     }
 }
@@ -423,8 +423,8 @@ void checkAccessible(QWidget* widget, QStringList& faults)
         checkSelection(chip->isSelected());
     if (auto* item = qobject_cast<SidebarItem*>(widget))
         checkSelection(item->isSelected());
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isCheckable() &&
-                                                                    !qobject_cast<AppFilterChip*>(widget))
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget);
+             button && button->isCheckable() && !qobject_cast<AppFilterChip*>(widget))
         checkSelection(button->isChecked()); // a segment, a switch
     if (pressable(widget)) {
         QAccessibleActionInterface* actions = accessible->actionInterface();
@@ -432,8 +432,8 @@ void checkAccessible(QWidget* widget, QStringList& faults)
             faults << QStringLiteral("%1 has no press action").arg(describe(widget));
         for (const QString& text : readTexts(widget)) {
             if (!name.contains(text)) {
-                faults << QStringLiteral("%1 is named “%2”, without “%3” that it shows")
-                              .arg(describe(widget), name, text);
+                faults
+                    << QStringLiteral("%1 is named “%2”, without “%3” that it shows").arg(describe(widget), name, text);
                 break;
             }
         }

@@ -65,8 +65,8 @@ private slots:
         ServiceClient client;
         const std::string email = uniqueEmail();
         const std::string target = client.baseUrl() + "/local/v1/confirmed?from=test";
-        const auto signUp = client.post("/auth/v1/signup?redirect_to=" + urlEncode(target),
-                                        credentials(email, "secret1"));
+        const auto signUp =
+            client.post("/auth/v1/signup?redirect_to=" + urlEncode(target), credentials(email, "secret1"));
         QCOMPARE(signUp.status, 200);
         const auto user = signUp.json();
         QVERIFY(!user.contains("access_token"));
@@ -113,8 +113,9 @@ private slots:
     {
         ServiceClient client;
         const std::string email = uniqueEmail();
-        QCOMPARE(client.post("/auth/v1/signup?redirect_to=" + urlEncode("https://evil.example/x"),
-                             credentials(email, "secret1"))
+        QCOMPARE(client
+                     .post("/auth/v1/signup?redirect_to=" + urlEncode("https://evil.example/x"),
+                           credentials(email, "secret1"))
                      .status,
                  200);
         const std::string link = latestMail(client, email)["link"].get<std::string>();
@@ -189,18 +190,18 @@ private slots:
         QVERIFY(mail["text"].get<std::string>().find(code) != std::string::npos);
 
         const std::string wrong = code == "000000" ? "000001" : "000000";
-        const auto refused = client.post("/auth/v1/verify",
-                                         json{{"type", "recovery"}, {"email", user.email}, {"token", wrong}}.dump());
+        const auto refused =
+            client.post("/auth/v1/verify", json{{"type", "recovery"}, {"email", user.email}, {"token", wrong}}.dump());
         QCOMPARE(refused.status, 403);
         QCOMPARE(refused.json()["code"].get<std::string>(), std::string("otp_expired"));
 
-        const auto verified = client.post("/auth/v1/verify",
-                                          json{{"type", "recovery"}, {"email", user.email}, {"token", code}}.dump());
+        const auto verified =
+            client.post("/auth/v1/verify", json{{"type", "recovery"}, {"email", user.email}, {"token", code}}.dump());
         QCOMPARE(verified.status, 200);
         const std::string recoveryToken = verified.json()["access_token"].get<std::string>();
 
-        const auto reused = client.post("/auth/v1/verify",
-                                        json{{"type", "recovery"}, {"email", user.email}, {"token", code}}.dump());
+        const auto reused =
+            client.post("/auth/v1/verify", json{{"type", "recovery"}, {"email", user.email}, {"token", code}}.dump());
         QCOMPARE(reused.status, 403);
         QCOMPARE(reused.json()["code"].get<std::string>(), std::string("otp_expired"));
 
@@ -214,10 +215,8 @@ private slots:
         QCOMPARE(changed.status, 200);
         QCOMPARE(changed.json()["id"].get<std::string>(), user.id);
 
-        QCOMPARE(client.post("/auth/v1/token?grant_type=password", credentials(user.email, user.password)).status,
-                 400);
-        QCOMPARE(client.post("/auth/v1/token?grant_type=password", credentials(user.email, "brand new 2")).status,
-                 200);
+        QCOMPARE(client.post("/auth/v1/token?grant_type=password", credentials(user.email, user.password)).status, 400);
+        QCOMPARE(client.post("/auth/v1/token?grant_type=password", credentials(user.email, "brand new 2")).status, 200);
     }
 
     void expiredRecoveryCodeIsRefused()
@@ -227,10 +226,10 @@ private slots:
         const auto user = signUpAndSignIn();
         QCOMPARE(client.post("/auth/v1/recover", json{{"email", user.email}}.dump()).status, 200);
         const std::string code = latestMail(client, user.email)["code"].get<std::string>();
-        db.exec("update auth.one_time_tokens set expires_at = now() - interval '1 second' where user_id = '" + user.id
-                + "'");
-        const auto reply = client.post("/auth/v1/verify",
-                                       json{{"type", "recovery"}, {"email", user.email}, {"token", code}}.dump());
+        db.exec("update auth.one_time_tokens set expires_at = now() - interval '1 second' where user_id = '" + user.id +
+                "'");
+        const auto reply =
+            client.post("/auth/v1/verify", json{{"type", "recovery"}, {"email", user.email}, {"token", code}}.dump());
         QCOMPARE(reply.status, 403);
         QCOMPARE(reply.json()["code"].get<std::string>(), std::string("otp_expired"));
     }
@@ -243,12 +242,13 @@ private slots:
         const std::string code = latestMail(client, user.email)["code"].get<std::string>();
         const std::string wrong = code == "123456" ? "654321" : "123456";
         for (int i = 0; i < 5; ++i)
-            QCOMPARE(client.post("/auth/v1/verify",
-                                 json{{"type", "recovery"}, {"email", user.email}, {"token", wrong}}.dump())
-                         .status,
-                     403);
-        const auto reply = client.post("/auth/v1/verify",
-                                       json{{"type", "recovery"}, {"email", user.email}, {"token", code}}.dump());
+            QCOMPARE(
+                client
+                    .post("/auth/v1/verify", json{{"type", "recovery"}, {"email", user.email}, {"token", wrong}}.dump())
+                    .status,
+                403);
+        const auto reply =
+            client.post("/auth/v1/verify", json{{"type", "recovery"}, {"email", user.email}, {"token", code}}.dump());
         QCOMPARE(reply.status, 403);
         QCOMPARE(reply.json()["code"].get<std::string>(), std::string("otp_expired"));
     }
@@ -281,21 +281,21 @@ private slots:
     {
         ServiceClient client;
         const auto user = signUpAndSignIn();
-        const auto first = client.post("/auth/v1/token?grant_type=refresh_token",
-                                       json{{"refresh_token", user.refreshToken}}.dump());
+        const auto first =
+            client.post("/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", user.refreshToken}}.dump());
         QCOMPARE(first.status, 200);
         const std::string next = first.json()["refresh_token"].get<std::string>();
         QVERIFY(next != user.refreshToken);
-        QVERIFY(claimsOf(first.json()["access_token"].get<std::string>())["session_id"]
-                == claimsOf(user.accessToken)["session_id"]);
+        QVERIFY(claimsOf(first.json()["access_token"].get<std::string>())["session_id"] ==
+                claimsOf(user.accessToken)["session_id"]);
 
-        const auto reused = client.post("/auth/v1/token?grant_type=refresh_token",
-                                        json{{"refresh_token", user.refreshToken}}.dump());
+        const auto reused =
+            client.post("/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", user.refreshToken}}.dump());
         QCOMPARE(reused.status, 400);
         QCOMPARE(reused.json()["code"].get<std::string>(), std::string("refresh_token_already_used"));
-        QCOMPARE(client.post("/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", "made up"}}.dump())
-                     .status,
-                 400);
+        QCOMPARE(
+            client.post("/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", "made up"}}.dump()).status,
+            400);
         QCOMPARE(client.post("/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", next}}.dump()).status,
                  200);
     }
@@ -311,10 +311,10 @@ private slots:
         QCOMPARE(after.status, 403);
         QCOMPARE(after.json()["code"].get<std::string>(), std::string("session_not_found"));
         ServiceClient client;
-        QCOMPARE(client.post("/auth/v1/token?grant_type=refresh_token",
-                             json{{"refresh_token", user.refreshToken}}.dump())
-                     .status,
-                 400);
+        QCOMPARE(
+            client.post("/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", user.refreshToken}}.dump())
+                .status,
+            400);
     }
 
     void userNeedsAValidToken()
@@ -339,7 +339,8 @@ private slots:
             autoConfirm.post("/auth/v1/signup", R"({"email": ")" + email + R"(", "password": "ab\u0000cdefgh"})");
         QCOMPARE(signUp.status, 400);
         QCOMPARE(signUp.json()["code"].get<std::string>(), std::string("validation_failed"));
-        QCOMPARE(autoConfirm.post("/auth/v1/token?grant_type=password", credentials(email, "ab")).json()["code"]
+        QCOMPARE(autoConfirm.post("/auth/v1/token?grant_type=password", credentials(email, "ab"))
+                     .json()["code"]
                      .get<std::string>(),
                  std::string("invalid_credentials"));
     }
@@ -352,12 +353,14 @@ private slots:
                                           << R"({"email": "%1", "password": "correct horse 1\u0000x"})";
         QTest::newRow("sign-in address") << "/auth/v1/token?grant_type=password"
                                          << R"({"email": "%1\u0000x", "password": "correct horse 1"})";
-        QTest::newRow("recovery address") << "/auth/v1/recover" << R"({"email": "%1\u0000"})";
+        QTest::newRow("recovery address") << "/auth/v1/recover"
+                                          << R"({"email": "%1\u0000"})";
         QTest::newRow("recovery code") << "/auth/v1/verify"
                                        << R"({"type": "recovery", "email": "%1", "token": "1\u0000"})";
         QTest::newRow("query parameter") << "/auth/v1/token?grant_type=password%00x"
                                          << R"({"email": "%1", "password": "correct horse 1"})";
-        QTest::newRow("member name") << "/auth/v1/recover" << R"({"email": "%1", "x\u0000": 1})";
+        QTest::newRow("member name") << "/auth/v1/recover"
+                                     << R"({"email": "%1", "x\u0000": 1})";
     }
     void nulCharactersAreRefused()
     {

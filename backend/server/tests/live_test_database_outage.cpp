@@ -22,10 +22,9 @@ bool fixture(const QString& command)
     environment.insert(QStringLiteral("ULMORA_TEST_TEMPLATE_DIR"),
                        QFileInfo(qEnvironmentVariable("ULMORA_TEST_BACKEND_ENV")).absolutePath());
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("bash"), {QStringLiteral(ULMORA_BACKEND_FIXTURE), command,
-                                           QStringLiteral(ULMORA_BACKEND_BINARY), kEnvFile});
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    process.start(QStringLiteral("bash"),
+                  {QStringLiteral(ULMORA_BACKEND_FIXTURE), command, QStringLiteral(ULMORA_BACKEND_BINARY), kEnvFile});
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 std::string envValue(const std::string& key)
@@ -54,7 +53,8 @@ private slots:
     {
         httplib::Client client(envValue("SUPABASE_URL"));
         const httplib::Headers headers{{"apikey", envValue("SUPABASE_PUBLISHABLE_KEY")}};
-        const auto before = client.Post("/auth/v1/recover", headers, R"({"email":"a@example.test"})", "application/json");
+        const auto before =
+            client.Post("/auth/v1/recover", headers, R"({"email":"a@example.test"})", "application/json");
         QVERIFY(before);
         QCOMPARE(before->status, 200);
 

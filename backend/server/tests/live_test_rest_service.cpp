@@ -20,11 +20,26 @@ const std::string& prefix()
     static const std::string value = uniqueName("svc_");
     return value;
 }
-std::string owners() { return prefix() + "_owners"; }
-std::string items() { return prefix() + "_items"; }
-std::string parts() { return prefix() + "_parts"; }
-std::string bulk() { return prefix() + "_bulk"; }
-std::string kinds() { return prefix() + "_kinds"; }
+std::string owners()
+{
+    return prefix() + "_owners";
+}
+std::string items()
+{
+    return prefix() + "_items";
+}
+std::string parts()
+{
+    return prefix() + "_parts";
+}
+std::string bulk()
+{
+    return prefix() + "_bulk";
+}
+std::string kinds()
+{
+    return prefix() + "_kinds";
+}
 std::string path(const std::string& table, const std::string& query = std::string())
 {
     if (query.empty())
@@ -42,34 +57,54 @@ private slots:
     {
         Database db;
         const std::string o = owners(), i = items(), p = parts(), b = bulk();
-        db.exec("create table public." + o + " (id bigint primary key, name text unique, rank int, "
+        db.exec("create table public." + o +
+                " (id bigint primary key, name text unique, rank int, "
                 "born date, amount numeric(12,2), seen timestamp, at timestamptz, doc jsonb, "
-                "constraint " + o + "_rank_chk check (rank is null or rank >= 0));"
-                "create table public." + i + " (id bigint primary key, owner_id bigint references public." + o
-                + ", label text not null);"
-                "create table public." + p + " (id bigint primary key, item_id bigint not null references public." + i
-                + ", note text);"
-                "create table public." + b + " (n int primary key);"
-                "insert into public." + o + " values "
+                "constraint " +
+                o +
+                "_rank_chk check (rank is null or rank >= 0));"
+                "create table public." +
+                i + " (id bigint primary key, owner_id bigint references public." + o +
+                ", label text not null);"
+                "create table public." +
+                p + " (id bigint primary key, item_id bigint not null references public." + i +
+                ", note text);"
+                "create table public." +
+                b +
+                " (n int primary key);"
+                "insert into public." +
+                o +
+                " values "
                 "(1, 'ann', 2, '2025-03-05', 1234.50, '2025-03-05 14:30:07.123', '2025-03-05 10:20:30.5+00', "
                 "'{\"z\": 1, \"a\": [true, null]}'),"
                 "(2, 'bob', null, null, null, null, null, null),"
                 "(3, 'cy,d', 5, null, 7, null, null, null);"
-                "insert into public." + i + " values (10, 1, 'first'), (11, 1, 'second'), (12, null, 'orphan');"
-                "insert into public." + p + " values (100, 10, 'bolt');"
-                "insert into public." + b + " select generate_series(1, 1005);");
+                "insert into public." +
+                i +
+                " values (10, 1, 'first'), (11, 1, 'second'), (12, null, 'orphan');"
+                "insert into public." +
+                p +
+                " values (100, 10, 'bolt');"
+                "insert into public." +
+                b + " select generate_series(1, 1005);");
         for (const auto& t : {o, i, p, b})
-            db.exec("alter table public." + t + " enable row level security;"
-                    "create policy everyone on public." + t + " using (true) with check (true);"
-                    "grant select, insert, update on public." + t + " to anon, authenticated;");
+            db.exec("alter table public." + t +
+                    " enable row level security;"
+                    "create policy everyone on public." +
+                    t +
+                    " using (true) with check (true);"
+                    "grant select, insert, update on public." +
+                    t + " to anon, authenticated;");
     }
 
     void cleanupTestCase()
     {
         Database db;
-        db.exec("drop table if exists public." + parts() + ", public." + items() + ", public." + owners()
-                + ", public." + bulk() + ", public." + kinds() + ";"
-                "drop type if exists public." + kinds() + "_mood; drop domain if exists public." + kinds() + "_count");
+        db.exec("drop table if exists public." + parts() + ", public." + items() + ", public." + owners() +
+                ", public." + bulk() + ", public." + kinds() +
+                ";"
+                "drop type if exists public." +
+                kinds() + "_mood; drop domain if exists public." + kinds() + "_count");
     }
 
     // The service writes the records of a read itself; they must be PostgreSQL's own text of them,
@@ -78,13 +113,22 @@ private slots:
     {
         Database db;
         const std::string k = kinds();
-        db.exec("create type public." + k + "_mood as enum ('low', 'high');"
-                "create domain public." + k + "_count as int check (value >= 0);"
-                "create table public." + k + " (id int primary key, t text, v varchar(4), c char(3), u uuid, "
+        db.exec("create type public." + k +
+                "_mood as enum ('low', 'high');"
+                "create domain public." +
+                k +
+                "_count as int check (value >= 0);"
+                "create table public." +
+                k +
+                " (id int primary key, t text, v varchar(4), c char(3), u uuid, "
                 "b boolean, s smallint, i bigint, n numeric, nm numeric(12,2), r real, f double precision, "
                 "d date, ts timestamp(3), tz timestamptz, j json, jb jsonb, a text[], iv interval, "
-                "e public." + k + "_mood, dm public." + k + "_count, \"od\"\"d key\" int);"
-                "insert into public." + k + " values "
+                "e public." +
+                k + "_mood, dm public." + k +
+                "_count, \"od\"\"d key\" int);"
+                "insert into public." +
+                k +
+                " values "
                 "(1, E'q\"uote\\\\back\\nnl\\ttab\\x01\\x1f\\x7f \u00e9 \U0001F600', 'ab', 'x', "
                 "'6f1c2b3a-0000-4000-8000-00000000000a', true, -32768, 9223372036854775807, 'NaN', 1234.50, "
                 "'Infinity', '-0', 'infinity', '0044-03-15 10:00:00.123 BC', '0044-03-15 10:00:00+00 BC', "
@@ -96,9 +140,14 @@ private slots:
                 "(4, '{\"not\": json}', null, null, null, null, null, null, 1e30, null, 'NaN', 1e-7, "
                 "'10000-01-01', '2025-03-05 14:30:07', '2025-03-05 10:20:30.123456+05:30', '1.5', '\"s\"', "
                 "null, null, null, null, null);"
-                "alter table public." + k + " enable row level security;"
-                "create policy everyone on public." + k + " using (true);"
-                "grant select on public." + k + " to anon, authenticated;");
+                "alter table public." +
+                k +
+                " enable row level security;"
+                "create policy everyone on public." +
+                k +
+                " using (true);"
+                "grant select on public." +
+                k + " to anon, authenticated;");
         db.exec("set timezone = 'UTC'; set datestyle = 'ISO, MDY'");
         const std::string rows = "(select * from public." + k + " order by id) _k";
         const std::string expected =
@@ -118,8 +167,8 @@ private slots:
     void embedsNestBothWays()
     {
         ServiceClient client;
-        const auto down = client.get(path(owners(), "select=id,items:" + items() + "(label," + parts()
-                                                        + "(note))&id=eq.1"));
+        const auto down =
+            client.get(path(owners(), "select=id,items:" + items() + "(label," + parts() + "(note))&id=eq.1"));
         QCOMPARE(down.status, 200);
         const auto rows = down.json();
         QCOMPARE(rows.size(), std::size_t(1));
@@ -180,21 +229,36 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("ids");
-        QTest::newRow("eq") << "name=eq.bob" << "2";
-        QTest::newRow("is null") << "rank=is.null" << "2";
-        QTest::newRow("in with a quoted comma") << "name=in.(ann,\"cy,d\")" << "1,3";
-        QTest::newRow("empty in") << "name=in.()" << "";
-        QTest::newRow("two filters") << "rank=eq.5&name=eq.cy,d" << "3";
-        QTest::newRow("gt on text") << "name=gt.ann" << "2,3";
-        QTest::newRow("lt on a number") << "id=lt.3" << "1,2";
-        QTest::newRow("gt with another filter") << "id=gt.1&rank=is.null" << "2";
-        QTest::newRow("gte and lte") << "id=gte.2&id=lte.3" << "2,3";
-        QTest::newRow("or group") << "or=(rank.lt.3,rank.is.null)" << "1,2";
-        QTest::newRow("and inside or, a quoted text") << R"(or=(name.eq."cy,d",and(rank.eq.2,id.lt.5)))" << "1,3";
-        QTest::newRow("a time quoted in a group") << R"(or=(at.eq."2025-03-05T10:20:30.5+00:00",id.eq.3))" << "1,3";
-        QTest::newRow("an escaped quote in a group") << "or=(name.eq.\"a\\\"b\",id.eq.2)" << "2";
-        QTest::newRow("and group with another filter") << "and=(id.gt.1,rank.is.null)&name=eq.bob" << "2";
-        QTest::newRow("a group read after a row") << R"(id=lte.3&or=(id.lt.3,and(id.eq.3,name.lt."d")))" << "1,2,3";
+        QTest::newRow("eq") << "name=eq.bob"
+                            << "2";
+        QTest::newRow("is null") << "rank=is.null"
+                                 << "2";
+        QTest::newRow("in with a quoted comma") << "name=in.(ann,\"cy,d\")"
+                                                << "1,3";
+        QTest::newRow("empty in") << "name=in.()"
+                                  << "";
+        QTest::newRow("two filters") << "rank=eq.5&name=eq.cy,d"
+                                     << "3";
+        QTest::newRow("gt on text") << "name=gt.ann"
+                                    << "2,3";
+        QTest::newRow("lt on a number") << "id=lt.3"
+                                        << "1,2";
+        QTest::newRow("gt with another filter") << "id=gt.1&rank=is.null"
+                                                << "2";
+        QTest::newRow("gte and lte") << "id=gte.2&id=lte.3"
+                                     << "2,3";
+        QTest::newRow("or group") << "or=(rank.lt.3,rank.is.null)"
+                                  << "1,2";
+        QTest::newRow("and inside or, a quoted text") << R"(or=(name.eq."cy,d",and(rank.eq.2,id.lt.5)))"
+                                                      << "1,3";
+        QTest::newRow("a time quoted in a group") << R"(or=(at.eq."2025-03-05T10:20:30.5+00:00",id.eq.3))"
+                                                  << "1,3";
+        QTest::newRow("an escaped quote in a group") << "or=(name.eq.\"a\\\"b\",id.eq.2)"
+                                                     << "2";
+        QTest::newRow("and group with another filter") << "and=(id.gt.1,rank.is.null)&name=eq.bob"
+                                                       << "2";
+        QTest::newRow("a group read after a row") << R"(id=lte.3&or=(id.lt.3,and(id.eq.3,name.lt."d")))"
+                                                  << "1,2,3";
     }
     void filters()
     {
@@ -204,8 +268,8 @@ private slots:
         std::string encoded;
         for (const auto& part : QString(query).split('&')) {
             const auto eq = part.indexOf('=');
-            encoded += (encoded.empty() ? "" : "&") + part.left(eq).toStdString() + "="
-                     + urlEncode(part.mid(eq + 1).toStdString());
+            encoded += (encoded.empty() ? "" : "&") + part.left(eq).toStdString() + "=" +
+                       urlEncode(part.mid(eq + 1).toStdString());
         }
         const auto reply = client.get(path(owners(), "select=id&order=id.asc&" + encoded));
         QCOMPARE(reply.status, 200);
@@ -220,7 +284,11 @@ private slots:
         ServiceClient client;
         const auto reply = client.get(path(owners(), "select=id&order=rank.desc.nullslast,id.desc"));
         QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.body, std::string(R"([{"id":3}, )" "\n" R"( {"id":1}, )" "\n" R"( {"id":2}])"));
+        QCOMPARE(reply.body, std::string(R"([{"id":3}, )"
+                                         "\n"
+                                         R"( {"id":1}, )"
+                                         "\n"
+                                         R"( {"id":2}])"));
     }
 
     void rowsAreCappedAndPageable()
@@ -234,7 +302,8 @@ private slots:
         QCOMPARE(page.json().size(), std::size_t(5));
         QCOMPARE(page.json()[0]["n"].get<int>(), 1001);
 
-        const auto ranged = client.get(path(bulk(), "select=n&order=n.asc"), {{"Range", "995-1004"}, {"Range-Unit", "items"}});
+        const auto ranged =
+            client.get(path(bulk(), "select=n&order=n.asc"), {{"Range", "995-1004"}, {"Range-Unit", "items"}});
         QCOMPARE(ranged.status, 200);
         QCOMPARE(ranged.json().size(), std::size_t(10));
         QCOMPARE(ranged.json()[9]["n"].get<int>(), 1005);
@@ -299,8 +368,8 @@ private slots:
     {
         ServiceClient client;
         client.post(path(items()), R"([{"id": 30, "label": "p"}, {"id": 31, "label": "q"}])");
-        const auto updated = client.patch(path(items(), "select=id,label&id=eq.30"), R"({"label": "p2"})",
-                                          kRepresentation);
+        const auto updated =
+            client.patch(path(items(), "select=id,label&id=eq.30"), R"({"label": "p2"})", kRepresentation);
         QCOMPARE(updated.status, 200);
         QCOMPARE(updated.body, std::string(R"([{"id":30,"label":"p2"}])"));
 
@@ -326,9 +395,12 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("fragment");
-        QTest::newRow("unique") << R"({"id": 40, "name": "ann"})" << 409 << "23505" << "_name_key";
-        QTest::newRow("check") << R"({"id": 41, "rank": -1})" << 400 << "23514" << "_rank_chk";
-        QTest::newRow("type") << R"({"id": "forty"})" << 400 << "22P02" << "bigint";
+        QTest::newRow("unique") << R"({"id": 40, "name": "ann"})" << 409 << "23505"
+                                << "_name_key";
+        QTest::newRow("check") << R"({"id": 41, "rank": -1})" << 400 << "23514"
+                               << "_rank_chk";
+        QTest::newRow("type") << R"({"id": "forty"})" << 400 << "22P02"
+                              << "bigint";
     }
     void databaseErrorsKeepTheirCodes()
     {
@@ -402,15 +474,42 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("code");
-        QTest::newRow("filter value") << "GET" << "name=eq.ann%00xyz" << "" << "22021";
-        QTest::newRow("in-list item") << "GET" << "name=in.(bob,ann%00)" << "" << "22021";
-        QTest::newRow("parameter name") << "GET" << "na%00me=eq.ann" << "" << "22021";
-        QTest::newRow("filter of a paged read") << "RANGE" << "name=eq.ann%00" << "" << "22021";
-        QTest::newRow("filter of an update") << "PATCH" << "name=eq.bob%00" << R"({"rank": 9})" << "22021";
-        QTest::newRow("inserted value") << "POST" << "" << R"({"id": 60, "name": "ann\u0000x"})" << "22P05";
-        QTest::newRow("inserted member name") << "POST" << "" << R"({"id": 61, "na\u0000me": "x"})" << "22P05";
-        QTest::newRow("nested value") << "POST" << "" << R"([{"id": 62, "doc": {"k": ["\u0000"]}}])" << "22P05";
-        QTest::newRow("updated value") << "PATCH" << "id=eq.2" << R"({"name": "bob\u0000"})" << "22P05";
+        QTest::newRow("filter value") << "GET"
+                                      << "name=eq.ann%00xyz"
+                                      << ""
+                                      << "22021";
+        QTest::newRow("in-list item") << "GET"
+                                      << "name=in.(bob,ann%00)"
+                                      << ""
+                                      << "22021";
+        QTest::newRow("parameter name") << "GET"
+                                        << "na%00me=eq.ann"
+                                        << ""
+                                        << "22021";
+        QTest::newRow("filter of a paged read") << "RANGE"
+                                                << "name=eq.ann%00"
+                                                << ""
+                                                << "22021";
+        QTest::newRow("filter of an update") << "PATCH"
+                                             << "name=eq.bob%00"
+                                             << R"({"rank": 9})"
+                                             << "22021";
+        QTest::newRow("inserted value") << "POST"
+                                        << ""
+                                        << R"({"id": 60, "name": "ann\u0000x"})"
+                                        << "22P05";
+        QTest::newRow("inserted member name") << "POST"
+                                              << ""
+                                              << R"({"id": 61, "na\u0000me": "x"})"
+                                              << "22P05";
+        QTest::newRow("nested value") << "POST"
+                                      << ""
+                                      << R"([{"id": 62, "doc": {"k": ["\u0000"]}}])"
+                                      << "22P05";
+        QTest::newRow("updated value") << "PATCH"
+                                       << "id=eq.2"
+                                       << R"({"name": "bob\u0000"})"
+                                       << "22P05";
     }
     void nulCharactersAreRefused()
     {
@@ -432,9 +531,9 @@ private slots:
         QCOMPARE(reply.status, 400);
         QCOMPARE(QString::fromStdString(reply.json()["code"].get<std::string>()), code);
         QVERIFY(reply.json().contains("message") && reply.json().contains("details") && reply.json().contains("hint"));
-        QVERIFY(client.get(path(owners(), "select=id,name,rank&order=id.asc")).json()
-                == nlohmann::ordered_json::parse(R"([{"id":1,"name":"ann","rank":2},{"id":2,"name":"bob","rank":null},)"
-                                                 R"({"id":3,"name":"cy,d","rank":5}])"));
+        QVERIFY(client.get(path(owners(), "select=id,name,rank&order=id.asc")).json() ==
+                nlohmann::ordered_json::parse(R"([{"id":1,"name":"ann","rank":2},{"id":2,"name":"bob","rank":null},)"
+                                              R"({"id":3,"name":"cy,d","rank":5}])"));
     }
 
     // Embeds nest at most three levels below the table read; a select beyond that is refused before
@@ -526,25 +625,27 @@ private slots:
         QCOMPARE(client.get(path(owners())).status, 401);
 
         ServiceClient forged;
-        forged.setBearer(signToken({{"sub", "00000000-0000-0000-0000-000000000000"}, {"role", "authenticated"},
-                                    {"exp", 4102444800}})
-                         + "x");
+        forged.setBearer(
+            signToken(
+                {{"sub", "00000000-0000-0000-0000-000000000000"}, {"role", "authenticated"}, {"exp", 4102444800}}) +
+            "x");
         const auto forgedReply = forged.get(path(owners()));
         QCOMPARE(forgedReply.status, 401);
         QCOMPARE(forgedReply.json()["code"].get<std::string>(), std::string("PGRST301"));
 
         ServiceClient expired;
-        expired.setBearer(signToken({{"sub", "00000000-0000-0000-0000-000000000000"}, {"role", "authenticated"},
-                                     {"exp", 1000000000}}));
+        expired.setBearer(signToken(
+            {{"sub", "00000000-0000-0000-0000-000000000000"}, {"role", "authenticated"}, {"exp", 1000000000}}));
         const auto expiredReply = expired.get(path(owners()));
         QCOMPARE(expiredReply.status, 401);
         QCOMPARE(expiredReply.json()["code"].get<std::string>(), std::string("PGRST303"));
 
         ServiceClient unsigned_; // a token that asks for no signature at all
-        unsigned_.setBearer(ulmora::backend::crypto::base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "."
-                            + ulmora::backend::crypto::base64UrlEncode(
-                                R"({"sub":"00000000-0000-0000-0000-000000000000","role":"authenticated","exp":4102444800})")
-                            + ".");
+        unsigned_.setBearer(
+            ulmora::backend::crypto::base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "." +
+            ulmora::backend::crypto::base64UrlEncode(
+                R"({"sub":"00000000-0000-0000-0000-000000000000","role":"authenticated","exp":4102444800})") +
+            ".");
         QCOMPARE(unsigned_.get(path(owners())).status, 401);
 
         ServiceClient otherRole;
@@ -562,59 +663,68 @@ private slots:
         const auto user = signUpAndSignIn();
         ServiceClient member;
         member.setBearer(user.accessToken);
-        const auto workspace = member.post("/rest/v1/rpc/bootstrap_workspace", R"({"workspace_name": "Rentals"})").json();
+        const auto workspace =
+            member.post("/rest/v1/rpc/bootstrap_workspace", R"({"workspace_name": "Rentals"})").json();
         const std::string w = workspace["id"].get<std::string>();
         Headers single = kRepresentation;
         single.emplace("Accept", "application/vnd.pgrst.object+json");
 
         const std::string propertySelect =
             urlEncode("*, units(id, monthly_rent_minor_units, tenancies(agreed_rent_minor_units, state))");
-        const auto property = member.post("/rest/v1/properties?select=" + propertySelect,
-                                          json{{"workspace_id", w}, {"name", "Lake View"}, {"type", "residential"},
-                                               {"location", nullptr}}.dump(),
-                                          single);
+        const auto property = member.post(
+            "/rest/v1/properties?select=" + propertySelect,
+            json{{"workspace_id", w}, {"name", "Lake View"}, {"type", "residential"}, {"location", nullptr}}.dump(),
+            single);
         QCOMPARE(property.status, 201);
         QVERIFY(property.json()["units"].is_array());
         const std::string p = property.json()["id"].get<std::string>();
 
         const std::string unitSelect = urlEncode("*, properties(name, type), tenancies(id, state, tenants(full_name))");
-        const auto unit = member.post("/rest/v1/units?select=" + unitSelect,
-                                      json{{"workspace_id", w}, {"property_id", p}, {"label", "A-101"},
-                                           {"monthly_rent_minor_units", 1250000}}.dump(),
-                                      single);
+        const auto unit = member.post(
+            "/rest/v1/units?select=" + unitSelect,
+            json{{"workspace_id", w}, {"property_id", p}, {"label", "A-101"}, {"monthly_rent_minor_units", 1250000}}
+                .dump(),
+            single);
         QCOMPARE(unit.status, 201);
         QVERIFY(unit.json()["properties"]["name"] == "Lake View");
         const std::string u = unit.json()["id"].get<std::string>();
 
-        const auto tenant = member.post("/rest/v1/tenants?select=*", json{{"workspace_id", w}, {"full_name", "Asha"},
-                                                                          {"phone", nullptr}}.dump(), single);
+        const auto tenant =
+            member.post("/rest/v1/tenants?select=*",
+                        json{{"workspace_id", w}, {"full_name", "Asha"}, {"phone", nullptr}}.dump(), single);
         const auto tenancy = member.post("/rest/v1/tenancies?select=*",
-                                         json{{"workspace_id", w}, {"unit_id", u},
-                                              {"tenant_id", tenant.json()["id"]}, {"start_date", "2025-01-05"},
-                                              {"agreed_rent_minor_units", 1200000}, {"state", "active"}}.dump(),
+                                         json{{"workspace_id", w},
+                                              {"unit_id", u},
+                                              {"tenant_id", tenant.json()["id"]},
+                                              {"start_date", "2025-01-05"},
+                                              {"agreed_rent_minor_units", 1200000},
+                                              {"state", "active"}}
+                                             .dump(),
                                          single);
         QCOMPARE(tenancy.status, 201);
         QVERIFY2(tenancy.body.find(R"("start_date":"2025-01-05")") != std::string::npos, tenancy.body.c_str());
 
-        const auto properties = member.get("/rest/v1/properties?select=" + propertySelect + "&workspace_id=eq." + w
-                                           + "&archived_at=is.null&order=created_at.desc.nullslast");
+        const auto properties = member.get("/rest/v1/properties?select=" + propertySelect + "&workspace_id=eq." + w +
+                                           "&archived_at=is.null&order=created_at.desc.nullslast");
         QCOMPARE(properties.status, 200);
-        QVERIFY2(properties.body.find(R"("tenancies":[{"agreed_rent_minor_units":1200000,"state":"active"}])")
-                     != std::string::npos,
+        QVERIFY2(properties.body.find(R"("tenancies":[{"agreed_rent_minor_units":1200000,"state":"active"}])") !=
+                     std::string::npos,
                  properties.body.c_str());
 
         const auto tenants = member.get(
-            "/rest/v1/tenants?select="
-            + urlEncode("*, tenancies(id, state, agreed_rent_minor_units, unit_id, units(id, label, properties(id, name)))")
-            + "&workspace_id=eq." + w + "&archived_at=is.null&order=created_at.desc.nullslast");
+            "/rest/v1/tenants?select=" +
+            urlEncode(
+                "*, tenancies(id, state, agreed_rent_minor_units, unit_id, units(id, label, properties(id, name)))") +
+            "&workspace_id=eq." + w + "&archived_at=is.null&order=created_at.desc.nullslast");
         QVERIFY(tenants.json()[0]["tenancies"][0]["units"]["properties"]["name"] == "Lake View");
 
-        const auto memberRow = member.get("/rest/v1/workspace_members?select=" + urlEncode("role, profiles(full_name)")
-                                          + "&profile_id=eq." + user.id + "&limit=1");
+        const auto memberRow =
+            member.get("/rest/v1/workspace_members?select=" + urlEncode("role, profiles(full_name)") +
+                       "&profile_id=eq." + user.id + "&limit=1");
         QCOMPARE(memberRow.body, std::string(R"([{"role":"owner","profiles":{"full_name":null}}])"));
 
-        const auto archived = member.patch("/rest/v1/properties?id=eq." + p,
-                                           R"({"archived_at": "2025-03-05T10:20:30.123Z"})");
+        const auto archived =
+            member.patch("/rest/v1/properties?id=eq." + p, R"({"archived_at": "2025-03-05T10:20:30.123Z"})");
         QCOMPARE(archived.status, 204);
         QCOMPARE(member.get("/rest/v1/properties?select=id&workspace_id=eq." + w + "&archived_at=is.null").body,
                  std::string("[]"));
@@ -637,8 +747,8 @@ private slots:
         const auto user = signUpAndSignIn();
         ServiceClient signedIn;
         signedIn.setBearer(user.accessToken);
-        const auto none = signedIn.get("/rest/v1/workspace_members?select=workspaces(*)&profile_id=eq." + user.id
-                                       + "&limit=1");
+        const auto none =
+            signedIn.get("/rest/v1/workspace_members?select=workspaces(*)&profile_id=eq." + user.id + "&limit=1");
         QCOMPARE(none.status, 200);
         QCOMPARE(none.body, std::string("[]"));
     }

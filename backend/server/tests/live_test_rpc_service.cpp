@@ -33,26 +33,42 @@ private slots:
     {
         Database db;
         const std::string types = fn("types");
-        db.exec("create function public." + types + "(p_big bigint, p_num numeric, p_day date, p_at timestamp, "
+        db.exec("create function public." + types +
+                "(p_big bigint, p_num numeric, p_day date, p_at timestamp, "
                 "p_when timestamptz, p_id uuid, p_ids uuid[], p_tags text[], p_doc jsonb, p_raw json, "
                 "p_flag boolean, p_note text default 'no note') returns json language sql as $$ "
                 "select json_build_object('big', p_big + 1, 'num', p_num * 2, 'day', p_day + 1, 'at', p_at, "
                 "'when', p_when, 'id', p_id, 'ids', array_length(p_ids, 1), 'tags', p_tags, "
                 "'doc', p_doc -> 'k', 'raw', p_raw, 'flag', not p_flag, 'note', p_note, "
                 "'types', json_build_array(pg_typeof(p_big), pg_typeof(p_num), pg_typeof(p_day))) $$;"
-                "create function public." + fn("rows") + "(p_count int) returns table (n int, label text) "
+                "create function public." +
+                fn("rows") +
+                "(p_count int) returns table (n int, label text) "
                 "language sql as $$ select g, 'row ' || g from generate_series(1, p_count) g $$;"
-                "create function public." + fn("scalar") + "(p_a int, p_b int) returns bigint "
+                "create function public." +
+                fn("scalar") +
+                "(p_a int, p_b int) returns bigint "
                 "language sql as $$ select (p_a + p_b)::bigint $$;"
-                "create table public." + fn("pair") + " (id int, name text);"
-                "create function public." + fn("one") + "(p_id int) returns public." + fn("pair") + " "
+                "create table public." +
+                fn("pair") +
+                " (id int, name text);"
+                "create function public." +
+                fn("one") + "(p_id int) returns public." + fn("pair") +
+                " "
                 "language sql as $$ select p_id, 'pair ' || p_id $$;"
-                "create function public." + fn("nothing") + "() returns void language sql as $$ select $$;"
-                "create function public." + fn("refuse") + "(p_why text) returns int language plpgsql as $$ "
+                "create function public." +
+                fn("nothing") +
+                "() returns void language sql as $$ select $$;"
+                "create function public." +
+                fn("refuse") +
+                "(p_why text) returns int language plpgsql as $$ "
                 "begin raise exception 'refused because %', p_why; end $$;"
-                "create function public." + fn("whoami") + "() returns json language sql as $$ "
+                "create function public." +
+                fn("whoami") +
+                "() returns json language sql as $$ "
                 "select json_build_object('uid', auth.uid(), 'role', current_user) $$;"
-                "grant select on public." + fn("pair") + " to anon, authenticated;");
+                "grant select on public." +
+                fn("pair") + " to anon, authenticated;");
     }
 
     void cleanupTestCase()
@@ -93,15 +109,17 @@ private slots:
         ServiceClient client;
         const auto rows = client.post(call("rows"), R"({"p_count": 2})");
         QCOMPARE(rows.status, 200);
-        QCOMPARE(rows.body, std::string(R"([{"n":1,"label":"row 1"}, )" "\n" R"( {"n":2,"label":"row 2"}])"));
+        QCOMPARE(rows.body, std::string(R"([{"n":1,"label":"row 1"}, )"
+                                        "\n"
+                                        R"( {"n":2,"label":"row 2"}])"));
         QCOMPARE(client.post(call("rows"), R"({"p_count": 0})").body, std::string("[]"));
 
-        const auto one = client.post(call("rows"), R"({"p_count": 1})",
-                                     {{"Accept", "application/vnd.pgrst.object+json"}});
+        const auto one =
+            client.post(call("rows"), R"({"p_count": 1})", {{"Accept", "application/vnd.pgrst.object+json"}});
         QCOMPARE(one.body, std::string(R"({"n":1,"label":"row 1"})"));
-        QCOMPARE(client.post(call("rows"), R"({"p_count": 2})", {{"Accept", "application/vnd.pgrst.object+json"}})
-                     .status,
-                 406);
+        QCOMPARE(
+            client.post(call("rows"), R"({"p_count": 2})", {{"Accept", "application/vnd.pgrst.object+json"}}).status,
+            406);
 
         QCOMPARE(client.post(call("scalar"), R"({"p_a": 2, "p_b": 3})").body, std::string("5"));
         QCOMPARE(client.post(call("one"), R"({"p_id": 7})").body, std::string(R"({"id":7,"name":"pair 7"})"));
@@ -114,8 +132,10 @@ private slots:
     {
         QTest::addColumn<QString>("function");
         QTest::addColumn<QString>("body");
-        QTest::newRow("unknown function") << "no_such_function" << "{}";
-        QTest::newRow("unknown argument") << QString::fromStdString(fn("scalar")) << R"({"p_a": 1, "p_b": 2, "p_c": 3})";
+        QTest::newRow("unknown function") << "no_such_function"
+                                          << "{}";
+        QTest::newRow("unknown argument")
+            << QString::fromStdString(fn("scalar")) << R"({"p_a": 1, "p_b": 2, "p_c": 3})";
         QTest::newRow("missing argument") << QString::fromStdString(fn("scalar")) << R"({"p_a": 1})";
     }
     void unknownFunctionsAndArguments()
@@ -190,8 +210,8 @@ private slots:
         const auto workspace = created.json();
         QVERIFY(workspace.is_object());
         QVERIFY(workspace["name"] == "Acme Rentals");
-        const auto member = signedIn.get("/rest/v1/workspace_members?select=role,workspaces(*)&profile_id=eq."
-                                         + user.id + "&limit=1");
+        const auto member =
+            signedIn.get("/rest/v1/workspace_members?select=role,workspaces(*)&profile_id=eq." + user.id + "&limit=1");
         QCOMPARE(member.status, 200);
         QVERIFY(member.json()[0]["workspaces"]["id"] == workspace["id"]);
 

@@ -40,7 +40,8 @@ private:
         Database db;
         db.exec("set timezone = 'UTC'; set datestyle = 'ISO, MDY'");
         return db.scalar("select coalesce('[' || string_agg(row_to_json(_k)::text, E', \\n ') || ']', '[]') from "
-                         "(select * from public." + table() + " " + tail + ") _k");
+                         "(select * from public." +
+                         table() + " " + tail + ") _k");
     }
 
 private slots:
@@ -48,15 +49,25 @@ private slots:
     {
         Database db;
         const std::string t = table();
-        db.exec("create table public." + t + " (id int primary key, label text, amount numeric(12,2), due date, "
-                "at timestamptz, doc jsonb, paid boolean);"
-                "insert into public." + t + " select i, case when i % 7 = 0 then null else E'row \"' || i || E'\"\\n' end, "
-                "i * 1.25, date '2025-01-01' + i % 400, timestamptz '2025-01-01 00:00:00+00' + i * interval '1 minute', "
-                "jsonb_build_object('i', i, 'even', i % 2 = 0), i % 3 = 0 from generate_series(1, " + std::to_string(kRows)
-                + ") i;"
-                "alter table public." + t + " enable row level security;"
-                "create policy everyone on public." + t + " using (true);"
-                "grant select on public." + t + " to anon, authenticated;");
+        db.exec(
+            "create table public." + t +
+            " (id int primary key, label text, amount numeric(12,2), due date, "
+            "at timestamptz, doc jsonb, paid boolean);"
+            "insert into public." +
+            t +
+            " select i, case when i % 7 = 0 then null else E'row \"' || i || E'\"\\n' end, "
+            "i * 1.25, date '2025-01-01' + i % 400, timestamptz '2025-01-01 00:00:00+00' + i * interval '1 minute', "
+            "jsonb_build_object('i', i, 'even', i % 2 = 0), i % 3 = 0 from generate_series(1, " +
+            std::to_string(kRows) +
+            ") i;"
+            "alter table public." +
+            t +
+            " enable row level security;"
+            "create policy everyone on public." +
+            t +
+            " using (true);"
+            "grant select on public." +
+            t + " to anon, authenticated;");
         m_uncapped = std::make_unique<CappedService>(0);
     }
 
@@ -74,19 +85,21 @@ private slots:
         QTest::addColumn<bool>("counted");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("range");
-        QTest::newRow("every row") << "select=*&order=id.asc" << "order by id" << false << 200 << "0-24999/*";
-        QTest::newRow("every row, counted") << "select=*&order=id.desc" << "order by id desc" << true << 200
-                                            << "0-24999/25000";
-        QTest::newRow("a long page, counted") << "select=*&order=id.asc&limit=20000&offset=1500"
-                                              << "order by id limit 20000 offset 1500" << true << 206
-                                              << "1500-21499/25000";
-        QTest::newRow("exactly two parts") << "select=*&order=id.asc&limit=2000" << "order by id limit 2000" << false
-                                           << 200 << "0-1999/*";
-        QTest::newRow("one part and one row") << "select=*&order=id.asc&id=lt.1002" << "where id < 1002 order by id"
-                                              << false << 200 << "0-1000/*";
-        QTest::newRow("short, in one part") << "select=*&order=id.asc&id=lt.11" << "where id < 11 order by id" << true
-                                            << 200 << "0-9/10";
-        QTest::newRow("nothing") << "select=*&id=lt.0" << "where id < 0" << false << 200 << "*/*";
+        QTest::newRow("every row") << "select=*&order=id.asc"
+                                   << "order by id" << false << 200 << "0-24999/*";
+        QTest::newRow("every row, counted") << "select=*&order=id.desc"
+                                            << "order by id desc" << true << 200 << "0-24999/25000";
+        QTest::newRow("a long page, counted")
+            << "select=*&order=id.asc&limit=20000&offset=1500"
+            << "order by id limit 20000 offset 1500" << true << 206 << "1500-21499/25000";
+        QTest::newRow("exactly two parts") << "select=*&order=id.asc&limit=2000"
+                                           << "order by id limit 2000" << false << 200 << "0-1999/*";
+        QTest::newRow("one part and one row") << "select=*&order=id.asc&id=lt.1002"
+                                              << "where id < 1002 order by id" << false << 200 << "0-1000/*";
+        QTest::newRow("short, in one part") << "select=*&order=id.asc&id=lt.11"
+                                            << "where id < 11 order by id" << true << 200 << "0-9/10";
+        QTest::newRow("nothing") << "select=*&id=lt.0"
+                                 << "where id < 0" << false << 200 << "*/*";
     }
     void longAnswersAreTheDatabasesOwnText()
     {
@@ -122,12 +135,12 @@ private slots:
         for (int i = 0; i < 6; ++i) {
             httplib::Client walkAway(m_uncapped->url().toStdString());
             std::size_t received = 0;
-            const auto cut = walkAway.Get(path("select=*&order=id.asc").c_str(),
-                                          {{"apikey", setting("SUPABASE_PUBLISHABLE_KEY")}},
-                                          [&received](const char*, std::size_t length) {
-                                              received += length;
-                                              return received < 4096;
-                                          });
+            const auto cut =
+                walkAway.Get(path("select=*&order=id.asc").c_str(), {{"apikey", setting("SUPABASE_PUBLISHABLE_KEY")}},
+                             [&received](const char*, std::size_t length) {
+                                 received += length;
+                                 return received < 4096;
+                             });
             QVERIFY(!cut);
         }
         for (int i = 0; i < 6; ++i)

@@ -178,8 +178,8 @@ SignedInUser signUpAndSignIn()
     SignedInUser user;
     user.email = uniqueEmail();
     user.password = "correct horse 1";
-    const auto reply = auto_confirm.post("/auth/v1/signup",
-                                         nlohmann::json{{"email", user.email}, {"password", user.password}}.dump());
+    const auto reply =
+        auto_confirm.post("/auth/v1/signup", nlohmann::json{{"email", user.email}, {"password", user.password}}.dump());
     if (reply.status != 200)
         throw std::runtime_error("sign-up failed: " + reply.body);
     const auto session = reply.json();

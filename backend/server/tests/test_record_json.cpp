@@ -47,7 +47,8 @@ private slots:
         QTest::newRow("empty") << QByteArray("") << QByteArray("\"\"");
         QTest::newRow("quote and backslash") << QByteArray("a\"b\\c") << QByteArray("\"a\\\"b\\\\c\"");
         QTest::newRow("named controls") << QByteArray("\b\f\n\r\t") << QByteArray("\"\\b\\f\\n\\r\\t\"");
-        QTest::newRow("other controls in lower-case hex") << QByteArray("\x01\x1f", 2) << QByteArray("\"\\u0001\\u001f\"");
+        QTest::newRow("other controls in lower-case hex")
+            << QByteArray("\x01\x1f", 2) << QByteArray("\"\\u0001\\u001f\"");
         QTest::newRow("delete and non-ASCII kept") << QByteArray("\x7f\xc3\xa9") << QByteArray("\"\x7f\xc3\xa9\"");
         QTest::newRow("slash kept") << QByteArray("a/b") << QByteArray("\"a/b\"");
     }
@@ -75,7 +76,8 @@ private slots:
         QTest::newRow("infinity") << "infinity" << true << "infinity";
         QTest::newRow("negative infinity") << "-infinity" << true << "-infinity";
         QTest::newRow("without zone") << "2026-12-16 06:00:00" << false << "2026-12-16T06:00:00";
-        QTest::newRow("without zone, before Christ") << "0044-03-15 10:00:00.123 BC" << false << "0044-03-15T10:00:00.123 BC";
+        QTest::newRow("without zone, before Christ")
+            << "0044-03-15 10:00:00.123 BC" << false << "0044-03-15T10:00:00.123 BC";
     }
     void timestampsTakeTheXmlSchemaForm()
     {
@@ -89,10 +91,10 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("plain");
-        for (const char* type : {"uuid", "text", "bigint", "integer", "smallint", "boolean", "date", "numeric",
-                                 "numeric(12,2)", "real", "double precision", "timestamp with time zone",
-                                 "timestamp(3) without time zone", "character varying(20)", "character(3)",
-                                 "json", "jsonb"})
+        for (const char* type :
+             {"uuid", "text", "bigint", "integer", "smallint", "boolean", "date", "numeric", "numeric(12,2)", "real",
+              "double precision", "timestamp with time zone", "timestamp(3) without time zone", "character varying(20)",
+              "character(3)", "json", "jsonb"})
             QTest::newRow(type) << type << true;
         for (const char* type : {"text[]", "numeric(12,2)[]", "interval", "bytea", "money", "point", "mood",
                                  "public.workspace_role", "time without time zone", "oid"})

@@ -25,7 +25,7 @@ DesktopTopBar::DesktopTopBar(QWidget* parent)
 void DesktopTopBar::resizeEvent(QResizeEvent* event)
 {
     m_button->setText(event->size().width() < kNarrowWidth ? QStringLiteral("Payment")
-                                                          : QStringLiteral("Record Payment"));
+                                                           : QStringLiteral("Record Payment"));
     QWidget::resizeEvent(event);
 }
 

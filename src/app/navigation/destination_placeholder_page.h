@@ -7,8 +7,7 @@
 class DestinationPlaceholderPage : public Page {
     Q_OBJECT
 public:
-    explicit DestinationPlaceholderPage(AppDestinationId destination, bool showTitle = true,
-                                        QWidget* parent = nullptr);
+    explicit DestinationPlaceholderPage(AppDestinationId destination, bool showTitle = true, QWidget* parent = nullptr);
 
     AppDestinationId destination() const { return m_destination; }
 

@@ -45,4 +45,7 @@ inline constexpr StatusColorFamily neutral{0xFF57606F, 0xFFF0F1F4, 0xFFDDE1E7};
 } // namespace StatusColors
 
 // QColor of a palette role, e.g. color(AppColors::primary).
-inline QColor color(QRgb rgba) { return QColor::fromRgba(rgba); }
+inline QColor color(QRgb rgba)
+{
+    return QColor::fromRgba(rgba);
+}

@@ -1,6 +1,7 @@
 #include "core/models/payment_method_label.h"
 
-QString paymentMethodLabel(PaymentMethod method) {
+QString paymentMethodLabel(PaymentMethod method)
+{
     switch (method) {
     case PaymentMethod::upi:
         return QStringLiteral("UPI");

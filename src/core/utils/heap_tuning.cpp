@@ -7,7 +7,8 @@
 #include <malloc.h>
 #endif
 
-void tuneHeapForLargeReads() {
+void tuneHeapForLargeReads()
+{
 #if defined(__GLIBC__)
     // 32 MiB is the largest threshold the C library accepts on 64-bit systems.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
@@ -16,7 +17,8 @@ void tuneHeapForLargeReads() {
 #endif
 }
 
-void releaseFreedHeapMemory() {
+void releaseFreedHeapMemory()
+{
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

@@ -74,8 +74,7 @@ qint64 hundredthsOf(double value)
 QString decimalTextOfHundredths(qint64 hundredths)
 {
     const bool negative = hundredths < 0;
-    const quint64 magnitude =
-        negative ? 0 - static_cast<quint64>(hundredths) : static_cast<quint64>(hundredths);
+    const quint64 magnitude = negative ? 0 - static_cast<quint64>(hundredths) : static_cast<quint64>(hundredths);
     const quint64 whole = magnitude / 100;
     const quint64 fraction = magnitude % 100;
     QString text = QString::number(whole) + QLatin1Char('.');

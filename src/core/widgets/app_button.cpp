@@ -4,9 +4,9 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/spinner.h"
 
+#include "core/widgets/elided_label.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include "core/widgets/elided_label.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -134,8 +134,7 @@ void AppButton::mouseReleaseEvent(QMouseEvent* event)
 
 void AppButton::keyPressEvent(QKeyEvent* event)
 {
-    if (m_busy && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-                   event->key() == Qt::Key_Enter)) {
+    if (m_busy && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->accept();
         return;
     }
@@ -224,8 +223,7 @@ void AppButton::paintEvent(QPaintEvent*)
     const int contentWidth = symbolSpace + fontMetrics().horizontalAdvance(label);
     int x = (width() - contentWidth) / 2;
     if (!m_symbol.isEmpty()) {
-        Icons::paint(p, QRectF(x, (height() - kSymbolSize) / 2.0, kSymbolSize, kSymbolSize), m_symbol,
-                     labelColor);
+        Icons::paint(p, QRectF(x, (height() - kSymbolSize) / 2.0, kSymbolSize, kSymbolSize), m_symbol, labelColor);
         x += symbolSpace;
     }
     p.setPen(labelColor);

@@ -108,8 +108,8 @@ void AppCard::mouseReleaseEvent(QMouseEvent* event)
 
 void AppCard::keyPressEvent(QKeyEvent* event)
 {
-    if (isTappable() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-                         event->key() == Qt::Key_Enter)) {
+    if (isTappable() &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->accept();
         tap();
         return;

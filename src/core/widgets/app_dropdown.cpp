@@ -28,7 +28,8 @@ protected:
         initStyleOption(&option);
         const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
         const bool hinting = currentIndex() < 0;
-        const QString shown = elideToWidth(fontMetrics(), hinting ? placeholderText() : option.currentText, field.width());
+        const QString shown =
+            elideToWidth(fontMetrics(), hinting ? placeholderText() : option.currentText, field.width());
         option.currentText = hinting ? QString() : shown;
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);

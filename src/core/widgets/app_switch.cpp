@@ -13,7 +13,8 @@ constexpr int kGap = 12;
 } // namespace
 
 AppSwitch::AppSwitch(const QString& label, bool on, QWidget* parent)
-    : QAbstractButton(parent) {
+    : QAbstractButton(parent)
+{
     setText(label);
     setCheckable(true);
     setChecked(on);
@@ -22,15 +23,18 @@ AppSwitch::AppSwitch(const QString& label, bool on, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize AppSwitch::sizeHint() const {
+QSize AppSwitch::sizeHint() const
+{
     return {fontMetrics().horizontalAdvance(text()) + kGap + kTrackWidth, kHeight};
 }
 
-QSize AppSwitch::minimumSizeHint() const {
+QSize AppSwitch::minimumSizeHint() const
+{
     return {kTrackWidth + kGap + fontMetrics().horizontalAdvance(QStringLiteral("…")), kHeight};
 }
 
-void AppSwitch::paintEvent(QPaintEvent*) {
+void AppSwitch::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track(width() - kTrackWidth - 1, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);

@@ -3,7 +3,8 @@
 #include "app/theme/app_colors.h"
 
 Divider::Divider(QWidget* parent)
-    : QFrame(parent) {
+    : QFrame(parent)
+{
     setFixedHeight(1);
     setAutoFillBackground(true);
     QPalette pal = palette();

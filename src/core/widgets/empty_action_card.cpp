@@ -13,7 +13,8 @@ EmptyActionCard::EmptyActionCard(const QString& symbol, const QString& title, co
     : AppCard(parent, 32)
     , m_title(new QLabel(title))
     , m_text(new QLabel(text))
-    , m_button(new AppButton(buttonLabel)) {
+    , m_button(new AppButton(buttonLabel))
+{
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("emptyActionSymbol"));
     icon->setProperty("symbol", symbol);
@@ -40,10 +41,12 @@ EmptyActionCard::EmptyActionCard(const QString& symbol, const QString& title, co
     contentLayout()->addWidget(m_button, 0, Qt::AlignHCenter);
 }
 
-QString EmptyActionCard::title() const {
+QString EmptyActionCard::title() const
+{
     return m_title->text();
 }
 
-QString EmptyActionCard::text() const {
+QString EmptyActionCard::text() const
+{
     return m_text->text();
 }

@@ -12,8 +12,8 @@ class QLabel;
 class EmptyActionCard : public AppCard {
     Q_OBJECT
 public:
-    EmptyActionCard(const QString& symbol, const QString& title, const QString& text,
-                    const QString& buttonLabel, std::function<void()> action, QWidget* parent = nullptr);
+    EmptyActionCard(const QString& symbol, const QString& title, const QString& text, const QString& buttonLabel,
+                    std::function<void()> action, QWidget* parent = nullptr);
 
     QString title() const;
     QString text() const;

@@ -15,8 +15,7 @@ ErrorStateCard::ErrorStateCard(const QString& message, std::function<void()> ret
     setObjectName(QStringLiteral("errorStateCard"));
     auto* icon = new QLabel;
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("error_outline"), color(AppColors::warning), 36,
-                                  devicePixelRatioF()));
+    icon->setPixmap(Icons::pixmap(QStringLiteral("error_outline"), color(AppColors::warning), 36, devicePixelRatioF()));
     m_message->setObjectName(QStringLiteral("errorStateMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);

@@ -12,8 +12,7 @@ class QLabel;
 class ErrorStateCard : public AppCard {
     Q_OBJECT
 public:
-    explicit ErrorStateCard(const QString& message = {}, std::function<void()> retry = {},
-                            QWidget* parent = nullptr);
+    explicit ErrorStateCard(const QString& message = {}, std::function<void()> retry = {}, QWidget* parent = nullptr);
 
     void setMessage(const QString& message);
     QString message() const;

@@ -9,23 +9,27 @@
 
 LinearProgress::LinearProgress(double fraction, QWidget* parent)
     : QWidget(parent)
-    , m_color(color(AppColors::primary)) {
+    , m_color(color(AppColors::primary))
+{
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(8);
     setFraction(fraction);
 }
 
-void LinearProgress::setFraction(double fraction) {
+void LinearProgress::setFraction(double fraction)
+{
     m_fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
     update();
 }
 
-void LinearProgress::setBarColor(const QColor& barColor) {
+void LinearProgress::setBarColor(const QColor& barColor)
+{
     m_color = barColor;
     update();
 }
 
-void LinearProgress::paintEvent(QPaintEvent*) {
+void LinearProgress::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);

@@ -7,7 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-QLabel* pageTitleLabel(const QString& text) {
+QLabel* pageTitleLabel(const QString& text)
+{
     auto* title = new QLabel(text);
     title->setObjectName(QStringLiteral("pageTitle"));
     setFontStyle(title, QFont::Bold, 1.7);
@@ -19,7 +20,8 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle, QWidget* p
     : QWidget(parent)
     , m_title(pageTitleLabel(title))
     , m_subtitle(new QLabel(subtitle))
-    , m_actions(new QHBoxLayout) {
+    , m_actions(new QHBoxLayout)
+{
     m_title->setWordWrap(true);
     m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
     m_subtitle->setProperty("role", QStringLiteral("caption"));
@@ -37,6 +39,7 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle, QWidget* p
     row->addLayout(m_actions);
 }
 
-void PageHeader::addAction(QWidget* action) {
+void PageHeader::addAction(QWidget* action)
+{
     m_actions->addWidget(action, 0, Qt::AlignVCenter);
 }

@@ -38,5 +38,4 @@ private:
 
 // Shows the tracker's status in `view`: the spinner, the error card with its sentence, or the
 // content that `content` builds (afresh on every call); without `content`, the content the view holds.
-void showLoadTracker(LoadStateView& view, const PageLoadTracker& load,
-                     const std::function<QWidget*()>& content = {});
+void showLoadTracker(LoadStateView& view, const PageLoadTracker& load, const std::function<QWidget*()>& content = {});

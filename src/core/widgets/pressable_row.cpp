@@ -7,25 +7,29 @@
 #include <QPainter>
 
 PressableRow::PressableRow(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setAttribute(Qt::WA_Hover);
 }
 
-void PressableRow::setTapAction(std::function<void()> action) {
+void PressableRow::setTapAction(std::function<void()> action)
+{
     m_tapAction = std::move(action);
     setCursor(m_tapAction ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(m_tapAction ? Qt::StrongFocus : Qt::NoFocus);
     update();
 }
 
-void PressableRow::tap() {
+void PressableRow::tap()
+{
     if (m_tapAction) {
         const std::function<void()> action = m_tapAction;
         action();
     }
 }
 
-void PressableRow::mousePressEvent(QMouseEvent* event) {
+void PressableRow::mousePressEvent(QMouseEvent* event)
+{
     if (m_tapAction && event->button() == Qt::LeftButton) {
         m_pressed = true;
         update();
@@ -34,7 +38,8 @@ void PressableRow::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-void PressableRow::mouseReleaseEvent(QMouseEvent* event) {
+void PressableRow::mouseReleaseEvent(QMouseEvent* event)
+{
     const bool wasPressed = m_pressed;
     m_pressed = false;
     update();
@@ -45,7 +50,8 @@ void PressableRow::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-void PressableRow::keyPressEvent(QKeyEvent* event) {
+void PressableRow::keyPressEvent(QKeyEvent* event)
+{
     if (m_tapAction &&
         (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         tap();
@@ -54,20 +60,23 @@ void PressableRow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void PressableRow::enterEvent(QEnterEvent* event) {
+void PressableRow::enterEvent(QEnterEvent* event)
+{
     m_hovered = true;
     update();
     QWidget::enterEvent(event);
 }
 
-void PressableRow::leaveEvent(QEvent* event) {
+void PressableRow::leaveEvent(QEvent* event)
+{
     m_hovered = false;
     m_pressed = false;
     update();
     QWidget::leaveEvent(event);
 }
 
-void PressableRow::paintEvent(QPaintEvent*) {
+void PressableRow::paintEvent(QPaintEvent*)
+{
     if (!m_tapAction || (!m_hovered && !m_pressed)) {
         return;
     }

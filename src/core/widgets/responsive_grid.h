@@ -10,8 +10,7 @@
 // the row's tallest card; a last row with fewer cards spreads them over the whole width.
 class ResponsiveGrid : public QLayout {
 public:
-    explicit ResponsiveGrid(std::function<int(int width)> columnsForWidth, QWidget* parent = nullptr,
-                            int spacing = 16);
+    explicit ResponsiveGrid(std::function<int(int width)> columnsForWidth, QWidget* parent = nullptr, int spacing = 16);
     ~ResponsiveGrid() override;
 
     // The number of columns at the width the grid last had.

@@ -13,21 +13,21 @@ constexpr int kTile = 40;
 constexpr int kSymbol = 22;
 } // namespace
 
-StatTile::StatTile(const QString& symbol, const QString& value, const QString& caption,
-                   const QColor& tileColor, QWidget* parent)
+StatTile::StatTile(const QString& symbol, const QString& value, const QString& caption, const QColor& tileColor,
+                   QWidget* parent)
     : QWidget(parent)
     , m_symbol(symbol)
     , m_color(tileColor)
     , m_value(new QLabel(value))
-    , m_caption(new QLabel(caption)) {
+    , m_caption(new QLabel(caption))
+{
     auto* tile = new QLabel;
     tile->setObjectName(QStringLiteral("statTileSymbol"));
     tile->setFixedSize(kTile, kTile);
     tile->setAlignment(Qt::AlignCenter);
     QColor tint = tileColor;
     tint.setAlphaF(0.10);
-    tile->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 10px;").arg(tint.name(QColor::HexArgb)));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(tint.name(QColor::HexArgb)));
     tile->setPixmap(Icons::pixmap(symbol, tileColor, kSymbol, devicePixelRatioF()));
 
     m_value->setObjectName(QStringLiteral("statTileValue"));
@@ -47,10 +47,12 @@ StatTile::StatTile(const QString& symbol, const QString& value, const QString& c
     row->addLayout(text);
 }
 
-QString StatTile::value() const {
+QString StatTile::value() const
+{
     return m_value->text();
 }
 
-QString StatTile::caption() const {
+QString StatTile::caption() const
+{
     return m_caption->text();
 }

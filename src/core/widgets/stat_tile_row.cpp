@@ -7,14 +7,14 @@
 
 #include <QVBoxLayout>
 
-QList<StatTile*> addStatTileRow(QWidget* strip, const QList<StatTileEntry>& entries) {
+QList<StatTile*> addStatTileRow(QWidget* strip, const QList<StatTileEntry>& entries)
+{
     QList<StatTile*> tiles;
     auto* flow = new FlowLayout(strip, 16, 16);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const StatTileEntry& entry : entries) {
         auto* card = new AppCard(strip, 16);
-        auto* tile =
-            new StatTile(entry.symbol, QString::number(entry.value), entry.caption, color(entry.colour));
+        auto* tile = new StatTile(entry.symbol, QString::number(entry.value), entry.caption, color(entry.colour));
         tile->setMinimumWidth(150);
         card->contentLayout()->addWidget(tile);
         flow->addWidget(card);

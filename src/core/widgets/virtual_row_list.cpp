@@ -6,8 +6,8 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -255,8 +255,7 @@ QRect VirtualRowList::visibleRect() const
     // The list's rectangle clipped by every widget around it, in the list's coordinates.
     QRect shown = rect();
     QPoint offset(0, 0);
-    for (const QWidget* widget = this; widget->parentWidget() && !widget->isWindow();
-         widget = widget->parentWidget()) {
+    for (const QWidget* widget = this; widget->parentWidget() && !widget->isWindow(); widget = widget->parentWidget()) {
         offset += widget->pos();
         shown = shown.intersected(widget->parentWidget()->rect().translated(-offset));
     }
@@ -270,8 +269,9 @@ void VirtualRowList::watchScrollAreas()
         if (!area || !area->viewport()->isAncestorOf(this)) {
             continue;
         }
-        const bool known = std::any_of(m_scrollAreas.cbegin(), m_scrollAreas.cend(),
-                                       [area](const QPointer<QAbstractScrollArea>& watched) { return watched == area; });
+        const bool known =
+            std::any_of(m_scrollAreas.cbegin(), m_scrollAreas.cend(),
+                        [area](const QPointer<QAbstractScrollArea>& watched) { return watched == area; });
         if (known) {
             continue;
         }

@@ -15,8 +15,8 @@ namespace CsvText {
 template <typename Text>
 bool needsQuotes(const Text& text)
 {
-    return text.contains(u',') || text.contains(u'\n') || text.contains(u'\r') || text.contains(u'"')
-        || text.startsWith(u' ') || text.endsWith(u' ');
+    return text.contains(u',') || text.contains(u'\n') || text.contains(u'\r') || text.contains(u'"') ||
+           text.startsWith(u' ') || text.endsWith(u' ');
 }
 
 // One field as written: enclosed in double quotes (inner quotes doubled) when it needs them; else bare.

@@ -45,7 +45,8 @@ RegisteredFace registeredFace(const QString& path)
 
 QString scriptFacePath(const QString& script, bool bold)
 {
-    return QStringLiteral(":/fonts/NotoSans%1-%2.ttf").arg(script, bold ? QStringLiteral("Bold") : QStringLiteral("Regular"));
+    return QStringLiteral(":/fonts/NotoSans%1-%2.ttf")
+        .arg(script, bold ? QStringLiteral("Bold") : QStringLiteral("Regular"));
 }
 
 // Letters that shape together with the letter before them: a run must not end in front of them.
@@ -91,9 +92,10 @@ struct PdfFonts::Coverage {
 
 const QStringList& PdfFonts::scripts()
 {
-    static const QStringList names{QStringLiteral("Devanagari"), QStringLiteral("Bengali"),  QStringLiteral("Gurmukhi"),
-                                   QStringLiteral("Gujarati"),   QStringLiteral("Oriya"),    QStringLiteral("Tamil"),
-                                   QStringLiteral("Telugu"),     QStringLiteral("Kannada"),  QStringLiteral("Malayalam")};
+    static const QStringList names{
+        QStringLiteral("Devanagari"), QStringLiteral("Bengali"), QStringLiteral("Gurmukhi"),
+        QStringLiteral("Gujarati"),   QStringLiteral("Oriya"),   QStringLiteral("Tamil"),
+        QStringLiteral("Telugu"),     QStringLiteral("Kannada"), QStringLiteral("Malayalam")};
     return names;
 }
 

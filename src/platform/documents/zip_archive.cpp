@@ -87,8 +87,8 @@ struct DeflatedSource {
         case ZIP_SOURCE_STAT: {
             auto* stat = static_cast<zip_stat_t*>(data);
             zip_stat_init(stat);
-            stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC |
-                          ZIP_STAT_ENCRYPTION_METHOD;
+            stat->valid =
+                ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_ENCRYPTION_METHOD;
             stat->size = zip_uint64_t(self->entry.size);
             stat->comp_size = zip_uint64_t(self->compressedSize);
             stat->comp_method = ZIP_CM_DEFLATE;
@@ -234,7 +234,8 @@ qint64 Reader::statedSize(qsizetype index) const
 {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(m_state->archive.get(), m_state->indexes.at(index), 0, &stat) < 0 || !(stat.valid & ZIP_STAT_SIZE))
+    if (zip_stat_index(m_state->archive.get(), m_state->indexes.at(index), 0, &stat) < 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
         return 0;
     return qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(m_state->limits.maxEntryBytes)));
 }

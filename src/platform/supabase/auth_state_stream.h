@@ -57,8 +57,7 @@ public:
     ~AuthStateStream() override;
 
     // Handlers run only while `context` (required) lives and the subscription is active.
-    [[nodiscard]] AuthStateSubscription subscribe(QObject* context, EventHandler onEvent,
-                                                  ErrorHandler onError = {});
+    [[nodiscard]] AuthStateSubscription subscribe(QObject* context, EventHandler onEvent, ErrorHandler onError = {});
 
     // The most recent event; nothing before the client has started.
     const std::optional<AuthStateEvent>& current() const { return m_current; }

@@ -44,7 +44,6 @@ BackendError BackendError::fromResponse(int httpStatus, const QByteArray& body)
     }
     const QString text = QString::fromUtf8(body).trimmed();
     return BackendError(QString::number(httpStatus),
-                        text.isEmpty() ? QStringLiteral("The back end answered with status %1.").arg(httpStatus)
-                                       : text,
+                        text.isEmpty() ? QStringLiteral("The back end answered with status %1.").arg(httpStatus) : text,
                         {}, {}, httpStatus);
 }

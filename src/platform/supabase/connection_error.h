@@ -7,5 +7,8 @@
 // unknown host, a timed-out transfer.
 class ConnectionError : public std::runtime_error {
 public:
-    explicit ConnectionError(const std::string& what) : std::runtime_error(what) {}
+    explicit ConnectionError(const std::string& what)
+        : std::runtime_error(what)
+    {
+    }
 };

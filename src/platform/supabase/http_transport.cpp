@@ -121,7 +121,8 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
             : m_network.sendCustomRequest(networkRequest, request.method, request.body));
     QNetworkReply* pending = reply.get();
     auto body = std::make_shared<QByteArray>();
-    QObject::connect(pending, &QNetworkReply::readyRead, pending, [pending, body] { takeArrivedBody(*pending, *body); });
+    QObject::connect(pending, &QNetworkReply::readyRead, pending,
+                     [pending, body] { takeArrivedBody(*pending, *body); });
     // Counted until the reply finishes, which is when its sender resumes with it (aborted replies
     // finish too).
     ++requestsUnanswered;

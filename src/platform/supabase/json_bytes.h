@@ -21,4 +21,7 @@ QByteArray jsonBytes(const Json& value);
 // missing, or its value is not a string.
 std::optional<QString> jsonStringMember(const Json& object, const char* key);
 
-inline QString toQString(const std::string& utf8) { return QString::fromStdString(utf8); }
+inline QString toQString(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}

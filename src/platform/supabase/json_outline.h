@@ -74,7 +74,7 @@ private:
     bool m_inString = false;
     bool m_escaped = false;
 
-    QByteArray m_pending;  // the bytes of a token that a piece ended in the middle of
+    QByteArray m_pending;   // the bytes of a token that a piece ended in the middle of
     qsizetype m_resume = 0; // where to go on in them
     qint64 m_offset = 0;    // of the first byte of the text being scanned, in the document
 };

@@ -248,8 +248,8 @@ QCoro::Task<Json> PostgrestQuery::run(PostgrestQuery query, Shape shape)
 PostgrestQuery::ListPlan PostgrestQuery::listPlan() const
 {
     const SupabaseClientOptions& options = m_client->options();
-    const int pathLength = static_cast<int>(
-        urlWithQuery(options.url, QStringLiteral("/rest/v1/") + m_table, {}).toEncoded().size());
+    const int pathLength =
+        static_cast<int>(urlWithQuery(options.url, QStringLiteral("/rest/v1/") + m_table, {}).toEncoded().size());
     const int maxQueryLength = options.maxUrlLength - pathLength - 1 - kPagingReserve;
     ListPlan plan;
     const EncodedLength length = measuredLength();
@@ -281,8 +281,8 @@ PostgrestQuery PostgrestQuery::firstPage() const
     PostgrestQuery first = *this;
     if (m_limit && m_orders.empty())
         return first;
-    const bool sortedByKey = std::any_of(m_orders.begin(), m_orders.end(),
-                                         [this](const Order& order) { return order.column == m_pageKey; });
+    const bool sortedByKey =
+        std::any_of(m_orders.begin(), m_orders.end(), [this](const Order& order) { return order.column == m_pageKey; });
     if (!sortedByKey)
         first.m_orders.push_back({m_pageKey, SortDirection::descending});
     return first;

@@ -154,8 +154,7 @@ std::optional<PostgrestQuery> PostgrestQuery::pageAfter(const std::vector<Json>&
     const SupabaseClientOptions& options = m_client->options();
     if (urlWithQuery(options.url, QStringLiteral("/rest/v1/") + m_table, encodedQuery(page.parameters()))
             .toEncoded()
-            .size()
-        > options.maxUrlLength)
+            .size() > options.maxUrlLength)
         return std::nullopt;
     return page;
 }
@@ -211,16 +210,17 @@ QCoro::Task<bool> PostgrestQuery::readRest(PostgrestQuery first, QByteArray firs
     std::vector<QCoro::Task<bool>> reads;
     for (std::size_t run = 0; run < runs; ++run) {
         const std::size_t part = run + 1;
-        reads.push_back(readRun(first, before[run], starts[run], starts[run + 1] - starts[run], pageSize,
-                                [&take, &taken, &failed, part](const QByteArray& body) {
-                                    if (failed)
-                                        return;
-                                    if (const std::optional<std::size_t> count = take(part, body))
-                                        taken += static_cast<qint64>(*count);
-                                    else
-                                        failed = true;
-                                },
-                                &lasts[run]));
+        reads.push_back(readRun(
+            first, before[run], starts[run], starts[run + 1] - starts[run], pageSize,
+            [&take, &taken, &failed, part](const QByteArray& body) {
+                if (failed)
+                    return;
+                if (const std::optional<std::size_t> count = take(part, body))
+                    taken += static_cast<qint64>(*count);
+                else
+                    failed = true;
+            },
+            &lasts[run]));
     }
     bool complete = true;
     for (std::size_t run = 0; run < runs; ++run)
@@ -263,8 +263,8 @@ QCoro::Task<bool> PostgrestQuery::readRun(PostgrestQuery first, std::vector<Json
         if (count > 0) {
             std::vector<Json> keys = keysOf(lastObject(answer.body), columns);
             const std::vector<Json> firstKeys = keysOf(firstObject(answer.body), columns);
-            const bool oneKey = !keys.empty() && !firstKeys.empty() && !after.empty() && firstKeys[0] == keys[0]
-                             && after[0] == keys[0];
+            const bool oneKey =
+                !keys.empty() && !firstKeys.empty() && !after.empty() && firstKeys[0] == keys[0] && after[0] == keys[0];
             pagesOfOneKey = oneKey ? pagesOfOneKey + 1 : 0;
             after = std::move(keys);
             deliver(answer.body);

@@ -3,10 +3,10 @@
 #include "platform/supabase/backend_error.h"
 #include "platform/supabase/supabase_client.h"
 
+#include <QStringEncoder>
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <QStringEncoder>
 
 #include <stdexcept>
 #include <string>
@@ -84,8 +84,8 @@ QString orderValue(const std::vector<PostgrestQuery::Order>& orders)
 {
     QStringList keys;
     for (const auto& order : orders) {
-        keys << order.column + (order.direction == SortDirection::descending ? QStringLiteral(".desc")
-                                                                             : QStringLiteral(".asc")) +
+        keys << order.column +
+                    (order.direction == SortDirection::descending ? QStringLiteral(".desc") : QStringLiteral(".asc")) +
                     QStringLiteral(".nullslast");
     }
     return keys.join(QLatin1Char(','));
@@ -292,16 +292,16 @@ std::vector<PostgrestQuery> PostgrestQuery::splitForQueryLength(int maxQueryLeng
     return *splitOnLongestIn(length, maxQueryLength, std::numeric_limits<std::size_t>::max());
 }
 
-std::optional<std::vector<PostgrestQuery>> PostgrestQuery::splitOnLongestIn(const EncodedLength& length,
-                                                                            int maxQueryLength,
-                                                                            std::size_t maxParts) const
+std::optional<std::vector<PostgrestQuery>>
+PostgrestQuery::splitOnLongestIn(const EncodedLength& length, int maxQueryLength, std::size_t maxParts) const
 {
     const int budget = std::max(maxQueryLength - (length.query - length.longestInLength), 1);
     // Each part holds at most `budget` of the encoded text, its own frame and commas included (only
     // an item longer than that makes a longer part), so a list this long surely takes more parts
     // than that, and is not split to see.
     const qint64 frame = encodedInFilterLength({});
-    const qint64 fewestParts = (length.longestInLength - frame + 1 + budget - frame) / std::max<qint64>(budget - frame + 1, 1);
+    const qint64 fewestParts =
+        (length.longestInLength - frame + 1 + budget - frame) / std::max<qint64>(budget - frame + 1, 1);
     if (static_cast<std::size_t>(std::max<qint64>(fewestParts, 1)) > maxParts)
         return std::nullopt;
     std::vector<QStringList> split = splitInValues(m_filters[*length.longestIn].values, budget);

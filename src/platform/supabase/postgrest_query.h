@@ -119,7 +119,7 @@ private:
         QByteArray body;
         std::optional<qint64> total;
         std::optional<qint64> rows; // how many it holds, where the back end stated its range
-        bool beyondEnd = false; // asked for rows past the end of a list that has become shorter
+        bool beyondEnd = false;     // asked for rows past the end of a list that has become shorter
     };
     // Whether a row's value in the column of an `in` filter is one of its items.
     class RowMatcher {
@@ -207,6 +207,6 @@ private:
     std::vector<Order> m_orders;
     std::optional<qint64> m_limit;
     std::optional<qint64> m_offset; // set only by the pager
-    QueryParameters m_after; // set only by the pager: the rows after the last one read
+    QueryParameters m_after;        // set only by the pager: the rows after the last one read
     QString m_pageKey = QStringLiteral("id");
 };

@@ -19,9 +19,12 @@ class Reader {
 public:
     Reader(const char* begin, const char* end)
         : m_p(begin)
-        , m_end(end) {}
+        , m_end(end)
+    {
+    }
 
-    bool document(Json& out) {
+    bool document(Json& out)
+    {
         skipBlanks();
         if (!value(out, 0))
             return false;
@@ -31,7 +34,8 @@ public:
 
     // A document that is a list, each element handed to `take` as soon as it is read. Each element
     // is read over the one before it, which `take` has done with.
-    bool listDocument(const std::function<void(const Json&)>& take, std::size_t& count) {
+    bool listDocument(const std::function<void(const Json&)>& take, std::size_t& count)
+    {
         skipBlanks();
         if (m_p == m_end || *m_p != '[')
             return false;
@@ -50,19 +54,22 @@ public:
     }
 
 private:
-    void skipBlanks() {
+    void skipBlanks()
+    {
         while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
             ++m_p;
     }
 
-    bool literal(const char* word, std::size_t length) {
+    bool literal(const char* word, std::size_t length)
+    {
         if (static_cast<std::size_t>(m_end - m_p) < length || std::memcmp(m_p, word, length) != 0)
             return false;
         m_p += length;
         return true;
     }
 
-    bool value(Json& out, int depth) {
+    bool value(Json& out, int depth)
+    {
         if (m_p == m_end)
             return false;
         switch (*m_p) {
@@ -93,7 +100,9 @@ private:
 
     // The items of a list or the members of an object, each read by `item`, separated by commas
     // and ended by `close`.
-    template <class ReadItem> bool items(char close, int depth, ReadItem&& item) {
+    template <class ReadItem>
+    bool items(char close, int depth, ReadItem&& item)
+    {
         if (depth > kMaxDepth)
             return false;
         ++m_p; // the opening bracket
@@ -123,7 +132,8 @@ private:
     // An object read into `out`. When `out` already holds one (the element before, at the same
     // place), its members are overwritten in place for as long as the keys come in the same order,
     // so the rows of a list, which all have the same members, are read without allocating.
-    bool object(Json& out, int depth) {
+    bool object(Json& out, int depth)
+    {
         if (!out.is_object())
             out = Json::object();
         auto& members = out.get_ref<Json::object_t&>();
@@ -176,7 +186,8 @@ private:
     }
 
     // A list read into `out`, over the elements it already holds as object() does.
-    bool array(Json& out, int depth) {
+    bool array(Json& out, int depth)
+    {
         if (!out.is_array())
             out = Json::array();
         auto& values = out.get_ref<Json::array_t&>();
@@ -191,7 +202,8 @@ private:
         return read;
     }
 
-    static int hexDigit(char c) {
+    static int hexDigit(char c)
+    {
         if (c >= '0' && c <= '9')
             return c - '0';
         if (c >= 'a' && c <= 'f')
@@ -201,7 +213,8 @@ private:
         return -1;
     }
 
-    bool codeUnit(unsigned& unit) {
+    bool codeUnit(unsigned& unit)
+    {
         if (m_end - m_p < 4)
             return false;
         unit = 0;
@@ -215,7 +228,8 @@ private:
         return true;
     }
 
-    static void appendUtf8(std::string& text, unsigned code) {
+    static void appendUtf8(std::string& text, unsigned code)
+    {
         if (code < 0x80) {
             text += static_cast<char>(code);
         } else if (code < 0x800) {
@@ -234,12 +248,11 @@ private:
     }
 
     // One well-formed UTF-8 sequence (RFC 3629) starting at m_p, whose first byte is not ASCII.
-    bool utf8Sequence() {
+    bool utf8Sequence()
+    {
         const auto byte = [this](std::ptrdiff_t i) { return static_cast<unsigned char>(m_p[i]); };
         const unsigned char lead = byte(0);
-        const auto in = [](unsigned char b, unsigned char low, unsigned char high) {
-            return b >= low && b <= high;
-        };
+        const auto in = [](unsigned char b, unsigned char low, unsigned char high) { return b >= low && b <= high; };
         const std::ptrdiff_t left = m_end - m_p;
         int length = 0;
         if (in(lead, 0xC2, 0xDF))
@@ -251,20 +264,11 @@ private:
         else if (lead == 0xED)
             length = left >= 3 && in(byte(1), 0x80, 0x9F) && in(byte(2), 0x80, 0xBF) ? 3 : 0;
         else if (lead == 0xF0)
-            length =
-                left >= 4 && in(byte(1), 0x90, 0xBF) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF)
-                    ? 4
-                    : 0;
+            length = left >= 4 && in(byte(1), 0x90, 0xBF) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
         else if (in(lead, 0xF1, 0xF3))
-            length =
-                left >= 4 && in(byte(1), 0x80, 0xBF) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF)
-                    ? 4
-                    : 0;
+            length = left >= 4 && in(byte(1), 0x80, 0xBF) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
         else if (lead == 0xF4)
-            length =
-                left >= 4 && in(byte(1), 0x80, 0x8F) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF)
-                    ? 4
-                    : 0;
+            length = left >= 4 && in(byte(1), 0x80, 0x8F) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
         if (length == 0)
             return false;
         m_p += length;
@@ -274,7 +278,8 @@ private:
     // The first byte from `p` on that is a quote, a backslash, a control character or not ASCII;
     // `end` when there is none. Eight bytes at a time: the ids, dates and names of a long list are
     // long runs of plain ASCII.
-    static const char* plainAsciiEnd(const char* p, const char* end) {
+    static const char* plainAsciiEnd(const char* p, const char* end)
+    {
         if constexpr (std::endian::native == std::endian::little) {
             constexpr std::uint64_t ones = 0x0101010101010101ULL;
             constexpr std::uint64_t highs = 0x8080808080808080ULL;
@@ -286,9 +291,9 @@ private:
                 // above one marked rightly, so the lowest mark is always right.
                 const std::uint64_t quote = word ^ (ones * '"');
                 const std::uint64_t backslash = word ^ (ones * '\\');
-                const std::uint64_t marks = (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) |
-                                             (word - ones * 0x20) | word) &
-                                            highs;
+                const std::uint64_t marks =
+                    (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | (word - ones * 0x20) | word) &
+                    highs;
                 if (marks != 0)
                     return p + (std::countr_zero(marks) >> 3);
                 p += 8;
@@ -303,7 +308,8 @@ private:
         return p;
     }
 
-    bool string(std::string& text) {
+    bool string(std::string& text)
+    {
         ++m_p; // the opening quote
         for (;;) {
             const char* run = m_p;
@@ -376,7 +382,8 @@ private:
 
     static bool digit(char c) { return c >= '0' && c <= '9'; }
 
-    bool number(Json& out) {
+    bool number(Json& out)
+    {
         const char* start = m_p;
         const bool negative = m_p != m_end && *m_p == '-';
         if (negative)
@@ -441,7 +448,8 @@ private:
 
 } // namespace
 
-std::optional<Json> readJsonQuickly(const char* begin, const char* end) {
+std::optional<Json> readJsonQuickly(const char* begin, const char* end)
+{
     Json result;
     Reader reader(begin, end);
     if (!reader.document(result))
@@ -450,7 +458,8 @@ std::optional<Json> readJsonQuickly(const char* begin, const char* end) {
 }
 
 std::optional<std::size_t> readJsonListQuickly(const char* begin, const char* end,
-                                               const std::function<void(const Json&)>& take) {
+                                               const std::function<void(const Json&)>& take)
+{
     std::size_t count = 0;
     Reader reader(begin, end);
     if (!reader.listDocument(take, count))

@@ -107,5 +107,6 @@ std::optional<QueryParameters> rowsAfterFilters(const std::vector<SortKey>& keys
         return std::nullopt;
     return QueryParameters{
         {first.column, (first.descending ? QStringLiteral("lte.") : QStringLiteral("gte.")) + *value},
-        {QStringLiteral("or"), QStringLiteral("(%1%2%3,and(%1.eq.%3,%4))").arg(first.column, beyond(first), *quoted, *rest)}};
+        {QStringLiteral("or"),
+         QStringLiteral("(%1%2%3,and(%1.eq.%3,%4))").arg(first.column, beyond(first), *quoted, *rest)}};
 }

@@ -52,8 +52,7 @@ bool SupabaseAuth::isExpiring(const AuthSession& session) const
     return session.expiresAt - nowSeconds() <= margin;
 }
 
-QCoro::Task<Json> SupabaseAuth::call(QByteArray method, QString path, QueryParameters query, Json body,
-                                     QString bearer)
+QCoro::Task<Json> SupabaseAuth::call(QByteArray method, QString path, QueryParameters query, Json body, QString bearer)
 {
     HttpRequest request;
     request.method = method;

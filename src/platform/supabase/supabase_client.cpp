@@ -29,8 +29,7 @@ bool isExpiredToken(const HttpResponse& response)
 HttpRequest withCredentials(HttpRequest request, const QString& publishableKey, const QString& accessToken)
 {
     request.setHeader("apikey", publishableKey.toUtf8());
-    request.setHeader("Authorization",
-                      "Bearer " + (accessToken.isEmpty() ? publishableKey : accessToken).toUtf8());
+    request.setHeader("Authorization", "Bearer " + (accessToken.isEmpty() ? publishableKey : accessToken).toUtf8());
     return request;
 }
 

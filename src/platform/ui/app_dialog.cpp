@@ -97,8 +97,7 @@ QPushButton* AppDialog::addTextAction(const QString& label, std::function<void()
     return button;
 }
 
-AppButton* AppDialog::addSubmitAction(const QString& label, std::function<void()> action,
-                                      AppButtonVariant variant)
+AppButton* AppDialog::addSubmitAction(const QString& label, std::function<void()> action, AppButtonVariant variant)
 {
     auto* button = new AppButton(label, variant, this);
     button->setAction(std::move(action));
@@ -150,9 +149,9 @@ int AppDialog::heightForWidth(int width) const
     const int title = m_title->heightForWidth(inner);
     // Never less than the content's minimum: the scroll area gives the content at least that, and a
     // dialog shorter than it would hide its last field's error below the edge.
-    const int content = qMax(m_content->hasHeightForWidth() ? m_content->heightForWidth(inner)
-                                                            : m_content->sizeHint().height(),
-                             m_content->minimumSizeHint().height());
+    const int content =
+        qMax(m_content->hasHeightForWidth() ? m_content->heightForWidth(inner) : m_content->sizeHint().height(),
+             m_content->minimumSizeHint().height());
     const int actions = m_actions->sizeHint().height();
     return kPadding + title + kGap + content + kGap + actions + kPadding - 4;
 }

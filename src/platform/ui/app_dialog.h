@@ -4,8 +4,8 @@
 #include "platform/ui/overlay.h"
 
 #include <QList>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 
 #include <functional>
 

@@ -22,8 +22,7 @@
 // (Name the callable and the strings: GCC 12 destroys a temporary made inside an awaited expression
 // twice.)
 template <class Failure, class Archive>
-ScopedTask<bool> archiveAfterConfirm(Page& page, QString kind, QString name, Archive archive,
-                                     QString failedMessage)
+ScopedTask<bool> archiveAfterConfirm(Page& page, QString kind, QString name, Archive archive, QString failedMessage)
 {
     Navigator* nav = page.navigator();
     if (!nav) {

@@ -17,7 +17,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     m_text->setPalette(pal);
     contentLayout()->addWidget(m_text);
     addTextAction(cancelLabel, [this] { closeWith(false); })->setObjectName(QStringLiteral("confirmCancel"));
-    addAction(confirmLabel, [this] { closeWith(true); }, confirmVariant)
+    addAction(
+        confirmLabel, [this] { closeWith(true); }, confirmVariant)
         ->setObjectName(QStringLiteral("confirmAccept"));
 }
 

@@ -7,9 +7,8 @@
 class ConfirmDialog : public AppDialog {
     Q_OBJECT
 public:
-    ConfirmDialog(const QString& title, const QString& text, const QString& cancelLabel,
-                  const QString& confirmLabel, AppButtonVariant confirmVariant = AppButtonVariant::primary,
-                  QWidget* parent = nullptr);
+    ConfirmDialog(const QString& title, const QString& text, const QString& cancelLabel, const QString& confirmLabel,
+                  AppButtonVariant confirmVariant = AppButtonVariant::primary, QWidget* parent = nullptr);
 
     QString text() const;
 

@@ -4,9 +4,9 @@
 #include "core/widgets/icons.h"
 
 #include <QCalendarWidget>
-#include <QToolButton>
 #include <QLocale>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidget* parent)
@@ -55,7 +55,8 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidg
     setInitialFocus(m_calendar); // arrow keys and Enter work at once
 
     addCancelAction()->setObjectName(QStringLiteral("datePickerCancel"));
-    addAction(QStringLiteral("OK"), [this] { closeWith(selectedDate()); }, AppButtonVariant::primary)
+    addAction(
+        QStringLiteral("OK"), [this] { closeWith(selectedDate()); }, AppButtonVariant::primary)
         ->setObjectName(QStringLiteral("datePickerOk"));
     connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate date) { closeWith(date); });
 }

@@ -169,7 +169,8 @@ struct Pending : PendingBase {
     std::optional<R> value;
 };
 template <>
-struct Pending<void> : PendingBase {};
+struct Pending<void> : PendingBase {
+};
 
 // Awaits `awaitable` to its end, whoever still waits for the answer.
 template <class R, class A>
@@ -195,7 +196,8 @@ public:
 
     explicit PendingAwaiter(A awaitable)
         : m_awaitable(std::move(awaitable))
-    {}
+    {
+    }
     PendingAwaiter(const PendingAwaiter&) = delete;
     PendingAwaiter& operator=(const PendingAwaiter&) = delete;
     ~PendingAwaiter()
@@ -242,7 +244,8 @@ class ChildAwaiter {
 public:
     explicit ChildAwaiter(ScopedTask<U>&& child)
         : m_child(std::move(child))
-    {}
+    {
+    }
 
     bool await_ready() const noexcept { return false; }
 
@@ -269,13 +272,16 @@ private:
 };
 
 template <class T>
-concept HasTaskScope = requires(T& owner) {
-    { owner.tasks() } -> std::same_as<TaskScope&>;
+concept HasTaskScope = requires(T& owner)
+{
+    {
+        owner.tasks()
+        } -> std::same_as<TaskScope&>;
 };
 
 template <class T>
 concept ScopeSource = std::same_as<std::remove_cv_t<T>, TaskScope> || HasTaskScope<T> ||
-                      (std::is_pointer_v<T> && HasTaskScope<std::remove_pointer_t<T>>);
+    (std::is_pointer_v<T>&& HasTaskScope<std::remove_pointer_t<T>>);
 
 template <class T>
 std::shared_ptr<ScopeState> scopeStateOf(T& source)
@@ -325,16 +331,16 @@ template <class T>
 class Promise : public PromiseCommon<T> {
 public:
     template <class First, class... Rest>
-        requires ScopeSource<First>
+    requires ScopeSource<First>
     explicit Promise(First& first, Rest&...)
         : PromiseCommon<T>(scopeStateOf(first))
-    {}
+    {
+    }
 
     void return_value(T&& value) { m_value.emplace(std::move(value)); }
     void return_value(const T& value) { m_value.emplace(value); }
     template <class U>
-        requires(!std::same_as<std::remove_cvref_t<U>, T> && std::constructible_from<T, U &&>)
-    void return_value(U&& value)
+    requires(!std::same_as<std::remove_cvref_t<U>, T> && std::constructible_from<T, U&&>) void return_value(U&& value)
     {
         m_value.emplace(std::forward<U>(value));
     }
@@ -354,10 +360,11 @@ template <>
 class Promise<void> : public PromiseCommon<void> {
 public:
     template <class First, class... Rest>
-        requires ScopeSource<First>
+    requires ScopeSource<First>
     explicit Promise(First& first, Rest&...)
         : PromiseCommon<void>(scopeStateOf(first))
-    {}
+    {
+    }
 
     void return_void() noexcept {}
 
@@ -420,7 +427,8 @@ public:
 private:
     explicit ScopedTask(promise_type* promise) noexcept
         : TaskBase(promise)
-    {}
+    {
+    }
     friend class scoped_task_detail::PromiseCommon<T>;
 };
 

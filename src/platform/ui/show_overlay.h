@@ -7,7 +7,8 @@
 
 // Opens a dialog or sheet over the window that holds `context` and returns what its opener awaits;
 // when `context` is in no window the result is none at once.
-template <class R> Completer<R> showOverlayOver(const QWidget* context, std::unique_ptr<Overlay> overlay)
+template <class R>
+Completer<R> showOverlayOver(const QWidget* context, std::unique_ptr<Overlay> overlay)
 {
     Navigator* navigator = Navigator::of(context);
     if (!navigator) {

@@ -24,18 +24,18 @@ enum class TenantCreditTransactionType { issued, refunded };
 enum class WorkspaceRole { owner, staff };
 enum class PayableChargeType { rent, utility, lateFee, other };
 
-#define ULMORA_WIRE_ENUM(Enum, Count, ...)                                                                   \
-    template <>                                                                                              \
-    struct WireEnumTraits<Enum> {                                                                            \
-        static constexpr std::array<const char*, Count> kWords = {__VA_ARGS__};                              \
-        static constexpr const char* kName = #Enum;                                                          \
+#define ULMORA_WIRE_ENUM(Enum, Count, ...)                                                                             \
+    template <>                                                                                                        \
+    struct WireEnumTraits<Enum> {                                                                                      \
+        static constexpr std::array<const char*, Count> kWords = {__VA_ARGS__};                                        \
+        static constexpr const char* kName = #Enum;                                                                    \
     };
-#define ULMORA_WIRE_ENUM_LIST(Enum, Count, Prefix, ...)                                                      \
-    template <>                                                                                              \
-    struct WireEnumTraits<Enum> {                                                                            \
-        static constexpr std::array<const char*, Count> kWords = {__VA_ARGS__};                              \
-        static constexpr const char* kName = #Enum;                                                          \
-        static constexpr const char* kUnknownPrefix = Prefix;                                                \
+#define ULMORA_WIRE_ENUM_LIST(Enum, Count, Prefix, ...)                                                                \
+    template <>                                                                                                        \
+    struct WireEnumTraits<Enum> {                                                                                      \
+        static constexpr std::array<const char*, Count> kWords = {__VA_ARGS__};                                        \
+        static constexpr const char* kName = #Enum;                                                                    \
+        static constexpr const char* kUnknownPrefix = Prefix;                                                          \
     };
 
 // Read leniently (see below) or by name.
@@ -51,20 +51,16 @@ ULMORA_WIRE_ENUM(WorkspaceRole, 2, "owner", "staff")
 ULMORA_WIRE_ENUM(PayableChargeType, 4, "rent", "utility", "late_fee", "other")
 
 // Read through an explicit list whose error names the table and the column.
-ULMORA_WIRE_ENUM_LIST(OtherChargeStatus, 3, "Unknown other_charges status from database: ", "unpaid", "partial",
+ULMORA_WIRE_ENUM_LIST(OtherChargeStatus, 3, "Unknown other_charges status from database: ", "unpaid", "partial", "paid")
+ULMORA_WIRE_ENUM_LIST(LateFeeChargeStatus, 3, "Unknown late fee charge status from database: ", "unpaid", "partial",
                       "paid")
-ULMORA_WIRE_ENUM_LIST(LateFeeChargeStatus, 3, "Unknown late fee charge status from database: ", "unpaid",
-                      "partial", "paid")
-ULMORA_WIRE_ENUM_LIST(LateFeeAdjustmentReason, 3, "Unknown late fee adjustment reason_code from database: ",
-                      "waived", "reversed", "corrected")
-ULMORA_WIRE_ENUM_LIST(LateFeeType, 3, "Unknown late fee_type from database: ", "flat", "percentage",
-                      "daily_interest")
-ULMORA_WIRE_ENUM_LIST(TenantCreditSource, 1, "Unknown tenant_credits source from database: ",
-                      "proration_overpayment")
-ULMORA_WIRE_ENUM_LIST(TenantCreditState, 2, "Unknown tenant_credits state from database: ", "active",
-                      "refunded")
-ULMORA_WIRE_ENUM_LIST(TenantCreditTransactionType, 2, "Unknown tenant_credit_transactions type from database: ",
-                      "issued", "refunded")
+ULMORA_WIRE_ENUM_LIST(LateFeeAdjustmentReason, 3, "Unknown late fee adjustment reason_code from database: ", "waived",
+                      "reversed", "corrected")
+ULMORA_WIRE_ENUM_LIST(LateFeeType, 3, "Unknown late fee_type from database: ", "flat", "percentage", "daily_interest")
+ULMORA_WIRE_ENUM_LIST(TenantCreditSource, 1, "Unknown tenant_credits source from database: ", "proration_overpayment")
+ULMORA_WIRE_ENUM_LIST(TenantCreditState, 2, "Unknown tenant_credits state from database: ", "active", "refunded")
+ULMORA_WIRE_ENUM_LIST(TenantCreditTransactionType, 2,
+                      "Unknown tenant_credit_transactions type from database: ", "issued", "refunded")
 
 #undef ULMORA_WIRE_ENUM
 #undef ULMORA_WIRE_ENUM_LIST

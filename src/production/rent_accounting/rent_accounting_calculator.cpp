@@ -53,9 +53,9 @@ qint64 RentAccountingCalculator::daysOverdue(const QDate& dueDate, const QDateTi
     return dueDate.daysTo(localDay(now));
 }
 
-QList<TenancyRentBreakdown> RentAccountingCalculator::computeTenancyBreakdowns(
-    const QList<PaymentAllocation>& allocations, const QDateTime& now, const QList<RentCharge>& rentCharges,
-    const QList<Tenant>& tenants)
+QList<TenancyRentBreakdown>
+RentAccountingCalculator::computeTenancyBreakdowns(const QList<PaymentAllocation>& allocations, const QDateTime& now,
+                                                   const QList<RentCharge>& rentCharges, const QList<Tenant>& tenants)
 {
     // One running breakdown per active tenancy, filled in a single pass over the charges in list
     // order: each tenancy's charges are taken in the order they come, and the charges are walked
@@ -228,8 +228,7 @@ QString RentAccountingCalculator::paymentWhenLabel(const QDateTime& paidAt, cons
 
 QList<RecentPayment> RentAccountingCalculator::computeRecentPayments(const QList<Payment>& payments,
                                                                      const QList<Tenancy>& tenancies,
-                                                                     const QList<Tenant>& tenants,
-                                                                     const QDateTime& now)
+                                                                     const QList<Tenant>& tenants, const QDateTime& now)
 {
     // The latest payments, kept sorted latest first; a later payment with an equal paid-at
     // time goes after the ones already kept.

@@ -27,32 +27,28 @@ public:
                                                                 const QList<Tenant>& tenants);
 
     // At most five tenants whose worst status is overdue or partial, overdue first.
-    static QList<AttentionItem> computeNeedsAttention(const QList<PaymentAllocation>& allocations,
-                                                      const QDateTime& now, const QList<RentCharge>& rentCharges,
+    static QList<AttentionItem> computeNeedsAttention(const QList<PaymentAllocation>& allocations, const QDateTime& now,
+                                                      const QList<RentCharge>& rentCharges,
                                                       const QList<Tenant>& tenants);
     // The same from breakdowns already computed at `now`.
-    static QList<AttentionItem> needsAttentionFrom(const QList<TenancyRentBreakdown>& breakdowns,
-                                                   const QDateTime& now);
+    static QList<AttentionItem> needsAttentionFrom(const QList<TenancyRentBreakdown>& breakdowns, const QDateTime& now);
 
-    static DashboardSummary computeWorkspaceSummary(const QList<PaymentAllocation>& allocations,
-                                                    const QDateTime& now, const QList<RentCharge>& rentCharges,
-                                                    const QList<Tenant>& tenants, int totalUnits, int occupiedUnits,
-                                                    int vacantUnits);
+    static DashboardSummary computeWorkspaceSummary(const QList<PaymentAllocation>& allocations, const QDateTime& now,
+                                                    const QList<RentCharge>& rentCharges, const QList<Tenant>& tenants,
+                                                    int totalUnits, int occupiedUnits, int vacantUnits);
     static DashboardSummary workspaceSummaryFrom(const QList<TenancyRentBreakdown>& breakdowns, int totalUnits,
                                                  int occupiedUnits, int vacantUnits);
 
     // One entry per given property id, in the given order; zeros where no active tenancy adds
     // anything; months of properties not asked for are dropped.
     static PropertyRentSummaries computePropertySummaries(const QList<PaymentAllocation>& allocations,
-                                                          const QDateTime& now,
-                                                          const QList<RentCharge>& rentCharges,
+                                                          const QDateTime& now, const QList<RentCharge>& rentCharges,
                                                           const QList<QString>& propertyIds,
                                                           const QList<Tenant>& tenants);
 
     // The five latest payments (by paid-at, latest first; equal times keep list order), named
     // through tenancy and tenant ("Unknown tenant" when a link is missing).
-    static QList<RecentPayment> computeRecentPayments(const QList<Payment>& payments,
-                                                      const QList<Tenancy>& tenancies,
+    static QList<RecentPayment> computeRecentPayments(const QList<Payment>& payments, const QList<Tenancy>& tenancies,
                                                       const QList<Tenant>& tenants, const QDateTime& now);
 
     // "Today", "Yesterday", or the paid-at day as "5 Mar 2026" (older dates and dates after

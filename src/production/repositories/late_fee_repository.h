@@ -29,8 +29,7 @@ public:
     virtual QCoro::Task<QList<LateFeeCharge>> getCharges(QString workspaceId,
                                                          std::optional<QString> tenancyId = std::nullopt) = 0;
     virtual QCoro::Task<LateFeeAdjustment> waiveCharge(QString workspaceId, QString lateFeeChargeId,
-                                                       LateFeeAdjustmentReason reasonCode,
-                                                       QString reason) = 0;
+                                                       LateFeeAdjustmentReason reasonCode, QString reason) = 0;
     // Books the late fees that have fallen due; one result per tenancy with a rule.
     virtual QCoro::Task<QList<LateFeeGenerationResult>> generateLateFees(QString workspaceId) = 0;
 };

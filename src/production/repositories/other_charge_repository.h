@@ -19,7 +19,6 @@ public:
     // The workspace's charges (or one tenancy's), the latest charge date first.
     virtual QCoro::Task<QList<OtherCharge>> getCharges(QString workspaceId,
                                                        std::optional<QString> tenancyId = std::nullopt) = 0;
-    virtual QCoro::Task<OtherCharge> createOtherCharge(QString workspaceId, QString tenancyId,
-                                                       QString description, qint64 amountMinorUnits,
-                                                       QDate chargeDate) = 0;
+    virtual QCoro::Task<OtherCharge> createOtherCharge(QString workspaceId, QString tenancyId, QString description,
+                                                       qint64 amountMinorUnits, QDate chargeDate) = 0;
 };

@@ -23,8 +23,7 @@ public:
                                                                                QStringList rentChargeIds) = 0;
     virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayment(QString paymentId) = 0;
     // The allocations of these payments; an empty list gives an empty list without asking the back end.
-    virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayments(QString workspaceId,
-                                                                            QStringList paymentIds,
+    virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayments(QString workspaceId, QStringList paymentIds,
                                                                             RowsRead rowsRead = {}) = 0;
     // Ledger charge ids; an empty list gives an empty list without asking the back end.
     virtual QCoro::Task<QList<PaymentAllocation>> getAllocationsForCharges(QString workspaceId,

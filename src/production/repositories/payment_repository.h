@@ -20,9 +20,8 @@ public:
     virtual ~PaymentRepository() = default;
 
     // The workspace's payments (or one tenancy's), the latest paid first.
-    virtual QCoro::Task<QList<Payment>> getPayments(QString workspaceId,
-                                                    std::optional<QString> tenancyId = std::nullopt,
-                                                    RowsRead rowsRead = {}) = 0;
+    virtual QCoro::Task<QList<Payment>>
+    getPayments(QString workspaceId, std::optional<QString> tenancyId = std::nullopt, RowsRead rowsRead = {}) = 0;
     // The first `count` of the workspace's payments in that same order, read without the rest.
     virtual QCoro::Task<QList<Payment>> getLatestPayments(QString workspaceId, int count) = 0;
     // `paidAt` travels as the wall-clock time it holds (no zone for a local time). A `paymentKey`
@@ -30,8 +29,7 @@ public:
     // id: a try whose key is already booked answers with the payment booked then, receipt and all.
     virtual QCoro::Task<Payment> recordPaymentWithAllocations(QString workspaceId, QString tenancyId,
                                                               qint64 amountMinorUnits, PaymentMethod method,
-                                                              QDateTime paidAt,
-                                                              std::optional<QString> referenceNote,
+                                                              QDateTime paidAt, std::optional<QString> referenceNote,
                                                               QList<PaymentAllocationLine> allocations,
                                                               std::optional<QString> paymentKey = std::nullopt) = 0;
 };

@@ -19,11 +19,10 @@ public:
     virtual ~RentChargeRepository() = default;
 
     // The workspace's charges (or one tenancy's), the latest due date first.
-    virtual QCoro::Task<QList<RentCharge>> getRentCharges(QString workspaceId,
-                                                          std::optional<QString> tenancyId = std::nullopt,
-                                                          RowsRead rowsRead = {}) = 0;
-    virtual QCoro::Task<RentCharge> createRentCharge(QString workspaceId, QString tenancyId,
-                                                     qint64 amountMinorUnits, QDate dueDate) = 0;
+    virtual QCoro::Task<QList<RentCharge>>
+    getRentCharges(QString workspaceId, std::optional<QString> tenancyId = std::nullopt, RowsRead rowsRead = {}) = 0;
+    virtual QCoro::Task<RentCharge> createRentCharge(QString workspaceId, QString tenancyId, qint64 amountMinorUnits,
+                                                     QDate dueDate) = 0;
     // Books the rent that has fallen due; one result per tenancy the back end looked at.
     virtual QCoro::Task<QList<RentChargeGenerationResult>> generateDueCharges(QString workspaceId) = 0;
 };

@@ -18,14 +18,14 @@ public:
     virtual ~SecurityDepositRepository() = default;
 
     // Nothing when the tenancy has no deposit.
-    virtual QCoro::Task<std::optional<SecurityDeposit>> getDeposit(QString workspaceId,
-                                                                   QString tenancyId) = 0;
+    virtual QCoro::Task<std::optional<SecurityDeposit>> getDeposit(QString workspaceId, QString tenancyId) = 0;
     // The movements in use, the latest transaction date first, then the newest.
     virtual QCoro::Task<QList<SecurityDepositTransaction>> getTransactions(QString depositId) = 0;
     virtual QCoro::Task<SecurityDeposit> createDeposit(QString workspaceId, QString unitId, QString tenancyId,
                                                        qint64 agreedAmountMinorUnits) = 0;
-    virtual QCoro::Task<SecurityDepositTransaction>
-    addTransaction(QString workspaceId, QString depositId, SecurityDepositTransactionType type,
-                   qint64 amountMinorUnits, QDate transactionDate, std::optional<QString> reason) = 0;
+    virtual QCoro::Task<SecurityDepositTransaction> addTransaction(QString workspaceId, QString depositId,
+                                                                   SecurityDepositTransactionType type,
+                                                                   qint64 amountMinorUnits, QDate transactionDate,
+                                                                   std::optional<QString> reason) = 0;
     virtual QCoro::Task<SecurityDeposit> settle(QString depositId) = 0;
 };

@@ -20,8 +20,7 @@ public:
                                                              QDate moveOutDate) = 0;
     // Ends the tenancy, applies the deposit as allocated (lines in the given order), refunds the rest
     // and issues any tenant credit.
-    virtual QCoro::Task<TenancySettlement> settleMoveOut(QString workspaceId, QString tenancyId,
-                                                         QDate moveOutDate,
+    virtual QCoro::Task<TenancySettlement> settleMoveOut(QString workspaceId, QString tenancyId, QDate moveOutDate,
                                                          QList<DepositAllocationLine> depositAllocations) = 0;
     // The settlement's statement, in display order.
     virtual QCoro::Task<QList<SettlementStatementLine>> getStatementLines(QString workspaceId,

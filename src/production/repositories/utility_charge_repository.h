@@ -20,17 +20,16 @@ public:
 
     // The unit's bills of every tenancy (or of one utility), the latest period first; without a unit,
     // the bills of every unit of the workspace.
-    virtual QCoro::Task<QList<UtilityCharge>>
-    getCharges(QString workspaceId, std::optional<QString> unitId,
-               std::optional<UtilityType> utilityType = std::nullopt) = 0;
+    virtual QCoro::Task<QList<UtilityCharge>> getCharges(QString workspaceId, std::optional<QString> unitId,
+                                                         std::optional<UtilityType> utilityType = std::nullopt) = 0;
     // Stores a bill as entered: readings in thousandths of a unit, amounts in paise, no tenancy for
     // a vacant unit. The back end checks the total against the inputs.
     virtual QCoro::Task<UtilityCharge>
-    createCharge(QString workspaceId, QString unitId, std::optional<QString> tenancyId,
-                 UtilityType utilityType, UtilityBillingMode billingMode, QDate periodStart, QDate periodEnd,
-                 std::optional<qint64> previousReadingMilliUnits,
-                 std::optional<qint64> currentReadingMilliUnits, std::optional<qint64> rateMinorUnits,
-                 std::optional<qint64> fixedChargeMinorUnits, qint64 totalAmountMinorUnits) = 0;
+    createCharge(QString workspaceId, QString unitId, std::optional<QString> tenancyId, UtilityType utilityType,
+                 UtilityBillingMode billingMode, QDate periodStart, QDate periodEnd,
+                 std::optional<qint64> previousReadingMilliUnits, std::optional<qint64> currentReadingMilliUnits,
+                 std::optional<qint64> rateMinorUnits, std::optional<qint64> fixedChargeMinorUnits,
+                 qint64 totalAmountMinorUnits) = 0;
     // Books the bills of configurations that bill themselves; one result per tenancy.
     virtual QCoro::Task<QList<UtilityChargeGenerationResult>> generateDueCharges(QString workspaceId) = 0;
 };

@@ -19,9 +19,8 @@ public:
 
     // The unit's configurations in use, newest first.
     virtual QCoro::Task<QList<UtilityConfig>> getConfigs(QString workspaceId, QString unitId) = 0;
-    virtual QCoro::Task<UtilityConfig> createConfig(QString workspaceId, QString unitId,
-                                                    UtilityType utilityType, UtilityBillingMode billingMode,
-                                                    std::optional<QString> meterNumber,
+    virtual QCoro::Task<UtilityConfig> createConfig(QString workspaceId, QString unitId, UtilityType utilityType,
+                                                    UtilityBillingMode billingMode, std::optional<QString> meterNumber,
                                                     std::optional<qint64> defaultRateMinorUnits,
                                                     std::optional<qint64> defaultFixedChargeMinorUnits,
                                                     std::optional<QDate> autoBillStartDate) = 0;

@@ -27,18 +27,22 @@ struct HeldLoader {
 } // namespace
 
 RentAccountingRepositories::RentAccountingRepositories()
-    : m_repositories(std::make_shared<Repositories>()) {}
+    : m_repositories(std::make_shared<Repositories>())
+{
+}
 
 RentAccountingRepositories::~RentAccountingRepositories() = default;
 
-std::shared_ptr<SupabasePropertyRepository> RentAccountingRepositories::properties() {
+std::shared_ptr<SupabasePropertyRepository> RentAccountingRepositories::properties()
+{
     SupabasePropertyRepository* properties = m_repositories->properties.get();
     if (!properties)
         return nullptr;
     return std::shared_ptr<SupabasePropertyRepository>(m_repositories, properties);
 }
 
-std::shared_ptr<RentAccountingLoader> RentAccountingRepositories::loader() {
+std::shared_ptr<RentAccountingLoader> RentAccountingRepositories::loader()
+{
     Repositories& kept = *m_repositories;
     auto* properties = kept.properties.get();
     auto* tenants = kept.tenants.get();
@@ -50,7 +54,7 @@ std::shared_ptr<RentAccountingLoader> RentAccountingRepositories::loader() {
         return nullptr;
     }
     auto held = std::make_shared<HeldLoader>(
-        HeldLoader{m_repositories, RentAccountingLoader(*properties, *tenants, *tenancies, *rentCharges,
-                                                        *allocations, *payments)});
+        HeldLoader{m_repositories,
+                   RentAccountingLoader(*properties, *tenants, *tenancies, *rentCharges, *allocations, *payments)});
     return std::shared_ptr<RentAccountingLoader>(held, &held->loader);
 }

@@ -46,7 +46,8 @@ private Q_SLOTS:
         DesktopSidebar* sidebar = shell.sidebar();
         QCOMPARE(sidebar->isCompact(), compact);
         QCOMPARE(sidebar->width(), compact ? 76 : 232);
-        for (const AppDestinationId id : {AppDestinationId::dashboard, AppDestinationId::rent, AppDestinationId::settings}) {
+        for (const AppDestinationId id :
+             {AppDestinationId::dashboard, AppDestinationId::rent, AppDestinationId::settings}) {
             SidebarItem* item = sidebar->item(id);
             QCOMPARE(item->toolTip(), compact ? appDestination(id).label : QString());
             QCOMPARE(item->shownLabel(), compact ? QString() : appDestination(id).label);
@@ -189,13 +190,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("initials");
-        QTest::newRow("three words") << "asha rao mehta" << "AR";
-        QTest::newRow("two words, extra spaces") << "  Vikram \t  Singh " << "VS";
-        QTest::newRow("one word") << "asha" << "A";
-        QTest::newRow("blank") << "   " << "?";
-        QTest::newRow("empty") << "" << "?";
+        QTest::newRow("three words") << "asha rao mehta"
+                                     << "AR";
+        QTest::newRow("two words, extra spaces") << "  Vikram \t  Singh "
+                                                 << "VS";
+        QTest::newRow("one word") << "asha"
+                                  << "A";
+        QTest::newRow("blank") << "   "
+                               << "?";
+        QTest::newRow("empty") << ""
+                               << "?";
         QTest::newRow("accented") << QString::fromUtf8("élan vital") << QString::fromUtf8("ÉV");
-        QTest::newRow("e-mail seed") << "@example.test" << "@";
+        QTest::newRow("e-mail seed") << "@example.test"
+                                     << "@";
     }
     void initials()
     {

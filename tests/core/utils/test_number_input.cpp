@@ -79,8 +79,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << none << none << none;
         QTest::newRow("letters") << QStringLiteral("abc") << none << none << none;
         QTest::newRow("very large") << QStringLiteral("99999999999999999999") << none << none << none;
-        QTest::newRow("largest whole rupees") << QStringLiteral("92233720368547758") << none << none
-                                              << V(92233720368547758);
+        QTest::newRow("largest whole rupees")
+            << QStringLiteral("92233720368547758") << none << none << V(92233720368547758);
         QTest::newRow("paise beyond 64 bits") << QStringLiteral("92233720368547759") << none << none << none;
     }
 

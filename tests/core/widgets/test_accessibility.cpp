@@ -165,7 +165,8 @@ private Q_SLOTS:
     {
         AppTextField password;
         password.setHiddenText(true);
-        QToolButton* eye = password.setTrailingButton(QStringLiteral("visibility"), QStringLiteral("Show password"), [] {});
+        QToolButton* eye =
+            password.setTrailingButton(QStringLiteral("visibility"), QStringLiteral("Show password"), [] {});
         QCOMPARE(nameOf(eye), QStringLiteral("Show password"));
         QVERIFY(eye->focusPolicy() & Qt::TabFocus);
 

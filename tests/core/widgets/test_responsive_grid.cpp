@@ -31,14 +31,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("columns");
         QTest::addColumn<QList<QRect>>("cells");
         // four cards 100, 140, 120, 80 high, 16 pixels apart
-        QTest::newRow("1200: three, then one spanning") << 1200 << 3
-            << QList<QRect>{{0, 0, 389, 140}, {405, 0, 389, 140}, {810, 0, 390, 140}, {0, 156, 1200, 80}};
-        QTest::newRow("1080: three") << 1080 << 3
-            << QList<QRect>{{0, 0, 349, 140}, {365, 0, 349, 140}, {730, 0, 350, 140}, {0, 156, 1080, 80}};
-        QTest::newRow("1079: two and two") << 1079 << 2
+        QTest::newRow("1200: three, then one spanning")
+            << 1200 << 3 << QList<QRect>{{0, 0, 389, 140}, {405, 0, 389, 140}, {810, 0, 390, 140}, {0, 156, 1200, 80}};
+        QTest::newRow("1080: three")
+            << 1080 << 3 << QList<QRect>{{0, 0, 349, 140}, {365, 0, 349, 140}, {730, 0, 350, 140}, {0, 156, 1080, 80}};
+        QTest::newRow("1079: two and two")
+            << 1079 << 2
             << QList<QRect>{{0, 0, 531, 140}, {547, 0, 532, 140}, {0, 156, 531, 120}, {547, 156, 532, 120}};
-        QTest::newRow("699: one per row") << 699 << 1
-            << QList<QRect>{{0, 0, 699, 100}, {0, 116, 699, 140}, {0, 272, 699, 120}, {0, 408, 699, 80}};
+        QTest::newRow("699: one per row")
+            << 699 << 1 << QList<QRect>{{0, 0, 699, 100}, {0, 116, 699, 140}, {0, 272, 699, 120}, {0, 408, 699, 80}};
     }
 
     void rowsFollowTheWidth()

@@ -130,9 +130,8 @@ private Q_SLOTS:
         Window window;
         window.show(numbered(2000));
         if (spacing >= 0) {
-            window.list->setSpacedRows(2000, [](int index) {
-                return new TextRow(QStringLiteral("Tenant %1").arg(index), {});
-            }, spacing);
+            window.list->setSpacedRows(
+                2000, [](int index) { return new TextRow(QStringLiteral("Tenant %1").arg(index), {}); }, spacing);
         }
         window.open();
         QWidget* first = window.list->rowAt(0);
@@ -262,7 +261,10 @@ private Q_SLOTS:
         const QStringList texts = numbered(200, QStringLiteral("Block"));
         window.list->setCells(
             static_cast<int>(texts.size()),
-            [&window, texts](int index) { return new TextRow(texts.at(index), [&window, texts, index] { window.pressed.append(texts.at(index)); }); },
+            [&window, texts](int index) {
+                return new TextRow(texts.at(index),
+                                   [&window, texts, index] { window.pressed.append(texts.at(index)); });
+            },
             [](int width) { return width >= 500 ? 3 : 1; }, 16);
         window.open();
         QCOMPARE(window.list->count(), 67);

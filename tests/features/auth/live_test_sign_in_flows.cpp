@@ -133,7 +133,8 @@ private Q_SLOTS:
         m_phases.clear();
         signIn(m_email, m_password);
         QTRY_COMPARE_WITH_TIMEOUT(m_gate->phase(), AuthGate::Phase::needsWorkspace, kTimeout);
-        QCOMPARE(m_phases, (QList<AuthGate::Phase>{AuthGate::Phase::checkingWorkspace, AuthGate::Phase::needsWorkspace}));
+        QCOMPARE(m_phases,
+                 (QList<AuthGate::Phase>{AuthGate::Phase::checkingWorkspace, AuthGate::Phase::needsWorkspace}));
         auto* create = qobject_cast<CreateWorkspaceScreen*>(m_gate->currentPage());
         QVERIFY(create);
         create->nameField()->setText(QStringLiteral("  Velmor Properties  "));

@@ -131,8 +131,9 @@ private Q_SLOTS:
         QCOMPARE(frame->title(), QStringLiteral("Setup required"));
         QCOMPARE(frame->subtitle(), QStringLiteral("Ulmora could not start."));
         auto* message = gate->currentPage()->findChild<QLabel*>(QStringLiteral("configErrorMessage"));
-        QVERIFY(message->text().startsWith(QStringLiteral(
-            "Supabase is not configured: SUPABASE_URL and/or SUPABASE_PUBLISHABLE_KEY were not supplied at build time.")));
+        QVERIFY(
+            message->text().startsWith(QStringLiteral("Supabase is not configured: SUPABASE_URL and/or "
+                                                      "SUPABASE_PUBLISHABLE_KEY were not supplied at build time.")));
         QVERIFY(gate->currentPage()->findChildren<QAbstractButton*>().isEmpty());
     }
 

@@ -11,8 +11,8 @@
 #include "support/fake_auth_repositories.h"
 
 #include <QLineEdit>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -64,13 +64,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("emailError");
         QTest::addColumn<QString>("passwordError");
         QTest::addColumn<QString>("sentEmail"); // empty: nothing sent
-        QTest::newRow("both empty") << "" << "" << kEmailError << "Enter your password" << "";
-        QTest::newRow("three characters with spaces") << "  a@b  " << "secret" << kEmailError << "" << "";
-        QTest::newRow("no at sign") << "asha.example.test" << "secret" << kEmailError << "" << "";
-        QTest::newRow("four characters, trimmed") << "  a@bc " << "secret" << "" << "" << "a@bc";
-        QTest::newRow("five-character password is enough") << "asha@example.test" << "12345" << "" << ""
-                                                            << "asha@example.test";
-        QTest::newRow("spaces are a password") << "asha@example.test" << "   " << "" << "" << "asha@example.test";
+        QTest::newRow("both empty") << ""
+                                    << "" << kEmailError << "Enter your password"
+                                    << "";
+        QTest::newRow("three characters with spaces") << "  a@b  "
+                                                      << "secret" << kEmailError << ""
+                                                      << "";
+        QTest::newRow("no at sign") << "asha.example.test"
+                                    << "secret" << kEmailError << ""
+                                    << "";
+        QTest::newRow("four characters, trimmed") << "  a@bc "
+                                                  << "secret"
+                                                  << ""
+                                                  << ""
+                                                  << "a@bc";
+        QTest::newRow("five-character password is enough") << "asha@example.test"
+                                                           << "12345"
+                                                           << ""
+                                                           << ""
+                                                           << "asha@example.test";
+        QTest::newRow("spaces are a password") << "asha@example.test"
+                                               << "   "
+                                               << ""
+                                               << ""
+                                               << "asha@example.test";
     }
     void signInValidation()
     {
@@ -102,10 +119,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("emailError");
         QTest::addColumn<QString>("passwordError");
-        QTest::newRow("empty") << "" << "" << kEmailError << "Enter a password";
-        QTest::newRow("five characters") << "asha@example.test" << "12345" << "" << "Use at least 6 characters";
-        QTest::newRow("six characters") << "asha@example.test" << "123456" << "" << "";
-        QTest::newRow("five spaces are not trimmed away") << "a@b.c" << "     " << "" << "Use at least 6 characters";
+        QTest::newRow("empty") << ""
+                               << "" << kEmailError << "Enter a password";
+        QTest::newRow("five characters") << "asha@example.test"
+                                         << "12345"
+                                         << ""
+                                         << "Use at least 6 characters";
+        QTest::newRow("six characters") << "asha@example.test"
+                                        << "123456"
+                                        << ""
+                                        << "";
+        QTest::newRow("five spaces are not trimmed away") << "a@b.c"
+                                                          << "     "
+                                                          << ""
+                                                          << "Use at least 6 characters";
     }
     void createAccountValidation()
     {
@@ -132,12 +159,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("codeError");
         QTest::addColumn<QString>("passwordError");
         QTest::addColumn<QString>("confirmationError");
-        QTest::newRow("all wrong at once") << "   " << "12345" << "12346" << "Enter the code we emailed you"
-                                           << "Use at least 6 characters" << "Passwords do not match";
-        QTest::newRow("empty password") << "123456" << "" << "" << "" << "Enter a password" << "";
-        QTest::newRow("differs by a trailing space") << "123456" << "secret1" << "secret1 " << "" << ""
+        QTest::newRow("all wrong at once") << "   "
+                                           << "12345"
+                                           << "12346"
+                                           << "Enter the code we emailed you"
+                                           << "Use at least 6 characters"
+                                           << "Passwords do not match";
+        QTest::newRow("empty password") << "123456"
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "Enter a password"
+                                        << "";
+        QTest::newRow("differs by a trailing space") << "123456"
+                                                     << "secret1"
+                                                     << "secret1 "
+                                                     << ""
+                                                     << ""
                                                      << "Passwords do not match";
-        QTest::newRow("accepted") << " 123456 " << "secret1" << "secret1" << "" << "" << "";
+        QTest::newRow("accepted") << " 123456 "
+                                  << "secret1"
+                                  << "secret1"
+                                  << ""
+                                  << ""
+                                  << "";
     }
     void resetCodeValidation()
     {
@@ -325,9 +370,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("empty") << "" << "Enter a name for your workspace" << "";
-        QTest::newRow("spaces only") << "   " << "Enter a name for your workspace" << "";
-        QTest::newRow("trimmed") << "  Velmor Properties " << "" << "Velmor Properties";
+        QTest::newRow("empty") << ""
+                               << "Enter a name for your workspace"
+                               << "";
+        QTest::newRow("spaces only") << "   "
+                                     << "Enter a name for your workspace"
+                                     << "";
+        QTest::newRow("trimmed") << "  Velmor Properties "
+                                 << ""
+                                 << "Velmor Properties";
     }
     void workspaceNameRules()
     {
@@ -371,7 +422,8 @@ private Q_SLOTS:
         QCOMPARE(page.nameField()->text(), QStringLiteral("Velmor Properties"));
         page.submitButton()->click();
         QCOMPARE(bannerKind(&page), QStringLiteral("none"));
-        workspaces.calls.at(1)->succeed(FakeAnswer{nullptr, {}, Workspace{QStringLiteral("ws-9"), QStringLiteral("V")}});
+        workspaces.calls.at(1)->succeed(
+            FakeAnswer{nullptr, {}, Workspace{QStringLiteral("ws-9"), QStringLiteral("V")}});
         QTRY_VERIFY(created.has_value());
         QCOMPARE(created->id, QStringLiteral("ws-9"));
         link(&page, "signOutLink")->click();

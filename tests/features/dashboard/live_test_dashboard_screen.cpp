@@ -28,7 +28,8 @@ namespace {
 
 constexpr int kTimeout = 20000;
 
-DashboardKpiCard* kpi(QWidget* dashboard, const QString& caption) {
+DashboardKpiCard* kpi(QWidget* dashboard, const QString& caption)
+{
     for (DashboardKpiCard* card : dashboard->findChildren<DashboardKpiCard*>()) {
         if (card->caption() == caption) {
             return card;
@@ -37,9 +38,9 @@ DashboardKpiCard* kpi(QWidget* dashboard, const QString& caption) {
     return nullptr;
 }
 
-int columnsAt(QWidget* dashboard, const char* row, int width) {
-    auto* grid =
-        static_cast<ResponsiveGrid*>(dashboard->findChild<QWidget*>(QString::fromLatin1(row))->layout());
+int columnsAt(QWidget* dashboard, const char* row, int width)
+{
+    auto* grid = static_cast<ResponsiveGrid*>(dashboard->findChild<QWidget*>(QString::fromLatin1(row))->layout());
     return grid->columnsForWidth(width);
 }
 
@@ -50,7 +51,8 @@ class LiveTestDashboardScreen : public QObject {
 private Q_SLOTS:
     void cleanup() { ShellNavigationIntent::destination().set(std::nullopt); }
 
-    void figuresOfThisMonth() {
+    void figuresOfThisMonth()
+    {
         const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("dashboard"));
         const QString ws = owner.workspaceId;
         const LedgerSeed::Tenancy asha = LedgerSeed::addTenancy(ws, QDate(2024, 1, 1), 1000000);
@@ -61,8 +63,7 @@ private Q_SLOTS:
         const QDate firstOfMonth = QDate::currentDate().addDays(1 - QDate::currentDate().day());
         // Last month unpaid; this month 10,000.00 due and 7,500.50 paid.
         awaitTask(rentCharges.createRentCharge(ws, asha.tenancyId, 500000, firstOfMonth.addMonths(-1)));
-        const RentCharge march =
-            awaitTask(rentCharges.createRentCharge(ws, asha.tenancyId, 1000000, firstOfMonth));
+        const RentCharge march = awaitTask(rentCharges.createRentCharge(ws, asha.tenancyId, 1000000, firstOfMonth));
         awaitTask(payments.recordPaymentWithAllocations(
             ws, asha.tenancyId, 750050, PaymentMethod::upi, QDateTime::currentDateTime(), {},
             {PaymentAllocationLine{PayableChargeType::rent, march.id, 750050}}));
@@ -81,14 +82,12 @@ private Q_SLOTS:
         }
         DashboardKpiCard* collected = kpi(dashboard, QStringLiteral("RENT COLLECTED"));
         QCOMPARE(collected->value(), QStringLiteral("₹7,500"));
-        QCOMPARE(collected->notes(),
-                 (QStringList{QStringLiteral("of ₹10,000"), QStringLiteral("75% collected")}));
+        QCOMPARE(collected->notes(), (QStringList{QStringLiteral("of ₹10,000"), QStringLiteral("75% collected")}));
         QVERIFY(collected->isEmphasised());
         QCOMPARE(collected->progress()->fraction(), 0.75);
         DashboardKpiCard* pending = kpi(dashboard, QStringLiteral("PENDING RENT"));
         QCOMPARE(pending->value(), QStringLiteral("₹2,499"));
-        QCOMPARE(pending->notes(),
-                 QStringList{QStringLiteral("0 tenants")}); // the tenancy's worst status is overdue
+        QCOMPARE(pending->notes(), QStringList{QStringLiteral("0 tenants")}); // the tenancy's worst status is overdue
         QVERIFY(!pending->progress());
         DashboardKpiCard* overdue = kpi(dashboard, QStringLiteral("OVERDUE RENT"));
         QCOMPARE(overdue->value(), QStringLiteral("₹5,000"));
@@ -122,11 +121,11 @@ private Q_SLOTS:
         QCOMPARE(attention.size(), 1);
         QCOMPARE(attention[0]->item().tenantName, QStringLiteral("Asha Rao"));
         QTest::mouseClick(attention[0], Qt::LeftButton);
-        QCOMPARE(ShellNavigationIntent::destination().value(),
-                 std::optional<AppDestinationId>(AppDestinationId::rent));
+        QCOMPARE(ShellNavigationIntent::destination().value(), std::optional<AppDestinationId>(AppDestinationId::rent));
     }
 
-    void meterReadingsOpenOverTheDashboardWithoutAReload() {
+    void meterReadingsOpenOverTheDashboardWithoutAReload()
+    {
         LiveSharedSession::signInNewOwner(QStringLiteral("dashboard-meters"));
         UlmoraApp window;
         auto* page = new DashboardScreen;

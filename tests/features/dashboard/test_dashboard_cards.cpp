@@ -20,7 +20,8 @@ Q_DECLARE_METATYPE(PaymentMethod)
 
 namespace {
 
-DashboardSummary summary(qint64 due, qint64 collected, int total = 0, int occupied = 0) {
+DashboardSummary summary(qint64 due, qint64 collected, int total = 0, int occupied = 0)
+{
     DashboardSummary s;
     s.dueThisMonth = due;
     s.collectedThisMonth = collected;
@@ -35,7 +36,8 @@ DashboardSummary summary(qint64 due, qint64 collected, int total = 0, int occupi
 class TestDashboardCards : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void withoutABackEndAsksToSignIn() {
+    void withoutABackEndAsksToSignIn()
+    {
         UlmoraApp window;
         auto* page = new DashboardScreen;
         window.setHome(page);
@@ -46,7 +48,8 @@ private Q_SLOTS:
         QVERIFY(!page->dashboard());
     }
 
-    void collectionFigures_data() {
+    void collectionFigures_data()
+    {
         QTest::addColumn<qint64>("due");
         QTest::addColumn<qint64>("collected");
         QTest::addColumn<QString>("percent");
@@ -56,7 +59,8 @@ private Q_SLOTS:
         QTest::newRow("more than due") << 10000LL << 15000LL << "150%" << 1.0;
         QTest::newRow("two thirds") << 3LL << 2LL << "67%" << 2.0 / 3.0;
     }
-    void collectionFigures() {
+    void collectionFigures()
+    {
         QFETCH(qint64, due);
         QFETCH(qint64, collected);
         QFETCH(QString, percent);
@@ -68,7 +72,8 @@ private Q_SLOTS:
         QTEST(card.progress()->fraction(), "filled");
     }
 
-    void unitStatus_data() {
+    void unitStatus_data()
+    {
         QTest::addColumn<int>("total");
         QTest::addColumn<int>("occupied");
         QTest::addColumn<QString>("occupiedLegend");
@@ -81,7 +86,8 @@ private Q_SLOTS:
         QTest::newRow("all occupied") << 4 << 4 << "4 • 100%"
                                       << "0 • 0%" << 1;
     }
-    void unitStatus() {
+    void unitStatus()
+    {
         QFETCH(int, total);
         QFETCH(int, occupied);
         UnitStatusCard card(summary(0, 0, total, occupied));
@@ -91,7 +97,8 @@ private Q_SLOTS:
         QTEST(static_cast<int>(card.segments().size()), "segments");
     }
 
-    void attentionRows() {
+    void attentionRows()
+    {
         const AttentionItem overdue{QStringLiteral("Asha Rao"), QStringLiteral("Lake View • A-101"), 19999,
                                     AttentionUrgency::overdue, QStringLiteral("33 days overdue")};
         const AttentionItem partial{QStringLiteral("Ravi"), QString(), 500, AttentionUrgency::partial,
@@ -118,7 +125,8 @@ private Q_SLOTS:
         QCOMPARE(noPayments.emptyText(), QStringLiteral("No payments recorded yet."));
     }
 
-    void paymentRows_data() {
+    void paymentRows_data()
+    {
         QTest::addColumn<PaymentMethod>("method");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("symbol");
@@ -133,10 +141,10 @@ private Q_SLOTS:
         QTest::newRow("credit") << PaymentMethod::creditAdjustment << "Proration Credit"
                                 << "receipt";
     }
-    void paymentRows() {
+    void paymentRows()
+    {
         QFETCH(PaymentMethod, method);
-        RecentPaymentRow row(
-            RecentPayment{QStringLiteral("Asha"), 10000, method, QStringLiteral("Yesterday")});
+        RecentPaymentRow row(RecentPayment{QStringLiteral("Asha"), 10000, method, QStringLiteral("Yesterday")});
         QTEST(row.shownMethod(), "label");
         QTEST(row.tileSymbol(), "symbol");
         QVERIFY(Icons::has(row.tileSymbol()));

@@ -42,7 +42,8 @@ constexpr int kLoadTimeout = 20000;
 struct Window {
     UlmoraApp app;
     PropertiesScreen* page = new PropertiesScreen;
-    Window() {
+    Window()
+    {
         app.setHome(page);
         app.resize(1300, 900);
         app.show();
@@ -50,25 +51,26 @@ struct Window {
     Navigator* navigator() const { return app.navigator(); }
 };
 
-QString addProperty(const QString& workspaceId, const QString& name, const QString& type,
-                    const QString& location) {
+QString addProperty(const QString& workspaceId, const QString& name, const QString& type, const QString& location)
+{
     const QString id = LedgerSeed::unknownId();
-    LiveClient::runSql(
-        QStringLiteral("insert into public.properties (id, workspace_id, name, type, location) "
-                       "values (:'id', :'ws', :'name', :'type', nullif(:'location', ''));\n"),
-        {{QStringLiteral("id"), id},
-         {QStringLiteral("ws"), workspaceId},
-         {QStringLiteral("name"), name},
-         {QStringLiteral("type"), type},
-         {QStringLiteral("location"), location}});
+    LiveClient::runSql(QStringLiteral("insert into public.properties (id, workspace_id, name, type, location) "
+                                      "values (:'id', :'ws', :'name', :'type', nullif(:'location', ''));\n"),
+                       {{QStringLiteral("id"), id},
+                        {QStringLiteral("ws"), workspaceId},
+                        {QStringLiteral("name"), name},
+                        {QStringLiteral("type"), type},
+                        {QStringLiteral("location"), location}});
     return id;
 }
 
-QList<PropertyCard*> cards(PropertiesScreen* page) {
+QList<PropertyCard*> cards(PropertiesScreen* page)
+{
     return page->grid() ? page->grid()->findChildren<PropertyCard*>() : QList<PropertyCard*>{};
 }
 
-QStringList cardNames(PropertiesScreen* page) {
+QStringList cardNames(PropertiesScreen* page)
+{
     QStringList names;
     for (PropertyCard* card : cards(page)) {
         names << card->property().name;
@@ -76,7 +78,8 @@ QStringList cardNames(PropertiesScreen* page) {
     return names;
 }
 
-PropertyCard* cardOf(PropertiesScreen* page, const QString& name) {
+PropertyCard* cardOf(PropertiesScreen* page, const QString& name)
+{
     for (PropertyCard* card : cards(page)) {
         if (card->property().name == name) {
             return card;
@@ -85,12 +88,14 @@ PropertyCard* cardOf(PropertiesScreen* page, const QString& name) {
     return nullptr;
 }
 
-QString textOf(QWidget* card, const char* objectName) {
+QString textOf(QWidget* card, const char* objectName)
+{
     auto* label = card->findChild<QLabel*>(QString::fromLatin1(objectName));
     return label ? label->text() : QStringLiteral("(none)");
 }
 
-QStringList stripValues(PropertiesScreen* page) {
+QStringList stripValues(PropertiesScreen* page)
+{
     QStringList values;
     for (StatTile* tile : page->summaryStrip()->tiles()) {
         values << tile->caption() + QLatin1Char('=') + tile->value();
@@ -98,16 +103,20 @@ QStringList stripValues(PropertiesScreen* page) {
     return values;
 }
 
-void search(PropertiesScreen* page, const QString& text) {
+void search(PropertiesScreen* page, const QString& text)
+{
     page->searchField()->lineEdit()->clear();
     QTest::keyClicks(page->searchField()->lineEdit(), text);
 }
 
-void triggerMenu(PropertyCard* card, const char* item) {
+void triggerMenu(PropertyCard* card, const char* item)
+{
     card->menuButton()->findChild<QAction*>(QString::fromLatin1(item))->trigger();
 }
 
-template <class T> T* topRoute(const Window& window) {
+template <class T>
+T* topRoute(const Window& window)
+{
     return qobject_cast<T*>(window.navigator()->topRoute());
 }
 
@@ -116,12 +125,14 @@ template <class T> T* topRoute(const Window& window) {
 class LiveTestPropertiesScreen : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() {
+    void cleanup()
+    {
         ShellNavigationIntent::destination().set(std::nullopt);
         ShellNavigationIntent::unitsPropertyFilter().set(std::nullopt);
     }
 
-    void firstPropertyAddedFromTheEmptyPortfolio() {
+    void firstPropertyAddedFromTheEmptyPortfolio()
+    {
         LiveSharedSession::signInNewOwner(QStringLiteral("props-empty"));
         Window window;
         QTRY_COMPARE_WITH_TIMEOUT(window.page->status(), PropertiesScreen::LoadStatus::loaded, kLoadTimeout);
@@ -134,24 +145,21 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->nameField()->lineEdit(), QStringLiteral("  Lake View "));
         QTest::keyClicks(dialog->locationField()->lineEdit(), QStringLiteral(" Pune "));
         dialog->submitButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(cardNames(window.page), QStringList{QStringLiteral("Lake View")},
-                                  kLoadTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(cardNames(window.page), QStringList{QStringLiteral("Lake View")}, kLoadTimeout);
         QVERIFY(!window.page->emptyPortfolio()->isVisible());
         const Property& saved = window.page->properties().first();
         QCOMPARE(saved.location, QStringLiteral("Pune")); // the repository trims the location
         QCOMPARE(saved.type, PropertyType::residential);
-        QCOMPARE(stripValues(window.page),
-                 (QStringList{"Properties=1", "Units=0", "Occupied=0", "Vacant=0"}));
+        QCOMPARE(stripValues(window.page), (QStringList{"Properties=1", "Units=0", "Occupied=0", "Vacant=0"}));
     }
 
-    void cardsShowCountsAndThisMonthsRent() {
-        const LiveSharedSession::Owner owner =
-            LiveSharedSession::signInNewOwner(QStringLiteral("props-cards"));
+    void cardsShowCountsAndThisMonthsRent()
+    {
+        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("props-cards"));
         const QString ws = owner.workspaceId;
         const LedgerSeed::Tenancy lake = LedgerSeed::addTenancy(ws, QDate(2024, 1, 1), 1000000);
-        LiveClient::runSql(
-            QStringLiteral("update public.properties set location = 'Pune' where id = :'p';\n"),
-            {{QStringLiteral("p"), lake.propertyId}});
+        LiveClient::runSql(QStringLiteral("update public.properties set location = 'Pune' where id = :'p';\n"),
+                           {{QStringLiteral("p"), lake.propertyId}});
         LedgerSeed::addVacantUnit(ws); // "Hill Side", residential, one vacant unit
         addProperty(ws, QStringLiteral("Market Row"), QStringLiteral("commercial"), QString());
         // This month: 10,000.00 due, 7,500.50 paid.
@@ -159,8 +167,8 @@ private Q_SLOTS:
         SupabaseRentChargeRepository rentCharges(client);
         SupabasePaymentRepository payments(client);
         const QDate today = QDate::currentDate();
-        const RentCharge charge = awaitTask(
-            rentCharges.createRentCharge(ws, lake.tenancyId, 1000000, QDate(today.year(), today.month(), 1)));
+        const RentCharge charge =
+            awaitTask(rentCharges.createRentCharge(ws, lake.tenancyId, 1000000, QDate(today.year(), today.month(), 1)));
         awaitTask(payments.recordPaymentWithAllocations(
             ws, lake.tenancyId, 750050, PaymentMethod::upi, QDateTime::currentDateTime(), {},
             {PaymentAllocationLine{PayableChargeType::rent, charge.id, 750050}}));
@@ -168,8 +176,7 @@ private Q_SLOTS:
         Window window;
         QTRY_COMPARE_WITH_TIMEOUT(window.page->status(), PropertiesScreen::LoadStatus::loaded, kLoadTimeout);
         QCOMPARE(cards(window.page).size(), 3);
-        QCOMPARE(stripValues(window.page),
-                 (QStringList{"Properties=3", "Units=2", "Occupied=1", "Vacant=1"}));
+        QCOMPARE(stripValues(window.page), (QStringList{"Properties=3", "Units=2", "Occupied=1", "Vacant=1"}));
 
         PropertyCard* lakeCard = cardOf(window.page, QStringLiteral("Lake View"));
         QVERIFY(lakeCard);
@@ -201,8 +208,7 @@ private Q_SLOTS:
         auto* none = qobject_cast<AppEmptyState*>(window.page->grid());
         QVERIFY(none);
         QCOMPARE(none->message(), QStringLiteral("No matching properties."));
-        QCOMPARE(stripValues(window.page),
-                 (QStringList{"Properties=3", "Units=2", "Occupied=1", "Vacant=1"}));
+        QCOMPARE(stripValues(window.page), (QStringList{"Properties=3", "Units=2", "Occupied=1", "Vacant=1"}));
 
         search(window.page, QString());
         window.page->typeChip(PropertiesScreen::TypeFilter::commercial)->click();
@@ -214,19 +220,16 @@ private Q_SLOTS:
 
         lakeCard = cardOf(window.page, QStringLiteral("Lake View"));
         lakeCard->viewUnitsButton()->click();
-        QCOMPARE(ShellNavigationIntent::unitsPropertyFilter().value(),
-                 std::optional<QString>(lake.propertyId));
+        QCOMPARE(ShellNavigationIntent::unitsPropertyFilter().value(), std::optional<QString>(lake.propertyId));
         QCOMPARE(ShellNavigationIntent::destination().value(),
                  std::optional<AppDestinationId>(AppDestinationId::units));
     }
 
-    void addAppendsAndEditKeepsThePlace() {
-        const LiveSharedSession::Owner owner =
-            LiveSharedSession::signInNewOwner(QStringLiteral("props-edit"));
-        addProperty(owner.workspaceId, QStringLiteral("Older"), QStringLiteral("residential"),
-                    QStringLiteral("Agra"));
-        addProperty(owner.workspaceId, QStringLiteral("Newer"), QStringLiteral("residential"),
-                    QStringLiteral("Agra"));
+    void addAppendsAndEditKeepsThePlace()
+    {
+        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("props-edit"));
+        addProperty(owner.workspaceId, QStringLiteral("Older"), QStringLiteral("residential"), QStringLiteral("Agra"));
+        addProperty(owner.workspaceId, QStringLiteral("Newer"), QStringLiteral("residential"), QStringLiteral("Agra"));
         Window window;
         QTRY_COMPARE_WITH_TIMEOUT(window.page->status(), PropertiesScreen::LoadStatus::loaded, kLoadTimeout);
         QCOMPARE(cardNames(window.page), (QStringList{"Newer", "Older"}));
@@ -235,8 +238,7 @@ private Q_SLOTS:
         auto* dialog = topRoute<PropertyFormDialog>(window);
         QTest::keyClicks(dialog->nameField()->lineEdit(), QStringLiteral("Added"));
         dialog->submitButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(cardNames(window.page), (QStringList{"Newer", "Older", "Added"}),
-                                  kLoadTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(cardNames(window.page), (QStringList{"Newer", "Older", "Added"}), kLoadTimeout);
 
         triggerMenu(cardOf(window.page, QStringLiteral("Newer")), "propertyEdit");
         dialog = topRoute<PropertyFormDialog>(window);
@@ -246,15 +248,14 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->nameField()->lineEdit(), QStringLiteral("Renamed"));
         dialog->typeSelector()->segment(1)->click();
         dialog->submitButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(cardNames(window.page), (QStringList{"Renamed", "Older", "Added"}),
-                                  kLoadTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(cardNames(window.page), (QStringList{"Renamed", "Older", "Added"}), kLoadTimeout);
         QCOMPARE(textOf(cardOf(window.page, QStringLiteral("Renamed")), "propertyDetail"),
                  QStringLiteral("Agra • Commercial"));
     }
 
-    void archiveAsksFirstAndRefusesOccupiedProperties() {
-        const LiveSharedSession::Owner owner =
-            LiveSharedSession::signInNewOwner(QStringLiteral("props-archive"));
+    void archiveAsksFirstAndRefusesOccupiedProperties()
+    {
+        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("props-archive"));
         LedgerSeed::addTenancy(owner.workspaceId, QDate(2024, 1, 1), 500000); // "Lake View", occupied
         addProperty(owner.workspaceId, QStringLiteral("Empty Plot"), QStringLiteral("commercial"), QString());
         Window window;
@@ -271,9 +272,8 @@ private Q_SLOTS:
         auto* confirm = topRoute<ConfirmDialog>(window);
         QVERIFY(confirm);
         QCOMPARE(confirm->title(), QStringLiteral("Archive this property?"));
-        QCOMPARE(confirm->text(),
-                 QStringLiteral("\"Empty Plot\" will be removed from your active list. Nothing is "
-                                "deleted — it can be reviewed later."));
+        QCOMPARE(confirm->text(), QStringLiteral("\"Empty Plot\" will be removed from your active list. Nothing is "
+                                                 "deleted — it can be reviewed later."));
         confirm->requestDismiss(); // Escape or a click outside
         QTRY_COMPARE(topRoute<ConfirmDialog>(window), nullptr);
         QCoreApplication::sendPostedEvents(); // the archive action takes the answer in and ends
@@ -281,15 +281,12 @@ private Q_SLOTS:
 
         triggerMenu(cardOf(window.page, QStringLiteral("Empty Plot")), "propertyArchive");
         topRoute<ConfirmDialog>(window)->findChild<AppButton*>(QStringLiteral("confirmAccept"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(cardNames(window.page), QStringList{QStringLiteral("Lake View")},
-                                  kLoadTimeout);
-        QCOMPARE(stripValues(window.page),
-                 (QStringList{"Properties=1", "Units=1", "Occupied=1", "Vacant=0"}));
+        QTRY_COMPARE_WITH_TIMEOUT(cardNames(window.page), QStringList{QStringLiteral("Lake View")}, kLoadTimeout);
+        QCOMPARE(stripValues(window.page), (QStringList{"Properties=1", "Units=1", "Occupied=1", "Vacant=0"}));
         // Archived, not deleted.
-        QVERIFY(!LedgerSeed::sqlValue(
-                     QStringLiteral("select archived_at from public.properties where name = 'Empty "
-                                    "Plot' and workspace_id = '%1'")
-                         .arg(owner.workspaceId))
+        QVERIFY(!LedgerSeed::sqlValue(QStringLiteral("select archived_at from public.properties where name = 'Empty "
+                                                     "Plot' and workspace_id = '%1'")
+                                          .arg(owner.workspaceId))
                      .isEmpty());
     }
 };

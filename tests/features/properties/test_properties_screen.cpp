@@ -12,7 +12,8 @@
 
 namespace {
 
-QString textOf(QWidget* card, const char* objectName) {
+QString textOf(QWidget* card, const char* objectName)
+{
     auto* label = card->findChild<QLabel*>(QString::fromLatin1(objectName));
     return label ? label->text() : QStringLiteral("(none)");
 }
@@ -22,7 +23,8 @@ QString textOf(QWidget* card, const char* objectName) {
 class TestPropertiesScreen : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void withoutABackEndAsksToSignIn() {
+    void withoutABackEndAsksToSignIn()
+    {
         UlmoraApp window;
         auto* page = new PropertiesScreen;
         window.setHome(page);
@@ -39,7 +41,8 @@ private Q_SLOTS:
         QCOMPARE(window.navigator()->routeCount(), 1);
     }
 
-    void cardFigures_data() {
+    void cardFigures_data()
+    {
         QTest::addColumn<qint64>("expected");
         QTest::addColumn<qint64>("collected");
         QTest::addColumn<qint64>("outstanding");
@@ -69,7 +72,8 @@ private Q_SLOTS:
                                         << "₹7"
                                         << "13% collected" << 0.125;
     }
-    void cardFigures() {
+    void cardFigures()
+    {
         QFETCH(qint64, expected);
         QFETCH(qint64, collected);
         QFETCH(qint64, outstanding);
@@ -88,7 +92,8 @@ private Q_SLOTS:
         QTEST(card.progress()->fraction(), "filled");
     }
 
-    void cardHeaderAndActions() {
+    void cardHeaderAndActions()
+    {
         Property property;
         property.name = QStringLiteral("Market Row");
         property.type = PropertyType::commercial;

@@ -22,12 +22,15 @@ struct Recorder {
     bool failing = false;
     QList<PropertyFormValues> calls;
 
-    template <class E> void failWith(E error) {
+    template <class E>
+    void failWith(E error)
+    {
         failing = true;
         answer.failWith(std::move(error));
     }
 
-    PropertyFormDialog::Submit callback() {
+    PropertyFormDialog::Submit callback()
+    {
         return [this](PropertyFormValues values) {
             calls.append(values);
             if (!failing) {
@@ -47,14 +50,16 @@ struct Opened {
     std::shared_ptr<Outcome<Property>> outcome;
 };
 
-Opened open(DialogWindow& window, Recorder& recorder, std::optional<Property> existing = std::nullopt) {
+Opened open(DialogWindow& window, Recorder& recorder, std::optional<Property> existing = std::nullopt)
+{
     Opened opened;
     opened.outcome = collect(PropertyFormDialog::show(window.home, recorder.callback(), std::move(existing)));
     opened.dialog = window.top<PropertyFormDialog>();
     return opened;
 }
 
-void type(AppTextField* field, const QString& text) {
+void type(AppTextField* field, const QString& text)
+{
     field->lineEdit()->clear();
     QTest::keyClicks(field->lineEdit(), text);
 }
@@ -67,7 +72,8 @@ private Q_SLOTS:
     // Openers still waiting when a test's window closed get their empty result now.
     void cleanup() { QCoreApplication::processEvents(); }
 
-    void blankNameCallsNothing() {
+    void blankNameCallsNothing()
+    {
         DialogWindow window;
         Recorder recorder;
         Opened opened = open(window, recorder);
@@ -81,7 +87,8 @@ private Q_SLOTS:
         QVERIFY(opened.dialog->isShown());
     }
 
-    void savesTheTrimmedNameAndTheLocationAsTyped() {
+    void savesTheTrimmedNameAndTheLocationAsTyped()
+    {
         DialogWindow window;
         Recorder recorder;
         Opened opened = open(window, recorder);
@@ -100,7 +107,8 @@ private Q_SLOTS:
         QVERIFY(!opened.dialog);
     }
 
-    void editOpensFilledIn() {
+    void editOpensFilledIn()
+    {
         DialogWindow window;
         Recorder recorder;
         Property existing;
@@ -119,7 +127,8 @@ private Q_SLOTS:
         QCOMPARE(recorder.calls[0].type, PropertyType::commercial);
     }
 
-    void secondSubmitWhileSavingDoesNothing() {
+    void secondSubmitWhileSavingDoesNothing()
+    {
         DialogWindow window;
         Recorder recorder;
         recorder.answer.hold();
@@ -141,16 +150,16 @@ private Q_SLOTS:
         QCOMPARE(recorder.calls.size(), 1);
     }
 
-    void failureStaysInTheDialog_data() {
+    void failureStaysInTheDialog_data()
+    {
         QTest::addColumn<bool>("propertyFailure");
         QTest::addColumn<QString>("message");
-        QTest::newRow("property failure")
-            << true << QStringLiteral("A property with this name already exists.");
+        QTest::newRow("property failure") << true << QStringLiteral("A property with this name already exists.");
         QTest::newRow("other error") << false
-                                     << QStringLiteral(
-                                            "Something went wrong saving this property. Please try again.");
+                                     << QStringLiteral("Something went wrong saving this property. Please try again.");
     }
-    void failureStaysInTheDialog() {
+    void failureStaysInTheDialog()
+    {
         QFETCH(bool, propertyFailure);
         QFETCH(QString, message);
         DialogWindow window;
@@ -174,7 +183,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->locationField()->text(), QStringLiteral("Pune"));
     }
 
-    void cancelClosesWithNothing() {
+    void cancelClosesWithNothing()
+    {
         DialogWindow window;
         Recorder recorder;
         Opened opened = open(window, recorder);

@@ -30,28 +30,35 @@ constexpr int kTimeout = 20000;
 struct Window {
     UlmoraApp app;
     TenantsScreen* page = new TenantsScreen;
-    Window() {
+    Window()
+    {
         app.setHome(page);
         app.resize(1100, 800);
         app.layers()->snackBars()->setAutoHideMs(60000);
         app.show();
     }
-    template <class T> T* top() const { return qobject_cast<T*>(app.navigator()->topRoute()); }
+    template <class T>
+    T* top() const
+    {
+        return qobject_cast<T*>(app.navigator()->topRoute());
+    }
 };
 
-void addTenant(const QString& workspaceId, const QString& name, const QString& phone) {
-    LiveClient::runSql(QStringLiteral("insert into public.tenants (workspace_id, full_name, phone) values "
-                                      "(:'ws', :'name', nullif(:'phone', ''));\n"),
-                       {{QStringLiteral("ws"), workspaceId},
-                        {QStringLiteral("name"), name},
-                        {QStringLiteral("phone"), phone}});
+void addTenant(const QString& workspaceId, const QString& name, const QString& phone)
+{
+    LiveClient::runSql(
+        QStringLiteral("insert into public.tenants (workspace_id, full_name, phone) values "
+                       "(:'ws', :'name', nullif(:'phone', ''));\n"),
+        {{QStringLiteral("ws"), workspaceId}, {QStringLiteral("name"), name}, {QStringLiteral("phone"), phone}});
 }
 
-QList<TenantRow*> rows(TenantsScreen* page) {
+QList<TenantRow*> rows(TenantsScreen* page)
+{
     return page->list() ? page->list()->findChildren<TenantRow*>() : QList<TenantRow*>{};
 }
 
-QStringList names(TenantsScreen* page) {
+QStringList names(TenantsScreen* page)
+{
     QStringList shown;
     for (TenantRow* row : rows(page)) {
         shown << row->tenant().fullName;
@@ -59,7 +66,8 @@ QStringList names(TenantsScreen* page) {
     return shown;
 }
 
-TenantRow* rowOf(TenantsScreen* page, const QString& name) {
+TenantRow* rowOf(TenantsScreen* page, const QString& name)
+{
     for (TenantRow* row : rows(page)) {
         if (row->tenant().fullName == name) {
             return row;
@@ -68,12 +76,14 @@ TenantRow* rowOf(TenantsScreen* page, const QString& name) {
     return nullptr;
 }
 
-void search(TenantsScreen* page, const QString& text) {
+void search(TenantsScreen* page, const QString& text)
+{
     page->searchField()->lineEdit()->clear();
     QTest::keyClicks(page->searchField()->lineEdit(), text);
 }
 
-void archive(TenantRow* row) {
+void archive(TenantRow* row)
+{
     row->menuButton()->findChild<QAction*>(QStringLiteral("tenantArchive"))->trigger();
 }
 
@@ -82,7 +92,8 @@ void archive(TenantRow* row) {
 class LiveTestTenantsScreen : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void emptyWorkspaceInvitesTheFirstTenant() {
+    void emptyWorkspaceInvitesTheFirstTenant()
+    {
         LiveSharedSession::signInNewOwner(QStringLiteral("tenants-empty"));
         Window window;
         QTRY_COMPARE_WITH_TIMEOUT(window.page->status(), TenantsScreen::LoadStatus::loaded, kTimeout);
@@ -102,9 +113,9 @@ private Q_SLOTS:
         QVERIFY(window.page->searchField()->isVisible());
     }
 
-    void rowsSearchAndEdits() {
-        const LiveSharedSession::Owner owner =
-            LiveSharedSession::signInNewOwner(QStringLiteral("tenants-list"));
+    void rowsSearchAndEdits()
+    {
+        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("tenants-list"));
         addTenant(owner.workspaceId, QStringLiteral("Older Tenant"), QStringLiteral("90000"));
         LedgerSeed::addTenancy(owner.workspaceId, QDate(2024, 1, 1),
                                500000); // "Asha Rao" in Lake View, A-101
@@ -114,8 +125,7 @@ private Q_SLOTS:
         TenantRow* asha = rowOf(window.page, QStringLiteral("Asha Rao"));
         QCOMPARE(asha->subtitleLabel()->text(), QStringLiteral("Lake View • A-101"));
         QVERIFY(asha->badge());
-        QCOMPARE(rowOf(window.page, QStringLiteral("Older Tenant"))->subtitleLabel()->text(),
-                 QStringLiteral("90000"));
+        QCOMPARE(rowOf(window.page, QStringLiteral("Older Tenant"))->subtitleLabel()->text(), QStringLiteral("90000"));
 
         // The unit label finds the tenant living there; case and spaces do not matter.
         search(window.page, QStringLiteral(" a-101 "));
@@ -133,8 +143,7 @@ private Q_SLOTS:
         auto* dialog = window.top<TenantFormDialog>();
         QTest::keyClicks(dialog->nameField()->lineEdit(), QStringLiteral("Newest"));
         dialog->submitButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(names(window.page), (QStringList{"Asha Rao", "Older Tenant", "Newest"}),
-                                  kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(names(window.page), (QStringList{"Asha Rao", "Older Tenant", "Newest"}), kTimeout);
 
         QTest::mouseClick(rowOf(window.page, QStringLiteral("Older Tenant")), Qt::LeftButton);
         dialog = window.top<TenantFormDialog>();
@@ -148,9 +157,9 @@ private Q_SLOTS:
         QCOMPARE(names(window.page), (QStringList{"Asha Rao", "Older Tenant", "Newest"}));
     }
 
-    void archiveAsksAndKeepsTenantsInATenancy() {
-        const LiveSharedSession::Owner owner =
-            LiveSharedSession::signInNewOwner(QStringLiteral("tenants-archive"));
+    void archiveAsksAndKeepsTenantsInATenancy()
+    {
+        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("tenants-archive"));
         addTenant(owner.workspaceId, QStringLiteral("Leaving Soon"), QString());
         LedgerSeed::addTenancy(owner.workspaceId, QDate(2024, 1, 1), 500000); // "Asha Rao", active
         Window window;
@@ -160,9 +169,8 @@ private Q_SLOTS:
         auto* confirm = window.top<ArchiveConfirmDialog>();
         QVERIFY(confirm);
         QCOMPARE(confirm->title(), QStringLiteral("Archive this tenant?"));
-        QCOMPARE(confirm->text(),
-                 QStringLiteral("\"Leaving Soon\" will be removed from your active list. Nothing is "
-                                "deleted — it can be reviewed later."));
+        QCOMPARE(confirm->text(), QStringLiteral("\"Leaving Soon\" will be removed from your active list. Nothing is "
+                                                 "deleted — it can be reviewed later."));
         confirm->requestDismiss();
         QTRY_VERIFY(!window.top<ArchiveConfirmDialog>());
         QCoreApplication::sendPostedEvents(); // the archive action takes the answer in and ends
@@ -171,9 +179,9 @@ private Q_SLOTS:
         archive(rowOf(window.page, QStringLiteral("Asha Rao")));
         window.top<ArchiveConfirmDialog>()->findChild<AppButton*>(QStringLiteral("confirmAccept"))->click();
         SnackBarHost* snacks = SnackBarHost::of(window.page);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            snacks->currentText(),
-            QStringLiteral("This tenant has an active tenancy. End it before archiving."), kTimeout);
+        QTRY_COMPARE_WITH_TIMEOUT(snacks->currentText(),
+                                  QStringLiteral("This tenant has an active tenancy. End it before archiving."),
+                                  kTimeout);
         QCOMPARE(rows(window.page).size(), 2);
 
         archive(rowOf(window.page, QStringLiteral("Leaving Soon")));

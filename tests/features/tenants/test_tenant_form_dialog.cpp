@@ -24,17 +24,20 @@ struct Recorder {
     bool failing = false;
     QList<TenantFormValues> calls;
 
-    template <class E> void failWith(E error) {
+    template <class E>
+    void failWith(E error)
+    {
         failing = true;
         answer.failWith(std::move(error));
     }
 
-    TenantFormDialog::Submit callback() {
+    TenantFormDialog::Submit callback()
+    {
         return [this](TenantFormValues values) {
             calls.append(values);
             if (!failing) {
-                answer.succeedWith(Tenant{
-                    QStringLiteral("tenant-1"), values.fullName, values.phone, {}, {}, {}, {}, {}, {}});
+                answer.succeedWith(
+                    Tenant{QStringLiteral("tenant-1"), values.fullName, values.phone, {}, {}, {}, {}, {}, {}});
             }
             return answer.next();
         };
@@ -42,7 +45,8 @@ struct Recorder {
 };
 
 struct Window : DialogWindow {
-    TenantFormDialog* open(Recorder& recorder, std::optional<Tenant> existing = std::nullopt) {
+    TenantFormDialog* open(Recorder& recorder, std::optional<Tenant> existing = std::nullopt)
+    {
         outcome = collect(TenantFormDialog::show(home, recorder.callback(), std::move(existing)));
         return top<TenantFormDialog>();
     }
@@ -50,7 +54,8 @@ struct Window : DialogWindow {
     std::shared_ptr<Outcome<Tenant>> outcome;
 };
 
-void type(AppTextField* field, const QString& text) {
+void type(AppTextField* field, const QString& text)
+{
     field->lineEdit()->clear();
     QTest::keyClicks(field->lineEdit(), text);
 }
@@ -63,7 +68,8 @@ private Q_SLOTS:
     // Openers still waiting when a test's window closed get their empty result now.
     void cleanup() { QCoreApplication::processEvents(); }
 
-    void blankNameCallsNothing() {
+    void blankNameCallsNothing()
+    {
         Window window;
         Recorder recorder;
         TenantFormDialog* dialog = window.open(recorder);
@@ -75,13 +81,15 @@ private Q_SLOTS:
         QVERIFY(recorder.calls.isEmpty());
     }
 
-    void trimsTheNameAndDropsABlankPhone_data() {
+    void trimsTheNameAndDropsABlankPhone_data()
+    {
         QTest::addColumn<QString>("phone");
         QTest::addColumn<std::optional<QString>>("sent");
         QTest::newRow("spaces only") << "   " << std::optional<QString>();
         QTest::newRow("trimmed") << " 98450 12345 " << std::optional<QString>(QStringLiteral("98450 12345"));
     }
-    void trimsTheNameAndDropsABlankPhone() {
+    void trimsTheNameAndDropsABlankPhone()
+    {
         QFETCH(QString, phone);
         QFETCH(std::optional<QString>, sent);
         Window window;
@@ -96,25 +104,22 @@ private Q_SLOTS:
         QTRY_VERIFY(!window.dialogOpen());
     }
 
-    void editOpensFilledIn() {
+    void editOpensFilledIn()
+    {
         Window window;
         Recorder recorder;
-        TenantFormDialog* dialog = window.open(recorder, Tenant{QStringLiteral("t-1"),
-                                                                QStringLiteral("Ravi Kumar"),
-                                                                QStringLiteral("99001"),
-                                                                {},
-                                                                {},
-                                                                {},
-                                                                {},
-                                                                {},
-                                                                {}});
+        TenantFormDialog* dialog = window.open(
+            recorder,
+            Tenant{
+                QStringLiteral("t-1"), QStringLiteral("Ravi Kumar"), QStringLiteral("99001"), {}, {}, {}, {}, {}, {}});
         QCOMPARE(dialog->title(), QStringLiteral("Edit tenant"));
         QCOMPARE(dialog->submitButton()->text(), QStringLiteral("Save changes"));
         QCOMPARE(dialog->nameField()->text(), QStringLiteral("Ravi Kumar"));
         QCOMPARE(dialog->phoneField()->text(), QStringLiteral("99001"));
     }
 
-    void whileSavingASecondSubmitIsIgnored() {
+    void whileSavingASecondSubmitIsIgnored()
+    {
         Window window;
         Recorder recorder;
         recorder.answer.hold();
@@ -133,23 +138,23 @@ private Q_SLOTS:
         QCOMPARE(recorder.calls.size(), 1);
     }
 
-    void failureStaysInTheDialog_data() {
+    void failureStaysInTheDialog_data()
+    {
         QTest::addColumn<bool>("tenantFailure");
         QTest::addColumn<QString>("message");
-        QTest::newRow("tenant failure")
-            << true << QStringLiteral("You don't have permission to do that in this workspace.");
+        QTest::newRow("tenant failure") << true
+                                        << QStringLiteral("You don't have permission to do that in this workspace.");
         QTest::newRow("other error") << false
-                                     << QStringLiteral(
-                                            "Something went wrong saving this tenant. Please try again.");
+                                     << QStringLiteral("Something went wrong saving this tenant. Please try again.");
     }
-    void failureStaysInTheDialog() {
+    void failureStaysInTheDialog()
+    {
         QFETCH(bool, tenantFailure);
         QFETCH(QString, message);
         Window window;
         Recorder recorder;
         if (tenantFailure) {
-            recorder.failWith(
-                TenantFailure(QStringLiteral("You don't have permission to do that in this workspace.")));
+            recorder.failWith(TenantFailure(QStringLiteral("You don't have permission to do that in this workspace.")));
         } else {
             recorder.failWith(std::logic_error("unexpected row"));
         }
@@ -164,21 +169,22 @@ private Q_SLOTS:
         QCOMPARE(dialog->phoneField()->text(), QStringLiteral("123"));
     }
 
-    void rowSubtitle_data() {
+    void rowSubtitle_data()
+    {
         QTest::addColumn<Tenant>("tenant");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<bool>("badge");
         Tenant housed{QStringLiteral("t"),  QStringLiteral("Asha"),      QStringLiteral("98450"),
                       QStringLiteral("tn"), QStringLiteral("u"),         QStringLiteral("A-101"),
                       QStringLiteral("p"),  QStringLiteral("Lake View"), 1500};
-        Tenant withPhone{
-            QStringLiteral("t"), QStringLiteral("Asha"), QStringLiteral("98450"), {}, {}, {}, {}, {}, {}};
+        Tenant withPhone{QStringLiteral("t"), QStringLiteral("Asha"), QStringLiteral("98450"), {}, {}, {}, {}, {}, {}};
         Tenant bare{QStringLiteral("t"), QStringLiteral("Asha"), {}, {}, {}, {}, {}, {}, {}};
         QTest::newRow("active tenancy") << housed << "Lake View • A-101" << true;
         QTest::newRow("phone") << withPhone << "98450" << false;
         QTest::newRow("nothing") << bare << "No active tenancy" << false;
     }
-    void rowSubtitle() {
+    void rowSubtitle()
+    {
         QFETCH(Tenant, tenant);
         int taps = 0;
         TenantRow row(tenant, {[&taps] { ++taps; }, {}, {}});

@@ -95,10 +95,7 @@ struct Seed {
     {
         return awaitTask(units.createUnit(label, rent, propertyId, workspaceId)).id;
     }
-    QString tenant(const QString& name)
-    {
-        return awaitTask(tenants.createTenant(name, std::nullopt, workspaceId)).id;
-    }
+    QString tenant(const QString& name) { return awaitTask(tenants.createTenant(name, std::nullopt, workspaceId)).id; }
     QString occupy(const QString& unitId, const QString& tenantId)
     {
         return awaitTask(tenancies.startTenancy(unitId, tenantId, QDate::currentDate().addMonths(-2), 1200000,
@@ -207,14 +204,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
         QVERIFY(page->addButton()->isVisible());
         QCOMPARE(labels(page), (QStringList{QStringLiteral("Shop 4"), QStringLiteral("102"), QStringLiteral("101")}));
-        QCOMPARE(stripValues(page), (QStringList{QStringLiteral("Total=3"), QStringLiteral("Occupied=1"),
-                                                 QStringLiteral("Vacant=2")}));
+        QCOMPARE(stripValues(page),
+                 (QStringList{QStringLiteral("Total=3"), QStringLiteral("Occupied=1"), QStringLiteral("Vacant=2")}));
         QVERIFY(!page->propertyChip()->isVisible());
         UnitRow* occupied = rowOf(page, QStringLiteral("101"));
         QCOMPARE(occupied->detailText()->text(), QStringLiteral("Lakeview • Zara Khan"));
         QCOMPARE(occupied->rentText()->text(), QStringLiteral("₹12,000/mo"));
         QCOMPARE(occupied->badge()->status(), AppStatus::occupied);
-        QCOMPARE(rowOf(page, QStringLiteral("Shop 4"))->detailText()->text(), QStringLiteral("Palm Court • No active tenancy"));
+        QCOMPARE(rowOf(page, QStringLiteral("Shop 4"))->detailText()->text(),
+                 QStringLiteral("Palm Court • No active tenancy"));
         QCOMPARE(rowOf(page, QStringLiteral("Shop 4"))->badge()->text(), QStringLiteral("VACANT"));
 
         page->statusChip(UnitsScreen::StatusFilter::occupied)->click();
@@ -271,7 +269,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(labels(page).size(), 2, kTimeout);
         QCOMPARE(page->status(), UnitsScreen::LoadStatus::loaded);
         QVERIFY(!page->propertyChip()->isVisible());
-        QCOMPARE(rowOf(page, QStringLiteral("101"))->detailText()->text(), QStringLiteral("Lakeview • No active tenancy"));
+        QCOMPARE(rowOf(page, QStringLiteral("101"))->detailText()->text(),
+                 QStringLiteral("Lakeview • No active tenancy"));
         QCOMPARE(stripValues(page).first(), QStringLiteral("Total=2"));
     }
 
@@ -284,7 +283,8 @@ private Q_SLOTS:
         QVERIFY(w.page->noPropertiesCard()->isVisible());
         QVERIFY(!w.page->addButton()->isVisible());
         button(w.page->noPropertiesCard(), "goToPropertiesButton")->click();
-        QCOMPARE(ShellNavigationIntent::destination().value(), std::optional<AppDestinationId>(AppDestinationId::properties));
+        QCOMPARE(ShellNavigationIntent::destination().value(),
+                 std::optional<AppDestinationId>(AppDestinationId::properties));
         ShellNavigationIntent::destination().set(std::nullopt);
 
         const QString bare = seed.property(QStringLiteral("Hill View"));
@@ -315,34 +315,37 @@ private Q_SLOTS:
         add->labelField()->setText(QStringLiteral("103"));
         add->rentField()->setText(QStringLiteral("8000"));
         button(add, "submitButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(labels(page), (QStringList{QStringLiteral("102"), QStringLiteral("101"), QStringLiteral("103")}),
-                                  kTimeout);
-        QCOMPARE(stripValues(page), (QStringList{QStringLiteral("Total=3"), QStringLiteral("Occupied=1"),
-                                                 QStringLiteral("Vacant=2")}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            labels(page), (QStringList{QStringLiteral("102"), QStringLiteral("101"), QStringLiteral("103")}), kTimeout);
+        QCOMPARE(stripValues(page),
+                 (QStringList{QStringLiteral("Total=3"), QStringLiteral("Occupied=1"), QStringLiteral("Vacant=2")}));
 
         page->editUnit(rowOf(page, QStringLiteral("102"))->unit());
         auto* edit = w.top<UnitFormDialog>();
         QVERIFY(edit && edit->isEdit());
         edit->labelField()->setText(QStringLiteral("102B"));
         button(edit, "submitButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(labels(page), (QStringList{QStringLiteral("102B"), QStringLiteral("101"), QStringLiteral("103")}),
+        QTRY_COMPARE_WITH_TIMEOUT(labels(page),
+                                  (QStringList{QStringLiteral("102B"), QStringLiteral("101"), QStringLiteral("103")}),
                                   kTimeout);
 
         // An occupied unit is refused without a question.
         page->archiveUnit(rowOf(page, QStringLiteral("101"))->unit());
-        QCOMPARE(w.app.layers()->snackBars()->currentText(), QStringLiteral("This unit has an active tenancy. End it before archiving."));
+        QCOMPARE(w.app.layers()->snackBars()->currentText(),
+                 QStringLiteral("This unit has an active tenancy. End it before archiving."));
         QVERIFY(!w.top<ConfirmDialog>());
 
         page->archiveUnit(rowOf(page, QStringLiteral("103"))->unit());
         auto* confirm = w.top<ConfirmDialog>();
         QVERIFY(confirm);
         QCOMPARE(confirm->title(), QStringLiteral("Archive this unit?"));
-        QCOMPARE(confirm->text(), QStringLiteral("\"103\" will be removed from your active list. Nothing is deleted — it "
-                                                 "can be reviewed later."));
+        QCOMPARE(confirm->text(),
+                 QStringLiteral("\"103\" will be removed from your active list. Nothing is deleted — it "
+                                "can be reviewed later."));
         confirm->closeWith(true);
         QTRY_COMPARE_WITH_TIMEOUT(labels(page), (QStringList{QStringLiteral("102B"), QStringLiteral("101")}), kTimeout);
-        QCOMPARE(stripValues(page), (QStringList{QStringLiteral("Total=2"), QStringLiteral("Occupied=1"),
-                                                 QStringLiteral("Vacant=1")}));
+        QCOMPARE(stripValues(page),
+                 (QStringList{QStringLiteral("Total=2"), QStringLiteral("Occupied=1"), QStringLiteral("Vacant=1")}));
     }
 
     void tappingStartsAndEndsATenancy()
@@ -364,7 +367,8 @@ private Q_SLOTS:
         start->dueDayField()->setText(QStringLiteral("5"));
         button(start, "submitButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(page, QStringLiteral("101")) &&
-                                     rowOf(page, QStringLiteral("101"))->unit().occupancy == UnitOccupancyStatus::occupied,
+                                     rowOf(page, QStringLiteral("101"))->unit().occupancy ==
+                                         UnitOccupancyStatus::occupied,
                                  kTimeout);
         QCOMPARE(rowOf(page, QStringLiteral("101"))->detailText()->text(), QStringLiteral("Lakeview • Zara Khan"));
 
@@ -376,10 +380,11 @@ private Q_SLOTS:
         QCOMPARE(details->moveOutField()->firstDate(), QDate::currentDate());
         button(details, "confirmEndButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(page, QStringLiteral("101")) &&
-                                     rowOf(page, QStringLiteral("101"))->unit().occupancy == UnitOccupancyStatus::vacant,
+                                     rowOf(page, QStringLiteral("101"))->unit().occupancy ==
+                                         UnitOccupancyStatus::vacant,
                                  kTimeout);
-        QCOMPARE(stripValues(page), (QStringList{QStringLiteral("Total=1"), QStringLiteral("Occupied=0"),
-                                                 QStringLiteral("Vacant=1")}));
+        QCOMPARE(stripValues(page),
+                 (QStringList{QStringLiteral("Total=1"), QStringLiteral("Occupied=0"), QStringLiteral("Vacant=1")}));
     }
 
     // The second click of a double click on an occupied unit, while the tenancy is still being read,
@@ -416,10 +421,12 @@ private Q_SLOTS:
         TenancyDetailsDialog* details = openTenancyOf(w, QStringLiteral("101"));
         QVERIFY(details);
         // The tenancy's agreed rent, not the unit's listed ₹15,000.
-        QCOMPARE(details->findChild<QLabel*>(QStringLiteral("tenancyAgreedRent"))->text(), QStringLiteral("₹12,000/mo"));
+        QCOMPARE(details->findChild<QLabel*>(QStringLiteral("tenancyAgreedRent"))->text(),
+                 QStringLiteral("₹12,000/mo"));
         endOnTheInitialDate(details);
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(page, QStringLiteral("101")) &&
-                                     rowOf(page, QStringLiteral("101"))->unit().occupancy == UnitOccupancyStatus::vacant,
+                                     rowOf(page, QStringLiteral("101"))->unit().occupancy ==
+                                         UnitOccupancyStatus::vacant,
                                  kTimeout);
         const std::optional<Tenancy> ended = awaitTask(seed.tenancies.getTenancy(tenancyId));
         QCOMPARE(ended->state, TenancyState::ended);
@@ -436,8 +443,8 @@ private Q_SLOTS:
         const QString tenancyId = seed.occupy(unit, tenant);
         SupabaseSecurityDepositRepository deposits{SupabaseInitializer::client()};
         const SecurityDeposit deposit = awaitTask(deposits.createDeposit(seed.workspaceId, unit, tenancyId, 500000));
-        awaitTask(deposits.addTransaction(seed.workspaceId, deposit.id, SecurityDepositTransactionType::received, 500000,
-                                          QDate::currentDate().addMonths(-2), std::nullopt));
+        awaitTask(deposits.addTransaction(seed.workspaceId, deposit.id, SecurityDepositTransactionType::received,
+                                          500000, QDate::currentDate().addMonths(-2), std::nullopt));
         Window w;
         w.open();
         UnitsScreen* page = w.page;
@@ -468,7 +475,8 @@ private Q_SLOTS:
         button(settlement, "doneButton")->click();
 
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(page, QStringLiteral("101")) &&
-                                     rowOf(page, QStringLiteral("101"))->unit().occupancy == UnitOccupancyStatus::vacant,
+                                     rowOf(page, QStringLiteral("101"))->unit().occupancy ==
+                                         UnitOccupancyStatus::vacant,
                                  kTimeout);
         QCOMPARE(awaitTask(seed.tenancies.getTenancy(tenancyId))->state, TenancyState::ended);
         QCOMPARE(awaitTask(deposits.getDeposit(seed.workspaceId, tenancyId))->state, SecurityDepositState::settled);
@@ -566,7 +574,8 @@ private Q_SLOTS:
         quick->readingField()->setText(QStringLiteral("1350"));
         quick->saveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(w.navigator()->topRoute(), static_cast<Route*>(page), kTimeout);
-        const QList<UtilityCharge> stored = awaitTask(charges.getCharges(seed.workspaceId, unitId, UtilityType::electricity));
+        const QList<UtilityCharge> stored =
+            awaitTask(charges.getCharges(seed.workspaceId, unitId, UtilityType::electricity));
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored.first().periodStart, monthStart(0));
         QCOMPARE(stored.first().tenancyId, std::optional<QString>(tenancyId));

@@ -66,8 +66,8 @@ private Q_SLOTS:
     void tapOpensPickerWithDefaultLimitsAndPickGoesToTheAction()
     {
         QList<QDate> picks;
-        auto* field = new DatePickerField(QStringLiteral("Start date"), QDate(2026, 3, 5),
-                                          [&picks](QDate d) { picks << d; });
+        auto* field =
+            new DatePickerField(QStringLiteral("Start date"), QDate(2026, 3, 5), [&picks](QDate d) { picks << d; });
         Window w(field);
         tap(field);
         DatePickerDialog* picker = w.picker();
@@ -97,7 +97,8 @@ private Q_SLOTS:
     void cancelChangesNothing()
     {
         int picks = 0;
-        auto* field = new DatePickerField(QStringLiteral("Start date"), QDate(2026, 3, 5), [&picks](QDate) { ++picks; });
+        auto* field =
+            new DatePickerField(QStringLiteral("Start date"), QDate(2026, 3, 5), [&picks](QDate) { ++picks; });
         Window w(field);
         tap(field);
         QVERIFY(w.picker());
@@ -121,8 +122,8 @@ private Q_SLOTS:
         int picks = 0;
         Window w(new DatePickerField(QStringLiteral("unused"), QDate(2026, 3, 5)));
         auto dialog = std::make_unique<AppDialog>(QStringLiteral("Record payment"));
-        auto* field = new DatePickerField(QStringLiteral("Payment date"), QDate(2026, 3, 5),
-                                          [&picks](QDate) { ++picks; });
+        auto* field =
+            new DatePickerField(QStringLiteral("Payment date"), QDate(2026, 3, 5), [&picks](QDate) { ++picks; });
         dialog->contentLayout()->addWidget(field);
         QPointer<AppDialog> raw = dialog.get();
         w.layers.navigator()->showDialog<bool>(std::move(dialog));

@@ -43,14 +43,15 @@ Tenant tenant(const QString& id, const QString& name)
 
 QList<Tenant> twoTenants()
 {
-    return {tenant(QStringLiteral("t-1"), QStringLiteral("Asha Rao")), tenant(QStringLiteral("t-2"), QStringLiteral("Vikram Das"))};
+    return {tenant(QStringLiteral("t-1"), QStringLiteral("Asha Rao")),
+            tenant(QStringLiteral("t-2"), QStringLiteral("Vikram Das"))};
 }
 
 // The calls the dialog made, and how the next one answers.
 struct StartCalls {
     QList<TenancyStartInput> inputs;
-    QString failure;        // a TenancyFailure with this sentence
-    bool otherError = false; // any other error
+    QString failure;          // a TenancyFailure with this sentence
+    bool otherError = false;  // any other error
     Completer<bool> holdBack; // awaited when `hold` is set
     bool hold = false;
 };
@@ -204,7 +205,8 @@ private Q_SLOTS:
         auto* dialog = window.top<TenancyFormDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->title(), QStringLiteral("Start tenancy"));
-        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("tenancyUnitName"))->text(), QStringLiteral("Lakeview • 101"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("tenancyUnitName"))->text(),
+                 QStringLiteral("Lakeview • 101"));
         QCOMPARE(dialog->rentField()->text(), QStringLiteral("12000"));
         QCOMPARE(dialog->tenantBox()->entryCount(), 2);
         QCOMPARE(dialog->tenantBox()->currentId(), std::nullopt);
@@ -233,17 +235,28 @@ private Q_SLOTS:
         QTest::addColumn<bool>("rentError");
         QTest::addColumn<bool>("dueDayError");
         QTest::addColumn<int>("sentDueDay"); // 0: none
-        QTest::newRow("all three wrong") << false << "-1" << "40" << true << true << true << 0;
-        QTest::newRow("zero rent, day 1") << true << "0" << "1" << false << false << false << 1;
-        QTest::newRow("day 31, spaces") << true << " 800 " << " 31 " << false << false << false << 31;
-        QTest::newRow("day 0") << true << "800" << "0" << false << false << true << 0;
-        QTest::newRow("day 32") << true << "800" << "32" << false << false << true << 0;
-        QTest::newRow("day 7.5") << true << "800" << "7.5" << false << false << true << 0;
-        QTest::newRow("day letters") << true << "800" << "abc" << false << false << true << 0;
-        QTest::newRow("decimal rent") << true << "800.50" << "" << false << true << false << 0;
-        QTest::newRow("grouped rent") << true << "1,200" << "" << false << true << false << 0;
-        QTest::newRow("empty rent") << true << "" << "" << false << true << false << 0;
-        QTest::newRow("rent beyond paise range") << true << "99999999999999999" << "" << false << true << false << 0;
+        QTest::newRow("all three wrong") << false << "-1"
+                                         << "40" << true << true << true << 0;
+        QTest::newRow("zero rent, day 1") << true << "0"
+                                          << "1" << false << false << false << 1;
+        QTest::newRow("day 31, spaces") << true << " 800 "
+                                        << " 31 " << false << false << false << 31;
+        QTest::newRow("day 0") << true << "800"
+                               << "0" << false << false << true << 0;
+        QTest::newRow("day 32") << true << "800"
+                                << "32" << false << false << true << 0;
+        QTest::newRow("day 7.5") << true << "800"
+                                 << "7.5" << false << false << true << 0;
+        QTest::newRow("day letters") << true << "800"
+                                     << "abc" << false << false << true << 0;
+        QTest::newRow("decimal rent") << true << "800.50"
+                                      << "" << false << true << false << 0;
+        QTest::newRow("grouped rent") << true << "1,200"
+                                      << "" << false << true << false << 0;
+        QTest::newRow("empty rent") << true << ""
+                                    << "" << false << true << false << 0;
+        QTest::newRow("rent beyond paise range") << true << "99999999999999999"
+                                                 << "" << false << true << false << 0;
     }
     void fieldRules()
     {
@@ -268,7 +281,8 @@ private Q_SLOTS:
         submitButton(dialog)->click();
         const bool anyError = tenantError || rentError || dueDayError;
         QCOMPARE(dialog->tenantBox()->errorText(), tenantError ? QStringLiteral("Please choose a tenant") : QString());
-        QCOMPARE(dialog->rentField()->errorText(), rentError ? QStringLiteral("Enter a valid monthly rent") : QString());
+        QCOMPARE(dialog->rentField()->errorText(),
+                 rentError ? QStringLiteral("Enter a valid monthly rent") : QString());
         QCOMPARE(dialog->dueDayField()->errorText(),
                  dueDayError ? QStringLiteral("Enter a day between 1 and 31") : QString());
         if (anyError) {
@@ -304,7 +318,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("tenancy failure") << "This unit already has an active tenancy."
                                          << "This unit already has an active tenancy.";
-        QTest::newRow("other error") << "" << "Something went wrong starting this tenancy. Please try again.";
+        QTest::newRow("other error") << ""
+                                     << "Something went wrong starting this tenancy. Please try again.";
     }
     void failuresStayInTheDialog()
     {
@@ -361,7 +376,8 @@ private Q_SLOTS:
         dialogkit::DialogWindow window;
         QList<QString> addedNames;
         // Stands in for the tenant dialog: calls the add-tenant callback with a typed name.
-        TenancyFormDialog::newTenantDialog() = [](QWidget*, NewTenantSubmit submit) -> QCoro::Task<std::optional<Tenant>> {
+        TenancyFormDialog::newTenantDialog() = [](QWidget*,
+                                                  NewTenantSubmit submit) -> QCoro::Task<std::optional<Tenant>> {
             Tenant created = co_await submit(QStringLiteral("Meera Iyer"), std::nullopt);
             co_return created;
         };

@@ -90,9 +90,9 @@ private Q_SLOTS:
         QFETCH(qint64, sent);
         dialogkit::DialogWindow window;
         SaveCalls calls;
-        auto outcome = dialogkit::collect(UnitFormDialog::show(
-            window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
-            {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview"))}));
+        auto outcome = dialogkit::collect(
+            UnitFormDialog::show(window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
+                                 {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview"))}));
         auto* dialog = window.top<UnitFormDialog>();
         dialog->labelField()->setText(QStringLiteral(" 101 "));
         dialog->rentField()->setText(rent);
@@ -115,7 +115,8 @@ private Q_SLOTS:
     void oneOfferedPropertyStartsChosen()
     {
         dialogkit::DialogWindow window;
-        dialogkit::collect(UnitFormDialog::show(window.home, {}, {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview"))}));
+        dialogkit::collect(
+            UnitFormDialog::show(window.home, {}, {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview"))}));
         auto* dialog = window.top<UnitFormDialog>();
         QCOMPARE(dialog->title(), QStringLiteral("Add unit"));
         QVERIFY(dialog->propertyBox());
@@ -127,9 +128,10 @@ private Q_SLOTS:
     {
         dialogkit::DialogWindow window;
         SaveCalls calls;
-        dialogkit::collect(UnitFormDialog::show(window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
-                                   {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview")),
-                                    propertyNamed(QStringLiteral("p-2"), QStringLiteral("Palm Court"))}));
+        dialogkit::collect(UnitFormDialog::show(window.home,
+                                                [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
+                                                {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview")),
+                                                 propertyNamed(QStringLiteral("p-2"), QStringLiteral("Palm Court"))}));
         auto* dialog = window.top<UnitFormDialog>();
         QCOMPARE(dialog->propertyBox()->currentId(), std::nullopt);
         QCOMPARE(dialog->propertyBox()->hint(), QStringLiteral("Choose a property"));
@@ -153,10 +155,11 @@ private Q_SLOTS:
     {
         dialogkit::DialogWindow window;
         SaveCalls calls;
-        dialogkit::collect(UnitFormDialog::show(window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
-                                   {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview")),
-                                    propertyNamed(QStringLiteral("p-2"), QStringLiteral("Palm Court"))},
-                                   std::nullopt, propertyNamed(QStringLiteral("p-2"), QStringLiteral("Palm Court"))));
+        dialogkit::collect(UnitFormDialog::show(
+            window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
+            {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview")),
+             propertyNamed(QStringLiteral("p-2"), QStringLiteral("Palm Court"))},
+            std::nullopt, propertyNamed(QStringLiteral("p-2"), QStringLiteral("Palm Court"))));
         auto* dialog = window.top<UnitFormDialog>();
         QVERIFY(!dialog->propertyBox());
         QCOMPARE(dialog->propertyName()->text(), QStringLiteral("Palm Court"));
@@ -171,8 +174,9 @@ private Q_SLOTS:
     {
         dialogkit::DialogWindow window;
         SaveCalls calls;
-        dialogkit::collect(UnitFormDialog::show(window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
-                                   {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview"))}, existingUnit()));
+        dialogkit::collect(UnitFormDialog::show(
+            window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
+            {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview"))}, existingUnit()));
         auto* dialog = window.top<UnitFormDialog>();
         QCOMPARE(dialog->title(), QStringLiteral("Edit unit"));
         QVERIFY(!dialog->propertyBox());
@@ -192,7 +196,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::newRow("unit failure") << "This property already has a unit with that name."
                                       << "This property already has a unit with that name.";
-        QTest::newRow("other error") << "" << "Something went wrong saving this unit. Please try again.";
+        QTest::newRow("other error") << ""
+                                     << "Something went wrong saving this unit. Please try again.";
     }
     void failuresStayInTheDialog()
     {
@@ -202,9 +207,9 @@ private Q_SLOTS:
         SaveCalls calls;
         calls.failure = failure;
         calls.otherError = failure.isEmpty();
-        auto outcome = dialogkit::collect(UnitFormDialog::show(
-            window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
-            {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview"))}));
+        auto outcome = dialogkit::collect(
+            UnitFormDialog::show(window.home, [&calls](UnitFormInput input) { return saveUnit(input, &calls); },
+                                 {propertyNamed(QStringLiteral("p-1"), QStringLiteral("Lakeview"))}));
         auto* dialog = window.top<UnitFormDialog>();
         dialog->labelField()->setText(QStringLiteral("101"));
         dialog->rentField()->setText(QStringLiteral("700"));

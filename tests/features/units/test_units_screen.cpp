@@ -79,10 +79,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("showProperty");
         QTest::addColumn<std::optional<QString>>("tenant");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("property and tenant") << true << std::optional<QString>(QStringLiteral("Zara Khan"))
-                                             << QStringLiteral("Lakeview • Zara Khan");
-        QTest::newRow("property, no tenant") << true << std::optional<QString>()
-                                             << QStringLiteral("Lakeview • No active tenancy");
+        QTest::newRow("property and tenant")
+            << true << std::optional<QString>(QStringLiteral("Zara Khan")) << QStringLiteral("Lakeview • Zara Khan");
+        QTest::newRow("property, no tenant")
+            << true << std::optional<QString>() << QStringLiteral("Lakeview • No active tenancy");
         QTest::newRow("tenant alone") << false << std::optional<QString>(QStringLiteral("Zara Khan"))
                                       << QStringLiteral("Zara Khan");
         QTest::newRow("no tenant alone") << false << std::optional<QString>() << QStringLiteral("No active tenancy");

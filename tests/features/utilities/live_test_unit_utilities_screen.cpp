@@ -45,7 +45,7 @@ struct Window : UtilityTestWindow {
     QWidget* section(UtilityType type) const
     {
         return page->findChild<QWidget*>(type == UtilityType::water ? QStringLiteral("waterSection")
-                                                                     : QStringLiteral("electricitySection"));
+                                                                    : QStringLiteral("electricitySection"));
     }
     template <class T>
     T* inSection(UtilityType type, const QString& name) const
@@ -140,13 +140,13 @@ private Q_SLOTS:
     void aQuickReadingGoesOnFromTheLatestBillAndAVacantUnitIsBilledWithoutTenancy()
     {
         const QString unitId = LedgerSeed::addVacantUnit(m_workspaceId);
-        const UtilityConfig config = awaitTask(configs().createConfig(
-            m_workspaceId, unitId, UtilityType::electricity, UtilityBillingMode::metered, QStringLiteral("M-1"),
-            qint64(850), qint64(5000), std::nullopt));
+        const UtilityConfig config = awaitTask(
+            configs().createConfig(m_workspaceId, unitId, UtilityType::electricity, UtilityBillingMode::metered,
+                                   QStringLiteral("M-1"), qint64(850), qint64(5000), std::nullopt));
         awaitTask(charges().createCharge(m_workspaceId, unitId, std::nullopt, UtilityType::electricity,
                                          UtilityBillingMode::metered, monthStart(1),
-                                         utilityBillingPeriodEnd(monthStart(1)), qint64(1000000),
-                                         qint64(1200500), qint64(850), qint64(5000), 175425));
+                                         utilityBillingPeriodEnd(monthStart(1)), qint64(1000000), qint64(1200500),
+                                         qint64(850), qint64(5000), 175425));
         Window w(unitOf(unitId));
         QTRY_COMPARE(w.page->loadStatus(), UnitUtilitiesScreen::LoadStatus::loaded);
         QCOMPARE(w.rows(UtilityType::electricity).size(), 1);
@@ -171,9 +171,8 @@ private Q_SLOTS:
     void aMeterWithoutNumberAsksForItInALastingNotice()
     {
         const QString unitId = LedgerSeed::addVacantUnit(m_workspaceId);
-        awaitTask(configs().createConfig(m_workspaceId, unitId, UtilityType::electricity,
-                                         UtilityBillingMode::metered, std::nullopt, qint64(700), std::nullopt,
-                                         std::nullopt));
+        awaitTask(configs().createConfig(m_workspaceId, unitId, UtilityType::electricity, UtilityBillingMode::metered,
+                                         std::nullopt, qint64(700), std::nullopt, std::nullopt));
         Window w(unitOf(unitId));
         QTRY_COMPARE(w.page->loadStatus(), UnitUtilitiesScreen::LoadStatus::loaded);
         QCOMPARE(w.inSection<QLabel>(UtilityType::electricity, QStringLiteral("configSummary"))->text(),

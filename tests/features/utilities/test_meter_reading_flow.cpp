@@ -39,8 +39,8 @@ RentalUnit unit(UnitOccupancyStatus occupancy = UnitOccupancyStatus::occupied)
     return u;
 }
 
-UtilityConfig meteredConfig(std::optional<QString> meter = QStringLiteral("MTR-1"),
-                            std::optional<qint64> rate = 850, std::optional<qint64> fixedCharge = {})
+UtilityConfig meteredConfig(std::optional<QString> meter = QStringLiteral("MTR-1"), std::optional<qint64> rate = 850,
+                            std::optional<qint64> fixedCharge = {})
 {
     UtilityConfig c;
     c.id = QStringLiteral("cfg-1");
@@ -77,8 +77,8 @@ QCoro::Task<> runFlow(Page* page, RentalUnit u, UtilityConfig config, std::optio
 
 struct Window : UtilityTestWindow {
 
-    std::shared_ptr<dialogkit::Outcome<MeterReadingFlowResult>> flow(UtilityConfig config, std::optional<UtilityCharge> latest,
-                                                          bool vacant = false)
+    std::shared_ptr<dialogkit::Outcome<MeterReadingFlowResult>>
+    flow(UtilityConfig config, std::optional<UtilityCharge> latest, bool vacant = false)
     {
         auto outcome = std::make_shared<dialogkit::Outcome<MeterReadingFlowResult>>();
         runFlow(home, unit(vacant ? UnitOccupancyStatus::vacant : UnitOccupancyStatus::occupied), std::move(config),
@@ -95,7 +95,6 @@ struct Window : UtilityTestWindow {
         pageOutcome = dialogkit::collect(layers.navigator()->push<UtilityCharge>(std::move(page)));
         return shown;
     }
-
 
     ChargeSubmit charges;
     ConfigSubmit configs;
@@ -238,19 +237,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("consumption");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("error");
-        QTest::newRow("149.5 units") << qint64(1200500) << std::optional<qint64>() << "1350" << "149.5 units"
-                                     << "₹1,270.75" << "";
+        QTest::newRow("149.5 units") << qint64(1200500) << std::optional<qint64>() << "1350"
+                                     << "149.5 units"
+                                     << "₹1,270.75"
+                                     << "";
         QTest::newRow("with a fixed charge") << qint64(1200500) << std::optional<qint64>(5000) << "1350"
-                                             << "149.5 units" << "₹1,320.75" << "";
-        QTest::newRow("same reading") << qint64(1500000) << std::optional<qint64>() << "1500" << "0 units"
-                                      << "₹0.00" << "";
+                                             << "149.5 units"
+                                             << "₹1,320.75"
+                                             << "";
+        QTest::newRow("same reading") << qint64(1500000) << std::optional<qint64>() << "1500"
+                                      << "0 units"
+                                      << "₹0.00"
+                                      << "";
         QTest::newRow("same reading, fixed charge") << qint64(1500000) << std::optional<qint64>(0) << "1500"
-                                                    << "0 units" << "₹0.00" << "";
-        QTest::newRow("below previous") << qint64(1500000) << std::optional<qint64>() << "1499.999" << "—" << "—"
+                                                    << "0 units"
+                                                    << "₹0.00"
+                                                    << "";
+        QTest::newRow("below previous") << qint64(1500000) << std::optional<qint64>() << "1499.999"
+                                        << "—"
+                                        << "—"
                                         << "Cannot be less than the previous reading";
-        QTest::newRow("four decimals") << qint64(1500000) << std::optional<qint64>() << "1500.1234" << "—" << "—"
+        QTest::newRow("four decimals") << qint64(1500000) << std::optional<qint64>() << "1500.1234"
+                                       << "—"
+                                       << "—"
                                        << "Enter the current reading";
-        QTest::newRow("letters") << qint64(1500000) << std::optional<qint64>() << "abc" << "—" << "—"
+        QTest::newRow("letters") << qint64(1500000) << std::optional<qint64>() << "abc"
+                                 << "—"
+                                 << "—"
                                  << "Enter the current reading";
     }
 
@@ -366,7 +379,8 @@ private Q_SLOTS:
     void aFailedSaveKeepsThePage()
     {
         Window w;
-        w.charges.answer.failWith(UtilityChargeFailure(QStringLiteral("A bill for this billing period already exists.")));
+        w.charges.answer.failWith(
+            UtilityChargeFailure(QStringLiteral("A bill for this billing period already exists.")));
         w.charges.answer.hold();
         QuickMeterReadingScreen* page = w.quickPage(meteredConfig(), billOf(1));
         type(page->readingField(), QStringLiteral("1300"));

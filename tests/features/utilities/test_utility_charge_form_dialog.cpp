@@ -53,8 +53,8 @@ struct Window : UtilityTestWindow {
     UtilityChargeFormDialog* open(UtilityBillingMode mode, std::optional<UtilityCharge> last, ChargeSubmit& submit,
                                   UtilityType type = UtilityType::electricity)
     {
-        auto dialog = std::make_unique<UtilityChargeFormDialog>(type, config(mode), std::move(last),
-                                                                 submit.callback(), kToday);
+        auto dialog =
+            std::make_unique<UtilityChargeFormDialog>(type, config(mode), std::move(last), submit.callback(), kToday);
         UtilityChargeFormDialog* shown = dialog.get();
         outcome = dialogkit::collect(layers.navigator()->showDialog<UtilityCharge>(std::move(dialog)));
         return shown;
@@ -76,11 +76,9 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("start");
         QTest::addColumn<QDate>("end");
         QTest::addColumn<QString>("previous");
-        QTest::newRow("first bill") << std::optional<UtilityCharge>() << QDate(2026, 4, 1) << QDate(2026, 4, 30)
-                                    << "";
-        QTest::newRow("after January")
-            << std::optional(billEnding(QDate(2026, 1, 1), QDate(2026, 1, 31), 1200500)) << QDate(2026, 2, 1)
-            << QDate(2026, 2, 28) << "1200.5";
+        QTest::newRow("first bill") << std::optional<UtilityCharge>() << QDate(2026, 4, 1) << QDate(2026, 4, 30) << "";
+        QTest::newRow("after January") << std::optional(billEnding(QDate(2026, 1, 1), QDate(2026, 1, 31), 1200500))
+                                       << QDate(2026, 2, 1) << QDate(2026, 2, 28) << "1200.5";
         QTest::newRow("leap February") << std::optional(billEnding(QDate(2024, 1, 1), QDate(2024, 1, 31), {}))
                                        << QDate(2024, 2, 1) << QDate(2024, 2, 29) << "";
     }
@@ -129,15 +127,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("total");
         QTest::addColumn<qint64>("sentTotal");
         QTest::addColumn<std::optional<qint64>>("sentFixed");
-        QTest::newRow("no fixed charge") << "1200.5" << "1350" << "" << "Consumption: 149.5 units"
+        QTest::newRow("no fixed charge") << "1200.5"
+                                         << "1350"
+                                         << ""
+                                         << "Consumption: 149.5 units"
                                          << "Total: ₹1,271" << qint64(127075) << std::optional<qint64>();
-        QTest::newRow("with a fixed charge") << "1200.5" << "1350" << "50" << "Consumption: 149.5 units"
+        QTest::newRow("with a fixed charge") << "1200.5"
+                                             << "1350"
+                                             << "50"
+                                             << "Consumption: 149.5 units"
                                              << "Total: ₹1,321" << qint64(132075) << std::optional<qint64>(5000);
-        QTest::newRow("equal readings") << "1500" << "1500" << "" << "Consumption: 0 units" << "Total: ₹0"
-                                        << qint64(0) << std::optional<qint64>();
+        QTest::newRow("equal readings") << "1500"
+                                        << "1500"
+                                        << ""
+                                        << "Consumption: 0 units"
+                                        << "Total: ₹0" << qint64(0) << std::optional<qint64>();
         QTest::newRow("a fixed charge that is no number counts as none")
-            << "10" << "20" << "x" << "Consumption: 10 units" << "Total: ₹85" << qint64(8500)
-            << std::optional<qint64>();
+            << "10"
+            << "20"
+            << "x"
+            << "Consumption: 10 units"
+            << "Total: ₹85" << qint64(8500) << std::optional<qint64>();
     }
 
     void meteredPreviewAndSubmit()
@@ -181,12 +191,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("previousError");
         QTest::addColumn<QString>("currentError");
         QTest::addColumn<QString>("rateError");
-        QTest::newRow("nothing typed") << "" << "" << "" << "Enter the previous reading"
-                                       << "Enter the current reading" << "Enter a valid rate";
-        QTest::newRow("current below previous") << "1500" << "1499.999" << "8" << ""
-                                                << "Cannot be less than the previous reading" << "";
-        QTest::newRow("four decimals, negative rate") << "1" << "1.2345" << "-1" << ""
-                                                      << "Enter the current reading" << "Enter a valid rate";
+        QTest::newRow("nothing typed") << ""
+                                       << ""
+                                       << ""
+                                       << "Enter the previous reading"
+                                       << "Enter the current reading"
+                                       << "Enter a valid rate";
+        QTest::newRow("current below previous") << "1500"
+                                                << "1499.999"
+                                                << "8"
+                                                << ""
+                                                << "Cannot be less than the previous reading"
+                                                << "";
+        QTest::newRow("four decimals, negative rate") << "1"
+                                                      << "1.2345"
+                                                      << "-1"
+                                                      << ""
+                                                      << "Enter the current reading"
+                                                      << "Enter a valid rate";
     }
 
     void meteredFieldErrors()
@@ -216,10 +238,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("total");
-        QTest::newRow("zero saves a bill of nothing") << "0" << "" << "Total: ₹0";
-        QTest::newRow("paise kept, whole rupees shown") << "1250.50" << "" << "Total: ₹1,251";
-        QTest::newRow("not a number") << "abc" << "Enter a valid fixed charge" << "";
-        QTest::newRow("negative previews but is refused") << "-5" << "Enter a valid fixed charge" << "Total: -₹5";
+        QTest::newRow("zero saves a bill of nothing") << "0"
+                                                      << ""
+                                                      << "Total: ₹0";
+        QTest::newRow("paise kept, whole rupees shown") << "1250.50"
+                                                        << ""
+                                                        << "Total: ₹1,251";
+        QTest::newRow("not a number") << "abc"
+                                      << "Enter a valid fixed charge"
+                                      << "";
+        QTest::newRow("negative previews but is refused") << "-5"
+                                                          << "Enter a valid fixed charge"
+                                                          << "Total: -₹5";
     }
 
     void fixedForm()
@@ -282,7 +312,6 @@ private Q_SLOTS:
         QVERIFY(dialog->isShown());
         QVERIFY(!w.outcome->arrived);
     }
-
 };
 
 QTEST_MAIN(TestUtilityChargeFormDialog)

@@ -112,14 +112,22 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("sentMeter");
         QTest::addColumn<qint64>("sentRate");
         QTest::addColumn<std::optional<qint64>>("sentFixed");
-        QTest::newRow("half away from zero") << "MTR-1" << "7.255" << "" << std::optional<QString>("MTR-1")
-                                             << qint64(726) << std::optional<qint64>();
-        QTest::newRow("product taken in double") << " M 2 " << "1.005" << "12.5" << std::optional<QString>("M 2")
-                                                 << qint64(100) << std::optional<qint64>(1250);
-        QTest::newRow("zero rate, spaces for a meter") << "   " << "0" << "abc" << std::optional<QString>()
-                                                       << qint64(0) << std::optional<qint64>();
+        QTest::newRow("half away from zero")
+            << "MTR-1"
+            << "7.255"
+            << "" << std::optional<QString>("MTR-1") << qint64(726) << std::optional<qint64>();
+        QTest::newRow("product taken in double")
+            << " M 2 "
+            << "1.005"
+            << "12.5" << std::optional<QString>("M 2") << qint64(100) << std::optional<qint64>(1250);
+        QTest::newRow("zero rate, spaces for a meter")
+            << "   "
+            << "0"
+            << "abc" << std::optional<QString>() << qint64(0) << std::optional<qint64>();
         QTest::newRow("negative additional charge is not checked")
-            << "" << "8" << "-3" << std::optional<QString>() << qint64(800) << std::optional<qint64>(-300);
+            << ""
+            << "8"
+            << "-3" << std::optional<QString>() << qint64(800) << std::optional<qint64>(-300);
     }
 
     void meteredValuesSent()
@@ -155,12 +163,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fixedMode");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
-        QTest::newRow("empty rate") << false << "" << "Enter a valid rate";
-        QTest::newRow("negative rate") << false << "-0.01" << "Enter a valid rate";
-        QTest::newRow("infinite rate") << false << "inf" << "Enter a valid rate";
-        QTest::newRow("fixed not a number") << true << "abc" << "Enter a valid fixed charge";
-        QTest::newRow("fixed negative") << true << "-1" << "Enter a valid fixed charge";
-        QTest::newRow("fixed not finite") << true << "nan" << "Enter a valid fixed charge";
+        QTest::newRow("empty rate") << false << ""
+                                    << "Enter a valid rate";
+        QTest::newRow("negative rate") << false << "-0.01"
+                                       << "Enter a valid rate";
+        QTest::newRow("infinite rate") << false << "inf"
+                                       << "Enter a valid rate";
+        QTest::newRow("fixed not a number") << true << "abc"
+                                            << "Enter a valid fixed charge";
+        QTest::newRow("fixed negative") << true << "-1"
+                                        << "Enter a valid fixed charge";
+        QTest::newRow("fixed not finite") << true << "nan"
+                                          << "Enter a valid fixed charge";
     }
 
     void invalidAmountsStopTheSubmit()
@@ -187,14 +201,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("setUp");
         QTest::addColumn<bool>("switchOn");
         QTest::addColumn<std::optional<QDate>>("sent");
-        QTest::newRow("kept when left on") << std::optional<QDate>(QDate(2025, 1, 1)) << false << true
-                                           << std::optional<QDate>(QDate(2025, 1, 1));
+        QTest::newRow("kept when left on")
+            << std::optional<QDate>(QDate(2025, 1, 1)) << false << true << std::optional<QDate>(QDate(2025, 1, 1));
         QTest::newRow("none when turned off")
             << std::optional<QDate>(QDate(2025, 1, 1)) << false << false << std::optional<QDate>();
-        QTest::newRow("today when turned on") << std::optional<QDate>() << false << true
-                                              << std::optional<QDate>(kToday);
-        QTest::newRow("today when setting up") << std::optional<QDate>() << true << true
-                                               << std::optional<QDate>(kToday);
+        QTest::newRow("today when turned on")
+            << std::optional<QDate>() << false << true << std::optional<QDate>(kToday);
+        QTest::newRow("today when setting up")
+            << std::optional<QDate>() << true << true << std::optional<QDate>(kToday);
     }
 
     void autoBillStartDate()

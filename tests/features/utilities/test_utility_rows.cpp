@@ -21,8 +21,8 @@ UtilityConfig config(UtilityBillingMode mode, std::optional<qint64> rate, std::o
     return c;
 }
 
-UtilityCharge bill(UtilityBillingMode mode, std::optional<qint64> previous, std::optional<qint64> current,
-                   qint64 total, std::optional<UtilityChargeStatus> status)
+UtilityCharge bill(UtilityBillingMode mode, std::optional<qint64> previous, std::optional<qint64> current, qint64 total,
+                   std::optional<UtilityChargeStatus> status)
 {
     UtilityCharge b;
     b.billingMode = mode;
@@ -72,15 +72,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("total");
         QTest::addColumn<int>("badge"); // -1: none
         QTest::addColumn<QString>("badgeText");
-        QTest::newRow("metered, unpaid")
-            << bill(UtilityBillingMode::metered, 1200500, 1350000, 127075, UtilityChargeStatus::unpaid)
-            << "1200.5 → 1350 (149.5 units)" << "₹1,271" << int(AppStatus::pending) << "UNPAID";
+        QTest::newRow("metered, unpaid") << bill(UtilityBillingMode::metered, 1200500, 1350000, 127075,
+                                                 UtilityChargeStatus::unpaid)
+                                         << "1200.5 → 1350 (149.5 units)"
+                                         << "₹1,271" << int(AppStatus::pending) << "UNPAID";
         QTest::newRow("metered without readings, paid")
             << bill(UtilityBillingMode::metered, std::nullopt, 1350000, 5000, UtilityChargeStatus::paid) << "Metered"
             << "₹50" << int(AppStatus::paid) << "PAID";
-        QTest::newRow("fixed, partial")
-            << bill(UtilityBillingMode::fixed, std::nullopt, std::nullopt, 30000, UtilityChargeStatus::partial)
-            << "Fixed charge" << "₹300" << int(AppStatus::partial) << "PARTIAL";
+        QTest::newRow("fixed, partial") << bill(UtilityBillingMode::fixed, std::nullopt, std::nullopt, 30000,
+                                                UtilityChargeStatus::partial)
+                                        << "Fixed charge"
+                                        << "₹300" << int(AppStatus::partial) << "PARTIAL";
         QTest::newRow("no status, no badge")
             << bill(UtilityBillingMode::fixed, std::nullopt, std::nullopt, 30000, std::nullopt) << "Fixed charge"
             << "₹300" << -1 << "";

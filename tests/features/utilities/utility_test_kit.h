@@ -10,9 +10,9 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QLineEdit>
-#include <QTest>
 #include <QList>
 #include <QPushButton>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 

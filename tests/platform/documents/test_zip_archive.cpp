@@ -124,7 +124,8 @@ private Q_SLOTS:
     void readsAPieceAtATime()
     {
         const QByteArray large(200000, 'z');
-        const QByteArray bytes = ZipArchive::write({{QStringLiteral("a.txt"), "one"}, {QStringLiteral("big.bin"), large}});
+        const QByteArray bytes =
+            ZipArchive::write({{QStringLiteral("a.txt"), "one"}, {QStringLiteral("big.bin"), large}});
         std::optional<ZipArchive::Reader> reader = ZipArchive::Reader::open(bytes);
         QVERIFY(reader.has_value());
         QCOMPARE(reader->paths(), QStringList({"a.txt", "big.bin"}));

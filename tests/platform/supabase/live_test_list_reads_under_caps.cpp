@@ -75,17 +75,18 @@ private Q_SLOTS:
         // One workspace of the owner's for each length of list.
         for (const int size : listSizes()) {
             m_workspaceOfSize[size] = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            LiveClient::runSql(QStringLiteral("insert into public.workspaces (id, name) values (:'workspace', 'Caps ' || :'size');"
-                                              "insert into public.workspace_members (workspace_id, profile_id, role) "
-                                              "values (:'workspace', :'profile', 'owner');"
-                                              "insert into public.properties (workspace_id, name, location) "
-                                              "select :'workspace', 'Property ' || i, "
-                                              "case when i % 5 = 0 then null "
-                                              "else (array['Block \"A\", north', 'Block (B).2', 'Block C\\'])[i % 3 + 1] end "
-                                              "from generate_series(1, :size) i;"),
-                               {{QStringLiteral("workspace"), m_workspaceOfSize[size]},
-                                {QStringLiteral("profile"), profile},
-                                {QStringLiteral("size"), QString::number(size)}});
+            LiveClient::runSql(
+                QStringLiteral("insert into public.workspaces (id, name) values (:'workspace', 'Caps ' || :'size');"
+                               "insert into public.workspace_members (workspace_id, profile_id, role) "
+                               "values (:'workspace', :'profile', 'owner');"
+                               "insert into public.properties (workspace_id, name, location) "
+                               "select :'workspace', 'Property ' || i, "
+                               "case when i % 5 = 0 then null "
+                               "else (array['Block \"A\", north', 'Block (B).2', 'Block C\\'])[i % 3 + 1] end "
+                               "from generate_series(1, :size) i;"),
+                {{QStringLiteral("workspace"), m_workspaceOfSize[size]},
+                 {QStringLiteral("profile"), profile},
+                 {QStringLiteral("size"), QString::number(size)}});
         }
         m_services[0] = std::make_unique<CappedService>(0);
         for (const int cap : kCaps)

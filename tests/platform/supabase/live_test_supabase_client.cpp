@@ -6,14 +6,14 @@
 #include "platform/supabase/supabase_client.h"
 #include "production/supabase/repositories/guarded_call.h"
 #include "support/await_task.h"
-#include "support/sample_failure.h"
 #include "support/live_client.h"
+#include "support/sample_failure.h"
 
 #include <QSet>
 #include <QTcpServer>
 
-#include <functional>
 #include <QTest>
+#include <functional>
 
 #include <algorithm>
 #include <vector>
@@ -162,7 +162,10 @@ private Q_SLOTS:
             break;
         case 1:
             // Ordered, so both reads name the same seven rows whatever plan the database picks.
-            query.select(QStringLiteral("id")).eq(QStringLiteral("workspace_id"), m_workspaceId).order(QStringLiteral("name")).limit(7);
+            query.select(QStringLiteral("id"))
+                .eq(QStringLiteral("workspace_id"), m_workspaceId)
+                .order(QStringLiteral("name"))
+                .limit(7);
             break;
         case 2:
             query.select().eq(QStringLiteral("workspace_id"), m_workspaceId).order(QStringLiteral("created_at"));
@@ -297,7 +300,8 @@ private Q_SLOTS:
     {
         // A stored session whose access token the back end has let expire while the client
         // believes it good for an hour.
-        auto creator = LiveClient::signedInClient(QStringLiteral("client.expired"), nullptr, LiveClient::shortTokenUrl());
+        auto creator =
+            LiveClient::signedInClient(QStringLiteral("client.expired"), nullptr, LiveClient::shortTokenUrl());
         AuthSession session = *creator->auth().currentSession();
         creator.reset();
         QTest::qWait(2500);

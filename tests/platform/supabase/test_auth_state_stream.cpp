@@ -148,8 +148,9 @@ private Q_SLOTS:
         AuthStateStream stream;
         QObject context;
         int errors = 0;
-        const AuthStateSubscription subscription =
-            stream.subscribe(&context, [](const AuthStateEvent&) {}, [&](std::exception_ptr error) {
+        const AuthStateSubscription subscription = stream.subscribe(
+            &context, [](const AuthStateEvent&) {},
+            [&](std::exception_ptr error) {
                 ++errors;
                 QVERIFY(error);
             });

@@ -17,20 +17,28 @@ void backendErrorBody_dataRows()
 
     QTest::newRow("check violation")
         << 400
-        << QByteArray(R"({"code":"23514","details":"Failing row contains (x).","hint":null,)"
-                      R"("message":"new row for relation \"tenancies\" violates check constraint \"tenancies_due_day_range_chk\""})")
-        << "23514" << "new row for relation \"tenancies\" violates check constraint \"tenancies_due_day_range_chk\""
+        << QByteArray(
+               R"({"code":"23514","details":"Failing row contains (x).","hint":null,)"
+               R"("message":"new row for relation \"tenancies\" violates check constraint \"tenancies_due_day_range_chk\""})")
+        << "23514"
+        << "new row for relation \"tenancies\" violates check constraint \"tenancies_due_day_range_chk\""
         << "Failing row contains (x)." << QString() << false;
-    QTest::newRow("no rows") << 406
-                             << QByteArray(R"({"code":"PGRST116","message":"JSON object requested, multiple (or no) rows returned","details":"The result contains 0 rows","hint":null})")
-                             << "PGRST116" << "JSON object requested, multiple (or no) rows returned"
-                             << "The result contains 0 rows" << QString() << false;
-    QTest::newRow("details as an object") << 400 << QByteArray(R"({"code":"P0001","message":"m","details":{"a":1},"hint":"h"})")
-                                          << "P0001" << "m" << R"({"a":1})" << "h" << false;
-    QTest::newRow("body that is not JSON") << 502 << QByteArray("Bad Gateway") << "502" << "Bad Gateway"
-                                           << QString() << QString() << true;
-    QTest::newRow("empty body") << 500 << QByteArray() << "500" << "The back end answered with status 500."
-                                << QString() << QString() << true;
+    QTest::newRow("no rows")
+        << 406
+        << QByteArray(
+               R"({"code":"PGRST116","message":"JSON object requested, multiple (or no) rows returned","details":"The result contains 0 rows","hint":null})")
+        << "PGRST116"
+        << "JSON object requested, multiple (or no) rows returned"
+        << "The result contains 0 rows" << QString() << false;
+    QTest::newRow("details as an object")
+        << 400 << QByteArray(R"({"code":"P0001","message":"m","details":{"a":1},"hint":"h"})") << "P0001"
+        << "m"
+        << R"({"a":1})"
+        << "h" << false;
+    QTest::newRow("body that is not JSON") << 502 << QByteArray("Bad Gateway") << "502"
+                                           << "Bad Gateway" << QString() << QString() << true;
+    QTest::newRow("empty body") << 500 << QByteArray() << "500"
+                                << "The back end answered with status 500." << QString() << QString() << true;
 }
 
 void authErrorBody_dataRows()
@@ -40,15 +48,29 @@ void authErrorBody_dataRows()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("current shape") << 400 << QByteArray(R"({"code":"invalid_credentials","error_code":"invalid_credentials","msg":"Invalid login credentials"})")
-                                   << "invalid_credentials" << "Invalid login credentials";
-    QTest::newRow("older shape, numeric code") << 429 << QByteArray(R"({"code":429,"error_code":"over_email_send_rate_limit","msg":"Email rate limit exceeded"})")
-                                               << "over_email_send_rate_limit" << "Email rate limit exceeded";
-    QTest::newRow("weak password without a code") << 422 << QByteArray(R"({"msg":"Password should be at least 6 characters","weak_password":{"reasons":["length"]}})")
-                                                  << "weak_password" << "Password should be at least 6 characters";
-    QTest::newRow("OAuth shape") << 400 << QByteArray(R"({"error":"invalid_grant","error_description":"Invalid Refresh Token"})")
-                                 << "" << "Invalid Refresh Token";
-    QTest::newRow("not JSON") << 503 << QByteArray("upstream down") << "" << "upstream down";
+    QTest::newRow("current shape")
+        << 400
+        << QByteArray(
+               R"({"code":"invalid_credentials","error_code":"invalid_credentials","msg":"Invalid login credentials"})")
+        << "invalid_credentials"
+        << "Invalid login credentials";
+    QTest::newRow("older shape, numeric code")
+        << 429
+        << QByteArray(R"({"code":429,"error_code":"over_email_send_rate_limit","msg":"Email rate limit exceeded"})")
+        << "over_email_send_rate_limit"
+        << "Email rate limit exceeded";
+    QTest::newRow("weak password without a code")
+        << 422
+        << QByteArray(R"({"msg":"Password should be at least 6 characters","weak_password":{"reasons":["length"]}})")
+        << "weak_password"
+        << "Password should be at least 6 characters";
+    QTest::newRow("OAuth shape") << 400
+                                 << QByteArray(
+                                        R"({"error":"invalid_grant","error_description":"Invalid Refresh Token"})")
+                                 << ""
+                                 << "Invalid Refresh Token";
+    QTest::newRow("not JSON") << 503 << QByteArray("upstream down") << ""
+                              << "upstream down";
     QTest::newRow("object without a message") << 500 << QByteArray("{}") << ""
                                               << "The authentication service answered with status 500.";
 }

@@ -153,10 +153,10 @@ private slots:
         QFETCH(int, pieceSize);
         ScriptedServer server;
         const QList<QByteArray> pieces = split(body, pieceSize);
-        server.head = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
-                    + (statedLength ? "Content-Length: " + QByteArray::number(body.size())
-                                    : QByteArray("Transfer-Encoding: chunked"))
-                    + "\r\nConnection: close\r\n\r\n";
+        server.head = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n" +
+                      (statedLength ? "Content-Length: " + QByteArray::number(body.size())
+                                    : QByteArray("Transfer-Encoding: chunked")) +
+                      "\r\nConnection: close\r\n\r\n";
         server.pieces = statedLength ? pieces : QList<QByteArray>{chunked(pieces)};
         if (!statedLength) // the chunked text, again in pieces
             server.pieces = split(server.pieces.front(), pieceSize);

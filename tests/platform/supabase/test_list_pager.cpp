@@ -62,26 +62,28 @@ private Q_SLOTS:
         QTest::addColumn<int>("expectedRequests");
         QTest::addColumn<bool>("startsOver");
         QTest::newRow("no cap: one answer") << 10 << 0 << true << 0 << int(Change::none) << 10 << 1 << false;
-        QTest::newRow("capped at 3, counted, and counted again at the end") << 10 << 3 << true << 0 << int(Change::none) << 10 << 5 << false;
+        QTest::newRow("capped at 3, counted, and counted again at the end")
+            << 10 << 3 << true << 0 << int(Change::none) << 10 << 5 << false;
         // 97 rows after the first answer: 4 runs of 24, 24, 24 and 25 rows, each after a row read
         // at its start, so 1 + 3 + 33 pages + the count at the end.
-        QTest::newRow("a long list: runs side by side") << 100 << 3 << true << 0 << int(Change::none) << 100 << 38
-                                                        << false;
-        QTest::newRow("a long list that grows during the read") << 100 << 3 << true << 0 << int(Change::growsOnce)
-                                                                << 101 << -1 << true;
+        QTest::newRow("a long list: runs side by side")
+            << 100 << 3 << true << 0 << int(Change::none) << 100 << 38 << false;
+        QTest::newRow("a long list that grows during the read")
+            << 100 << 3 << true << 0 << int(Change::growsOnce) << 101 << -1 << true;
         QTest::newRow("capped at exactly the length") << 3 << 3 << true << 0 << int(Change::none) << 3 << 1 << false;
         QTest::newRow("capped at 1") << 5 << 1 << true << 0 << int(Change::none) << 5 << 6 << false;
         QTest::newRow("empty list") << 0 << 3 << true << 0 << int(Change::none) << 0 << 1 << false;
-        QTest::newRow("not counted: read on until an empty page") << 10 << 3 << false << 0 << int(Change::none) << 10 << 5
-                                                                  << false;
+        QTest::newRow("not counted: read on until an empty page")
+            << 10 << 3 << false << 0 << int(Change::none) << 10 << 5 << false;
         QTest::newRow("not counted, no cap") << 4 << 0 << false << 0 << int(Change::none) << 4 << 2 << false;
-        QTest::newRow("a limit of its own under a smaller cap") << 10 << 2 << true << 5 << int(Change::none) << 5 << 4
-                                                                << false;
-        QTest::newRow("a limit of its own, not counted") << 10 << 2 << false << 5 << int(Change::none) << 5 << 3 << false;
-        QTest::newRow("the list grows between two pages: read again") << 10 << 3 << true << 0 << int(Change::growsOnce)
-                                                                       << 11 << -1 << true;
-        QTest::newRow("the cap shrinks during the read") << 10 << 4 << true << 0 << int(Change::capShrinks) << 10 << 4
-                                                         << false;
+        QTest::newRow("a limit of its own under a smaller cap")
+            << 10 << 2 << true << 5 << int(Change::none) << 5 << 4 << false;
+        QTest::newRow("a limit of its own, not counted")
+            << 10 << 2 << false << 5 << int(Change::none) << 5 << 3 << false;
+        QTest::newRow("the list grows between two pages: read again")
+            << 10 << 3 << true << 0 << int(Change::growsOnce) << 11 << -1 << true;
+        QTest::newRow("the cap shrinks during the read")
+            << 10 << 4 << true << 0 << int(Change::capShrinks) << 10 << 4 << false;
     }
     void everyRowWhateverTheCap()
     {
@@ -217,7 +219,8 @@ private Q_SLOTS:
         QCOMPARE(idsOf(rows), expectedIds(7));
         QCOMPARE(server.requests.size(), 4);
         for (const QUrlQuery& request : server.requests)
-            QCOMPARE(request.queryItemValue(QStringLiteral("order")), QStringLiteral("n.desc.nullslast,id.desc.nullslast"));
+            QCOMPARE(request.queryItemValue(QStringLiteral("order")),
+                     QStringLiteral("n.desc.nullslast,id.desc.nullslast"));
         QVERIFY(!server.requests[1].hasQueryItem(QStringLiteral("offset")));
         QVERIFY(!server.requests[2].hasQueryItem(QStringLiteral("offset")));
         QVERIFY(!server.requests[0].hasQueryItem(QStringLiteral("limit")));

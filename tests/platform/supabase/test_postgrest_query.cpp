@@ -66,7 +66,9 @@ private Q_SLOTS:
             query.select().eq(QStringLiteral("name"), QStringLiteral("A & B=c+#?/"));
             break;
         case 2:
-            query.select(QStringLiteral("workspaces(*)")).eq(QStringLiteral("profile_id"), QStringLiteral("u-1")).limit(1);
+            query.select(QStringLiteral("workspaces(*)"))
+                .eq(QStringLiteral("profile_id"), QStringLiteral("u-1"))
+                .limit(1);
             break;
         case 3:
             query.select().in(QStringLiteral("rent_charge_id"),
@@ -77,9 +79,9 @@ private Q_SLOTS:
             query.select().eq(QStringLiteral("full_name"), QStringLiteral("राम"));
             break;
         case 5:
-            query.select().in(QStringLiteral("id"), {QStringLiteral("a b"), QStringLiteral("c:d"), QStringLiteral("e\\f"),
-                                                     QStringLiteral("g\th"), QStringLiteral("i\u00a0j"),
-                                                     QStringLiteral("\u00e9")});
+            query.select().in(QStringLiteral("id"),
+                              {QStringLiteral("a b"), QStringLiteral("c:d"), QStringLiteral("e\\f"),
+                               QStringLiteral("g\th"), QStringLiteral("i\u00a0j"), QStringLiteral("\u00e9")});
             break;
         }
         QCOMPARE(queryOf(query), expected);
@@ -89,7 +91,8 @@ private Q_SLOTS:
     {
         const QUrl url = urlWithQuery(QUrl(QStringLiteral("http://127.0.0.1:54321/")), QStringLiteral("/rest/v1/t"),
                                       "select=*&id=in.(%22a%2Cb%22,c)&name=eq.x%26y");
-        QCOMPARE(url.toEncoded(), QByteArray("http://127.0.0.1:54321/rest/v1/t?select=*&id=in.(%22a%2Cb%22,c)&name=eq.x%26y"));
+        QCOMPARE(url.toEncoded(),
+                 QByteArray("http://127.0.0.1:54321/rest/v1/t?select=*&id=in.(%22a%2Cb%22,c)&name=eq.x%26y"));
     }
 
     void encodedLengthIsTheEncodingsLength_data()
@@ -104,8 +107,8 @@ private Q_SLOTS:
         QTest::newRow("two-byte letters") << QStringLiteral("é\u00a0") << QByteArray();
         QTest::newRow("three-byte letters") << QStringLiteral("राम") << QByteArray();
         QTest::newRow("a character outside the first plane") << QStringLiteral("a\U0001F600b") << QByteArray();
-        QTest::newRow("a lone high surrogate") << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"))
-                                              << QByteArray();
+        QTest::newRow("a lone high surrogate")
+            << (QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")) << QByteArray();
         QTest::newRow("a high surrogate at the end") << (QStringLiteral("a") + QChar(0xD83D)) << QByteArray();
         QTest::newRow("a lone low surrogate") << (QChar(0xDC00) + QStringLiteral("z")) << QByteArray();
     }
@@ -169,7 +172,8 @@ private Q_SLOTS:
         SupabaseClient client(offlineOptions());
         const QStringList many = ids(2000, QStringLiteral("c-"));
         PostgrestQuery query = client.from(QStringLiteral("payment_allocations"));
-        query.select().in(QStringLiteral("kind"), {QStringLiteral("rent"), QStringLiteral("other")})
+        query.select()
+            .in(QStringLiteral("kind"), {QStringLiteral("rent"), QStringLiteral("other")})
             .in(QStringLiteral("rent_charge_id"), many);
         const auto parts = query.splitForQueryLength(2000);
         QVERIFY(parts.size() > 5);

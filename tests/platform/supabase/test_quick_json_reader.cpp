@@ -9,7 +9,8 @@
 
 namespace {
 
-std::optional<Json> quickly(const QByteArray& text) {
+std::optional<Json> quickly(const QByteArray& text)
+{
     return readJsonQuickly(text.constData(), text.constData() + text.size());
 }
 
@@ -18,14 +19,16 @@ struct ListReading {
     std::optional<std::size_t> count;
     Json elements = Json::array();
 };
-ListReading listQuickly(const QByteArray& text) {
+ListReading listQuickly(const QByteArray& text)
+{
     ListReading reading;
     reading.count = readJsonListQuickly(text.constData(), text.constData() + text.size(),
                                         [&reading](const Json& element) { reading.elements.push_back(element); });
     return reading;
 }
 
-std::optional<Json> generally(const QByteArray& text) {
+std::optional<Json> generally(const QByteArray& text)
+{
     try {
         return Json::parse(text.constData(), text.constData() + text.size());
     } catch (const Json::exception&) {
@@ -35,7 +38,8 @@ std::optional<Json> generally(const QByteArray& text) {
 
 // Equal values of equal kinds all the way down: an unsigned 1 is not a signed 1 here, and members
 // must stand in the same order.
-bool sameTree(const Json& a, const Json& b) {
+bool sameTree(const Json& a, const Json& b)
+{
     if (a.type() != b.type())
         return false;
     if (a.is_object()) {
@@ -63,11 +67,13 @@ bool sameTree(const Json& a, const Json& b) {
 }
 
 // JSON written with single quotes for double ones, to keep the rows readable.
-QByteArray json(const char* text) {
+QByteArray json(const char* text)
+{
     return QByteArray(text).replace('\'', '"');
 }
 
-QByteArray nested(int depth) {
+QByteArray nested(int depth)
+{
     return QByteArray(depth, '[') + QByteArray(depth, ']');
 }
 
@@ -76,32 +82,32 @@ QByteArray nested(int depth) {
 class TestQuickJsonReader : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void readsWhatTheGeneralParserReads_data() {
+    void readsWhatTheGeneralParserReads_data()
+    {
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("a list of rows")
-            << json("[{'id':'b997d80a-74dd','amount_minor_units':1000100,'status':'paid','charge_id':null,"
-                    "'due_date':'2024-12-01','created_at':'2026-12-16T04:15:43.450439+00:00'}, \n "
-                    "{'id':'x','amount_minor_units':-5,'waived':false,'paid':true,'tags':[]}]");
+        QTest::newRow("a list of rows") << json(
+            "[{'id':'b997d80a-74dd','amount_minor_units':1000100,'status':'paid','charge_id':null,"
+            "'due_date':'2024-12-01','created_at':'2026-12-16T04:15:43.450439+00:00'}, \n "
+            "{'id':'x','amount_minor_units':-5,'waived':false,'paid':true,'tags':[]}]");
         QTest::newRow("empty containers, blanks everywhere") << json(" \t\r\n{ 'a' : [ ] , 'b' : { } }\n");
         QTest::newRow("scalars alone") << json("[true,false,null,'',0]");
         QTest::newRow("a bare string") << json("'text'");
         QTest::newRow("escapes") << json("['\\\" \\\\ \\/ \\b \\f \\n \\r \\t']");
         QTest::newRow("unicode escapes") << json("['\\u00e9\\u0930\\u20B9', '\\u0000', '\\ud83d\\ude00']");
         QTest::newRow("raw UTF-8 of two, three and four bytes") << QByteArray("[\"é ₹ राम 😀 \x7f\"]");
-        QTest::newRow("edges of UTF-8")
-            << QByteArray("[\"\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 "
-                          "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF\"]");
+        QTest::newRow("edges of UTF-8") << QByteArray("[\"\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 "
+                                                      "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF\"]");
         QTest::newRow("whole numbers") << QByteArray("[0,-0,7,-7,9223372036854775807,-9223372036854775808,"
                                                      "18446744073709551615]");
         QTest::newRow("whole numbers too large for 64 bits")
             << QByteArray("[18446744073709551616,-9223372036854775809,123456789012345678901234567890]");
         QTest::newRow("fractions and exponents")
             << QByteArray("[0.1,-2.5,1e3,1E-2,6.02e+23,0.30000000000000004,4.9e-324,1.7976931348623157e308]");
-        QTest::newRow("a repeated key keeps its place, the last value wins")
-            << json("{'a':1,'b':2,'a':{'c':3}}");
+        QTest::newRow("a repeated key keeps its place, the last value wins") << json("{'a':1,'b':2,'a':{'c':3}}");
         QTest::newRow("deep but within bounds") << nested(500);
     }
-    void readsWhatTheGeneralParserReads() {
+    void readsWhatTheGeneralParserReads()
+    {
         QFETCH(QByteArray, text);
         const std::optional<Json> quick = quickly(text);
         const std::optional<Json> general = generally(text);
@@ -111,7 +117,8 @@ private Q_SLOTS:
         QCOMPARE(quick->dump(), general->dump());
     }
 
-    void leavesTheRestToTheGeneralParser_data() {
+    void leavesTheRestToTheGeneralParser_data()
+    {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("json"); // whether the general parser takes it
         QTest::newRow("empty") << QByteArray() << false;
@@ -146,7 +153,8 @@ private Q_SLOTS:
         QTest::newRow("a number too small to tell from zero") << QByteArray("[1e-400]") << true;
         QTest::newRow("nesting deeper than the quick reader goes") << nested(2000) << true;
     }
-    void leavesTheRestToTheGeneralParser() {
+    void leavesTheRestToTheGeneralParser()
+    {
         QFETCH(QByteArray, text);
         QFETCH(bool, json);
         QVERIFY(!quickly(text));
@@ -160,7 +168,8 @@ private Q_SLOTS:
         }
     }
 
-    void readsAListElementByElement_data() {
+    void readsAListElementByElement_data()
+    {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("taken");
         QTest::addColumn<QByteArray>("handedOver"); // the elements handed over, as a list
@@ -176,7 +185,8 @@ private Q_SLOTS:
         QTest::newRow("text after the list") << QByteArray("[1] x") << false << QByteArray("[1]");
         QTest::newRow("trailing comma") << QByteArray("[1,]") << false << QByteArray("[1]");
     }
-    void readsAListElementByElement() {
+    void readsAListElementByElement()
+    {
         QFETCH(QByteArray, text);
         QFETCH(bool, taken);
         QFETCH(QByteArray, handedOver);
@@ -189,12 +199,12 @@ private Q_SLOTS:
 
     // Each element is read over the one before it: whatever the one before held, the element
     // handed over is the one the text holds.
-    void readsEachElementOverTheOneBefore_data() {
+    void readsEachElementOverTheOneBefore_data()
+    {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("the same members") << json("[{'id':'a-long-identifier-of-a-row','n':1},{'id':'b','n':2}]");
         QTest::newRow("members in another order") << json("[{'a':1,'b':2,'c':3},{'b':2,'a':1,'c':3},{'c':0}]");
-        QTest::newRow("fewer members, then more")
-            << json("[{'a':1,'b':2,'c':3},{'a':1},{'a':1,'b':2,'c':3,'d':4},{}]");
+        QTest::newRow("fewer members, then more") << json("[{'a':1,'b':2,'c':3},{'a':1},{'a':1,'b':2,'c':3,'d':4},{}]");
         QTest::newRow("another key at the same place") << json("[{'a':1,'b':2},{'a':1,'x':2},{'a':1,'b':2}]");
         QTest::newRow("a repeated key after the same members")
             << json("[{'a':1,'b':2},{'a':1,'b':2,'a':3},{'a':1,'b':2}]");
@@ -207,7 +217,8 @@ private Q_SLOTS:
             << json("[{'s':'a string longer than the small-string buffer'},{'s':'ab'},{'s':'\\n\\u00e9'}]");
         QTest::newRow("elements that are not objects") << json("[{'a':1},[1,2,3],[1],'x',{'a':2},null]");
     }
-    void readsEachElementOverTheOneBefore() {
+    void readsEachElementOverTheOneBefore()
+    {
         QFETCH(QByteArray, text);
         const ListReading reading = listQuickly(text);
         const std::optional<Json> general = generally(text);
@@ -221,7 +232,8 @@ private Q_SLOTS:
     // Strings are scanned several bytes at a time: a byte that ends a run of plain ASCII is seen
     // wherever it stands in the run, at its start and end too, and the reading is the general
     // parser's.
-    void seesWhatEndsARunOfPlainTextAtEveryPosition_data() {
+    void seesWhatEndsARunOfPlainTextAtEveryPosition_data()
+    {
         QTest::addColumn<QByteArray>("special");
         QTest::newRow("a quote") << QByteArray("\"");
         QTest::newRow("an escape") << QByteArray("\\n");
@@ -235,7 +247,8 @@ private Q_SLOTS:
         QTest::newRow("a stray continuation byte") << QByteArray("\x80");
         QTest::newRow("a byte never in UTF-8") << QByteArray("\xFF");
     }
-    void seesWhatEndsARunOfPlainTextAtEveryPosition() {
+    void seesWhatEndsARunOfPlainTextAtEveryPosition()
+    {
         QFETCH(QByteArray, special);
         for (int length = 0; length <= 19; ++length) {
             for (int at = 0; at <= length; ++at) {
@@ -253,14 +266,14 @@ private Q_SLOTS:
 
     // Texts made by cutting and changing valid ones: whatever the quick reader takes, the general
     // parser takes too and reads the same; a list it reads element by element is that list.
-    void agreesWithTheGeneralParserOnMangledText() {
+    void agreesWithTheGeneralParserOnMangledText()
+    {
         const QByteArray seeds[] = {
             json("[{'id':'a-1','n':12,'f':-0.5e2,'ok':true,'none':null,'list':[1,'\\u00e9',{'x':[]}]}]"),
             "{\"k\\\"ey\":\"v\xC3\xA9\\n\",\"d\":\"\\ud83d\\ude00\",\"big\":18446744073709551615}",
         };
-        const QByteArray alphabet =
-            QByteArray("{}[]:,\"\\ -+.eE0123456789tfnulrsa\x01\x7f") +
-            QByteArray("\xC3\xA9\xE2\x82\xB9\xF0\x9F\x98\x80\xED\xA0\x80\xC0\x80\xFF", 15);
+        const QByteArray alphabet = QByteArray("{}[]:,\"\\ -+.eE0123456789tfnulrsa\x01\x7f") +
+                                    QByteArray("\xC3\xA9\xE2\x82\xB9\xF0\x9F\x98\x80\xED\xA0\x80\xC0\x80\xFF", 15);
         QRandomGenerator random(20261216);
         int taken = 0;
         for (int round = 0; round < 20000; ++round) {

@@ -23,18 +23,22 @@ private Q_SLOTS:
         const std::vector<SortKey> threeKeys{
             {QStringLiteral("a"), false}, {QStringLiteral("b"), true}, {QStringLiteral("id"), true}};
 
-        QTest::newRow("the unique key alone") << byId << Json::array({"u7"}) << RowsAfter::row << QStringList{"id=lt.u7"};
+        QTest::newRow("the unique key alone")
+            << byId << Json::array({"u7"}) << RowsAfter::row << QStringList{"id=lt.u7"};
         QTest::newRow("ties on the due date, then by id")
             << byDue << Json::array({"2026-12-05", "u7"}) << RowsAfter::row
-            << QStringList{"due_date=lte.2026-12-05", R"(or=(due_date.lt."2026-12-05",and(due_date.eq."2026-12-05",id.lt."u7")))"};
+            << QStringList{"due_date=lte.2026-12-05",
+                           R"(or=(due_date.lt."2026-12-05",and(due_date.eq."2026-12-05",id.lt."u7")))"};
         QTest::newRow("ascending: bounded from below")
             << byCreated << Json::array({"2026-01-05T10:00:00.5+00:00", "u7"}) << RowsAfter::row
-            << QStringList{"created_at=gte.2026-01-05T10:00:00.5+00:00",
-                           R"(or=(created_at.gt."2026-01-05T10:00:00.5+00:00",and(created_at.eq."2026-01-05T10:00:00.5+00:00",id.lt."u7")))"};
+            << QStringList{
+                   "created_at=gte.2026-01-05T10:00:00.5+00:00",
+                   R"(or=(created_at.gt."2026-01-05T10:00:00.5+00:00",and(created_at.eq."2026-01-05T10:00:00.5+00:00",id.lt."u7")))"};
         QTest::newRow("the rows without a first key, once those with one have run out")
-            << byDue << Json::array({"2026-12-05", "u7"}) << RowsAfter::nullsOfFirstKey << QStringList{"due_date=is.null"};
-        QTest::newRow("among the rows without a first key")
-            << byDue << Json::array({nullptr, "u7"}) << RowsAfter::row << QStringList{"due_date=is.null", R"(and=(id.lt."u7"))"};
+            << byDue << Json::array({"2026-12-05", "u7"}) << RowsAfter::nullsOfFirstKey
+            << QStringList{"due_date=is.null"};
+        QTest::newRow("among the rows without a first key") << byDue << Json::array({nullptr, "u7"}) << RowsAfter::row
+                                                            << QStringList{"due_date=is.null", R"(and=(id.lt."u7"))"};
         QTest::newRow("a middle key's nulls come after its values")
             << threeKeys << Json::array({3, "x", "u7"}) << RowsAfter::row
             << QStringList{"a=gte.3", R"(or=(a.gt.3,and(a.eq.3,or(b.lt."x",b.is.null,and(b.eq."x",id.lt."u7")))))"};
@@ -47,10 +51,14 @@ private Q_SLOTS:
                            "or=(due_date.lt.\"Block \\\"A\\\", (1.5)\\\\\",and(due_date.eq.\"Block \\\"A\\\", "
                            "(1.5)\\\\\",id.lt.\"u7\"))"};
         QTest::newRow("truth values") << byDue << Json::array({true, "u7"}) << RowsAfter::row
-                                      << QStringList{"due_date=lte.true", R"(or=(due_date.lt.true,and(due_date.eq.true,id.lt."u7")))"};
-        QTest::newRow("a fraction: by position") << byDue << Json::array({1.5, "u7"}) << RowsAfter::row << QStringList{};
-        QTest::newRow("a null unique key: by position") << byId << Json::array({nullptr}) << RowsAfter::row << QStringList{};
-        QTest::newRow("a unique key has no nulls to go on with") << byId << Json::array({"u7"}) << RowsAfter::nullsOfFirstKey << QStringList{};
+                                      << QStringList{"due_date=lte.true",
+                                                     R"(or=(due_date.lt.true,and(due_date.eq.true,id.lt."u7")))"};
+        QTest::newRow("a fraction: by position")
+            << byDue << Json::array({1.5, "u7"}) << RowsAfter::row << QStringList{};
+        QTest::newRow("a null unique key: by position")
+            << byId << Json::array({nullptr}) << RowsAfter::row << QStringList{};
+        QTest::newRow("a unique key has no nulls to go on with")
+            << byId << Json::array({"u7"}) << RowsAfter::nullsOfFirstKey << QStringList{};
         QTest::newRow("no row yet") << byDue << Json::array() << RowsAfter::row << QStringList{};
     }
     void filters()

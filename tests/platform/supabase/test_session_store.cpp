@@ -2,9 +2,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include "support/await_task.h"
 #include <QFile>
 #include <QTemporaryDir>
-#include "support/await_task.h"
 
 #include <QTest>
 

@@ -11,15 +11,15 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QStackedWidget>
-#include <QVBoxLayout>
-#include <QCoro/QCoroTask>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <optional>
@@ -272,7 +272,8 @@ private Q_SLOTS:
         Window w;
         auto* button = new PopupMenuButton(w.home);
         bool triggered = false;
-        button->addItem(QStringLiteral("Edit"), [&triggered] { triggered = true; }, QStringLiteral("editItem"));
+        button->addItem(
+            QStringLiteral("Edit"), [&triggered] { triggered = true; }, QStringLiteral("editItem"));
         button->show();
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(button->menu()->isVisible());
@@ -287,7 +288,8 @@ private Q_SLOTS:
         Window w;
         auto* button = new PopupMenuButton(w.home);
         int edits = 0;
-        button->addItem(QStringLiteral("Edit"), [&edits] { ++edits; }, QStringLiteral("editItem"));
+        button->addItem(
+            QStringLiteral("Edit"), [&edits] { ++edits; }, QStringLiteral("editItem"));
         button->show();
         button->openMenu();
         QTRY_VERIFY(button->menu()->isVisible());
@@ -358,8 +360,7 @@ private Q_SLOTS:
         QVERIFY(dialog->isShown());
 
         if (how == QLatin1String("escape")) {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog.data(),
-                            Qt::Key_Escape);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog.data(), Qt::Key_Escape);
         } else if (how == QLatin1String("outside")) {
             QTest::mouseClick(scrimOf(dialog), Qt::LeftButton, {}, QPoint(5, 5));
         } else {
@@ -463,10 +464,9 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(std::optional<bool>, expected);
         Window w;
-        auto dialog = std::make_unique<ConfirmDialog>(QStringLiteral("Archive this property?"),
-                                                      QStringLiteral("\"Home\" will be removed."),
-                                                      QStringLiteral("Cancel"), QStringLiteral("Archive"),
-                                                      AppButtonVariant::secondary);
+        auto dialog = std::make_unique<ConfirmDialog>(
+            QStringLiteral("Archive this property?"), QStringLiteral("\"Home\" will be removed."),
+            QStringLiteral("Cancel"), QStringLiteral("Archive"), AppButtonVariant::secondary);
         ConfirmDialog* raw = dialog.get();
         std::optional<bool> answer;
         bool done = false;
@@ -488,10 +488,10 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("expectedFirst");
         QTest::addColumn<QDate>("expectedLast");
         QTest::addColumn<QDate>("expectedSelected");
-        QTest::newRow("defaults") << QDate(2026, 3, 5) << QDate() << QDate() << QDate(2000, 1, 1)
-                                  << QDate(2100, 1, 1) << QDate(2026, 3, 5);
-        QTest::newRow("before the first day") << QDate(1990, 6, 1) << QDate() << QDate() << QDate(2000, 1, 1)
-                                              << QDate(2100, 1, 1) << QDate(2000, 1, 1);
+        QTest::newRow("defaults") << QDate(2026, 3, 5) << QDate() << QDate() << QDate(2000, 1, 1) << QDate(2100, 1, 1)
+                                  << QDate(2026, 3, 5);
+        QTest::newRow("before the first day")
+            << QDate(1990, 6, 1) << QDate() << QDate() << QDate(2000, 1, 1) << QDate(2100, 1, 1) << QDate(2000, 1, 1);
         QTest::newRow("after the last day") << QDate(2026, 3, 5) << QDate(2025, 1, 1) << QDate(2026, 2, 1)
                                             << QDate(2025, 1, 1) << QDate(2026, 2, 1) << QDate(2026, 2, 1);
         QTest::newRow("last day inclusive") << QDate(2026, 2, 1) << QDate(2025, 1, 1) << QDate(2026, 2, 1)

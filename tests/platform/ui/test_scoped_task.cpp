@@ -17,9 +17,9 @@ namespace {
 
 // What the work of the test pages did; it outlives the pages.
 struct Trace {
-    int resumed = 0;          // lines of page code run after an await
-    int localsAlive = 0;      // locals of page work not yet destroyed
-    int callEnded = 0;        // calls awaited by page work that ran to their end
+    int resumed = 0;     // lines of page code run after an await
+    int localsAlive = 0; // locals of page work not yet destroyed
+    int callEnded = 0;   // calls awaited by page work that ran to their end
     int caught = 0;
     QString lastError;
 };
@@ -53,7 +53,8 @@ class WorkPage : public Page {
 public:
     explicit WorkPage(std::shared_ptr<Trace> trace)
         : m_trace(std::move(trace))
-    {}
+    {
+    }
 
     // Awaits one gated call and then touches the page.
     ScopedTask<int> awaitOne(Completer<int> gate)
@@ -140,7 +141,8 @@ public:
         : QWidget(parent)
         , m_trace(std::move(trace))
         , m_tasks(this)
-    {}
+    {
+    }
 
     TaskScope& tasks() { return m_tasks; }
 

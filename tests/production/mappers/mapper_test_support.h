@@ -12,7 +12,9 @@
 
 // What a mapper call raised: "type: <message>", "format: <message>", "argument: <message>",
 // or "ok" when it returned.
-template <typename Call> QString outcomeOf(Call&& call) {
+template <typename Call>
+QString outcomeOf(Call&& call)
+{
     try {
         call();
     } catch (const RowTypeError& error) {
@@ -26,17 +28,20 @@ template <typename Call> QString outcomeOf(Call&& call) {
 }
 
 // The kind of outcome alone: "type", "format", "argument" or "ok".
-template <typename Call> QString outcomeKind(Call&& call) {
+template <typename Call>
+QString outcomeKind(Call&& call)
+{
     return outcomeOf(call).section(QLatin1Char(':'), 0, 0);
 }
 
-inline nlohmann::ordered_json json(const char* text) {
+inline nlohmann::ordered_json json(const char* text)
+{
     return nlohmann::ordered_json::parse(text);
 }
 
 // `base` with `key` set to the JSON value written in `valueText`, or removed when it is empty.
-inline nlohmann::ordered_json withColumn(nlohmann::ordered_json base, const std::string& key,
-                                         const QString& valueText) {
+inline nlohmann::ordered_json withColumn(nlohmann::ordered_json base, const std::string& key, const QString& valueText)
+{
     if (valueText.isEmpty())
         base.erase(key);
     else
@@ -44,13 +49,15 @@ inline nlohmann::ordered_json withColumn(nlohmann::ordered_json base, const std:
     return base;
 }
 
-inline QString dumped(const nlohmann::ordered_json& value) {
+inline QString dumped(const nlohmann::ordered_json& value)
+{
     return QString::fromStdString(value.dump());
 }
 
 // Local time for the tests is India's: an offset that is not whole hours shows any
 // conversion fault.
-inline void useIndiaAsLocalZone() {
+inline void useIndiaAsLocalZone()
+{
     qputenv("TZ", "Asia/Kolkata");
     tzset();
 }

@@ -56,33 +56,34 @@ class TestCloseoutMappers : public QObject {
 private Q_SLOTS:
     void initTestCase() { useIndiaAsLocalZone(); }
 
-    void deposits() {
+    void deposits()
+    {
         const ordered_json row = json(kDepositRow);
         const SecurityDeposit deposit = securityDepositFromRow(row);
         QCOMPARE(deposit.id, QStringLiteral("d1"));
         QCOMPARE(deposit.agreedAmountMinorUnits, qint64(3000000));
         QCOMPARE(deposit.state, SecurityDepositState::active);
-        QCOMPARE(securityDepositFromRow(withColumn(row, "agreed_amount_minor_units", "3000000.75"))
-                     .agreedAmountMinorUnits,
-                 qint64(3000000));
+        QCOMPARE(
+            securityDepositFromRow(withColumn(row, "agreed_amount_minor_units", "3000000.75")).agreedAmountMinorUnits,
+            qint64(3000000));
         QCOMPARE(outcomeKind([&] { securityDepositFromRow(withColumn(row, "state", "\"Settled\"")); }),
                  QStringLiteral("argument"));
         QCOMPARE(outcomeKind([&] { securityDepositFromRow(withColumn(row, "tenancy_id", "null")); }),
                  QStringLiteral("type"));
 
-        const SecurityDepositTransaction transaction =
-            securityDepositTransactionFromRow(json(kDepositTransactionRow));
+        const SecurityDepositTransaction transaction = securityDepositTransactionFromRow(json(kDepositTransactionRow));
         QCOMPARE(transaction.type, SecurityDepositTransactionType::deduction);
         QCOMPARE(transaction.amountMinorUnits, qint64(250000));
         QCOMPARE(transaction.transactionDate, QDate(2026, 6, 30));
         QCOMPARE(transaction.reason, std::nullopt);
-        QCOMPARE(securityDepositTransactionFromRow(
-                     withColumn(json(kDepositTransactionRow), "amount_minor_units", "2500.5"))
-                     .amountMinorUnits,
-                 qint64(2500));
+        QCOMPARE(
+            securityDepositTransactionFromRow(withColumn(json(kDepositTransactionRow), "amount_minor_units", "2500.5"))
+                .amountMinorUnits,
+            qint64(2500));
     }
 
-    void credits() {
+    void credits()
+    {
         const TenantCredit credit = tenantCreditFromRow(json(kCreditRow));
         QCOMPARE(credit.id, QStringLiteral("k1"));
         QCOMPARE(credit.tenancyId, QStringLiteral("t1"));
@@ -90,26 +91,24 @@ private Q_SLOTS:
         QCOMPARE(credit.state, TenantCreditState::refunded);
         QCOMPARE(credit.createdAt, QDateTime(QDate(2026, 6, 30), QTime(17, 30)));
 
-        const TenantCreditTransaction transaction =
-            tenantCreditTransactionFromRow(json(kCreditTransactionRow));
+        const TenantCreditTransaction transaction = tenantCreditTransactionFromRow(json(kCreditTransactionRow));
         QCOMPARE(transaction.type, TenantCreditTransactionType::issued);
         QCOMPARE(transaction.amountMinorUnits, qint64(45000));
         QCOMPARE(transaction.reason, std::optional<QString>("Overpaid June"));
     }
 
-    void creditRules_data() {
+    void creditRules_data()
+    {
         QTest::addColumn<bool>("isTransaction");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("source outside the list")
-            << false << "source"
-            << "\"manual\""
-            << "argument: Unknown tenant_credits source from database: manual";
-        QTest::newRow("state outside the list")
-            << false << "state"
-            << "\"Active\""
-            << "argument: Unknown tenant_credits state from database: Active";
+        QTest::newRow("source outside the list") << false << "source"
+                                                 << "\"manual\""
+                                                 << "argument: Unknown tenant_credits source from database: manual";
+        QTest::newRow("state outside the list") << false << "state"
+                                                << "\"Active\""
+                                                << "argument: Unknown tenant_credits state from database: Active";
         QTest::newRow("type outside the list")
             << true << "transaction_type"
             << "\"refund\""
@@ -121,7 +120,8 @@ private Q_SLOTS:
                                                      << "\"30 June\""
                                                      << "format";
     }
-    void creditRules() {
+    void creditRules()
+    {
         QFETCH(bool, isTransaction);
         QFETCH(QString, column);
         QFETCH(QString, value);
@@ -136,7 +136,8 @@ private Q_SLOTS:
             QCOMPARE(outcome.section(QLatin1Char(':'), 0, 0), expected);
     }
 
-    void preview() {
+    void preview()
+    {
         const SettlementPreview preview = settlementPreviewFromRow(json(kPreviewRow));
         QCOMPARE(preview.proratedCurrentCycleLiability, qint64(750000));
         QCOMPARE(preview.currentCycleDueDate, QDate(2026, 6, 5));
@@ -146,7 +147,8 @@ private Q_SLOTS:
         QCOMPARE(preview.unallocatedPaymentsMinorUnits, qint64(25000));
     }
 
-    void previewRules_data() {
+    void previewRules_data()
+    {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("value");
         QTest::newRow("fast path missing") << "fast_path_eligible"
@@ -167,14 +169,16 @@ private Q_SLOTS:
         QTest::newRow("unallocated money with a decimal point") << "unallocated_payments_minor_units"
                                                                 << "25000.0";
     }
-    void previewRules() {
+    void previewRules()
+    {
         QFETCH(QString, column);
         QFETCH(QString, value);
         const ordered_json row = withColumn(json(kPreviewRow), column.toStdString(), value);
         QCOMPARE(outcomeKind([&] { settlementPreviewFromRow(row); }), QStringLiteral("type"));
     }
 
-    void settlement() {
+    void settlement()
+    {
         const ordered_json row = json(kSettlementRow);
         const TenancySettlement settlement = tenancySettlementFromRow(row);
         QCOMPARE(settlement.id, QStringLiteral("s1"));
@@ -198,8 +202,7 @@ private Q_SLOTS:
                  QStringLiteral("type"));
         QCOMPARE(outcomeKind([&] { tenancySettlementFromRow(withColumn(row, "settled_by", "")); }),
                  QStringLiteral("type"));
-        QCOMPARE(outcomeKind(
-                     [&] { tenancySettlementFromRow(withColumn(row, "net_position_minor_units", "0.0")); }),
+        QCOMPARE(outcomeKind([&] { tenancySettlementFromRow(withColumn(row, "net_position_minor_units", "0.0")); }),
                  QStringLiteral("type"));
 
         const auto lines =
@@ -213,7 +216,8 @@ private Q_SLOTS:
     }
 
     // The server's time keeps its microseconds beside the moment, which holds milliseconds.
-    void backupTimeToTheMicrosecond_data() {
+    void backupTimeToTheMicrosecond_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDateTime>("moment");
         QTest::addColumn<int>("microseconds");
@@ -225,7 +229,8 @@ private Q_SLOTS:
         QTest::newRow("nine digits") << "2025-04-03T20:30:07.123456789+00:00" << utc << 456;
         QTest::newRow("an offset") << "2025-04-04T02:00:07.123004+05:30" << utc << 4;
     }
-    void backupTimeToTheMicrosecond() {
+    void backupTimeToTheMicrosecond()
+    {
         QFETCH(QString, text);
         QFETCH(QDateTime, moment);
         QFETCH(int, microseconds);
@@ -235,7 +240,8 @@ private Q_SLOTS:
         QCOMPARE(envelope.generatedAtMicroseconds, microseconds);
     }
 
-    void backup() {
+    void backup()
+    {
         const WorkspaceBackupEnvelope envelope = workspaceBackupFromRow(json(kBackupRow));
         QCOMPARE(envelope.schemaVersion, QStringLiteral("1"));
         QCOMPARE(envelope.generatedAt, QDateTime(QDate(2026, 7, 1), QTime(5, 30)));
@@ -243,8 +249,7 @@ private Q_SLOTS:
         QCOMPARE(envelope.generatedBy, QStringLiteral("user-1"));
         QCOMPARE(envelope.workspaceId, QStringLiteral("w1"));
 
-        const std::vector<std::pair<QString, qint64>> counts = {
-            {"tenants", 12}, {"payments", 2}, {"units", 0}};
+        const std::vector<std::pair<QString, qint64>> counts = {{"tenants", 12}, {"payments", 2}, {"units", 0}};
         QCOMPARE(envelope.rowCounts, counts);
         QCOMPARE(envelope.columns.size(), std::size_t(3));
         QCOMPARE(envelope.columns[0].first, QStringLiteral("tenants"));
@@ -260,7 +265,8 @@ private Q_SLOTS:
         QVERIFY(envelope.datasets[2].second.empty());
     }
 
-    void backupRules_data() {
+    void backupRules_data()
+    {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
@@ -297,33 +303,38 @@ private Q_SLOTS:
     }
     // The answer read from its text, rows left as their text, is the answer read parsed whole:
     // the same fields, the same datasets in the same order with the same rows, or the same error.
-    void backupFromTextAsFromTheParsedAnswer_data() {
+    void backupFromTextAsFromTheParsedAnswer_data()
+    {
         QTest::addColumn<QByteArray>("text");
         const QByteArray row(kBackupRow);
         QTest::newRow("as sent") << row;
         QTest::newRow("compact") << QByteArray::fromStdString(json(kBackupRow).dump());
         QTest::newRow("the server's spacing")
             << QByteArray::fromStdString(json(kBackupRow).dump(1, '\t')).replace("},\n", "}, \n ");
-        QTest::newRow("datasets first")
-            << QByteArray(R"({"datasets": {"units": [{"id": "u1"}]}, "row_counts": {"units": 1}, "columns": {"units": ["id"]},
+        QTest::newRow("datasets first") << QByteArray(
+            R"({"datasets": {"units": [{"id": "u1"}]}, "row_counts": {"units": 1}, "columns": {"units": ["id"]},
                  "schema_version": "1", "generated_at": "2026-07-01T00:00:00Z", "generated_by": "u", "workspace_id": "w"})");
         QTest::newRow("a byte-order mark") << QByteArray("\xEF\xBB\xBF") + row;
         QTest::newRow("an escaped dataset name") << QByteArray(row).replace("\"units\": []}", "\"\\u0075nits\": []}");
-        QTest::newRow("datasets twice")
-            << QByteArray(row).replace("\"workspace_id\": \"w1\",", "\"workspace_id\": \"w1\", \"datasets\": {\"x\": []},");
-        QTest::newRow("a dataset twice") << QByteArray(row).replace("\"units\": []}", "\"units\": [], \"tenants\": []}");
+        QTest::newRow("datasets twice") << QByteArray(row).replace(
+            "\"workspace_id\": \"w1\",", "\"workspace_id\": \"w1\", \"datasets\": {\"x\": []},");
+        QTest::newRow("a dataset twice") << QByteArray(row).replace("\"units\": []}",
+                                                                    "\"units\": [], \"tenants\": []}");
         QTest::newRow("no datasets") << QByteArray(row).replace("\"datasets\"", "\"sets\"");
-        QTest::newRow("datasets a list") << QByteArray(row).replace("\"datasets\": {", "\"datasets\": [{").replace("}}", "}]}");
+        QTest::newRow("datasets a list")
+            << QByteArray(row).replace("\"datasets\": {", "\"datasets\": [{").replace("}}", "}]}");
         QTest::newRow("a dataset not a list") << QByteArray(row).replace("\"units\": []", "\"units\": {}");
         QTest::newRow("a row that is a list") << QByteArray(row).replace("\"units\": []", "\"units\": [[1]]");
         QTest::newRow("a row that is a number") << QByteArray(row).replace("\"units\": []", "\"units\": [1]");
         QTest::newRow("a count that is text") << QByteArray(row).replace("\"units\": 0", "\"units\": \"0\"");
-        QTest::newRow("a member that is not JSON") << QByteArray(row).replace("\"workspace_id\": \"w1\"", "\"workspace_id\": w1");
+        QTest::newRow("a member that is not JSON")
+            << QByteArray(row).replace("\"workspace_id\": \"w1\"", "\"workspace_id\": w1");
         QTest::newRow("text after the object") << row + " {}";
         QTest::newRow("cut short") << row.left(row.size() - 3);
         QTest::newRow("not an object") << QByteArray("[1, 2]");
     }
-    void backupFromTextAsFromTheParsedAnswer() {
+    void backupFromTextAsFromTheParsedAnswer()
+    {
         QFETCH(QByteArray, text);
         const auto summary = [](const WorkspaceBackupEnvelope& envelope) {
             ordered_json all = ordered_json::object();
@@ -359,15 +370,18 @@ private Q_SLOTS:
     }
 
     // A row is read when it is used: one that is not JSON fails then, not when the answer is read.
-    void aBackupRowThatIsNotJsonFailsWhenRead() {
+    void aBackupRowThatIsNotJsonFailsWhenRead()
+    {
         const WorkspaceBackupEnvelope envelope =
             workspaceBackupFromText(QByteArray(kBackupRow).replace("{\"id\": \"y2\"", "{\"id\": y2"));
         QCOMPARE(envelope.datasets[1].second.size(), std::size_t(2));
-        QCOMPARE(QString::fromUtf8(envelope.datasets[1].second.text(1)), QStringLiteral(R"({"id": y2, "amount_minor_units": 5})"));
+        QCOMPARE(QString::fromUtf8(envelope.datasets[1].second.text(1)),
+                 QStringLiteral(R"({"id": y2, "amount_minor_units": 5})"));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, parseJsonBytes(envelope.datasets[1].second.text(1)));
     }
 
-    void backupRules() {
+    void backupRules()
+    {
         QFETCH(QString, column);
         QFETCH(QString, value);
         QFETCH(QString, expected);

@@ -10,7 +10,8 @@ using nlohmann::ordered_json;
 class TestGenerationResultMapper : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void wellFormedRows() {
+    void wellFormedRows()
+    {
         const auto rows = ordered_json::parse(
             R"([{"tenancy_id":"a","succeeded":true,"charges_created":2,"error_message":null},)"
             R"({"tenancy_id":"b","succeeded":false,"charges_created":0,"error_message":"deadlock"}])");
@@ -19,21 +20,20 @@ private Q_SLOTS:
         QVERIFY(results[0].succeeded);
         QVERIFY(!results[1].succeeded);
         QVERIFY(lateFeeGenerationResultFromRow(
-                    ordered_json::parse(
-                        R"({"tenancy_id":"a","succeeded":true,"fees_created":1,"error_message":null})"))
+                    ordered_json::parse(R"({"tenancy_id":"a","succeeded":true,"fees_created":1,"error_message":null})"))
                     .succeeded);
-        QVERIFY(utilityChargeGenerationResultFromRow(
-                    ordered_json::parse(
-                        R"({"tenancy_id":"a","succeeded":true,"charges_created":1,"error_message":null})"))
-                    .succeeded);
+        QVERIFY(
+            utilityChargeGenerationResultFromRow(
+                ordered_json::parse(R"({"tenancy_id":"a","succeeded":true,"charges_created":1,"error_message":null})"))
+                .succeeded);
     }
 
-    void malformedRows_data() {
+    void malformedRows_data()
+    {
         QTest::addColumn<QString>("row");
         QTest::newRow("error message a number")
             << R"({"tenancy_id":"a","succeeded":false,"charges_created":0,"error_message":5})";
-        QTest::newRow("error message missing")
-            << R"({"tenancy_id":"a","succeeded":true,"charges_created":0})";
+        QTest::newRow("error message missing") << R"({"tenancy_id":"a","succeeded":true,"charges_created":0})";
         QTest::newRow("succeeded as text")
             << R"({"tenancy_id":"a","succeeded":"true","charges_created":0,"error_message":null})";
         QTest::newRow("count with a decimal point")
@@ -45,7 +45,8 @@ private Q_SLOTS:
         QTest::newRow("not an object") << R"([1])";
     }
 
-    void malformedRows() {
+    void malformedRows()
+    {
         QFETCH(QString, row);
         const auto json = ordered_json::parse(row.toStdString());
         const bool lateFeeRow = QByteArray(QTest::currentDataTag()).startsWith("late-fee");

@@ -63,7 +63,8 @@ class TestLedgerMappers : public QObject {
 private Q_SLOTS:
     void initTestCase() { useIndiaAsLocalZone(); }
 
-    void rentCharges() {
+    void rentCharges()
+    {
         const ordered_json row = json(kRentChargeRow);
         const RentCharge charge = rentChargeFromRow(row);
         QCOMPARE(charge.id, QStringLiteral("r1"));
@@ -78,11 +79,11 @@ private Q_SLOTS:
                  qint64(1500000));
         QCOMPARE(outcomeKind([&] { rentChargeFromRow(withColumn(row, "status", "\"waived\"")); }),
                  QStringLiteral("argument"));
-        QCOMPARE(outcomeKind([&] { rentChargeFromRow(withColumn(row, "updated_at", "")); }),
-                 QStringLiteral("type"));
+        QCOMPARE(outcomeKind([&] { rentChargeFromRow(withColumn(row, "updated_at", "")); }), QStringLiteral("type"));
     }
 
-    void otherCharges() {
+    void otherCharges()
+    {
         const ordered_json row = json(kOtherChargeRow);
         const OtherCharge charge = otherChargeFromRow(row);
         QCOMPARE(charge.chargeId, QStringLiteral("c1"));
@@ -95,18 +96,17 @@ private Q_SLOTS:
                  QStringLiteral("type"));
     }
 
-    void lateFees() {
+    void lateFees()
+    {
         const LateFeeRule rule = lateFeeRuleFromRow(json(kLateFeeRuleRow));
         QCOMPARE(rule.feeType, LateFeeType::dailyInterest);
         QCOMPARE(rule.feeValue, qint64(25));
         QCOMPARE(rule.gracePeriodDays, 3);
         QCOMPARE(rule.capMinorUnits, std::nullopt);
-        QCOMPARE(
-            lateFeeRuleFromRow(withColumn(json(kLateFeeRuleRow), "cap_minor_units", "20000")).capMinorUnits,
-            std::optional<qint64>(20000));
-        QCOMPARE(
-            outcomeOf([] { lateFeeRuleFromRow(withColumn(json(kLateFeeRuleRow), "fee_type", "\"Flat\"")); }),
-            QStringLiteral("argument: Unknown late fee_type from database: Flat"));
+        QCOMPARE(lateFeeRuleFromRow(withColumn(json(kLateFeeRuleRow), "cap_minor_units", "20000")).capMinorUnits,
+                 std::optional<qint64>(20000));
+        QCOMPARE(outcomeOf([] { lateFeeRuleFromRow(withColumn(json(kLateFeeRuleRow), "fee_type", "\"Flat\"")); }),
+                 QStringLiteral("argument: Unknown late fee_type from database: Flat"));
 
         const ordered_json chargeRow = json(kLateFeeChargeRow);
         QVERIFY(!lateFeeChargeFromRow(chargeRow).adjustment);
@@ -115,13 +115,13 @@ private Q_SLOTS:
         QVERIFY(lateFeeChargeFromRow(chargeRow, &adjustment).adjustment);
         QCOMPARE(outcomeOf([&] { lateFeeChargeFromRow(withColumn(chargeRow, "status", "\"waived\"")); }),
                  QStringLiteral("argument: Unknown late fee charge status from database: waived"));
-        QCOMPARE(outcomeOf([] {
-                     lateFeeAdjustmentFromRow(withColumn(json(kAdjustmentRow), "reason_code", "\"void\""));
-                 }),
-                 QStringLiteral("argument: Unknown late fee adjustment reason_code from database: void"));
+        QCOMPARE(
+            outcomeOf([] { lateFeeAdjustmentFromRow(withColumn(json(kAdjustmentRow), "reason_code", "\"void\"")); }),
+            QStringLiteral("argument: Unknown late fee adjustment reason_code from database: void"));
     }
 
-    void anAdjustmentWithoutReasonFailsTheLateFeeList() {
+    void anAdjustmentWithoutReasonFailsTheLateFeeList()
+    {
         const ordered_json charges = ordered_json::array({json(kLateFeeChargeRow), json(kLateFeeChargeRow)});
         const ordered_json badAdjustment = withColumn(json(kAdjustmentRow), "reason", "null");
         const auto readAll = [&] {
@@ -133,18 +133,18 @@ private Q_SLOTS:
         QCOMPARE(outcomeKind(readAll), QStringLiteral("type"));
     }
 
-    void lateFeeRuleWriteObject() {
-        QCOMPARE(
-            dumped(lateFeeRuleToRow(LateFeeType::percentage, 150, 5, std::nullopt)),
-            QStringLiteral(
-                R"({"fee_type":"percentage","fee_value":150,"grace_period_days":5,"cap_minor_units":null})"));
-        QCOMPARE(
-            dumped(lateFeeRuleToRow(LateFeeType::dailyInterest, 10, 0, 50000)),
-            QStringLiteral(
-                R"({"fee_type":"daily_interest","fee_value":10,"grace_period_days":0,"cap_minor_units":50000})"));
+    void lateFeeRuleWriteObject()
+    {
+        QCOMPARE(dumped(lateFeeRuleToRow(LateFeeType::percentage, 150, 5, std::nullopt)),
+                 QStringLiteral(
+                     R"({"fee_type":"percentage","fee_value":150,"grace_period_days":5,"cap_minor_units":null})"));
+        QCOMPARE(dumped(lateFeeRuleToRow(LateFeeType::dailyInterest, 10, 0, 50000)),
+                 QStringLiteral(
+                     R"({"fee_type":"daily_interest","fee_value":10,"grace_period_days":0,"cap_minor_units":50000})"));
     }
 
-    void payments() {
+    void payments()
+    {
         const ordered_json row = json(kPaymentRow);
         const Payment payment = paymentFromRow(row);
         QCOMPARE(payment.id, QStringLiteral("y1"));
@@ -158,18 +158,19 @@ private Q_SLOTS:
         QCOMPARE(payment.paidAt.time(), QTime(9, 15));
         QCOMPARE(outcomeKind([&] { paymentFromRow(withColumn(row, "amount_minor_units", "1500000.0")); }),
                  QStringLiteral("type"));
-        QCOMPARE(outcomeKind([&] { paymentFromRow(withColumn(row, "created_at", "")); }),
-                 QStringLiteral("type"));
+        QCOMPARE(outcomeKind([&] { paymentFromRow(withColumn(row, "created_at", "")); }), QStringLiteral("type"));
     }
 
-    void anUnknownMethodFailsThePaymentList() {
+    void anUnknownMethodFailsThePaymentList()
+    {
         const ordered_json rows =
             ordered_json::array({json(kPaymentRow), withColumn(json(kPaymentRow), "method", "\"card\"")});
         QCOMPARE(outcomeOf([&] { mapRows(rows, paymentFromRow); }),
                  QStringLiteral("argument: Unknown payments.method value: card"));
     }
 
-    void allocationsAndSnapshots() {
+    void allocationsAndSnapshots()
+    {
         const PaymentAllocation allocation = paymentAllocationFromRow(json(kAllocationRow));
         QCOMPARE(allocation.paymentId, QStringLiteral("y1"));
         QCOMPARE(allocation.rentChargeId, std::optional<QString>("r1"));
@@ -183,13 +184,13 @@ private Q_SLOTS:
         QCOMPARE(snapshot.tenantName, QStringLiteral("Asha Rao"));
         QCOMPARE(snapshot.propertyName, QStringLiteral("Lotus Court"));
         QCOMPARE(snapshot.unitLabel, QStringLiteral("A-101"));
-        QCOMPARE(outcomeKind([] {
-                     paymentReceiptSnapshotFromRow(withColumn(json(kSnapshotRow), "workspace_name", "null"));
-                 }),
+        QCOMPARE(outcomeKind(
+                     [] { paymentReceiptSnapshotFromRow(withColumn(json(kSnapshotRow), "workspace_name", "null")); }),
                  QStringLiteral("type"));
     }
 
-    void utilityConfigs() {
+    void utilityConfigs()
+    {
         const UtilityConfig config = utilityConfigFromRow(json(kUtilityConfigRow));
         QCOMPARE(config.id, QStringLiteral("g1"));
         QCOMPARE(config.utilityType, UtilityType::electricity);
@@ -198,13 +199,13 @@ private Q_SLOTS:
         QCOMPARE(config.defaultRateMinorUnits, std::optional<qint64>(850));
         QCOMPARE(config.defaultFixedChargeMinorUnits, std::nullopt);
         QCOMPARE(config.autoBillStartDate, std::optional<QDate>(QDate(2026, 4, 1)));
-        QCOMPARE(outcomeKind([] {
-                     utilityConfigFromRow(withColumn(json(kUtilityConfigRow), "utility_type", "\"gas\""));
-                 }),
-                 QStringLiteral("argument"));
+        QCOMPARE(
+            outcomeKind([] { utilityConfigFromRow(withColumn(json(kUtilityConfigRow), "utility_type", "\"gas\"")); }),
+            QStringLiteral("argument"));
     }
 
-    void utilityCharges() {
+    void utilityCharges()
+    {
         const ordered_json row = json(kUtilityChargeRow);
         const UtilityCharge charge = utilityChargeFromRow(row);
         QCOMPARE(charge.tenancyId, std::optional<QString>("t1"));
@@ -224,7 +225,8 @@ private Q_SLOTS:
                  QStringLiteral("argument"));
     }
 
-    void readingColumns_data() {
+    void readingColumns_data()
+    {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected"); // thousandths, "none" or "type"
         QTest::newRow("whole number") << "1234"
@@ -256,37 +258,38 @@ private Q_SLOTS:
         QTest::newRow("text") << "\"12.5\""
                               << "type";
     }
-    void readingColumns() {
+    void readingColumns()
+    {
         QFETCH(QString, value);
         QFETCH(QString, expected);
         const ordered_json row = withColumn(json(kUtilityChargeRow), "current_reading", value);
         std::optional<qint64> reading;
-        const QString kind =
-            outcomeKind([&] { reading = utilityChargeFromRow(row).currentReadingMilliUnits; });
+        const QString kind = outcomeKind([&] { reading = utilityChargeFromRow(row).currentReadingMilliUnits; });
         if (expected == QLatin1String("type")) {
             QCOMPARE(kind, QStringLiteral("type"));
             return;
         }
         QCOMPARE(kind, QStringLiteral("ok"));
-        QCOMPARE(reading, expected == QLatin1String("none") ? std::nullopt
-                                                            : std::optional<qint64>(expected.toLongLong()));
+        QCOMPARE(reading,
+                 expected == QLatin1String("none") ? std::nullopt : std::optional<qint64>(expected.toLongLong()));
     }
 
-    void rentChargeParameters() {
+    void rentChargeParameters()
+    {
         QCOMPARE(dumped(rentChargeToRpcParams(1500000, QDate(2026, 4, 5), "t1", "w1")),
                  QStringLiteral(R"({"p_workspace_id":"w1","p_tenancy_id":"t1","p_due_date":"2026-04-05",)"
                                 R"("p_amount_minor_units":1500000})"));
     }
 
-    void utilityConfigWriteObjects() {
+    void utilityConfigWriteObjects()
+    {
         UtilityConfigValues values;
         values.billingMode = UtilityBillingMode::fixed;
         values.defaultFixedChargeMinorUnits = 50000;
         values.autoBillStartDate = QDate(2026, 4, 1);
         QCOMPARE(dumped(utilityConfigToUpdateRow(values)),
-                 QStringLiteral(
-                     R"({"billing_mode":"fixed","meter_number":null,"default_rate_minor_units":null,)"
-                     R"("default_fixed_charge_minor_units":50000,"auto_bill_start_date":"2026-04-01"})"));
+                 QStringLiteral(R"({"billing_mode":"fixed","meter_number":null,"default_rate_minor_units":null,)"
+                                R"("default_fixed_charge_minor_units":50000,"auto_bill_start_date":"2026-04-01"})"));
         values.billingMode = UtilityBillingMode::metered;
         values.meterNumber = QStringLiteral("MTR-9");
         values.defaultRateMinorUnits = 850;
@@ -298,7 +301,8 @@ private Q_SLOTS:
                                 R"("auto_bill_start_date":null})"));
     }
 
-    void utilityChargeParameters() {
+    void utilityChargeParameters()
+    {
         UtilityBillValues bill;
         bill.periodStart = QDate(2026, 3, 1);
         bill.periodEnd = QDate(2026, 3, 31);

@@ -12,9 +12,9 @@ using nlohmann::ordered_json;
 
 namespace {
 
-ordered_json propertyRow(const char* unitsJson) {
-    ordered_json row =
-        json(R"({"id": "p1", "workspace_id": "w1", "name": "Lotus Court", "type": "residential",
+ordered_json propertyRow(const char* unitsJson)
+{
+    ordered_json row = json(R"({"id": "p1", "workspace_id": "w1", "name": "Lotus Court", "type": "residential",
                                 "location": "Pune", "created_at": "2026-01-01T00:00:00+00:00"})");
     row["units"] = json(unitsJson);
     return row;
@@ -42,9 +42,9 @@ const char* kTenancyRow = R"({"id": "t1", "workspace_id": "w1", "unit_id": "u1",
 class TestPortfolioMappers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void workspaces() {
-        const ordered_json row =
-            json(R"({"id": "w1", "name": "Rao Rentals", "created_at": "2026-01-01T00:00:00Z",
+    void workspaces()
+    {
+        const ordered_json row = json(R"({"id": "w1", "name": "Rao Rentals", "created_at": "2026-01-01T00:00:00Z",
                                           "archived_at": null})");
         const Workspace workspace = workspaceFromRow(row);
         QCOMPARE(workspace.id, QStringLiteral("w1"));
@@ -53,19 +53,17 @@ private Q_SLOTS:
         QCOMPARE(outcomeKind([&] { workspaceFromRow(withColumn(row, "created_at", "\"yesterday\"")); }),
                  QStringLiteral("format"));
         QCOMPARE(outcomeKind([&] { workspaceFromRow(withColumn(row, "name", "")); }), QStringLiteral("type"));
-        QCOMPARE(outcomeKind([] { workspaceFromMemberRow(json(R"({"workspaces": null})")); }),
-                 QStringLiteral("type"));
+        QCOMPARE(outcomeKind([] { workspaceFromMemberRow(json(R"({"workspaces": null})")); }), QStringLiteral("type"));
 
-        const auto member =
-            workspaceMemberFromRow(json(R"({"role": "admin", "profiles": {"full_name": "  "}})"));
+        const auto member = workspaceMemberFromRow(json(R"({"role": "admin", "profiles": {"full_name": "  "}})"));
         QCOMPARE(member.role, std::optional<QString>("admin"));
         QCOMPARE(member.profileFullName, std::optional<QString>("  "));
-        QCOMPARE(workspaceMemberFromRow(json(R"({"role": null, "profiles": null})")).profileFullName,
-                 std::nullopt);
+        QCOMPARE(workspaceMemberFromRow(json(R"({"role": null, "profiles": null})")).profileFullName, std::nullopt);
         QCOMPARE(outcomeKind([] { workspaceMemberFromRow(json(R"({"role": 1})")); }), QStringLiteral("type"));
     }
 
-    void propertyFigures_data() {
+    void propertyFigures_data()
+    {
         QTest::addColumn<QString>("units");
         QTest::addColumn<int>("total");
         QTest::addColumn<int>("occupied");
@@ -75,23 +73,22 @@ private Q_SLOTS:
             << R"([{"id": "u1", "monthly_rent_minor_units": 1999, "tenancies": []},
                    {"id": "u2", "monthly_rent_minor_units": 1999}])"
             << 2 << 0 << qint64(39);
-        QTest::newRow("an occupied unit counts its agreed rent")
-            << R"([{"id": "u1", "monthly_rent_minor_units": 500000,
+        QTest::newRow("an occupied unit counts its agreed rent") << R"([{"id": "u1", "monthly_rent_minor_units": 500000,
                     "tenancies": [{"agreed_rent_minor_units": 450000, "state": "active"}]},
                    {"id": "u2", "monthly_rent_minor_units": 300000,
                     "tenancies": [{"agreed_rent_minor_units": 999999, "state": "ended"}]}])"
-            << 2 << 1 << qint64(7500);
+                                                                 << 2 << 1 << qint64(7500);
         QTest::newRow("two active tenancies count once, the first")
             << R"([{"id": "u1", "monthly_rent_minor_units": 500000,
                     "tenancies": [{"agreed_rent_minor_units": 410000, "state": "active"},
                                   {"agreed_rent_minor_units": 420000, "state": "active"}]}])"
             << 1 << 1 << qint64(4100);
-        QTest::newRow("an occupied unit's listed rent is not read")
-            << R"([{"id": "u1", "monthly_rent_minor_units": 1.5,
+        QTest::newRow("an occupied unit's listed rent is not read") << R"([{"id": "u1", "monthly_rent_minor_units": 1.5,
                     "tenancies": [{"agreed_rent_minor_units": 410000, "state": "active"}]}])"
-            << 1 << 1 << qint64(4100);
+                                                                    << 1 << 1 << qint64(4100);
     }
-    void propertyFigures() {
+    void propertyFigures()
+    {
         QFETCH(QString, units);
         QFETCH(int, total);
         QFETCH(int, occupied);
@@ -103,7 +100,8 @@ private Q_SLOTS:
         QCOMPARE(property.monthlyRent, rent);
     }
 
-    void propertyColumns() {
+    void propertyColumns()
+    {
         const ordered_json row = propertyRow("[]");
         const Property property = propertyFromRow(row);
         QCOMPARE(property.id, QStringLiteral("p1"));
@@ -114,11 +112,9 @@ private Q_SLOTS:
         QCOMPARE(propertyFromRow(withColumn(row, "type", "\"Commercial\"")).type, PropertyType::residential);
         QCOMPARE(propertyFromRow(withColumn(row, "location", "null")).location, QString());
         QCOMPARE(propertyFromRow(withColumn(row, "location", "")).location, QString());
-        QCOMPARE(outcomeKind([&] { propertyFromRow(withColumn(row, "type", "null")); }),
+        QCOMPARE(outcomeKind([&] { propertyFromRow(withColumn(row, "type", "null")); }), QStringLiteral("type"));
+        QCOMPARE(outcomeKind([] { propertyFromRow(propertyRow(R"([{"monthly_rent_minor_units": 1000.0}])")); }),
                  QStringLiteral("type"));
-        QCOMPARE(
-            outcomeKind([] { propertyFromRow(propertyRow(R"([{"monthly_rent_minor_units": 1000.0}])")); }),
-            QStringLiteral("type"));
         QCOMPARE(outcomeKind([] {
                      propertyFromRow(propertyRow(R"([{"monthly_rent_minor_units": 1000,
                                                       "tenancies": [{"state": "active"}]}])"));
@@ -126,7 +122,8 @@ private Q_SLOTS:
                  QStringLiteral("type"));
     }
 
-    void propertyWriteObject_data() {
+    void propertyWriteObject_data()
+    {
         QTest::addColumn<PropertyType>("type");
         QTest::addColumn<std::optional<QString>>("location");
         QTest::addColumn<QString>("expected");
@@ -137,14 +134,16 @@ private Q_SLOTS:
         QTest::newRow("absent is null") << PropertyType::residential << std::optional<QString>()
                                         << R"({"name":"Lotus Court","type":"residential","location":null})";
     }
-    void propertyWriteObject() {
+    void propertyWriteObject()
+    {
         QFETCH(PropertyType, type);
         QFETCH(std::optional<QString>, location);
         QFETCH(QString, expected);
         QCOMPARE(dumped(propertyToRow("Lotus Court", type, location)), expected);
     }
 
-    void units() {
+    void units()
+    {
         const ordered_json row = json(kUnitRow);
         const RentalUnit unit = unitFromRow(row);
         QCOMPARE(unit.id, QStringLiteral("u1"));
@@ -162,19 +161,18 @@ private Q_SLOTS:
         QCOMPARE(vacant.tenantFullName, std::nullopt);
         QCOMPARE(vacant.activeTenancyId, std::nullopt);
 
-        QCOMPARE(outcomeKind([&] { unitFromRow(withColumn(row, "properties", "")); }),
-                 QStringLiteral("type"));
-        QCOMPARE(outcomeKind([&] {
-                     unitFromRow(withColumn(row, "tenancies", R"([{"id": "t1", "state": "active"}])"));
-                 }),
-                 QStringLiteral("type"));
+        QCOMPARE(outcomeKind([&] { unitFromRow(withColumn(row, "properties", "")); }), QStringLiteral("type"));
+        QCOMPARE(
+            outcomeKind([&] { unitFromRow(withColumn(row, "tenancies", R"([{"id": "t1", "state": "active"}])")); }),
+            QStringLiteral("type"));
         QCOMPARE(outcomeKind([&] { unitFromRow(withColumn(row, "monthly_rent_minor_units", "1500050.0")); }),
                  QStringLiteral("type"));
         QCOMPARE(dumped(unitToRow("A-101", 15000)),
                  QStringLiteral(R"({"label":"A-101","monthly_rent_minor_units":1500000})"));
     }
 
-    void tenants() {
+    void tenants()
+    {
         const ordered_json row = json(kTenantRow);
         const Tenant tenant = tenantFromRow(row);
         QCOMPARE(tenant.id, QStringLiteral("n1"));
@@ -202,15 +200,15 @@ private Q_SLOTS:
         QCOMPARE(unplaced.unitId, std::nullopt);
         QCOMPARE(unplaced.agreedRent, std::optional<qint64>(12345));
 
-        QCOMPARE(outcomeKind([&] { tenantFromRow(withColumn(row, "workspace_id", "")); }),
-                 QStringLiteral("type"));
+        QCOMPARE(outcomeKind([&] { tenantFromRow(withColumn(row, "workspace_id", "")); }), QStringLiteral("type"));
         QCOMPARE(dumped(tenantToRow("Asha Rao", std::nullopt)),
                  QStringLiteral(R"({"full_name":"Asha Rao","phone":null})"));
         QCOMPARE(dumped(tenantToRow("Asha Rao", QStringLiteral("98200"))),
                  QStringLiteral(R"({"full_name":"Asha Rao","phone":"98200"})"));
     }
 
-    void tenancies() {
+    void tenancies()
+    {
         const ordered_json row = json(kTenancyRow);
         const Tenancy tenancy = tenancyFromRow(row);
         QCOMPARE(tenancy.id, QStringLiteral("t1"));
@@ -224,7 +222,8 @@ private Q_SLOTS:
                  std::optional<QDate>(QDate(2026, 6, 30)));
     }
 
-    void tenancyColumnRules_data() {
+    void tenancyColumnRules_data()
+    {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
@@ -256,7 +255,8 @@ private Q_SLOTS:
                                                   << ""
                                                   << "ok";
     }
-    void tenancyColumnRules() {
+    void tenancyColumnRules()
+    {
         QFETCH(QString, column);
         QFETCH(QString, value);
         QFETCH(QString, expected);
@@ -264,7 +264,8 @@ private Q_SLOTS:
         QCOMPARE(outcomeKind([&] { tenancyFromRow(row); }), expected);
     }
 
-    void tenancyWriteObjects() {
+    void tenancyWriteObjects()
+    {
         QCOMPARE(dumped(tenancyToStartRow("u1", "n1", QDate(2026, 3, 5), 1500000, std::nullopt)),
                  QStringLiteral(R"({"unit_id":"u1","tenant_id":"n1","start_date":"2026-03-05",)"
                                 R"("agreed_rent_minor_units":1500000,"state":"active"})"));
@@ -275,7 +276,8 @@ private Q_SLOTS:
                  QStringLiteral(R"({"end_date":"2026-12-31","state":"ended"})"));
     }
 
-    void oneBadTenancyFailsTheList() {
+    void oneBadTenancyFailsTheList()
+    {
         ordered_json rows = ordered_json::array({json(kTenancyRow), json(kTenancyRow)});
         QCOMPARE(mapRows(rows, tenancyFromRow).size(), 2);
         rows[1]["state"] = "terminated";

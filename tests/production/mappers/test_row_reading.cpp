@@ -10,7 +10,8 @@ class TestRowReading : public QObject {
 private Q_SLOTS:
     void initTestCase() { useIndiaAsLocalZone(); }
 
-    void integers_data() {
+    void integers_data()
+    {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
         QTest::newRow("integer") << "150000"
@@ -32,7 +33,8 @@ private Q_SLOTS:
         QTest::newRow("beyond 64 bits") << "18446744073709551615"
                                         << "type";
     }
-    void integers() {
+    void integers()
+    {
         QFETCH(QString, value);
         QFETCH(QString, expected);
         const ordered_json row = withColumn(json("{}"), "amount_minor_units", value);
@@ -47,7 +49,8 @@ private Q_SLOTS:
         }
     }
 
-    void truncatedNumbers_data() {
+    void truncatedNumbers_data()
+    {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
         QTest::newRow("integer") << "1999"
@@ -65,7 +68,8 @@ private Q_SLOTS:
         QTest::newRow("null") << "null"
                               << "type";
     }
-    void truncatedNumbers() {
+    void truncatedNumbers()
+    {
         QFETCH(QString, value);
         QFETCH(QString, expected);
         const ordered_json row = withColumn(json("{}"), "total", value);
@@ -79,7 +83,8 @@ private Q_SLOTS:
         }
     }
 
-    void texts() {
+    void texts()
+    {
         const ordered_json row = json(R"({"name": "Asha", "phone": null, "count": 3})");
         QCOMPARE(requiredText(row, "name"), QStringLiteral("Asha"));
         QCOMPARE(optionalText(row, "phone"), std::nullopt);
@@ -92,7 +97,8 @@ private Q_SLOTS:
         QCOMPARE(requiredText(json(R"({"name": "Ganesh \u20b9"})"), "name"), QStringLiteral("Ganesh ₹"));
     }
 
-    void dateTimes_data() {
+    void dateTimes_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDateTime>("expected"); // local time; invalid means a format error
         const QDate day(2026, 3, 5);
@@ -115,7 +121,8 @@ private Q_SLOTS:
         QTest::newRow("point without digits") << "2026-03-05T10:30:00.Z" << QDateTime();
         QTest::newRow("offset hour 24") << "2026-03-05T10:30:00+24:00" << QDateTime();
         QTest::newRow("29 February 2026 with a time") << "2026-02-29T10:30:00Z" << QDateTime();
-        QTest::newRow("29 February of a leap year") << "2024-02-29T10:30:00Z" << QDateTime(QDate(2024, 2, 29), QTime(16, 0));
+        QTest::newRow("29 February of a leap year")
+            << "2024-02-29T10:30:00Z" << QDateTime(QDate(2024, 2, 29), QTime(16, 0));
         QTest::newRow("29 February 2000, a leap century") << "2000-02-29" << QDateTime(QDate(2000, 2, 29), QTime(0, 0));
         QTest::newRow("29 February 1900, no leap century") << "1900-02-29" << QDateTime();
         QTest::newRow("31 April") << "2026-04-31T10:30:00Z" << QDateTime();
@@ -132,7 +139,8 @@ private Q_SLOTS:
         QTest::newRow("trailing text") << "2026-03-05T10:30:00 IST" << QDateTime();
         QTest::newRow("empty") << "" << QDateTime();
     }
-    void dateTimes() {
+    void dateTimes()
+    {
         QFETCH(QString, text);
         QFETCH(QDateTime, expected);
         const ordered_json row = {{"created_at", text.toStdString()}};
@@ -150,10 +158,10 @@ private Q_SLOTS:
         QCOMPARE(read.time(), expected.time());
     }
 
-    void calendarDates() {
+    void calendarDates()
+    {
         QCOMPARE(requiredDate(json(R"({"due_date": "2026-03-05"})"), "due_date"), QDate(2026, 3, 5));
-        QCOMPARE(requiredDate(json(R"({"due_date": "2026-03-05T00:00:00+00:00"})"), "due_date"),
-                 QDate(2026, 3, 5));
+        QCOMPARE(requiredDate(json(R"({"due_date": "2026-03-05T00:00:00+00:00"})"), "due_date"), QDate(2026, 3, 5));
         QCOMPARE(optionalDate(json(R"({"end_date": null})"), "end_date"), std::nullopt);
         QCOMPARE(outcomeKind([] { requiredDate(json(R"({"due_date": "2026-02-29"})"), "due_date"); }),
                  QStringLiteral("format"));
@@ -161,29 +169,29 @@ private Q_SLOTS:
                  QStringLiteral("type"));
     }
 
-    void embeddedLists() {
+    void embeddedLists()
+    {
         QVERIFY(embeddedList(json("{}"), "units").empty());
         QVERIFY(embeddedList(json(R"({"units": null})"), "units").empty());
-        QCOMPARE(embeddedList(json(R"({"units": [{"id": "a"}, {"id": "b"}]})"), "units").size(),
-                 std::size_t(2));
+        QCOMPARE(embeddedList(json(R"({"units": [{"id": "a"}, {"id": "b"}]})"), "units").size(), std::size_t(2));
         QCOMPARE(outcomeKind([] { embeddedList(json(R"({"units": [{"id": "a"}, 1]})"), "units"); }),
                  QStringLiteral("type"));
-        QCOMPARE(outcomeKind([] { embeddedList(json(R"({"units": {"id": "a"}})"), "units"); }),
-                 QStringLiteral("type"));
+        QCOMPARE(outcomeKind([] { embeddedList(json(R"({"units": {"id": "a"}})"), "units"); }), QStringLiteral("type"));
     }
 
-    void activeTenancyIsTheFirstActive() {
+    void activeTenancyIsTheFirstActive()
+    {
         const ordered_json unit = json(R"({"tenancies": [
             {"id": "t1", "state": "ended"}, {"id": "t2", "state": "Active"}, {"id": "t3"},
             {"id": "t4", "state": "active"}, {"id": "t5", "state": "active"}]})");
         const auto* active = activeTenancy(embeddedList(unit, "tenancies"));
         QVERIFY(active);
         QCOMPARE(requiredText(*active, "id"), QStringLiteral("t4"));
-        QCOMPARE(activeTenancy(embeddedList(json(R"({"tenancies": [{"state": "upcoming"}]})"), "tenancies")),
-                 nullptr);
+        QCOMPARE(activeTenancy(embeddedList(json(R"({"tenancies": [{"state": "upcoming"}]})"), "tenancies")), nullptr);
     }
 
-    void oneBadRowFailsTheList() {
+    void oneBadRowFailsTheList()
+    {
         const auto readIds = [](const ordered_json& rows) {
             return mapRows(rows, [](const ordered_json& row) { return requiredText(row, "id"); });
         };

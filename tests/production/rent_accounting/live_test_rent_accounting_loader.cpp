@@ -117,8 +117,7 @@ private Q_SLOTS:
         const PropertyRentSummaries summaries = awaitTask(loader().loadPropertySummaries(
             {m_ravi.propertyId, m_asha.propertyId, m_vacantPropertyId, unknown}, m_owner.workspaceId));
 
-        QCOMPARE(summaries.ids(),
-                 (QList<QString>{m_ravi.propertyId, m_asha.propertyId, m_vacantPropertyId, unknown}));
+        QCOMPARE(summaries.ids(), (QList<QString>{m_ravi.propertyId, m_asha.propertyId, m_vacantPropertyId, unknown}));
         const PropertyRentSummary asha = summaries.value(m_asha.propertyId);
         QCOMPARE(asha.expectedMinorUnits, 1500000);
         QCOMPARE(asha.collectedMinorUnits, 1000050);
@@ -164,8 +163,9 @@ private Q_SLOTS:
         QCOMPARE(scheduled.dueDate, lastMonth.addDays(19));
         QCOMPARE(scheduled.amountMinorUnits, 1500000);
         awaitTask(payments.recordPaymentWithAllocations(
-            owner.workspaceId, tenancy.tenancyId, 1500000, PaymentMethod::upi, QDateTime(scheduled.dueDate, QTime(9, 0)),
-            {}, {PaymentAllocationLine{PayableChargeType::rent, scheduled.id, 1500000}}));
+            owner.workspaceId, tenancy.tenancyId, 1500000, PaymentMethod::upi,
+            QDateTime(scheduled.dueDate, QTime(9, 0)), {},
+            {PaymentAllocationLine{PayableChargeType::rent, scheduled.id, 1500000}}));
 
         // Judged on the 15th of that month: both charges are due in it, the part-period's overdue.
         const QDateTime midMonth(lastMonth.addDays(14), QTime(12, 0));

@@ -28,11 +28,10 @@ Tenant tenant(const QString& id, const QString& tenancyId, const QString& proper
     return t;
 }
 
-using fixtures::rentAllocation;
 using fixtures::ledgerAllocation;
+using fixtures::rentAllocation;
 
-RentCharge charge(const QString& id, const QString& tenancyId, const QDate& due, qint64 amount,
-                  RentChargeStatus status)
+RentCharge charge(const QString& id, const QString& tenancyId, const QDate& due, qint64 amount, RentChargeStatus status)
 {
     return fixtures::rentCharge(id, tenancyId, due, amount, status);
 }
@@ -97,17 +96,17 @@ private Q_SLOTS:
     {
         const QString t1 = QStringLiteral("ty1");
         const QList<RentCharge> charges = {
-            charge("c2", t1, QDate(2026, 3, 20), 5000, S::pending),  // pending, this month
-            charge("c1", t1, QDate(2026, 3, 5), 10000, S::pending),  // overdue now, this month
-            charge("c5", t1, QDate(2026, 3, 1), 2000, S::paid),      // paid, this month, over-allocated
-            charge("c3", t1, QDate(2026, 2, 5), 8000, S::partial),   // partial past due stays partial
-            charge("c4", t1, QDate(2026, 1, 5), 4000, S::paid),      // paid and over-allocated
+            charge("c2", t1, QDate(2026, 3, 20), 5000, S::pending),      // pending, this month
+            charge("c1", t1, QDate(2026, 3, 5), 10000, S::pending),      // overdue now, this month
+            charge("c5", t1, QDate(2026, 3, 1), 2000, S::paid),          // paid, this month, over-allocated
+            charge("c3", t1, QDate(2026, 2, 5), 8000, S::partial),       // partial past due stays partial
+            charge("c4", t1, QDate(2026, 1, 5), 4000, S::paid),          // paid and over-allocated
             charge("x1", "ended", QDate(2026, 3, 5), 99900, S::pending), // not an active tenancy
-            charge("c6", "ty2", QDate(2026, 4, 1), 1000, S::pending), // over-allocated, not clamped
+            charge("c6", "ty2", QDate(2026, 4, 1), 1000, S::pending),    // over-allocated, not clamped
         };
         const QList<PaymentAllocation> allocations = {
-            rentAllocation("c1", 1000), rentAllocation("c1", 2000), rentAllocation("c3", 2000),
-            rentAllocation("c4", 4500), rentAllocation("c5", 2500), rentAllocation("c6", 1500),
+            rentAllocation("c1", 1000),   rentAllocation("c1", 2000), rentAllocation("c3", 2000),
+            rentAllocation("c4", 4500),   rentAllocation("c5", 2500), rentAllocation("c6", 1500),
             ledgerAllocation("c2", 5000), // a ledger id equal to a rent charge id is not rent
         };
         const QList<Tenant> tenants = {tenant("a", t1), tenant("b", QString()), tenant("c", "ty2"),
@@ -142,8 +141,8 @@ private Q_SLOTS:
         QCOMPARE(d.balanceMinorUnits, 0);
         QCOMPARE(d.dueThisMonthMinorUnits, 0);
 
-        const DashboardSummary summary = RentAccountingCalculator::computeWorkspaceSummary(
-            allocations, at(2026, 3, 15), charges, tenants, 10, 7, 3);
+        const DashboardSummary summary =
+            RentAccountingCalculator::computeWorkspaceSummary(allocations, at(2026, 3, 15), charges, tenants, 10, 7, 3);
         QCOMPARE(summary.totalUnits, 10);
         QCOMPARE(summary.occupiedUnits, 7);
         QCOMPARE(summary.vacantUnits, 3);
@@ -248,8 +247,8 @@ private Q_SLOTS:
         portfolio.tenants[0].unitLabel = QStringLiteral("A-1");
 
         // Just after midnight: days are counted between calendar days.
-        const auto items = RentAccountingCalculator::computeNeedsAttention(portfolio.allocations, at(2026, 3, 15, 0, 30),
-                                                                           portfolio.charges, portfolio.tenants);
+        const auto items = RentAccountingCalculator::computeNeedsAttention(
+            portfolio.allocations, at(2026, 3, 15, 0, 30), portfolio.charges, portfolio.tenants);
         QCOMPARE(items.size(), 4);
         QCOMPARE(items[0].tenantName, QStringLiteral("Name of overdue-since-10th"));
         QCOMPARE(items[0].subtitle, QStringLiteral("Green Court • A-1"));
@@ -269,10 +268,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("statuses"); // one letter per tenant, in list order: o overdue, p partial
         QTest::addColumn<QString>("expected"); // the letters of the items
-        QTest::newRow("six overdue give five") << "oooooo" << "ooooo";
-        QTest::newRow("partial listed first still come after overdue") << "pppoooo" << "oooop";
-        QTest::newRow("interleaved") << "popop" << "oopp" "p";
-        QTest::newRow("none") << "" << "";
+        QTest::newRow("six overdue give five") << "oooooo"
+                                               << "ooooo";
+        QTest::newRow("partial listed first still come after overdue") << "pppoooo"
+                                                                       << "oooop";
+        QTest::newRow("interleaved") << "popop"
+                                     << "oopp"
+                                        "p";
+        QTest::newRow("none") << ""
+                              << "";
     }
     void attentionLimitAndOrder()
     {
@@ -314,13 +318,13 @@ private Q_SLOTS:
 
     void propertySummaries()
     {
-        const QList<Tenant> tenants = {tenant("a", "ty-a", "p1"), tenant("b", "ty-b", "p1"),
-                                       tenant("c", "ty-c", "p9"), tenant("d", QString(), "p2")};
+        const QList<Tenant> tenants = {tenant("a", "ty-a", "p1"), tenant("b", "ty-b", "p1"), tenant("c", "ty-c", "p9"),
+                                       tenant("d", QString(), "p2")};
         const QList<RentCharge> charges = {
             charge("a1", "ty-a", QDate(2026, 3, 1), 10000, S::partial),
             charge("a0", "ty-a", QDate(2026, 2, 1), 10000, S::overdue), // not this month
             charge("b1", "ty-b", QDate(2026, 3, 5), 20000, S::paid),
-            charge("c1", "ty-c", QDate(2026, 3, 5), 70000, S::pending), // property not asked for
+            charge("c1", "ty-c", QDate(2026, 3, 5), 70000, S::pending),    // property not asked for
             charge("d1", "ty-old-d", QDate(2026, 3, 5), 5000, S::pending), // no active tenancy
         };
         const QList<PaymentAllocation> allocations = {rentAllocation("a1", 4000), rentAllocation("b1", 20000)};
@@ -356,8 +360,8 @@ private Q_SLOTS:
         };
         const auto recent = RentAccountingCalculator::computeRecentPayments(payments, tenancies, tenants, now);
         QCOMPARE(recent.size(), 5);
-        const QStringList labels = {recent[0].whenLabel, recent[1].whenLabel, recent[2].whenLabel,
-                                    recent[3].whenLabel, recent[4].whenLabel};
+        const QStringList labels = {recent[0].whenLabel, recent[1].whenLabel, recent[2].whenLabel, recent[3].whenLabel,
+                                    recent[4].whenLabel};
         QCOMPARE(labels, (QStringList{"16 Mar 2026", "Today", "Today", "Yesterday", "13 Mar 2026"}));
         QCOMPARE(recent[0].tenantName, QStringLiteral("Name of a"));
         QCOMPARE(recent[1].tenantName, QStringLiteral("Unknown tenant")); // archived tenant
@@ -378,8 +382,7 @@ private Q_SLOTS:
         QTest::newRow("a year back") << at(2025, 12, 5) << "5 Dec 2025";
         // The paid-at calendar date counts as stored, whatever its zone.
         QTest::newRow("stored with an offset")
-            << QDateTime(QDate(2026, 2, 28), QTime(23, 0), Qt::OffsetFromUTC, -12 * 3600)
-            << "Yesterday";
+            << QDateTime(QDate(2026, 2, 28), QTime(23, 0), Qt::OffsetFromUTC, -12 * 3600) << "Yesterday";
     }
     void whenLabel()
     {

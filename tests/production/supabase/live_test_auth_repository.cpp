@@ -42,7 +42,8 @@ struct StateLog {
     AuthStateSubscription subscription;
 
     StateLog(AuthRepository& repository, QObject* context)
-        : subscription(repository.sessionState(context, [this](const AuthSessionState& state) { states.push_back(state); }))
+        : subscription(
+              repository.sessionState(context, [this](const AuthSessionState& state) { states.push_back(state); }))
     {
     }
 

@@ -8,8 +8,8 @@
 #include "production/supabase/repositories/supabase_unit_repository.h"
 #include "support/await_task.h"
 #include "support/failure_message.h"
-#include "support/live_client.h"
 #include "support/ledger_seed.h"
+#include "support/live_client.h"
 
 #include <QTest>
 
@@ -35,12 +35,10 @@ void seed(LedgerSeed::Owner& owner)
     const QString unitB = awaitTask(units.createUnit(QStringLiteral("B"), 7500, kept, owner.workspaceId)).id;
     awaitTask(units.createUnit(QStringLiteral("S"), 20000, gone, owner.workspaceId));
     awaitTask(properties.archiveProperty(gone));
-    const QString first = awaitTask(tenants.createTenant(QStringLiteral("Old Tenant"), std::nullopt,
-                                                         owner.workspaceId))
-                              .id;
-    const QString second = awaitTask(tenants.createTenant(QStringLiteral("New Tenant"), QStringLiteral("98765"),
-                                                          owner.workspaceId))
-                               .id;
+    const QString first =
+        awaitTask(tenants.createTenant(QStringLiteral("Old Tenant"), std::nullopt, owner.workspaceId)).id;
+    const QString second =
+        awaitTask(tenants.createTenant(QStringLiteral("New Tenant"), QStringLiteral("98765"), owner.workspaceId)).id;
     const Tenancy old =
         awaitTask(tenancies.startTenancy(unitA, first, QDate(2024, 1, 1), 700'000, std::nullopt, owner.workspaceId));
     awaitTask(tenancies.endTenancy(QDate(2024, 12, 31), old.id));
@@ -96,8 +94,10 @@ private Q_SLOTS:
                 QCOMPARE(QString::fromStdString(row.at("workspace_id").get<std::string>()), owner.workspaceId);
             }
         }
-        const std::map<QString, qint64> expected = {{QStringLiteral("properties"), 2}, {QStringLiteral("units"), 3},
-                                                    {QStringLiteral("tenants"), 2}, {QStringLiteral("tenancies"), 2},
+        const std::map<QString, qint64> expected = {{QStringLiteral("properties"), 2},
+                                                    {QStringLiteral("units"), 3},
+                                                    {QStringLiteral("tenants"), 2},
+                                                    {QStringLiteral("tenancies"), 2},
                                                     {QStringLiteral("rent_charges"), 1}};
         for (const auto& [name, count] : expected)
             QCOMPARE(counts.at(name), count);

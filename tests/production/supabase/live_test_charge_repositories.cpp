@@ -17,7 +17,9 @@
 
 namespace {
 
-template <typename Failure, typename T> QString failureOf(QCoro::Task<T>&& task) {
+template <typename Failure, typename T>
+QString failureOf(QCoro::Task<T>&& task)
+{
     try {
         awaitTask(std::move(task));
     } catch (const Failure& failure) {
@@ -33,29 +35,28 @@ const QString kPermission = QStringLiteral("You don't have permission to do that
 class LiveTestChargeRepositories : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("charges"));
         m_today = LedgerSeed::businessToday();
     }
 
-    void rentChargesAreCreatedAndListedLatestDueFirst() {
+    void rentChargesAreCreatedAndListedLatestDueFirst()
+    {
         const auto first = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-100), 1500000);
         const auto second = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-100), 900000);
         SupabaseRentChargeRepository repository(*m_owner.client);
-        const RentCharge march = awaitTask(
-            repository.createRentCharge(m_owner.workspaceId, first.tenancyId, 1500000, QDate(2025, 3, 5)));
+        const RentCharge march =
+            awaitTask(repository.createRentCharge(m_owner.workspaceId, first.tenancyId, 1500000, QDate(2025, 3, 5)));
         QCOMPARE(march.tenancyId, first.tenancyId);
         QCOMPARE(march.dueDate, QDate(2025, 3, 5));
         QCOMPARE(march.amountMinorUnits, 1500000);
         QCOMPARE(march.status, RentChargeStatus::pending);
         QVERIFY(march.chargeId.has_value());
-        awaitTask(
-            repository.createRentCharge(m_owner.workspaceId, first.tenancyId, 1500050, QDate(2025, 4, 5)));
-        awaitTask(
-            repository.createRentCharge(m_owner.workspaceId, second.tenancyId, 900000, QDate(2025, 3, 20)));
+        awaitTask(repository.createRentCharge(m_owner.workspaceId, first.tenancyId, 1500050, QDate(2025, 4, 5)));
+        awaitTask(repository.createRentCharge(m_owner.workspaceId, second.tenancyId, 900000, QDate(2025, 3, 20)));
 
-        const QList<RentCharge> ofFirst =
-            awaitTask(repository.getRentCharges(m_owner.workspaceId, first.tenancyId));
+        const QList<RentCharge> ofFirst = awaitTask(repository.getRentCharges(m_owner.workspaceId, first.tenancyId));
         QCOMPARE(ofFirst.size(), 2);
         QCOMPARE(ofFirst[0].dueDate, QDate(2025, 4, 5));
         QCOMPARE(ofFirst[0].amountMinorUnits, 1500050);
@@ -69,14 +70,15 @@ private Q_SLOTS:
         QVERIFY(dueDates.contains(QDate(2025, 3, 20)));
     }
 
-    void rentChargeRefusals() {
+    void rentChargeRefusals()
+    {
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-10), 1000000);
         SupabaseRentChargeRepository repository(*m_owner.client);
         QCOMPARE(failureOf<RentChargeFailure>(
                      repository.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, 0, m_today)),
                  QStringLiteral("Enter a valid amount."));
-        QCOMPARE(failureOf<RentChargeFailure>(repository.createRentCharge(
-                     m_owner.workspaceId, LedgerSeed::unknownId(), 1000, m_today)),
+        QCOMPARE(failureOf<RentChargeFailure>(
+                     repository.createRentCharge(m_owner.workspaceId, LedgerSeed::unknownId(), 1000, m_today)),
                  QStringLiteral("That tenancy could not be found. Please try again."));
 
         const auto outsider = LiveClient::signedInClient(QStringLiteral("outsider"));
@@ -89,23 +91,23 @@ private Q_SLOTS:
         QVERIFY(awaitTask(foreign.getRentCharges(m_owner.workspaceId)).isEmpty());
     }
 
-    void dueRentIsGeneratedOncePerCycle() {
+    void dueRentIsGeneratedOncePerCycle()
+    {
         auto owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("generation"));
         const auto tenancy = LedgerSeed::addTenancy(owner.workspaceId, m_today.addMonths(-2), 1200000);
         SupabaseRentChargeRepository repository(*owner.client);
-        const QList<RentChargeGenerationResult> results =
-            awaitTask(repository.generateDueCharges(owner.workspaceId));
+        const QList<RentChargeGenerationResult> results = awaitTask(repository.generateDueCharges(owner.workspaceId));
         QCOMPARE(results.size(), 1);
         QVERIFY(results[0].succeeded);
-        const int booked =
-            int(awaitTask(repository.getRentCharges(owner.workspaceId, tenancy.tenancyId)).size());
+        const int booked = int(awaitTask(repository.getRentCharges(owner.workspaceId, tenancy.tenancyId)).size());
         QVERIFY(booked >= 2);
 
         QCOMPARE(awaitTask(repository.generateDueCharges(owner.workspaceId)).size(), 1);
         QCOMPARE(int(awaitTask(repository.getRentCharges(owner.workspaceId)).size()), booked);
     }
 
-    void otherChargesAreCreatedAndListedLatestFirst() {
+    void otherChargesAreCreatedAndListedLatestFirst()
+    {
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-30), 1000000);
         SupabaseOtherChargeRepository repository(*m_owner.client);
         const OtherCharge painting = awaitTask(repository.createOtherCharge(
@@ -114,46 +116,46 @@ private Q_SLOTS:
         QCOMPARE(painting.amountMinorUnits, 250000);
         QCOMPARE(painting.chargeDate, QDate(2025, 2, 1));
         QVERIFY(!painting.chargeId.isEmpty());
-        awaitTask(repository.createOtherCharge(m_owner.workspaceId, tenancy.tenancyId,
-                                               QStringLiteral("Key copy"), 5050, QDate(2025, 6, 9)));
+        awaitTask(repository.createOtherCharge(m_owner.workspaceId, tenancy.tenancyId, QStringLiteral("Key copy"), 5050,
+                                               QDate(2025, 6, 9)));
 
-        const QList<OtherCharge> charges =
-            awaitTask(repository.getCharges(m_owner.workspaceId, tenancy.tenancyId));
+        const QList<OtherCharge> charges = awaitTask(repository.getCharges(m_owner.workspaceId, tenancy.tenancyId));
         QCOMPARE(charges.size(), 2);
         QCOMPARE(charges[0].description, QStringLiteral("Key copy"));
         QCOMPARE(charges[1].id, painting.id);
         // Without a tenancy: the charges of every tenancy of the workspace.
         const LedgerSeed::Tenancy other = LedgerSeed::addTenancy(m_owner.workspaceId, QDate(2025, 1, 1), 100000);
-        awaitTask(repository.createOtherCharge(m_owner.workspaceId, other.tenancyId, QStringLiteral("Gate"), 300, m_today));
+        awaitTask(
+            repository.createOtherCharge(m_owner.workspaceId, other.tenancyId, QStringLiteral("Gate"), 300, m_today));
         QCOMPARE(awaitTask(repository.getCharges(m_owner.workspaceId, other.tenancyId)).size(), 1);
         QVERIFY(awaitTask(repository.getCharges(m_owner.workspaceId)).size() >= 3);
 
-        QCOMPARE(failureOf<OtherChargeFailure>(repository.createOtherCharge(
-                     m_owner.workspaceId, tenancy.tenancyId, QStringLiteral("  "), 100, m_today)),
+        QCOMPARE(failureOf<OtherChargeFailure>(repository.createOtherCharge(m_owner.workspaceId, tenancy.tenancyId,
+                                                                            QStringLiteral("  "), 100, m_today)),
                  QStringLiteral("Enter a description for this charge."));
-        QCOMPARE(failureOf<OtherChargeFailure>(repository.createOtherCharge(
-                     m_owner.workspaceId, tenancy.tenancyId, QStringLiteral("Broom"), 0, m_today)),
+        QCOMPARE(failureOf<OtherChargeFailure>(repository.createOtherCharge(m_owner.workspaceId, tenancy.tenancyId,
+                                                                            QStringLiteral("Broom"), 0, m_today)),
                  QStringLiteral("Enter a valid amount."));
         QCOMPARE(failureOf<OtherChargeFailure>(repository.createOtherCharge(
                      m_owner.workspaceId, LedgerSeed::unknownId(), QStringLiteral("Broom"), 100, m_today)),
                  QStringLiteral("That tenancy could not be found. Please try again."));
     }
 
-    void lateFeeRulesAreCreatedAndUpdated() {
+    void lateFeeRulesAreCreatedAndUpdated()
+    {
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-30), 1000000);
         SupabaseLateFeeRepository repository(*m_owner.client);
         QVERIFY(!awaitTask(repository.getRule(tenancy.tenancyId)).has_value());
 
-        const LateFeeRule rule = awaitTask(repository.createRule(
-            m_owner.workspaceId, tenancy.tenancyId, LateFeeType::dailyInterest, 150, 5, std::nullopt));
+        const LateFeeRule rule = awaitTask(repository.createRule(m_owner.workspaceId, tenancy.tenancyId,
+                                                                 LateFeeType::dailyInterest, 150, 5, std::nullopt));
         QCOMPARE(rule.feeType, LateFeeType::dailyInterest);
         QCOMPARE(rule.feeValue, 150);
         QCOMPARE(rule.gracePeriodDays, 5);
         QVERIFY(!rule.capMinorUnits.has_value());
         QCOMPARE(failureOf<LateFeeFailure>(repository.createRule(m_owner.workspaceId, tenancy.tenancyId,
                                                                  LateFeeType::flat, 100, 0, std::nullopt)),
-                 QStringLiteral(
-                     "This tenancy already has a late fee rule — edit it instead of creating a new one."));
+                 QStringLiteral("This tenancy already has a late fee rule — edit it instead of creating a new one."));
 
         const LateFeeRule capped =
             awaitTask(repository.updateRule(rule.id, LateFeeType::percentage, 200, 3, qint64(50000)));
@@ -164,18 +166,16 @@ private Q_SLOTS:
         QVERIFY(!uncapped.capMinorUnits.has_value());
         QCOMPARE(awaitTask(repository.getRule(tenancy.tenancyId))->feeValue, 20000);
 
-        QCOMPARE(failureOf<LateFeeFailure>(
-                     repository.updateRule(rule.id, LateFeeType::flat, 100, 91, std::nullopt)),
+        QCOMPARE(failureOf<LateFeeFailure>(repository.updateRule(rule.id, LateFeeType::flat, 100, 91, std::nullopt)),
                  QStringLiteral("Grace period must be between 0 and 90 days."));
-        QCOMPARE(
-            failureOf<LateFeeFailure>(repository.updateRule(rule.id, LateFeeType::flat, 0, 3, std::nullopt)),
-            QStringLiteral("Enter a fee amount or rate greater than zero."));
-        QCOMPARE(
-            failureOf<LateFeeFailure>(repository.updateRule(rule.id, LateFeeType::flat, 100, 3, qint64(0))),
-            QStringLiteral("Enter a valid maximum amount, or leave it blank."));
+        QCOMPARE(failureOf<LateFeeFailure>(repository.updateRule(rule.id, LateFeeType::flat, 0, 3, std::nullopt)),
+                 QStringLiteral("Enter a fee amount or rate greater than zero."));
+        QCOMPARE(failureOf<LateFeeFailure>(repository.updateRule(rule.id, LateFeeType::flat, 100, 3, qint64(0))),
+                 QStringLiteral("Enter a valid maximum amount, or leave it blank."));
     }
 
-    void lateFeesAreGeneratedWaivedAndRefusedOnce() {
+    void lateFeesAreGeneratedWaivedAndRefusedOnce()
+    {
         auto owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("late-fees"));
         const auto tenancy = LedgerSeed::addTenancy(owner.workspaceId, m_today.addDays(-90), 1000000);
         SupabaseLateFeeRepository lateFees(*owner.client);
@@ -185,15 +185,12 @@ private Q_SLOTS:
 
         awaitTask(rent.createRentCharge(owner.workspaceId, tenancy.tenancyId, 1000000, m_today.addDays(-40)));
         awaitTask(rent.createRentCharge(owner.workspaceId, tenancy.tenancyId, 1000000, m_today.addDays(-20)));
-        awaitTask(lateFees.createRule(owner.workspaceId, tenancy.tenancyId, LateFeeType::flat, 50000, 0,
-                                      std::nullopt));
-        const QList<LateFeeGenerationResult> results =
-            awaitTask(lateFees.generateLateFees(owner.workspaceId));
+        awaitTask(lateFees.createRule(owner.workspaceId, tenancy.tenancyId, LateFeeType::flat, 50000, 0, std::nullopt));
+        const QList<LateFeeGenerationResult> results = awaitTask(lateFees.generateLateFees(owner.workspaceId));
         QCOMPARE(results.size(), 1);
         QVERIFY(results[0].succeeded);
 
-        const QList<LateFeeCharge> fees =
-            awaitTask(lateFees.getCharges(owner.workspaceId, tenancy.tenancyId));
+        const QList<LateFeeCharge> fees = awaitTask(lateFees.getCharges(owner.workspaceId, tenancy.tenancyId));
         QCOMPARE(fees.size(), 2);
         for (const LateFeeCharge& fee : fees) {
             QCOMPARE(fee.amountMinorUnits, 50000);
@@ -214,8 +211,8 @@ private Q_SLOTS:
         QCOMPARE(failureOf<LateFeeFailure>(lateFees.waiveCharge(
                      owner.workspaceId, waived.id, LateFeeAdjustmentReason::waived, QStringLiteral("Again"))),
                  QStringLiteral("This late fee has already been waived, reversed, or corrected."));
-        QCOMPARE(failureOf<LateFeeFailure>(lateFees.waiveCharge(
-                     owner.workspaceId, paid.id, LateFeeAdjustmentReason::waived, QStringLiteral(" "))),
+        QCOMPARE(failureOf<LateFeeFailure>(lateFees.waiveCharge(owner.workspaceId, paid.id,
+                                                                LateFeeAdjustmentReason::waived, QStringLiteral(" "))),
                  QStringLiteral("Enter a reason."));
 
         // A waived fee can no longer be paid (the payment table has no sentence of its own for
@@ -228,9 +225,8 @@ private Q_SLOTS:
         awaitTask(payments.recordPaymentWithAllocations(
             owner.workspaceId, tenancy.tenancyId, 20000, PaymentMethod::upi, now, std::nullopt,
             {PaymentAllocationLine{PayableChargeType::lateFee, paid.id, 20000}}));
-        QCOMPARE(failureOf<LateFeeFailure>(lateFees.waiveCharge(owner.workspaceId, paid.id,
-                                                                LateFeeAdjustmentReason::waived,
-                                                                QStringLiteral("Goodwill"))),
+        QCOMPARE(failureOf<LateFeeFailure>(lateFees.waiveCharge(
+                     owner.workspaceId, paid.id, LateFeeAdjustmentReason::waived, QStringLiteral("Goodwill"))),
                  QStringLiteral("This late fee has already been paid and can no longer be waived."));
 
         // Generating again books no second fee for the same rent.

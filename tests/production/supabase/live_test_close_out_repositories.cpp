@@ -18,7 +18,9 @@
 
 namespace {
 
-template <typename Failure, typename T> QString failureOf(QCoro::Task<T>&& task) {
+template <typename Failure, typename T>
+QString failureOf(QCoro::Task<T>&& task)
+{
     try {
         awaitTask(std::move(task));
     } catch (const Failure& failure) {
@@ -32,22 +34,24 @@ template <typename Failure, typename T> QString failureOf(QCoro::Task<T>&& task)
 class LiveTestCloseOutRepositories : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("close-out"));
         m_today = LedgerSeed::businessToday();
     }
 
-    void depositMovementsAreRecordedAndSettled() {
+    void depositMovementsAreRecordedAndSettled()
+    {
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-200), 1000000);
         const auto neighbour = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-200), 1000000);
         SupabaseSecurityDepositRepository repository(*m_owner.client);
         QVERIFY(!awaitTask(repository.getDeposit(m_owner.workspaceId, tenancy.tenancyId)).has_value());
 
-        QCOMPARE(failureOf<SecurityDepositFailure>(repository.createDeposit(
-                     m_owner.workspaceId, neighbour.unitId, tenancy.tenancyId, 3000000)),
+        QCOMPARE(failureOf<SecurityDepositFailure>(
+                     repository.createDeposit(m_owner.workspaceId, neighbour.unitId, tenancy.tenancyId, 3000000)),
                  QStringLiteral("That unit and tenancy do not match. Please try again."));
-        const SecurityDeposit deposit = awaitTask(
-            repository.createDeposit(m_owner.workspaceId, tenancy.unitId, tenancy.tenancyId, 3000000));
+        const SecurityDeposit deposit =
+            awaitTask(repository.createDeposit(m_owner.workspaceId, tenancy.unitId, tenancy.tenancyId, 3000000));
         QCOMPARE(deposit.agreedAmountMinorUnits, 3000000);
         QCOMPARE(deposit.state, SecurityDepositState::active);
         QCOMPARE(awaitTask(repository.getDeposit(m_owner.workspaceId, tenancy.tenancyId))->id, deposit.id);
@@ -56,25 +60,23 @@ private Q_SLOTS:
                  QStringLiteral("This tenancy already has a security deposit."));
 
         const QDate received = m_today.addDays(-100);
-        const SecurityDepositTransaction first = awaitTask(repository.addTransaction(
-            m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::received, 3000000, received,
-            std::nullopt));
+        const SecurityDepositTransaction first = awaitTask(
+            repository.addTransaction(m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::received,
+                                      3000000, received, std::nullopt));
         QCOMPARE(first.type, SecurityDepositTransactionType::received);
         QCOMPARE(first.transactionDate, received);
         QVERIFY(!first.reason.has_value());
-        QCOMPARE(failureOf<SecurityDepositFailure>(repository.addTransaction(
-                     m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::deduction, 1000,
-                     m_today, std::nullopt)),
+        QCOMPARE(failureOf<SecurityDepositFailure>(repository.addTransaction(m_owner.workspaceId, deposit.id,
+                                                                             SecurityDepositTransactionType::deduction,
+                                                                             1000, m_today, std::nullopt)),
                  QStringLiteral("Enter a reason for this deduction."));
-        awaitTask(repository.addTransaction(m_owner.workspaceId, deposit.id,
-                                            SecurityDepositTransactionType::deduction, 250000, m_today,
-                                            QStringLiteral("Broken window")));
-        awaitTask(repository.addTransaction(m_owner.workspaceId, deposit.id,
-                                            SecurityDepositTransactionType::refund, 50000, m_today,
-                                            std::nullopt));
-        QCOMPARE(failureOf<SecurityDepositFailure>(repository.addTransaction(
-                     m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::refund, 2700001,
-                     m_today, std::nullopt)),
+        awaitTask(repository.addTransaction(m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::deduction,
+                                            250000, m_today, QStringLiteral("Broken window")));
+        awaitTask(repository.addTransaction(m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::refund,
+                                            50000, m_today, std::nullopt));
+        QCOMPARE(failureOf<SecurityDepositFailure>(repository.addTransaction(m_owner.workspaceId, deposit.id,
+                                                                             SecurityDepositTransactionType::refund,
+                                                                             2700001, m_today, std::nullopt)),
                  QStringLiteral("That amount is more than the current refundable balance."));
 
         // The latest date first, and on one date the newest first; archived movements are left out.
@@ -84,32 +86,29 @@ private Q_SLOTS:
         QCOMPARE(transactions[1].reason, std::optional<QString>(QStringLiteral("Broken window")));
         QCOMPARE(transactions[2].type, SecurityDepositTransactionType::received);
         QCOMPARE(computeSecurityDepositBalance(transactions), 2700000);
-        LiveClient::runSql(
-            QStringLiteral("update public.security_deposit_transactions set archived_at = now() "
-                           "where security_deposit_id = :'d' and transaction_type = 'refund'"),
-            {{QStringLiteral("d"), deposit.id}});
+        LiveClient::runSql(QStringLiteral("update public.security_deposit_transactions set archived_at = now() "
+                                          "where security_deposit_id = :'d' and transaction_type = 'refund'"),
+                           {{QStringLiteral("d"), deposit.id}});
         QCOMPARE(awaitTask(repository.getTransactions(deposit.id)).size(), 2);
         transactions = awaitTask(repository.getTransactions(deposit.id));
 
-        QCOMPARE(
-            failureOf<SecurityDepositFailure>(repository.settle(deposit.id)),
-            QStringLiteral("This deposit still has a refundable balance — record a final deduction or refund "
-                           "before settling."));
-        awaitTask(
-            repository.addTransaction(m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::refund,
-                                      computeSecurityDepositBalance(transactions), m_today, std::nullopt));
+        QCOMPARE(failureOf<SecurityDepositFailure>(repository.settle(deposit.id)),
+                 QStringLiteral("This deposit still has a refundable balance — record a final deduction or refund "
+                                "before settling."));
+        awaitTask(repository.addTransaction(m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::refund,
+                                            computeSecurityDepositBalance(transactions), m_today, std::nullopt));
         const SecurityDeposit settled = awaitTask(repository.settle(deposit.id));
         QCOMPARE(settled.state, SecurityDepositState::settled);
-        QCOMPARE(failureOf<SecurityDepositFailure>(repository.addTransaction(
-                     m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::received, 100, m_today,
-                     std::nullopt)),
-                 QStringLiteral(
-                     "This security deposit is already settled — no further transactions are allowed."));
+        QCOMPARE(failureOf<SecurityDepositFailure>(repository.addTransaction(m_owner.workspaceId, deposit.id,
+                                                                             SecurityDepositTransactionType::received,
+                                                                             100, m_today, std::nullopt)),
+                 QStringLiteral("This security deposit is already settled — no further transactions are allowed."));
     }
 
     // A tenancy that paid this month's rent in full moves out on the first day of the month: the
     // deposit pays an other charge, the rest is refunded and the overpaid rent becomes a credit.
-    void moveOutIsPreviewedSettledAndRefusedAgain() {
+    void moveOutIsPreviewedSettledAndRefusedAgain()
+    {
         const QDate monthStart(m_today.year(), m_today.month(), 1);
         const qint64 rent = 3100000;
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, monthStart.addMonths(-1), rent, 1);
@@ -123,24 +122,21 @@ private Q_SLOTS:
         const RentCharge current =
             awaitTask(rentCharges.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, rent, monthStart));
         awaitTask(payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, rent,
-                                                        PaymentMethod::bank,
-                                                        QDateTime(monthStart, QTime(10, 0)), std::nullopt,
-                                                        {{PayableChargeType::rent, current.id, rent}}));
+                                                        PaymentMethod::bank, QDateTime(monthStart, QTime(10, 0)),
+                                                        std::nullopt, {{PayableChargeType::rent, current.id, rent}}));
         const OtherCharge cleaning = awaitTask(otherCharges.createOtherCharge(
             m_owner.workspaceId, tenancy.tenancyId, QStringLiteral("Cleaning"), 300000, monthStart));
-        const SecurityDeposit deposit = awaitTask(
-            deposits.createDeposit(m_owner.workspaceId, tenancy.unitId, tenancy.tenancyId, 2000000));
-        awaitTask(deposits.addTransaction(m_owner.workspaceId, deposit.id,
-                                          SecurityDepositTransactionType::received, 2000000,
-                                          monthStart.addMonths(-1), std::nullopt));
+        const SecurityDeposit deposit =
+            awaitTask(deposits.createDeposit(m_owner.workspaceId, tenancy.unitId, tenancy.tenancyId, 2000000));
+        awaitTask(deposits.addTransaction(m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::received,
+                                          2000000, monthStart.addMonths(-1), std::nullopt));
 
         QCOMPARE(failureOf<TenancySettlementFailure>(settlements.previewSettlement(
                      m_owner.workspaceId, tenancy.tenancyId, monthStart.addMonths(-1).addDays(-1))),
                  QStringLiteral("Move-out date can't be before this tenancy started."));
-        QCOMPARE(failureOf<TenancySettlementFailure>(settlements.previewSettlement(
-                     m_owner.workspaceId, tenancy.tenancyId, m_today.addDays(10))),
-                 QStringLiteral(
-                     "Move-out date cannot be in the future. Settle on or after the actual move-out date."));
+        QCOMPARE(failureOf<TenancySettlementFailure>(
+                     settlements.previewSettlement(m_owner.workspaceId, tenancy.tenancyId, m_today.addDays(10))),
+                 QStringLiteral("Move-out date cannot be in the future. Settle on or after the actual move-out date."));
         QCOMPARE(failureOf<TenancySettlementFailure>(
                      settlements.previewSettlement(m_owner.workspaceId, LedgerSeed::unknownId(), monthStart)),
                  QStringLiteral("That could not be found. Please try again."));
@@ -162,10 +158,10 @@ private Q_SLOTS:
                                                {DepositAllocationLine{cleaning.chargeId, 100000, false},
                                                 DepositAllocationLine{cleaning.chargeId, 100000, false}})),
                  QStringLiteral("That allocation was submitted twice — please reload and try again."));
-        QCOMPARE(failureOf<TenancySettlementFailure>(
-                     settlements.settleMoveOut(m_owner.workspaceId, tenancy.tenancyId, monthStart,
-                                               {DepositAllocationLine{std::nullopt, 1000, true}})),
-                 QStringLiteral("There is no current-cycle rent charge to apply a deposit to."));
+        QCOMPARE(
+            failureOf<TenancySettlementFailure>(settlements.settleMoveOut(
+                m_owner.workspaceId, tenancy.tenancyId, monthStart, {DepositAllocationLine{std::nullopt, 1000, true}})),
+            QStringLiteral("There is no current-cycle rent charge to apply a deposit to."));
 
         const TenancySettlement settlement =
             awaitTask(settlements.settleMoveOut(m_owner.workspaceId, tenancy.tenancyId, monthStart,
@@ -192,8 +188,7 @@ private Q_SLOTS:
                  SecurityDepositState::settled);
 
         // The overpaid rent is the tenant's credit, refunded in two parts.
-        const std::optional<TenantCredit> credit =
-            awaitTask(credits.getCredit(m_owner.workspaceId, tenancy.tenancyId));
+        const std::optional<TenantCredit> credit = awaitTask(credits.getCredit(m_owner.workspaceId, tenancy.tenancyId));
         QVERIFY(credit.has_value());
         QCOMPARE(credit->state, TenantCreditState::active);
         bool listed = false;
@@ -206,22 +201,21 @@ private Q_SLOTS:
         const qint64 remaining = issued[0].amountMinorUnits;
         QCOMPARE(remaining, rent - prorated);
 
-        QCOMPARE(failureOf<TenantCreditFailure>(credits.refundCredit(m_owner.workspaceId, credit->id,
-                                                                     remaining + 1, m_today, std::nullopt)),
+        QCOMPARE(failureOf<TenantCreditFailure>(
+                     credits.refundCredit(m_owner.workspaceId, credit->id, remaining + 1, m_today, std::nullopt)),
                  QStringLiteral("That amount is more than this credit's remaining balance."));
         QCOMPARE(failureOf<TenantCreditFailure>(
                      credits.refundCredit(m_owner.workspaceId, credit->id, 0, m_today, std::nullopt)),
                  QStringLiteral("Enter a valid amount."));
-        QCOMPARE(failureOf<TenantCreditFailure>(credits.refundCredit(
-                     m_owner.workspaceId, LedgerSeed::unknownId(), 100, m_today, std::nullopt)),
+        QCOMPARE(failureOf<TenantCreditFailure>(
+                     credits.refundCredit(m_owner.workspaceId, LedgerSeed::unknownId(), 100, m_today, std::nullopt)),
                  QStringLiteral("That tenant credit could not be found. Please try again."));
-        const TenantCreditTransaction part = awaitTask(credits.refundCredit(
-            m_owner.workspaceId, credit->id, 100000, m_today, QStringLiteral("UPI to tenant")));
+        const TenantCreditTransaction part = awaitTask(
+            credits.refundCredit(m_owner.workspaceId, credit->id, 100000, m_today, QStringLiteral("UPI to tenant")));
         QCOMPARE(part.type, TenantCreditTransactionType::refunded);
         QCOMPARE(part.amountMinorUnits, 100000);
         QCOMPARE(part.reason, std::optional<QString>(QStringLiteral("UPI to tenant")));
-        awaitTask(
-            credits.refundCredit(m_owner.workspaceId, credit->id, remaining - 100000, m_today, std::nullopt));
+        awaitTask(credits.refundCredit(m_owner.workspaceId, credit->id, remaining - 100000, m_today, std::nullopt));
         QCOMPARE(awaitTask(credits.getCredit(m_owner.workspaceId, tenancy.tenancyId))->state,
                  TenantCreditState::refunded);
         QCOMPARE(awaitTask(credits.getTransactions(credit->id)).size(), 3);

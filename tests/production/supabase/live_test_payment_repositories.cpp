@@ -16,7 +16,8 @@
 
 namespace {
 
-QString paymentFailureOf(QCoro::Task<Payment>&& task) {
+QString paymentFailureOf(QCoro::Task<Payment>&& task)
+{
     try {
         awaitTask(std::move(task));
     } catch (const PaymentFailure& failure) {
@@ -25,7 +26,8 @@ QString paymentFailureOf(QCoro::Task<Payment>&& task) {
     return QStringLiteral("(no failure)");
 }
 
-qint64 total(const QList<PaymentAllocation>& allocations) {
+qint64 total(const QList<PaymentAllocation>& allocations)
+{
     qint64 sum = 0;
     for (const PaymentAllocation& allocation : allocations)
         sum += allocation.amountMinorUnits;
@@ -37,27 +39,28 @@ qint64 total(const QList<PaymentAllocation>& allocations) {
 class LiveTestPaymentRepositories : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("payments"));
         m_today = LedgerSeed::businessToday();
         m_tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-60), 1500000);
     }
 
-    void paymentIsRecordedWithItsAllocationsAndReceipt() {
+    void paymentIsRecordedWithItsAllocationsAndReceipt()
+    {
         SupabaseRentChargeRepository rent(*m_owner.client);
         SupabaseOtherChargeRepository other(*m_owner.client);
         SupabasePaymentRepository payments(*m_owner.client);
         SupabasePaymentAllocationRepository allocations(*m_owner.client);
         SupabasePaymentReceiptSnapshotRepository receipts(*m_owner.client);
-        const RentCharge charge = awaitTask(
-            rent.createRentCharge(m_owner.workspaceId, m_tenancy.tenancyId, 1500000, m_today.addDays(-30)));
-        const OtherCharge repair = awaitTask(other.createOtherCharge(
-            m_owner.workspaceId, m_tenancy.tenancyId, QStringLiteral("Tap repair"), 45050, m_today));
+        const RentCharge charge =
+            awaitTask(rent.createRentCharge(m_owner.workspaceId, m_tenancy.tenancyId, 1500000, m_today.addDays(-30)));
+        const OtherCharge repair = awaitTask(other.createOtherCharge(m_owner.workspaceId, m_tenancy.tenancyId,
+                                                                     QStringLiteral("Tap repair"), 45050, m_today));
 
         const QDateTime paidAt(m_today, QTime(18, 45, 12));
         const Payment payment = awaitTask(payments.recordPaymentWithAllocations(
-            m_owner.workspaceId, m_tenancy.tenancyId, 2000000, PaymentMethod::bank, paidAt,
-            QStringLiteral("NEFT 42"),
+            m_owner.workspaceId, m_tenancy.tenancyId, 2000000, PaymentMethod::bank, paidAt, QStringLiteral("NEFT 42"),
             {PaymentAllocationLine{PayableChargeType::rent, charge.id, 1500000},
              PaymentAllocationLine{PayableChargeType::other, repair.id, 45050}}));
         QCOMPARE(payment.tenancyId, m_tenancy.tenancyId);
@@ -67,8 +70,7 @@ private Q_SLOTS:
         QCOMPARE(payment.paidAt, paidAt); // the wall-clock time as sent
         QCOMPARE(payment.referenceNote, std::optional<QString>(QStringLiteral("NEFT 42")));
 
-        const QList<PaymentAllocation> ofPayment =
-            awaitTask(allocations.getAllocationsForPayment(payment.id));
+        const QList<PaymentAllocation> ofPayment = awaitTask(allocations.getAllocationsForPayment(payment.id));
         QCOMPARE(ofPayment.size(), 2);
         QCOMPARE(total(ofPayment), 1545050);
         const QList<PaymentAllocation> ofRent = awaitTask(allocations.getAllocationsForRentCharge(charge.id));
@@ -76,9 +78,10 @@ private Q_SLOTS:
         QCOMPARE(ofRent[0].paymentId, payment.id);
         QCOMPARE(ofRent[0].rentChargeId, std::optional<QString>(charge.id));
         QVERIFY(!ofRent[0].chargeId.has_value());
-        QCOMPARE(
-            awaitTask(allocations.getAllocationsForRentCharges(m_owner.workspaceId, {charge.id, LedgerSeed::unknownId()})).size(),
-            1);
+        QCOMPARE(awaitTask(allocations.getAllocationsForRentCharges(m_owner.workspaceId,
+                                                                    {charge.id, LedgerSeed::unknownId()}))
+                     .size(),
+                 1);
         const QList<PaymentAllocation> ofRepair =
             awaitTask(allocations.getAllocationsForCharges(m_owner.workspaceId, {repair.chargeId}));
         QCOMPARE(ofRepair.size(), 1);
@@ -87,8 +90,8 @@ private Q_SLOTS:
         QVERIFY(awaitTask(allocations.getAllocationsForRentCharges(m_owner.workspaceId, {})).isEmpty());
         QVERIFY(awaitTask(allocations.getAllocationsForCharges(m_owner.workspaceId, {})).isEmpty());
         // By payment: both allocations, the rent's and the other charge's.
-        const QList<PaymentAllocation> ofPayments =
-            awaitTask(allocations.getAllocationsForPayments(m_owner.workspaceId, {payment.id, LedgerSeed::unknownId()}));
+        const QList<PaymentAllocation> ofPayments = awaitTask(
+            allocations.getAllocationsForPayments(m_owner.workspaceId, {payment.id, LedgerSeed::unknownId()}));
         QCOMPARE(ofPayments.size(), 2);
         QCOMPARE(total(ofPayments), 1545050);
         QVERIFY(awaitTask(allocations.getAllocationsForPayments(m_owner.workspaceId, {})).isEmpty());
@@ -105,22 +108,22 @@ private Q_SLOTS:
                  RentChargeStatus::paid);
     }
 
-    void paymentWithoutNoteOrAllocationsAndListOrder() {
+    void paymentWithoutNoteOrAllocationsAndListOrder()
+    {
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-60), 800000);
         SupabasePaymentRepository payments(*m_owner.client);
         SupabasePaymentAllocationRepository allocations(*m_owner.client);
-        const Payment earlier = awaitTask(payments.recordPaymentWithAllocations(
-            m_owner.workspaceId, tenancy.tenancyId, 10000, PaymentMethod::cash,
-            QDateTime(m_today.addDays(-3), QTime(9, 0)), std::nullopt, {}));
+        const Payment earlier = awaitTask(
+            payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, 10000, PaymentMethod::cash,
+                                                  QDateTime(m_today.addDays(-3), QTime(9, 0)), std::nullopt, {}));
         QVERIFY(!earlier.referenceNote.has_value());
         QVERIFY(awaitTask(allocations.getAllocationsForPayment(earlier.id)).isEmpty());
-        const Payment later = awaitTask(payments.recordPaymentWithAllocations(
-            m_owner.workspaceId, tenancy.tenancyId, 20000, PaymentMethod::upi,
-            QDateTime(m_today, QTime(8, 0, 0, 250)), std::nullopt, {}));
+        const Payment later = awaitTask(
+            payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, 20000, PaymentMethod::upi,
+                                                  QDateTime(m_today, QTime(8, 0, 0, 250)), std::nullopt, {}));
         QCOMPARE(later.paidAt.time(), QTime(8, 0, 0, 250));
 
-        const QList<Payment> ofTenancy =
-            awaitTask(payments.getPayments(m_owner.workspaceId, tenancy.tenancyId));
+        const QList<Payment> ofTenancy = awaitTask(payments.getPayments(m_owner.workspaceId, tenancy.tenancyId));
         QCOMPARE(ofTenancy.size(), 2);
         QCOMPARE(ofTenancy[0].id, later.id);
         QCOMPARE(ofTenancy[1].id, earlier.id);
@@ -129,7 +132,8 @@ private Q_SLOTS:
 
     // A payment's receipt and the reports list its charges as it was split: the allocations come
     // back in the order they were booked, whichever read asks for them.
-    void allocationsComeInTheOrderTheyWereBooked() {
+    void allocationsComeInTheOrderTheyWereBooked()
+    {
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-200), 500000);
         SupabaseRentChargeRepository rent(*m_owner.client);
         SupabasePaymentRepository payments(*m_owner.client);
@@ -137,15 +141,14 @@ private Q_SLOTS:
         QList<PaymentAllocationLine> lines;
         QStringList booked;
         for (int month = 6; month >= 1; --month) {
-            const RentCharge charge = awaitTask(rent.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, 500000,
-                                                                      m_today.addMonths(-month)));
+            const RentCharge charge = awaitTask(
+                rent.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, 500000, m_today.addMonths(-month)));
             lines.append({PayableChargeType::rent, charge.id, 100000 + month});
             booked.append(charge.id);
         }
-        const Payment payment =
-            awaitTask(payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, 700000,
-                                                            PaymentMethod::cash, QDateTime(m_today, QTime(10, 0)),
-                                                            std::nullopt, lines));
+        const Payment payment = awaitTask(
+            payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, 700000, PaymentMethod::cash,
+                                                  QDateTime(m_today, QTime(10, 0)), std::nullopt, lines));
         const auto rentChargeIds = [](const QList<PaymentAllocation>& read) {
             QStringList ids;
             for (const PaymentAllocation& allocation : read)
@@ -153,18 +156,21 @@ private Q_SLOTS:
             return ids;
         };
         QCOMPARE(rentChargeIds(awaitTask(allocations.getAllocationsForPayment(payment.id))), booked);
-        QCOMPARE(rentChargeIds(awaitTask(allocations.getAllocationsForPayments(m_owner.workspaceId, {payment.id}))), booked);
+        QCOMPARE(rentChargeIds(awaitTask(allocations.getAllocationsForPayments(m_owner.workspaceId, {payment.id}))),
+                 booked);
         QStringList reversed(booked.rbegin(), booked.rend());
-        QCOMPARE(rentChargeIds(awaitTask(allocations.getAllocationsForRentCharges(m_owner.workspaceId, reversed))), booked);
+        QCOMPARE(rentChargeIds(awaitTask(allocations.getAllocationsForRentCharges(m_owner.workspaceId, reversed))),
+                 booked);
     }
 
-    void latestPaymentsAreTheHeadOfTheList() {
+    void latestPaymentsAreTheHeadOfTheList()
+    {
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-60), 800000);
         SupabasePaymentRepository payments(*m_owner.client);
         // Two at the same moment: their order must be the full list's order too.
         const QDateTime sameMoment(m_today.addDays(-1), QTime(10, 0));
-        for (const QDateTime& paidAt : {QDateTime(m_today.addDays(-2), QTime(9, 0)), sameMoment, sameMoment,
-                                        QDateTime(m_today, QTime(7, 0))}) {
+        for (const QDateTime& paidAt :
+             {QDateTime(m_today.addDays(-2), QTime(9, 0)), sameMoment, sameMoment, QDateTime(m_today, QTime(7, 0))}) {
             awaitTask(payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, 10000,
                                                             PaymentMethod::cash, paidAt, std::nullopt, {}));
         }
@@ -180,7 +186,8 @@ private Q_SLOTS:
         QVERIFY(awaitTask(payments.getLatestPayments(m_owner.workspaceId, 0)).isEmpty());
     }
 
-    void refusalsGiveTheirSentences() {
+    void refusalsGiveTheirSentences()
+    {
         SupabaseRentChargeRepository rent(*m_owner.client);
         SupabasePaymentRepository payments(*m_owner.client);
         const auto neighbour = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-60), 700000);
@@ -189,11 +196,9 @@ private Q_SLOTS:
         const RentCharge neighbours =
             awaitTask(rent.createRentCharge(m_owner.workspaceId, neighbour.tenancyId, 700000, m_today));
         const QDateTime now = QDateTime::currentDateTime();
-        const auto pay = [&](SupabasePaymentRepository& repository, qint64 amount,
-                             QList<PaymentAllocationLine> lines) {
+        const auto pay = [&](SupabasePaymentRepository& repository, qint64 amount, QList<PaymentAllocationLine> lines) {
             return repository.recordPaymentWithAllocations(m_owner.workspaceId, m_tenancy.tenancyId, amount,
-                                                           PaymentMethod::upi, now, std::nullopt,
-                                                           std::move(lines));
+                                                           PaymentMethod::upi, now, std::nullopt, std::move(lines));
         };
 
         QCOMPARE(paymentFailureOf(pay(payments, 100000, {{PayableChargeType::rent, charge.id, 150000}})),
@@ -202,13 +207,11 @@ private Q_SLOTS:
                  QStringLiteral("That amount is more than this charge's remaining outstanding balance."));
         QCOMPARE(paymentFailureOf(pay(payments, 1000, {{PayableChargeType::rent, neighbours.id, 1000}})),
                  QStringLiteral("You don't have permission to do that in this workspace."));
-        QCOMPARE(
-            paymentFailureOf(pay(payments, 1000, {{PayableChargeType::rent, LedgerSeed::unknownId(), 1000}})),
-            QStringLiteral("That rent charge could not be found. Please try again."));
+        QCOMPARE(paymentFailureOf(pay(payments, 1000, {{PayableChargeType::rent, LedgerSeed::unknownId(), 1000}})),
+                 QStringLiteral("That rent charge could not be found. Please try again."));
         QCOMPARE(paymentFailureOf(pay(payments, 0, {})), QStringLiteral("Enter a valid amount."));
-        QCOMPARE(paymentFailureOf(
-                     payments.recordPaymentWithAllocations(m_owner.workspaceId, LedgerSeed::unknownId(), 1000,
-                                                           PaymentMethod::cash, now, std::nullopt, {})),
+        QCOMPARE(paymentFailureOf(payments.recordPaymentWithAllocations(
+                     m_owner.workspaceId, LedgerSeed::unknownId(), 1000, PaymentMethod::cash, now, std::nullopt, {})),
                  QStringLiteral("That tenancy could not be found. Please try again."));
 
         const auto outsider = LiveClient::signedInClient(QStringLiteral("payment-outsider"));
@@ -223,7 +226,8 @@ private Q_SLOTS:
 
     // Two clients pay the whole of one charge at the same moment: one payment is booked, the other
     // is refused, and the charge is never allocated beyond its amount.
-    void concurrentPaymentsNeverOverAllocateACharge() {
+    void concurrentPaymentsNeverOverAllocateACharge()
+    {
         const auto second = LedgerSeed::secondClientOf(m_owner);
         SupabaseRentChargeRepository rent(*m_owner.client);
         SupabasePaymentRepository first(*m_owner.client);
@@ -231,24 +235,21 @@ private Q_SLOTS:
         SupabasePaymentAllocationRepository allocations(*m_owner.client);
 
         for (int round = 0; round < 3; ++round) {
-            const RentCharge charge = awaitTask(rent.createRentCharge(
-                m_owner.workspaceId, m_tenancy.tenancyId, 500000, m_today.addDays(-round)));
+            const RentCharge charge = awaitTask(
+                rent.createRentCharge(m_owner.workspaceId, m_tenancy.tenancyId, 500000, m_today.addDays(-round)));
             const QList<PaymentAllocationLine> lines{{PayableChargeType::rent, charge.id, 500000}};
             const QDateTime now = QDateTime::currentDateTime();
-            QCoro::Task<Payment> a =
-                first.recordPaymentWithAllocations(m_owner.workspaceId, m_tenancy.tenancyId, 500000,
-                                                   PaymentMethod::upi, now, std::nullopt, lines);
-            QCoro::Task<Payment> b =
-                other.recordPaymentWithAllocations(m_owner.workspaceId, m_tenancy.tenancyId, 500000,
-                                                   PaymentMethod::cash, now, std::nullopt, lines);
+            QCoro::Task<Payment> a = first.recordPaymentWithAllocations(
+                m_owner.workspaceId, m_tenancy.tenancyId, 500000, PaymentMethod::upi, now, std::nullopt, lines);
+            QCoro::Task<Payment> b = other.recordPaymentWithAllocations(
+                m_owner.workspaceId, m_tenancy.tenancyId, 500000, PaymentMethod::cash, now, std::nullopt, lines);
             const QString outcomeA = paymentFailureOf(std::move(a));
             const QString outcomeB = paymentFailureOf(std::move(b));
 
             const QString refused =
                 QStringLiteral("That amount is more than this charge's remaining outstanding balance.");
             const QString booked = QStringLiteral("(no failure)");
-            QVERIFY2((outcomeA == booked && outcomeB == refused) ||
-                         (outcomeA == refused && outcomeB == booked),
+            QVERIFY2((outcomeA == booked && outcomeB == refused) || (outcomeA == refused && outcomeB == booked),
                      qPrintable(outcomeA + QStringLiteral(" / ") + outcomeB));
             QCOMPARE(total(awaitTask(allocations.getAllocationsForRentCharge(charge.id))), 500000);
         }

@@ -8,8 +8,8 @@
 #include "production/supabase/repositories/supabase_unit_repository.h"
 #include "support/await_task.h"
 #include "support/failure_message.h"
-#include "support/live_client.h"
 #include "support/ledger_seed.h"
+#include "support/live_client.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -49,9 +49,8 @@ private Q_SLOTS:
         auto owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("prop.paths"));
         SupabasePropertyRepository properties(*owner.client);
 
-        const Property blank = awaitTask(
-            properties.createProperty(QStringLiteral("Lotus Court"), PropertyType::residential,
-                                      QStringLiteral("   "), owner.workspaceId));
+        const Property blank = awaitTask(properties.createProperty(
+            QStringLiteral("Lotus Court"), PropertyType::residential, QStringLiteral("   "), owner.workspaceId));
         QCOMPARE(blank.name, QStringLiteral("Lotus Court"));
         QCOMPARE(blank.location, QString());
         QCOMPARE(storedText(QStringLiteral("properties"), QStringLiteral("location"), blank.id),
@@ -82,7 +81,7 @@ private Q_SLOTS:
 
         // A write that finds no row to return fails with the fallback sentence.
         QCOMPARE(failureMessage<PropertyFailure>(properties.updateProperty(absentId(), QStringLiteral("X"),
-                                                                      PropertyType::residential, std::nullopt)),
+                                                                           PropertyType::residential, std::nullopt)),
                  QString::fromLatin1(SupabasePropertyRepository::kFallbackMessage));
     }
 
@@ -98,13 +97,12 @@ private Q_SLOTS:
             QStringLiteral("Green Park"), PropertyType::residential, std::nullopt, owner.workspaceId));
         const RentalUnit vacant =
             awaitTask(units.createUnit(QStringLiteral("A-1"), 12500, property.id, owner.workspaceId));
-        const RentalUnit let =
-            awaitTask(units.createUnit(QStringLiteral("A-2"), 8000, property.id, owner.workspaceId));
+        const RentalUnit let = awaitTask(units.createUnit(QStringLiteral("A-2"), 8000, property.id, owner.workspaceId));
         const RentalUnit archived =
             awaitTask(units.createUnit(QStringLiteral("A-3"), 1000, property.id, owner.workspaceId));
         awaitTask(units.archiveUnit(archived.id));
-        const Tenant tenant = awaitTask(tenants.createTenant(QStringLiteral("Ravi Kumar"), std::nullopt,
-                                                             owner.workspaceId));
+        const Tenant tenant =
+            awaitTask(tenants.createTenant(QStringLiteral("Ravi Kumar"), std::nullopt, owner.workspaceId));
         // An ended tenancy of the vacant unit leaves its listed rent in the sum.
         const Tenancy ended = awaitTask(tenancies.startTenancy(vacant.id, tenant.id, QDate(2024, 1, 1), 99'999'900,
                                                                std::nullopt, owner.workspaceId));
@@ -147,7 +145,8 @@ private Q_SLOTS:
         QVERIFY(!first.activeTenancyId.has_value());
         const RentalUnit second =
             awaitTask(units.createUnit(QStringLiteral("102"), 9000, towers.id, owner.workspaceId));
-        const RentalUnit villa = awaitTask(units.createUnit(QStringLiteral("101"), 30000, villas.id, owner.workspaceId));
+        const RentalUnit villa =
+            awaitTask(units.createUnit(QStringLiteral("101"), 30000, villas.id, owner.workspaceId));
         QCOMPARE(villa.propertyType, PropertyType::residential);
 
         QCOMPARE(idsOf(awaitTask(units.getUnits(owner.workspaceId))), QStringList({villa.id, second.id, first.id}));
@@ -190,7 +189,8 @@ private Q_SLOTS:
         SupabaseTenancyRepository tenancies(*owner.client);
         const Property property = awaitTask(properties.createProperty(
             QStringLiteral("Lake Side"), PropertyType::residential, std::nullopt, owner.workspaceId));
-        const RentalUnit unit = awaitTask(units.createUnit(QStringLiteral("G-1"), 15000, property.id, owner.workspaceId));
+        const RentalUnit unit =
+            awaitTask(units.createUnit(QStringLiteral("G-1"), 15000, property.id, owner.workspaceId));
 
         const Tenant withPhone = awaitTask(
             tenants.createTenant(QStringLiteral("Anil Rao"), QStringLiteral("+91 98450 12345"), owner.workspaceId));
@@ -202,12 +202,13 @@ private Q_SLOTS:
         QVERIFY(!withoutPhone.phone.has_value());
         QCOMPARE(idsOf(awaitTask(tenants.getTenants(owner.workspaceId))), QStringList({withoutPhone.id, withPhone.id}));
 
-        const Tenant updated = awaitTask(tenants.updateTenant(withPhone.id, QStringLiteral("Anil K. Rao"), std::nullopt));
+        const Tenant updated =
+            awaitTask(tenants.updateTenant(withPhone.id, QStringLiteral("Anil K. Rao"), std::nullopt));
         QCOMPARE(updated.fullName, QStringLiteral("Anil K. Rao"));
         QVERIFY(!updated.phone.has_value());
 
-        const Tenancy tenancy = awaitTask(
-            tenancies.startTenancy(unit.id, withPhone.id, QDate(2025, 4, 1), 1'450'075, std::nullopt, owner.workspaceId));
+        const Tenancy tenancy = awaitTask(tenancies.startTenancy(unit.id, withPhone.id, QDate(2025, 4, 1), 1'450'075,
+                                                                 std::nullopt, owner.workspaceId));
         const Tenant renting = *awaitTask(tenants.getTenant(withPhone.id));
         QCOMPARE(renting.activeTenancyId, std::optional<QString>(tenancy.id));
         QCOMPARE(renting.unitId, std::optional<QString>(unit.id));
@@ -262,25 +263,26 @@ private Q_SLOTS:
         SupabaseUnitRepository ownUnits(*owner.client);
         const Property property = awaitTask(ownProperties.createProperty(
             QStringLiteral("Private Estate"), PropertyType::residential, std::nullopt, owner.workspaceId));
-        const RentalUnit unit = awaitTask(ownUnits.createUnit(QStringLiteral("1"), 100, property.id, owner.workspaceId));
+        const RentalUnit unit =
+            awaitTask(ownUnits.createUnit(QStringLiteral("1"), 100, property.id, owner.workspaceId));
 
         SupabasePropertyRepository properties(*stranger.client);
         SupabaseUnitRepository units(*stranger.client);
         SupabaseTenantRepository tenants(*stranger.client);
-        QCOMPARE(failureMessage<PropertyFailure>(properties.createProperty(QStringLiteral("Mine now"),
-                                                                      PropertyType::residential, std::nullopt,
-                                                                      owner.workspaceId)),
+        QCOMPARE(failureMessage<PropertyFailure>(properties.createProperty(
+                     QStringLiteral("Mine now"), PropertyType::residential, std::nullopt, owner.workspaceId)),
                  kPermission);
-        QCOMPARE(failureMessage<UnitFailure>(units.createUnit(QStringLiteral("2"), 100, property.id, owner.workspaceId)),
-                 kPermission);
-        QCOMPARE(failureMessage<TenantFailure>(tenants.createTenant(QStringLiteral("Intruder"), std::nullopt,
-                                                               owner.workspaceId)),
+        QCOMPARE(
+            failureMessage<UnitFailure>(units.createUnit(QStringLiteral("2"), 100, property.id, owner.workspaceId)),
+            kPermission);
+        QCOMPARE(failureMessage<TenantFailure>(
+                     tenants.createTenant(QStringLiteral("Intruder"), std::nullopt, owner.workspaceId)),
                  kPermission);
         // Rows of another workspace are not seen at all.
         QVERIFY(awaitTask(properties.getProperties(owner.workspaceId)).isEmpty());
         QVERIFY(!awaitTask(units.getUnit(unit.id)).has_value());
         QCOMPARE(failureMessage<PropertyFailure>(properties.updateProperty(property.id, QStringLiteral("Taken"),
-                                                                      PropertyType::residential, std::nullopt)),
+                                                                           PropertyType::residential, std::nullopt)),
                  QString::fromLatin1(SupabasePropertyRepository::kFallbackMessage));
         awaitTask(properties.archiveProperty(property.id));
         QCOMPARE(storedText(QStringLiteral("properties"), QStringLiteral("archived_at"), property.id),
@@ -291,7 +293,8 @@ private Q_SLOTS:
     {
         QTcpServer closed;
         closed.listen(QHostAddress::LocalHost, 0);
-        SupabaseClientOptions options = LiveClient::options(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+        SupabaseClientOptions options =
+            LiveClient::options(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
         closed.close();
         SupabaseClient offline(options);
         awaitTask(offline.start());

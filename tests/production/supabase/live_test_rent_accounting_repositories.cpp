@@ -11,9 +11,9 @@
 class LiveTestRentAccountingRepositories : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void aRunningLoadOutlivesItsPage() {
-        const LiveSharedSession::Owner owner =
-            LiveSharedSession::signInNewOwner(QStringLiteral("accounting"));
+    void aRunningLoadOutlivesItsPage()
+    {
+        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("accounting"));
         LedgerSeed::addTenancy(owner.workspaceId, QDate(2024, 1, 1), 1000000);
         LedgerSeed::addVacantUnit(owner.workspaceId);
 

@@ -24,7 +24,8 @@ QString newKey()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-template <typename Failure, typename T> QString outcomeOf(QCoro::Task<T>&& task)
+template <typename Failure, typename T>
+QString outcomeOf(QCoro::Task<T>&& task)
 {
     try {
         awaitTask(std::move(task));
@@ -98,15 +99,16 @@ private Q_SLOTS:
         const QString key = newKey();
         const auto pay = [&](SupabasePaymentRepository& repository) {
             return repository.recordPaymentWithAllocations(m_owner.workspaceId, m_tenancy.tenancyId, 400000,
-                                                           PaymentMethod::upi, paidAt, QStringLiteral("UPI 42"),
-                                                           lines, key);
+                                                           PaymentMethod::upi, paidAt, QStringLiteral("UPI 42"), lines,
+                                                           key);
         };
         Payment a;
         Payment b;
         if (concurrent) {
             // Both tries reach the back end while the charge they pay is locked: the first that runs
             // takes the key and waits for the charge, the other waits for the key.
-            HeldRowLock lock(QStringLiteral("select 1 from public.rent_charges where id = '%1' for update").arg(charge.id));
+            HeldRowLock lock(
+                QStringLiteral("select 1 from public.rent_charges where id = '%1' for update").arg(charge.id));
             QCoro::Task<Payment> ta = pay(first);
             QCoro::Task<Payment> tb = pay(other);
             QTest::qWait(1500);
@@ -146,10 +148,11 @@ private Q_SLOTS:
         const QString key = newKey();
         awaitTask(payments.recordPaymentWithAllocations(m_owner.workspaceId, m_tenancy.tenancyId, 1000,
                                                         PaymentMethod::cash, paidAt, std::nullopt, {}, key));
-        QCOMPARE(outcomeOf<PaymentFailure>(payments.recordPaymentWithAllocations(
-                     m_owner.workspaceId, m_tenancy.tenancyId, 1001, PaymentMethod::cash, paidAt, std::nullopt, {}, key)),
-                 QStringLiteral("This payment was already recorded with other details. Close the dialog and check "
-                                "the payments."));
+        QCOMPARE(
+            outcomeOf<PaymentFailure>(payments.recordPaymentWithAllocations(
+                m_owner.workspaceId, m_tenancy.tenancyId, 1001, PaymentMethod::cash, paidAt, std::nullopt, {}, key)),
+            QStringLiteral("This payment was already recorded with other details. Close the dialog and check "
+                           "the payments."));
         // Without a key, every call books a payment of its own.
         const Payment one = awaitTask(payments.recordPaymentWithAllocations(
             m_owner.workspaceId, m_tenancy.tenancyId, 1000, PaymentMethod::cash, paidAt, std::nullopt, {}));
@@ -170,11 +173,12 @@ private Q_SLOTS:
         QFETCH(bool, concurrent);
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-90), 1000000);
         const QString creditId = LedgerSeed::sqlValue(
-            QStringLiteral("with c as (insert into public.tenant_credits (workspace_id, tenancy_id) values ('%1', '%2') "
-                           "returning id, workspace_id) "
-                           "insert into public.tenant_credit_transactions (workspace_id, tenant_credit_id, "
-                           "transaction_type, amount_minor_units, transaction_date) "
-                           "select workspace_id, id, 'issued', 250000, current_date from c returning tenant_credit_id")
+            QStringLiteral(
+                "with c as (insert into public.tenant_credits (workspace_id, tenancy_id) values ('%1', '%2') "
+                "returning id, workspace_id) "
+                "insert into public.tenant_credit_transactions (workspace_id, tenant_credit_id, "
+                "transaction_type, amount_minor_units, transaction_date) "
+                "select workspace_id, id, 'issued', 250000, current_date from c returning tenant_credit_id")
                 .arg(m_owner.workspaceId, tenancy.tenancyId));
         const auto second = LedgerSeed::secondClientOf(m_owner);
         SupabaseTenantCreditRepository first(*m_owner.client);
@@ -186,7 +190,8 @@ private Q_SLOTS:
         TenantCreditTransaction a;
         TenantCreditTransaction b;
         if (concurrent) {
-            HeldRowLock lock(QStringLiteral("select 1 from public.tenant_credits where id = '%1' for update").arg(creditId));
+            HeldRowLock lock(
+                QStringLiteral("select 1 from public.tenant_credits where id = '%1' for update").arg(creditId));
             QCoro::Task<TenantCreditTransaction> ta = refund(first);
             QCoro::Task<TenantCreditTransaction> tb = refund(other);
             QTest::qWait(1500);
@@ -199,8 +204,9 @@ private Q_SLOTS:
         }
         QCOMPARE(a.amountMinorUnits, 100000);
         QCOMPARE(b.amountMinorUnits, 100000);
-        QCOMPARE(countOf(QStringLiteral("select count(*) from public.tenant_credit_transactions where id = '%1'").arg(key)),
-                 1);
+        QCOMPARE(
+            countOf(QStringLiteral("select count(*) from public.tenant_credit_transactions where id = '%1'").arg(key)),
+            1);
         QList<qint64> refunded;
         for (const TenantCreditTransaction& t : awaitTask(first.getTransactions(creditId))) {
             if (t.type == TenantCreditTransactionType::refunded)

@@ -34,10 +34,10 @@ Portfolio portfolio(const QString& tag)
     SupabasePropertyRepository properties(*p.owner.client);
     SupabaseUnitRepository units(*p.owner.client);
     SupabaseTenantRepository tenants(*p.owner.client);
-    const QString propertyId = awaitTask(properties.createProperty(QStringLiteral("Rose Apartments"),
-                                                                   PropertyType::residential, std::nullopt,
-                                                                   p.owner.workspaceId))
-                                   .id;
+    const QString propertyId =
+        awaitTask(properties.createProperty(QStringLiteral("Rose Apartments"), PropertyType::residential, std::nullopt,
+                                            p.owner.workspaceId))
+            .id;
     p.unitA = awaitTask(units.createUnit(QStringLiteral("A"), 10000, propertyId, p.owner.workspaceId)).id;
     p.unitB = awaitTask(units.createUnit(QStringLiteral("B"), 11000, propertyId, p.owner.workspaceId)).id;
     p.tenantId = awaitTask(tenants.createTenant(QStringLiteral("Farah Khan"), std::nullopt, p.owner.workspaceId)).id;
@@ -99,8 +99,8 @@ private Q_SLOTS:
     {
         Portfolio p = portfolio(QStringLiteral("tenancy.moveout"));
         SupabaseTenancyRepository tenancies(*p.owner.client);
-        const Tenancy tenancy = awaitTask(tenancies.startTenancy(p.unitA, p.tenantId, QDate(2025, 1, 1), 900'000,
-                                                                 std::nullopt, p.owner.workspaceId));
+        const Tenancy tenancy = awaitTask(
+            tenancies.startTenancy(p.unitA, p.tenantId, QDate(2025, 1, 1), 900'000, std::nullopt, p.owner.workspaceId));
 
         const Tenancy planned = awaitTask(tenancies.setPlannedMoveOutDate(QDate(2025, 8, 15), tenancy.id));
         QCOMPARE(planned.id, tenancy.id);
@@ -117,19 +117,20 @@ private Q_SLOTS:
         const Tenancy active = awaitTask(tenancies.startTenancy(p.unitA, p.tenantId, QDate(2025, 3, 10), 800'000,
                                                                 std::nullopt, p.owner.workspaceId));
 
-        QCOMPARE(failureMessage<TenancyFailure>(tenancies.startTenancy(p.unitA, p.tenantId, QDate(2025, 4, 1), 800'000, std::nullopt,
-                                                  p.owner.workspaceId)),
+        QCOMPARE(failureMessage<TenancyFailure>(tenancies.startTenancy(p.unitA, p.tenantId, QDate(2025, 4, 1), 800'000,
+                                                                       std::nullopt, p.owner.workspaceId)),
                  QString::fromLatin1(SupabaseTenancyRepository::kActiveTenancyExistsMessage));
-        QCOMPARE(failureMessage<TenancyFailure>(tenancies.startTenancy(p.unitB, p.tenantId, QDate(2025, 4, 1), 800'000, 32,
-                                                  p.owner.workspaceId)),
+        QCOMPARE(failureMessage<TenancyFailure>(
+                     tenancies.startTenancy(p.unitB, p.tenantId, QDate(2025, 4, 1), 800'000, 32, p.owner.workspaceId)),
                  QString::fromLatin1(SupabaseTenancyRepository::kDueDayMessage));
-        QCOMPARE(failureMessage<TenancyFailure>(tenancies.startTenancy(p.unitB, p.tenantId, QDate(2025, 4, 1), 800'000, 0,
-                                                  p.owner.workspaceId)),
+        QCOMPARE(failureMessage<TenancyFailure>(
+                     tenancies.startTenancy(p.unitB, p.tenantId, QDate(2025, 4, 1), 800'000, 0, p.owner.workspaceId)),
                  QString::fromLatin1(SupabaseTenancyRepository::kDueDayMessage));
         QCOMPARE(failureMessage<TenancyFailure>(tenancies.endTenancy(QDate(2025, 3, 9), active.id)),
                  QString::fromLatin1(SupabaseTenancyRepository::kEndBeforeStartMessage));
         QCOMPARE(stored(QStringLiteral("state"), active.id), QStringLiteral("active"));
-        QCOMPARE(failureMessage<TenancyFailure>(tenancies.endTenancy(QDate(2025, 3, 9), QUuid::createUuid().toString(QUuid::WithoutBraces))),
+        QCOMPARE(failureMessage<TenancyFailure>(
+                     tenancies.endTenancy(QDate(2025, 3, 9), QUuid::createUuid().toString(QUuid::WithoutBraces))),
                  QString::fromLatin1(SupabaseTenancyRepository::kFallbackMessage));
         // Ending on the day it started is allowed.
         QCOMPARE(awaitTask(tenancies.endTenancy(QDate(2025, 3, 10), active.id)).state, TenancyState::ended);
@@ -140,12 +141,12 @@ private Q_SLOTS:
         Portfolio p = portfolio(QStringLiteral("tenancy.owner"));
         auto stranger = LedgerSeed::ownerWithWorkspace(QStringLiteral("tenancy.stranger"));
         SupabaseTenancyRepository tenancies(*stranger.client);
-        QCOMPARE(failureMessage<TenancyFailure>(tenancies.startTenancy(p.unitA, p.tenantId, QDate(2025, 1, 1), 100, std::nullopt,
-                                                  p.owner.workspaceId)),
+        QCOMPARE(failureMessage<TenancyFailure>(tenancies.startTenancy(p.unitA, p.tenantId, QDate(2025, 1, 1), 100,
+                                                                       std::nullopt, p.owner.workspaceId)),
                  QStringLiteral("You don't have permission to do that in this workspace."));
         // Nor may another workspace's units be let from one's own.
-        QCOMPARE(failureMessage<TenancyFailure>(tenancies.startTenancy(p.unitA, p.tenantId, QDate(2025, 1, 1), 100, std::nullopt,
-                                                  stranger.workspaceId)),
+        QCOMPARE(failureMessage<TenancyFailure>(tenancies.startTenancy(p.unitA, p.tenantId, QDate(2025, 1, 1), 100,
+                                                                       std::nullopt, stranger.workspaceId)),
                  QStringLiteral("You don't have permission to do that in this workspace."));
         QVERIFY(awaitTask(tenancies.getTenancies(p.owner.workspaceId)).isEmpty());
     }

@@ -14,7 +14,9 @@
 
 namespace {
 
-template <typename Failure, typename T> QString failureOf(QCoro::Task<T>&& task) {
+template <typename Failure, typename T>
+QString failureOf(QCoro::Task<T>&& task)
+{
     try {
         awaitTask(std::move(task));
     } catch (const Failure& failure) {
@@ -28,12 +30,14 @@ template <typename Failure, typename T> QString failureOf(QCoro::Task<T>&& task)
 class LiveTestUtilityRepositories : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("utilities"));
         m_today = LedgerSeed::businessToday();
     }
 
-    void configurationsAreCreatedUpdatedAndListed() {
+    void configurationsAreCreatedUpdatedAndListed()
+    {
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-30), 1000000);
         SupabaseUtilityConfigRepository repository(*m_owner.client);
         const UtilityConfig electricity = awaitTask(repository.createConfig(
@@ -45,20 +49,18 @@ private Q_SLOTS:
         QCOMPARE(electricity.defaultRateMinorUnits, std::optional<qint64>(850));
         QVERIFY(!electricity.autoBillStartDate.has_value());
 
-        const UtilityConfig water = awaitTask(repository.createConfig(
-            m_owner.workspaceId, tenancy.unitId, UtilityType::water, UtilityBillingMode::fixed, std::nullopt,
-            std::nullopt, qint64(30000), QDate(2025, 1, 1)));
+        const UtilityConfig water = awaitTask(
+            repository.createConfig(m_owner.workspaceId, tenancy.unitId, UtilityType::water, UtilityBillingMode::fixed,
+                                    std::nullopt, std::nullopt, qint64(30000), QDate(2025, 1, 1)));
         QCOMPARE(water.autoBillStartDate, std::optional<QDate>(QDate(2025, 1, 1)));
 
-        const QList<UtilityConfig> listed =
-            awaitTask(repository.getConfigs(m_owner.workspaceId, tenancy.unitId));
+        const QList<UtilityConfig> listed = awaitTask(repository.getConfigs(m_owner.workspaceId, tenancy.unitId));
         QCOMPARE(listed.size(), 2);
         QCOMPARE(listed[0].id, water.id);
         QCOMPARE(listed[1].id, electricity.id);
 
-        const UtilityConfig changed =
-            awaitTask(repository.updateConfig(electricity.id, UtilityBillingMode::fixed, std::nullopt,
-                                              std::nullopt, qint64(50000), std::nullopt));
+        const UtilityConfig changed = awaitTask(repository.updateConfig(
+            electricity.id, UtilityBillingMode::fixed, std::nullopt, std::nullopt, qint64(50000), std::nullopt));
         QCOMPARE(changed.utilityType, UtilityType::electricity);
         QCOMPARE(changed.billingMode, UtilityBillingMode::fixed);
         QVERIFY(!changed.meterNumber.has_value());
@@ -66,41 +68,39 @@ private Q_SLOTS:
         QCOMPARE(changed.defaultFixedChargeMinorUnits, std::optional<qint64>(50000));
 
         QCOMPARE(failureOf<UtilityConfigFailure>(repository.createConfig(
-                     m_owner.workspaceId, tenancy.unitId, UtilityType::water, UtilityBillingMode::fixed,
-                     std::nullopt, std::nullopt, qint64(100), std::nullopt)),
+                     m_owner.workspaceId, tenancy.unitId, UtilityType::water, UtilityBillingMode::fixed, std::nullopt,
+                     std::nullopt, qint64(100), std::nullopt)),
                  QStringLiteral("This unit already has an active configuration for that utility."));
-        QCOMPARE(failureOf<UtilityConfigFailure>(
-                     repository.updateConfig(electricity.id, UtilityBillingMode::metered, std::nullopt,
-                                             std::nullopt, std::nullopt, std::nullopt)),
-                 QStringLiteral(
-                     "Enter the fields this billing mode needs: a rate for metered, or a fixed charge for "
-                     "fixed."));
-        QCOMPARE(failureOf<UtilityConfigFailure>(
-                     repository.updateConfig(electricity.id, UtilityBillingMode::metered, std::nullopt,
-                                             qint64(-5), std::nullopt, std::nullopt)),
+        QCOMPARE(failureOf<UtilityConfigFailure>(repository.updateConfig(electricity.id, UtilityBillingMode::metered,
+                                                                         std::nullopt, std::nullopt, std::nullopt,
+                                                                         std::nullopt)),
+                 QStringLiteral("Enter the fields this billing mode needs: a rate for metered, or a fixed charge for "
+                                "fixed."));
+        QCOMPARE(failureOf<UtilityConfigFailure>(repository.updateConfig(electricity.id, UtilityBillingMode::metered,
+                                                                         std::nullopt, qint64(-5), std::nullopt,
+                                                                         std::nullopt)),
                  QStringLiteral("Rate and fixed charge cannot be negative."));
 
-        LiveClient::runSql(
-            QStringLiteral("update public.utility_configs set archived_at = now() where id = :'id'"),
-            {{QStringLiteral("id"), water.id}});
-        const QList<UtilityConfig> inUse =
-            awaitTask(repository.getConfigs(m_owner.workspaceId, tenancy.unitId));
+        LiveClient::runSql(QStringLiteral("update public.utility_configs set archived_at = now() where id = :'id'"),
+                           {{QStringLiteral("id"), water.id}});
+        const QList<UtilityConfig> inUse = awaitTask(repository.getConfigs(m_owner.workspaceId, tenancy.unitId));
         QCOMPARE(inUse.size(), 1);
         QCOMPARE(inUse[0].id, electricity.id);
     }
 
-    void billsAreCreatedCheckedAndListed() {
+    void billsAreCreatedCheckedAndListed()
+    {
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-90), 1000000);
         SupabaseUtilityConfigRepository configs(*m_owner.client);
         SupabaseUtilityChargeRepository bills(*m_owner.client);
         awaitTask(configs.createConfig(m_owner.workspaceId, tenancy.unitId, UtilityType::electricity,
-                                       UtilityBillingMode::metered, QStringLiteral("EB-5"), qint64(825),
-                                       std::nullopt, std::nullopt));
+                                       UtilityBillingMode::metered, QStringLiteral("EB-5"), qint64(825), std::nullopt,
+                                       std::nullopt));
         const qint64 total = *calculateMeteredTotalMinorUnits(1250500, 1200000, 825, qint64(5000));
-        const UtilityCharge march = awaitTask(bills.createCharge(
-            m_owner.workspaceId, tenancy.unitId, tenancy.tenancyId, UtilityType::electricity,
-            UtilityBillingMode::metered, QDate(2025, 3, 1), QDate(2025, 3, 31), qint64(1200000),
-            qint64(1250500), qint64(825), qint64(5000), total));
+        const UtilityCharge march = awaitTask(bills.createCharge(m_owner.workspaceId, tenancy.unitId, tenancy.tenancyId,
+                                                                 UtilityType::electricity, UtilityBillingMode::metered,
+                                                                 QDate(2025, 3, 1), QDate(2025, 3, 31), qint64(1200000),
+                                                                 qint64(1250500), qint64(825), qint64(5000), total));
         QCOMPARE(march.previousReadingMilliUnits, std::optional<qint64>(1200000));
         QCOMPARE(march.currentReadingMilliUnits, std::optional<qint64>(1250500));
         QCOMPARE(march.totalAmountMinorUnits, total);
@@ -109,10 +109,9 @@ private Q_SLOTS:
         QCOMPARE(march.status, std::optional<UtilityChargeStatus>(UtilityChargeStatus::unpaid));
         QVERIFY(march.chargeId.has_value());
 
-        const UtilityCharge water = awaitTask(
-            bills.createCharge(m_owner.workspaceId, tenancy.unitId, tenancy.tenancyId, UtilityType::water,
-                               UtilityBillingMode::fixed, QDate(2025, 4, 1), QDate(2025, 4, 30), std::nullopt,
-                               std::nullopt, std::nullopt, qint64(30000), 30000));
+        const UtilityCharge water = awaitTask(bills.createCharge(
+            m_owner.workspaceId, tenancy.unitId, tenancy.tenancyId, UtilityType::water, UtilityBillingMode::fixed,
+            QDate(2025, 4, 1), QDate(2025, 4, 30), std::nullopt, std::nullopt, std::nullopt, qint64(30000), 30000));
         QVERIFY(!water.previousReadingMilliUnits.has_value());
         QVERIFY(!water.rateMinorUnits.has_value());
 
@@ -126,31 +125,31 @@ private Q_SLOTS:
         QCOMPARE(electricity[0].id, march.id);
 
         const auto metered = [&](QDate start, QDate end, qint64 previous, qint64 current, qint64 amount) {
-            return bills.createCharge(m_owner.workspaceId, tenancy.unitId, tenancy.tenancyId,
-                                      UtilityType::electricity, UtilityBillingMode::metered, start, end,
-                                      previous, current, qint64(825), std::nullopt, amount);
+            return bills.createCharge(m_owner.workspaceId, tenancy.unitId, tenancy.tenancyId, UtilityType::electricity,
+                                      UtilityBillingMode::metered, start, end, previous, current, qint64(825),
+                                      std::nullopt, amount);
         };
+        QCOMPARE(
+            failureOf<UtilityChargeFailure>(metered(QDate(2025, 3, 1), QDate(2025, 3, 31), 1250500, 1260500, 8250)),
+            QStringLiteral("A bill for this billing period already exists."));
+        QCOMPARE(
+            failureOf<UtilityChargeFailure>(metered(QDate(2025, 5, 1), QDate(2025, 5, 31), 1250500, 1260500, 8251)),
+            QStringLiteral("Something went wrong calculating this bill. Please try again."));
+        QCOMPARE(
+            failureOf<UtilityChargeFailure>(metered(QDate(2025, 5, 1), QDate(2025, 5, 31), 1260500, 1250500, -8250)),
+            QStringLiteral("Current reading cannot be less than the previous reading."));
+        QCOMPARE(
+            failureOf<UtilityChargeFailure>(metered(QDate(2025, 5, 31), QDate(2025, 5, 1), 1250500, 1260500, 8250)),
+            QStringLiteral("The billing period end date cannot be before the start date."));
         QCOMPARE(failureOf<UtilityChargeFailure>(
-                     metered(QDate(2025, 3, 1), QDate(2025, 3, 31), 1250500, 1260500, 8250)),
-                 QStringLiteral("A bill for this billing period already exists."));
-        QCOMPARE(failureOf<UtilityChargeFailure>(
-                     metered(QDate(2025, 5, 1), QDate(2025, 5, 31), 1250500, 1260500, 8251)),
-                 QStringLiteral("Something went wrong calculating this bill. Please try again."));
-        QCOMPARE(failureOf<UtilityChargeFailure>(
-                     metered(QDate(2025, 5, 1), QDate(2025, 5, 31), 1260500, 1250500, -8250)),
-                 QStringLiteral("Current reading cannot be less than the previous reading."));
-        QCOMPARE(failureOf<UtilityChargeFailure>(
-                     metered(QDate(2025, 5, 31), QDate(2025, 5, 1), 1250500, 1260500, 8250)),
-                 QStringLiteral("The billing period end date cannot be before the start date."));
-        QCOMPARE(failureOf<UtilityChargeFailure>(bills.createCharge(
-                     m_owner.workspaceId, LedgerSeed::unknownId(), std::nullopt, UtilityType::water,
-                     UtilityBillingMode::fixed, QDate(2025, 5, 1), QDate(2025, 5, 31), std::nullopt,
-                     std::nullopt, std::nullopt, qint64(100), 100)),
+                     bills.createCharge(m_owner.workspaceId, LedgerSeed::unknownId(), std::nullopt, UtilityType::water,
+                                        UtilityBillingMode::fixed, QDate(2025, 5, 1), QDate(2025, 5, 31), std::nullopt,
+                                        std::nullopt, std::nullopt, qint64(100), 100)),
                  QStringLiteral("That unit could not be found. Please try again."));
         QCOMPARE(failureOf<UtilityChargeFailure>(bills.createCharge(
                      m_owner.workspaceId, tenancy.unitId, LedgerSeed::unknownId(), UtilityType::water,
-                     UtilityBillingMode::fixed, QDate(2025, 5, 1), QDate(2025, 5, 31), std::nullopt,
-                     std::nullopt, std::nullopt, qint64(100), 100)),
+                     UtilityBillingMode::fixed, QDate(2025, 5, 1), QDate(2025, 5, 31), std::nullopt, std::nullopt,
+                     std::nullopt, qint64(100), 100)),
                  QStringLiteral("That tenancy could not be found. Please try again."));
 
         const auto outsider = LiveClient::signedInClient(QStringLiteral("utility-outsider"));
@@ -159,28 +158,27 @@ private Q_SLOTS:
                  QStringLiteral("You don't have permission to do that in this workspace."));
     }
 
-    void vacantUnitBillHasNoTenancy() {
+    void vacantUnitBillHasNoTenancy()
+    {
         const QString unitId = LedgerSeed::addVacantUnit(m_owner.workspaceId);
         SupabaseUtilityChargeRepository bills(*m_owner.client);
-        const UtilityCharge bill =
-            awaitTask(bills.createCharge(m_owner.workspaceId, unitId, std::nullopt, UtilityType::water,
-                                         UtilityBillingMode::fixed, QDate(2025, 6, 1), QDate(2025, 6, 30),
-                                         std::nullopt, std::nullopt, std::nullopt, qint64(20000), 20000));
+        const UtilityCharge bill = awaitTask(bills.createCharge(
+            m_owner.workspaceId, unitId, std::nullopt, UtilityType::water, UtilityBillingMode::fixed, QDate(2025, 6, 1),
+            QDate(2025, 6, 30), std::nullopt, std::nullopt, std::nullopt, qint64(20000), 20000));
         QVERIFY(!bill.tenancyId.has_value());
         QVERIFY(!bill.chargeId.has_value());
     }
 
-    void fixedConfigurationsBillThemselves() {
+    void fixedConfigurationsBillThemselves()
+    {
         auto owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("auto-bills"));
         const QDate start(m_today.year(), m_today.month(), 1);
         const auto tenancy = LedgerSeed::addTenancy(owner.workspaceId, start.addMonths(-1), 1000000);
         SupabaseUtilityConfigRepository configs(*owner.client);
         SupabaseUtilityChargeRepository bills(*owner.client);
-        awaitTask(configs.createConfig(owner.workspaceId, tenancy.unitId, UtilityType::water,
-                                       UtilityBillingMode::fixed, std::nullopt, std::nullopt, qint64(25000),
-                                       start.addMonths(-1)));
-        const QList<UtilityChargeGenerationResult> results =
-            awaitTask(bills.generateDueCharges(owner.workspaceId));
+        awaitTask(configs.createConfig(owner.workspaceId, tenancy.unitId, UtilityType::water, UtilityBillingMode::fixed,
+                                       std::nullopt, std::nullopt, qint64(25000), start.addMonths(-1)));
+        const QList<UtilityChargeGenerationResult> results = awaitTask(bills.generateDueCharges(owner.workspaceId));
         QVERIFY(!results.isEmpty());
         for (const UtilityChargeGenerationResult& result : results)
             QVERIFY(result.succeeded);

@@ -20,18 +20,21 @@ namespace {
 
 const char* const kPermission = "You don't have permission to do that in this workspace.";
 
-void addColumns() {
+void addColumns()
+{
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("sentence");
 }
 
-void row(const char* name, const char* code, const char* message, const char* sentence) {
-    QTest::newRow(name) << QString::fromUtf8(code) << QString::fromUtf8(message)
-                        << QString::fromUtf8(sentence);
+void row(const char* name, const char* code, const char* message, const char* sentence)
+{
+    QTest::newRow(name) << QString::fromUtf8(code) << QString::fromUtf8(message) << QString::fromUtf8(sentence);
 }
 
-template <typename Repository> void check() {
+template <typename Repository>
+void check()
+{
     QFETCH(QString, code);
     QFETCH(QString, message);
     QFETCH(QString, sentence);
@@ -43,17 +46,16 @@ template <typename Repository> void check() {
 class TestLedgerErrorMessages : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void rentCharges_data() {
+    void rentCharges_data()
+    {
         addColumns();
         const char* fallback = "Something went wrong saving this rent charge. Please try again.";
-        row("permission, whatever the message", "42501", "amount_minor_units must be greater than zero",
-            kPermission);
+        row("permission, whatever the message", "42501", "amount_minor_units must be greater than zero", kPermission);
         row("amount", "P0001", "amount_minor_units must be greater than zero", "Enter a valid amount.");
         row("tenancy missing", "P0001", "tenancy 7f0c not found in workspace 11aa",
             "That tenancy could not be found. Please try again.");
         row("not a member", "P0001", "user 5 is not a member of workspace 11aa", kPermission);
-        row("foreign key", "23503",
-            "insert or update on table \"rent_charges\" violates foreign key constraint",
+        row("foreign key", "23503", "insert or update on table \"rent_charges\" violates foreign key constraint",
             "That tenancy could not be found. Please try again.");
         row("check", "23514", "new row for relation \"rent_charges\" violates check constraint \"x\"",
             "Enter a valid amount and due date.");
@@ -63,7 +65,8 @@ private Q_SLOTS:
     }
     void rentCharges() { check<SupabaseRentChargeRepository>(); }
 
-    void otherCharges_data() {
+    void otherCharges_data()
+    {
         addColumns();
         row("permission", "42501", "permission denied", kPermission);
         row("check, any", "23514", "violates check constraint \"other_charges_description_not_blank_chk\"",
@@ -79,12 +82,12 @@ private Q_SLOTS:
     }
     void otherCharges() { check<SupabaseOtherChargeRepository>(); }
 
-    void lateFees_data() {
+    void lateFees_data()
+    {
         addColumns();
         const char* fallback = "Something went wrong. Please try again.";
         row("permission", "42501", "permission denied for table late_fee_rules", kPermission);
-        row("second rule", "23505",
-            "duplicate key value violates unique constraint \"late_fee_rules_tenancy_key\"",
+        row("second rule", "23505", "duplicate key value violates unique constraint \"late_fee_rules_tenancy_key\"",
             "This tenancy already has a late fee rule — edit it instead of creating a new one.");
         row("grace period", "23514",
             "new row for relation \"late_fee_rules\" violates check constraint "
@@ -104,20 +107,19 @@ private Q_SLOTS:
             "late fee charge 9 has been waived, reversed, or corrected and can no longer be paid",
             "This late fee has been waived and can no longer be paid.");
         row("reason", "P0001", "a reason is required", "Enter a reason.");
-        row("P0001 without a known fragment", "P0001", "late fee charge 9 not found in workspace 1",
-            fallback);
+        row("P0001 without a known fragment", "P0001", "late fee charge 9 not found in workspace 1", fallback);
         row("code not in the table", "23503", "violates foreign key constraint", fallback);
     }
     void lateFees() { check<SupabaseLateFeeRepository>(); }
 
-    void payments_data() {
+    void payments_data()
+    {
         addColumns();
         const char* outstanding = "That amount is more than this charge's remaining outstanding balance.";
         row("permission", "42501", "user 5 is not a member of workspace 1", kPermission);
         row("foreign key", "23503", "violates foreign key constraint \"payments_tenancy_id_fkey\"",
             "That tenancy could not be found. Please try again.");
-        row("check", "23514", "violates check constraint \"payments_amount_positive_chk\"",
-            "Enter a valid amount.");
+        row("check", "23514", "violates check constraint \"payments_amount_positive_chk\"", "Enter a valid amount.");
         row("amount", "P0001", "amount_minor_units must be greater than zero", "Enter a valid amount.");
         row("not a member", "P0001", "user 5 is not a member of workspace 1", kPermission);
         row("another tenancy's charge", "P0001", "charge 4 belongs to a different tenancy than this payment",
@@ -149,7 +151,8 @@ private Q_SLOTS:
     }
     void payments() { check<SupabasePaymentRepository>(); }
 
-    void allocations_data() {
+    void allocations_data()
+    {
         addColumns();
         row("permission", "42501", "permission denied for table payment_allocations", kPermission);
         row("amount", "P0001", "amount_minor_units must be greater than zero", "Enter a valid amount.");
@@ -164,7 +167,8 @@ private Q_SLOTS:
     }
     void allocations() { check<SupabasePaymentAllocationRepository>(); }
 
-    void receiptSnapshots_data() {
+    void receiptSnapshots_data()
+    {
         addColumns();
         row("permission", "42501", "permission denied", "You don't have permission to view that receipt.");
         row("anything else", "P0001", "not found in workspace",
@@ -172,7 +176,8 @@ private Q_SLOTS:
     }
     void receiptSnapshots() { check<SupabasePaymentReceiptSnapshotRepository>(); }
 
-    void utilityConfigs_data() {
+    void utilityConfigs_data()
+    {
         addColumns();
         const char* negative = "Rate and fixed charge cannot be negative.";
         row("permission", "42501", "permission denied", kPermission);
@@ -181,8 +186,8 @@ private Q_SLOTS:
             "This unit already has an active configuration for that utility.");
         row("billing mode", "23514", "violates check constraint \"utility_configs_billing_mode_chk\"",
             "Enter the fields this billing mode needs: a rate for metered, or a fixed charge for fixed.");
-        row("negative rate", "23514",
-            "violates check constraint \"utility_configs_default_rate_non_negative_chk\"", negative);
+        row("negative rate", "23514", "violates check constraint \"utility_configs_default_rate_non_negative_chk\"",
+            negative);
         row("negative fixed charge", "23514",
             "violates check constraint \"utility_configs_default_fixed_charge_non_negative_chk\"", negative);
         row("another check", "23514", "violates check constraint \"utility_configs_utility_type_chk\"",
@@ -190,7 +195,8 @@ private Q_SLOTS:
     }
     void utilityConfigs() { check<SupabaseUtilityConfigRepository>(); }
 
-    void utilityCharges_data() {
+    void utilityCharges_data()
+    {
         addColumns();
         const char* negative = "Rate and fixed charge cannot be negative.";
         const char* fallback = "Something went wrong saving this bill. Please try again.";
@@ -202,8 +208,7 @@ private Q_SLOTS:
             "That unit could not be found. Please try again.");
         row("tenancy missing", "P0001", "tenancy 3 not found in workspace 1",
             "That tenancy could not be found. Please try again.");
-        row("stored period", "23505",
-            "a bill for this billing period already exists (2025-03-01 to 2025-03-31)",
+        row("stored period", "23505", "a bill for this billing period already exists (2025-03-01 to 2025-03-31)",
             "A bill for this billing period already exists.");
         row("foreign key", "23503", "violates foreign key constraint \"utility_charges_tenancy_unit_fkey\"",
             "Something went wrong linking this tenancy. Please try again.");
@@ -212,8 +217,7 @@ private Q_SLOTS:
         row("negative reading", "23514",
             "violates check constraint \"utility_charges_previous_reading_non_negative_chk\"",
             "Readings cannot be negative.");
-        row("negative rate", "23514", "violates check constraint \"utility_charges_rate_non_negative_chk\"",
-            negative);
+        row("negative rate", "23514", "violates check constraint \"utility_charges_rate_non_negative_chk\"", negative);
         row("negative fixed charge", "23514",
             "violates check constraint \"utility_charges_fixed_charge_non_negative_chk\"", negative);
         row("period", "23514", "violates check constraint \"utility_charges_period_chk\"",
@@ -227,21 +231,21 @@ private Q_SLOTS:
     }
     void utilityCharges() { check<SupabaseUtilityChargeRepository>(); }
 
-    void securityDeposits_data() {
+    void securityDeposits_data()
+    {
         addColumns();
         const char* fallback = "Something went wrong saving this. Please try again.";
         row("permission", "42501", "new row violates row-level security policy", kPermission);
         row("second deposit", "23505",
             "duplicate key value violates unique constraint \"security_deposits_tenancy_key\"",
             "This tenancy already has a security deposit.");
-        row("unit and tenancy", "23503",
-            "violates foreign key constraint \"security_deposits_tenancy_unit_fkey\"",
+        row("unit and tenancy", "23503", "violates foreign key constraint \"security_deposits_tenancy_unit_fkey\"",
             "That unit and tenancy do not match. Please try again.");
         row("deduction without a reason", "23514",
             "violates check constraint \"security_deposit_transactions_deduction_reason_chk\"",
             "Enter a reason for this deduction.");
-        row("another check", "23514",
-            "violates check constraint \"security_deposit_transactions_amount_positive_chk\"", fallback);
+        row("another check", "23514", "violates check constraint \"security_deposit_transactions_amount_positive_chk\"",
+            fallback);
         row("settled", "P0001", "security deposit 2 is already settled",
             "This security deposit is already settled — no further transactions are allowed.");
         row("above the balance", "P0001", "insufficient active refundable balance: requested 5, available 1",
@@ -249,15 +253,15 @@ private Q_SLOTS:
         row("still refundable", "P0001", "security deposit 2 balance 100 is still refundable",
             "This deposit still has a refundable balance — record a final deduction or refund before "
             "settling.");
-        row("immutable", "P0001", "security_deposits.unit_id is immutable",
-            "That field can't be changed once set.");
+        row("immutable", "P0001", "security_deposits.unit_id is immutable", "That field can't be changed once set.");
         row("reopen", "P0001", "security deposit state cannot change once settled",
             "A settled security deposit cannot be reopened.");
         row("P0001 without a known fragment", "P0001", "something else", fallback);
     }
     void securityDeposits() { check<SupabaseSecurityDepositRepository>(); }
 
-    void tenantCredits_data() {
+    void tenantCredits_data()
+    {
         addColumns();
         row("permission", "42501", "user 5 is not a member of workspace 1", kPermission);
         row("check", "23514", "a refund must be more than 0 paise", "Enter a valid amount.");
@@ -265,33 +269,29 @@ private Q_SLOTS:
             "That amount is more than this credit's remaining balance.");
         row("not found", "P0001", "tenant credit 4 not found",
             "That tenant credit could not be found. Please try again.");
-        row("not found comes before membership", "P0001",
-            "tenant credit not found: not a member of workspace 1",
+        row("not found comes before membership", "P0001", "tenant credit not found: not a member of workspace 1",
             "That tenant credit could not be found. Please try again.");
         row("not a member", "P0001", "user 5 is not a member of workspace 1", kPermission);
-        row("anything else", "23505", "duplicate key",
-            "Something went wrong recording this refund. Please try again.");
+        row("anything else", "23505", "duplicate key", "Something went wrong recording this refund. Please try again.");
     }
     void tenantCredits() { check<SupabaseTenantCreditRepository>(); }
 
-    void settlements_data() {
+    void settlements_data()
+    {
         addColumns();
         row("permission", "42501", "user 5 is not a member of workspace 1", kPermission);
         row("not active", "P0001", "tenancy 3 is not active",
             "This tenancy is no longer active and cannot be settled again.");
-        row("settled", "P0001", "tenancy 3 has already been settled",
-            "This tenancy has already been settled.");
+        row("settled", "P0001", "tenancy 3 has already been settled", "This tenancy has already been settled.");
         row("future", "P0001", "move-out date 2099-01-01 is in the future",
             "Move-out date cannot be in the future. Settle on or after the actual move-out date.");
         row("before the start", "P0001", "move-out date 2020-01-01 is before this tenancy started",
             "Move-out date can't be before this tenancy started.");
         row("deposit balance", "P0001", "deposit allocations total 9 exceeds available deposit balance 5",
             "That amount is more than this deposit's remaining balance.");
-        row("deposit balance comes before not found", "P0001",
-            "exceeds available deposit balance: deposit not found",
+        row("deposit balance comes before not found", "P0001", "exceeds available deposit balance: deposit not found",
             "That amount is more than this deposit's remaining balance.");
-        row("negative", "P0001", "deposit allocation amount must not be negative",
-            "Enter a valid deposit amount.");
+        row("negative", "P0001", "deposit allocation amount must not be negative", "Enter a valid deposit amount.");
         row("twice", "P0001", "duplicate deposit allocation for charge 4",
             "That allocation was submitted twice — please reload and try again.");
         row("no current cycle", "P0001", "there is no current-cycle rent liability to apply a deposit to",
@@ -300,14 +300,11 @@ private Q_SLOTS:
             "That amount is more than the current cycle's remaining rent balance.");
         row("another tenancy's charge", "P0001", "charge 4 does not belong to this tenancy",
             "That charge could not be found for this tenancy. Please reload and try again.");
-        row("above a charge", "P0001",
-            "deposit allocation 9 exceeds the real outstanding balance 5 of charge 4",
+        row("above a charge", "P0001", "deposit allocation 9 exceeds the real outstanding balance 5 of charge 4",
             "That amount is more than this charge's remaining outstanding balance.");
-        row("current-cycle charge by id", "P0001",
-            "current-cycle rent charge 4 must be allocated via is_current_cycle",
+        row("current-cycle charge by id", "P0001", "current-cycle rent charge 4 must be allocated via is_current_cycle",
             "Please reload and try again.");
-        row("not found", "P0001", "tenancy 3 not found in workspace 1",
-            "That could not be found. Please try again.");
+        row("not found", "P0001", "tenancy 3 not found in workspace 1", "That could not be found. Please try again.");
         row("anything else", "P0001", "invalid deposit allocation payload",
             "Something went wrong settling this tenancy. Please try again.");
     }

@@ -36,7 +36,9 @@
 
 namespace {
 
-template <typename Failure, typename T> QString failureOf(QCoro::Task<T>&& task) {
+template <typename Failure, typename T>
+QString failureOf(QCoro::Task<T>&& task)
+{
     try {
         awaitTask(std::move(task));
     } catch (const Failure& failure) {
@@ -54,7 +56,8 @@ Q_DECLARE_METATYPE(Call)
 class TestLedgerRepositoriesOffline : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() {
+    void initTestCase()
+    {
         SupabaseClientOptions options;
         options.url = QUrl(QStringLiteral("http://127.0.0.1:1"));
         options.publishableKey = QStringLiteral("offline-key");
@@ -65,7 +68,8 @@ private Q_SLOTS:
         awaitTask(m_client->start());
     }
 
-    void lostConnection_data() {
+    void lostConnection_data()
+    {
         QTest::addColumn<Call>("call");
         const QString w = QStringLiteral("w");
         const QDate day(2025, 3, 1);
@@ -76,9 +80,8 @@ private Q_SLOTS:
             return failureOf<OtherChargeFailure>(
                 SupabaseOtherChargeRepository(c).createOtherCharge(w, w, QStringLiteral("x"), 1, day));
         });
-        QTest::newRow("late fees") << Call([=](SupabaseClient& c) {
-            return failureOf<LateFeeFailure>(SupabaseLateFeeRepository(c).getCharges(w));
-        });
+        QTest::newRow("late fees") << Call(
+            [=](SupabaseClient& c) { return failureOf<LateFeeFailure>(SupabaseLateFeeRepository(c).getCharges(w)); });
         QTest::newRow("payments") << Call([=](SupabaseClient& c) {
             return failureOf<PaymentFailure>(SupabasePaymentRepository(c).recordPaymentWithAllocations(
                 w, w, 1, PaymentMethod::upi, QDateTime(day, QTime(9, 0)), std::nullopt, {}));
@@ -88,8 +91,7 @@ private Q_SLOTS:
                 SupabasePaymentAllocationRepository(c).getAllocationsForCharges(w, {w}));
         });
         QTest::newRow("receipts") << Call([=](SupabaseClient& c) {
-            return failureOf<PaymentReceiptSnapshotFailure>(
-                SupabasePaymentReceiptSnapshotRepository(c).getSnapshot(w));
+            return failureOf<PaymentReceiptSnapshotFailure>(SupabasePaymentReceiptSnapshotRepository(c).getSnapshot(w));
         });
         QTest::newRow("utility configurations") << Call([=](SupabaseClient& c) {
             return failureOf<UtilityConfigFailure>(SupabaseUtilityConfigRepository(c).getConfigs(w, w));
@@ -110,13 +112,14 @@ private Q_SLOTS:
         });
     }
 
-    void lostConnection() {
+    void lostConnection()
+    {
         QFETCH(Call, call);
-        QCOMPARE(call(*m_client),
-                 QStringLiteral("No internet connection. Check your network and try again."));
+        QCOMPARE(call(*m_client), QStringLiteral("No internet connection. Check your network and try again."));
     }
 
-    void emptyIdListsAskNothing() {
+    void emptyIdListsAskNothing()
+    {
         // The client cannot reach anything, so an answer proves that nothing was asked.
         SupabasePaymentAllocationRepository allocations(*m_client);
         QVERIFY(awaitTask(allocations.getAllocationsForRentCharges(QStringLiteral("w"), {})).isEmpty());
@@ -124,19 +127,19 @@ private Q_SLOTS:
         QVERIFY(awaitTask(allocations.getAllocationsForPayments(QStringLiteral("w"), {})).isEmpty());
     }
 
-    void paymentParameters() {
+    void paymentParameters()
+    {
         const Json parameters = SupabasePaymentRepository::recordPaymentParameters(
             QStringLiteral("w1"), QStringLiteral("t1"), 250050, PaymentMethod::bank,
             QDateTime(QDate(2025, 3, 5), QTime(14, 7, 9)), std::nullopt,
             {{PayableChargeType::lateFee, QStringLiteral("f1"), 5000},
              {PayableChargeType::rent, QStringLiteral("r1"), 245050}});
-        QCOMPARE(
-            QString::fromUtf8(jsonBytes(parameters)),
-            QStringLiteral(
-                R"({"p_workspace_id":"w1","p_tenancy_id":"t1","p_amount_minor_units":250050,)"
-                R"("p_method":"bank","p_paid_at":"2025-03-05T14:07:09.000","p_reference_note":null,)"
-                R"("p_allocations":[{"charge_type":"late_fee","charge_ref_id":"f1","amount_minor_units":5000},)"
-                R"({"charge_type":"rent","charge_ref_id":"r1","amount_minor_units":245050}]})"));
+        QCOMPARE(QString::fromUtf8(jsonBytes(parameters)),
+                 QStringLiteral(
+                     R"({"p_workspace_id":"w1","p_tenancy_id":"t1","p_amount_minor_units":250050,)"
+                     R"("p_method":"bank","p_paid_at":"2025-03-05T14:07:09.000","p_reference_note":null,)"
+                     R"("p_allocations":[{"charge_type":"late_fee","charge_ref_id":"f1","amount_minor_units":5000},)"
+                     R"({"charge_type":"rent","charge_ref_id":"r1","amount_minor_units":245050}]})"));
 
         const Json utc = SupabasePaymentRepository::recordPaymentParameters(
             QStringLiteral("w1"), QStringLiteral("t1"), 1, PaymentMethod::cash,
@@ -147,16 +150,16 @@ private Q_SLOTS:
         QVERIFY(utc["p_allocations"].is_array() && utc["p_allocations"].empty());
     }
 
-    void settlementParameters() {
+    void settlementParameters()
+    {
         const Json parameters = SupabaseTenancySettlementRepository::settleParameters(
             QStringLiteral("w1"), QStringLiteral("t1"), QDate(2025, 7, 9),
             {{std::nullopt, 1200, true}, {QStringLiteral("c9"), 300, false}});
-        QCOMPARE(
-            QString::fromUtf8(jsonBytes(parameters)),
-            QStringLiteral(R"({"p_workspace_id":"w1","p_tenancy_id":"t1","p_move_out_date":"2025-07-09",)"
-                           R"("p_other_charges":[],"p_deposit_allocations":[)"
-                           R"({"is_current_cycle":true,"charge_id":null,"amount_minor_units":1200},)"
-                           R"({"is_current_cycle":false,"charge_id":"c9","amount_minor_units":300}]})"));
+        QCOMPARE(QString::fromUtf8(jsonBytes(parameters)),
+                 QStringLiteral(R"({"p_workspace_id":"w1","p_tenancy_id":"t1","p_move_out_date":"2025-07-09",)"
+                                R"("p_other_charges":[],"p_deposit_allocations":[)"
+                                R"({"is_current_cycle":true,"charge_id":null,"amount_minor_units":1200},)"
+                                R"({"is_current_cycle":false,"charge_id":"c9","amount_minor_units":300}]})"));
         const Json none = SupabaseTenancySettlementRepository::settleParameters(
             QStringLiteral("w1"), QStringLiteral("t1"), QDate(2025, 7, 9), {});
         QVERIFY(none["p_deposit_allocations"].is_array() && none["p_deposit_allocations"].empty());

@@ -10,13 +10,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hasEmail");
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("name");
-        QTest::newRow("text before the first at sign") << true << "asha.sharma@example.in" << "asha.sharma";
-        QTest::newRow("several at signs") << true << "a@b@example.in" << "a";
-        QTest::newRow("no at sign: whole") << true << "asha" << "asha";
-        QTest::newRow("at sign first: whole") << true << "@example.in" << "@example.in";
-        QTest::newRow("at sign last") << true << "asha@" << "asha";
-        QTest::newRow("empty address") << true << "" << "Signed in";
-        QTest::newRow("no address") << false << "" << "Signed in";
+        QTest::newRow("text before the first at sign") << true << "asha.sharma@example.in"
+                                                       << "asha.sharma";
+        QTest::newRow("several at signs") << true << "a@b@example.in"
+                                          << "a";
+        QTest::newRow("no at sign: whole") << true << "asha"
+                                           << "asha";
+        QTest::newRow("at sign first: whole") << true << "@example.in"
+                                              << "@example.in";
+        QTest::newRow("at sign last") << true << "asha@"
+                                      << "asha";
+        QTest::newRow("empty address") << true << ""
+                                       << "Signed in";
+        QTest::newRow("no address") << false << ""
+                                    << "Signed in";
     }
     void fallbackFromTheAddress()
     {

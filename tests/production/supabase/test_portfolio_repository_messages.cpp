@@ -57,49 +57,67 @@ private Q_SLOTS:
         for (const char* repository : {"property", "unit", "tenant", "tenancy", "backup"})
             QTest::addRow("%s: 42501", repository) << repository << "42501" << rls << kPermission;
 
-        QTest::newRow("property: duplicate key is no sentence of its own")
-            << "property" << "23505" << duplicate << kProperty;
-        QTest::newRow("property: no single row") << "property" << "PGRST116" << noRow << kProperty;
-        QTest::newRow("property: code compared exactly") << "property" << "42501 " << rls << kProperty;
+        QTest::newRow("property: duplicate key is no sentence of its own") << "property"
+                                                                           << "23505" << duplicate << kProperty;
+        QTest::newRow("property: no single row") << "property"
+                                                 << "PGRST116" << noRow << kProperty;
+        QTest::newRow("property: code compared exactly") << "property"
+                                                         << "42501 " << rls << kProperty;
 
-        QTest::newRow("unit: duplicate label") << "unit" << "23505" << duplicate << kDuplicateUnit;
-        QTest::newRow("unit: check") << "unit" << "23514" << QStringLiteral("violates check constraint") << kUnit;
-        QTest::newRow("unit: foreign key") << "unit" << "23503" << QString() << kUnit;
-        QTest::newRow("unit: no single row") << "unit" << "PGRST116" << noRow << kUnit;
+        QTest::newRow("unit: duplicate label") << "unit"
+                                               << "23505" << duplicate << kDuplicateUnit;
+        QTest::newRow("unit: check") << "unit"
+                                     << "23514" << QStringLiteral("violates check constraint") << kUnit;
+        QTest::newRow("unit: foreign key") << "unit"
+                                           << "23503" << QString() << kUnit;
+        QTest::newRow("unit: no single row") << "unit"
+                                             << "PGRST116" << noRow << kUnit;
 
-        QTest::newRow("tenant: duplicate key") << "tenant" << "23505" << duplicate << kTenant;
-        QTest::newRow("tenant: several active tenancies") << "tenant" << "PGRST116" << noRow << kTenant;
+        QTest::newRow("tenant: duplicate key") << "tenant"
+                                               << "23505" << duplicate << kTenant;
+        QTest::newRow("tenant: several active tenancies") << "tenant"
+                                                          << "PGRST116" << noRow << kTenant;
 
         const QString dueDay = QStringLiteral(
             "new row for relation \"tenancies\" violates check constraint \"tenancies_due_day_range_chk\"");
         const QString endDate = QStringLiteral(
             "new row for relation \"tenancies\" violates check constraint \"tenancies_end_after_start_chk\"");
-        QTest::newRow("tenancy: second active tenancy") << "tenancy" << "23505" << duplicate << kSecondActive;
-        QTest::newRow("tenancy: due day out of range") << "tenancy" << "23514" << dueDay << kDueDay;
-        QTest::newRow("tenancy: end before start") << "tenancy" << "23514" << endDate << kEndDate;
-        QTest::newRow("tenancy: any other check") << "tenancy" << "23514" << QStringLiteral("tenancies_state_chk")
-                                                  << kEndDate;
+        QTest::newRow("tenancy: second active tenancy") << "tenancy"
+                                                        << "23505" << duplicate << kSecondActive;
+        QTest::newRow("tenancy: due day out of range") << "tenancy"
+                                                       << "23514" << dueDay << kDueDay;
+        QTest::newRow("tenancy: end before start") << "tenancy"
+                                                   << "23514" << endDate << kEndDate;
+        QTest::newRow("tenancy: any other check") << "tenancy"
+                                                  << "23514" << QStringLiteral("tenancies_state_chk") << kEndDate;
         QTest::newRow("tenancy: constraint name in other case")
-            << "tenancy" << "23514" << QStringLiteral("TENANCIES_DUE_DAY_RANGE_CHK") << kEndDate;
-        QTest::newRow("tenancy: constraint name under another code") << "tenancy" << "P0001" << dueDay << kTenancy;
-        QTest::newRow("tenancy: foreign key") << "tenancy" << "23503" << QString() << kTenancy;
+            << "tenancy"
+            << "23514" << QStringLiteral("TENANCIES_DUE_DAY_RANGE_CHK") << kEndDate;
+        QTest::newRow("tenancy: constraint name under another code") << "tenancy"
+                                                                     << "P0001" << dueDay << kTenancy;
+        QTest::newRow("tenancy: foreign key") << "tenancy"
+                                              << "23503" << QString() << kTenancy;
 
         QTest::newRow("backup: not the owner")
-            << "backup" << "P0001" << QStringLiteral("only the workspace owner can download a full account backup")
-            << kOwnerOnly;
+            << "backup"
+            << "P0001" << QStringLiteral("only the workspace owner can download a full account backup") << kOwnerOnly;
         QTest::newRow("backup: no sign-in")
-            << "backup" << "P0001" << QStringLiteral("generate_workspace_backup requires an authenticated user")
-            << kSession;
+            << "backup"
+            << "P0001" << QStringLiteral("generate_workspace_backup requires an authenticated user") << kSession;
         QTest::newRow("backup: both fragments, owner first")
-            << "backup" << "P0001"
-            << QStringLiteral("requires an authenticated user; only the workspace owner may ask") << kOwnerOnly;
+            << "backup"
+            << "P0001" << QStringLiteral("requires an authenticated user; only the workspace owner may ask")
+            << kOwnerOnly;
         QTest::newRow("backup: fragment in other case")
-            << "backup" << "P0001" << QStringLiteral("Only the workspace owner can download") << kBackup;
-        QTest::newRow("backup: other raised message") << "backup" << "P0001" << QStringLiteral("no such workspace")
-                                                      << kBackup;
+            << "backup"
+            << "P0001" << QStringLiteral("Only the workspace owner can download") << kBackup;
+        QTest::newRow("backup: other raised message") << "backup"
+                                                      << "P0001" << QStringLiteral("no such workspace") << kBackup;
         QTest::newRow("backup: fragment under another code")
-            << "backup" << "22023" << QStringLiteral("only the workspace owner") << kBackup;
-        QTest::newRow("backup: unknown function") << "backup" << "PGRST202" << QString() << kBackup;
+            << "backup"
+            << "22023" << QStringLiteral("only the workspace owner") << kBackup;
+        QTest::newRow("backup: unknown function") << "backup"
+                                                  << "PGRST202" << QString() << kBackup;
     }
     void sentenceOfError()
     {

@@ -67,8 +67,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outcome");
         QTest::newRow("back-end error through the mapping")
             << int(Thrown::backend) << "failure: You don't have permission to do that in this workspace.";
-        QTest::newRow("lost connection")
-            << int(Thrown::connection) << "failure: No internet connection. Check your network and try again.";
+        QTest::newRow("lost connection") << int(Thrown::connection)
+                                         << "failure: No internet connection. Check your network and try again.";
         QTest::newRow("state error passes") << int(Thrown::state) << "state: requires a signed-in user";
         QTest::newRow("mapper error passes") << int(Thrown::mapper) << "mapper: Invalid TenancyState value: gone";
         QTest::newRow("own failure passes unchanged") << int(Thrown::ownFailure) << "failure: A failure of its own.";
@@ -86,14 +86,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sentence");
         QTest::newRow("existing") << "user_already_exists"
                                   << "An account with this email already exists. Try signing in instead.";
-        QTest::newRow("credentials") << "invalid_credentials" << "Incorrect email or password.";
-        QTest::newRow("weak") << "weak_password" << "Password is too weak — use at least 6 characters.";
-        QTest::newRow("unconfirmed") << "email_not_confirmed" << "Please confirm your email before signing in.";
+        QTest::newRow("credentials") << "invalid_credentials"
+                                     << "Incorrect email or password.";
+        QTest::newRow("weak") << "weak_password"
+                              << "Password is too weak — use at least 6 characters.";
+        QTest::newRow("unconfirmed") << "email_not_confirmed"
+                                     << "Please confirm your email before signing in.";
         QTest::newRow("rate") << "over_email_send_rate_limit"
                               << "Too many attempts — please wait a moment and try again.";
-        QTest::newRow("unlisted code: the service's message") << "same_password" << "The service's own words.";
-        QTest::newRow("no code") << "" << "The service's own words.";
-        QTest::newRow("case-sensitive") << "Invalid_Credentials" << "The service's own words.";
+        QTest::newRow("unlisted code: the service's message") << "same_password"
+                                                              << "The service's own words.";
+        QTest::newRow("no code") << ""
+                                 << "The service's own words.";
+        QTest::newRow("case-sensitive") << "Invalid_Credentials"
+                                        << "The service's own words.";
     }
     void authMessages()
     {

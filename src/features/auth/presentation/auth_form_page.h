@@ -39,8 +39,8 @@ protected:
     // The request of the page; it catches every error itself.
     virtual ScopedTask<> submit() = 0;
 
-    AppTextField* addField(const QString& objectName, const QString& hint, const QString& symbol,
-                           KeyboardKind keyboard, InputAction action, const QStringList& autofill = {});
+    AppTextField* addField(const QString& objectName, const QString& hint, const QString& symbol, KeyboardKind keyboard,
+                           InputAction action, const QStringList& autofill = {});
     // Hidden text with an eye button on `withToggle` that switches every field of `fields` at once.
     void makePasswordFields(AppTextField* withToggle, QList<AppTextField*> fields);
     AppButton* addSubmitButton(const QString& label);

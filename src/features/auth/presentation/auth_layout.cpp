@@ -39,8 +39,8 @@ QWidget* makeWordmark()
 
 } // namespace
 
-AuthBanner::AuthBanner(const QString& message, const QString& symbol, QRgb textColor, QRgb panelColor,
-                       QRgb borderColor, QWidget* parent)
+AuthBanner::AuthBanner(const QString& message, const QString& symbol, QRgb textColor, QRgb panelColor, QRgb borderColor,
+                       QWidget* parent)
     : QWidget(parent)
     , m_message(new QLabel(message, this))
     , m_panel(panelColor)

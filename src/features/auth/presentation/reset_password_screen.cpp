@@ -19,9 +19,9 @@ ResetPasswordScreen::ResetPasswordScreen(AuthRepository& auth, const QString& em
                       KeyboardKind::number, InputAction::next);
     m_newPassword = addField(QStringLiteral("newPasswordField"), QStringLiteral("New password"), QStringLiteral("lock"),
                              KeyboardKind::text, InputAction::next, {QStringLiteral("newPassword")});
-    m_confirmPassword = addField(QStringLiteral("confirmPasswordField"), QStringLiteral("Confirm new password"),
-                                 QStringLiteral("lock"), KeyboardKind::text, InputAction::done,
-                                 {QStringLiteral("newPassword")});
+    m_confirmPassword =
+        addField(QStringLiteral("confirmPasswordField"), QStringLiteral("Confirm new password"), QStringLiteral("lock"),
+                 KeyboardKind::text, InputAction::done, {QStringLiteral("newPassword")});
     makePasswordFields(m_newPassword, {m_newPassword, m_confirmPassword});
     addSubmitButton(QStringLiteral("Reset password"));
     addLink(QStringLiteral("startOverLink"), {}, QStringLiteral("Didn't get a code? Start over"),

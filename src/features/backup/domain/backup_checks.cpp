@@ -264,8 +264,8 @@ BackupValidationResult checkBackupFiles(const ordered_json& manifest, const orde
     summary.generatedAt = QDateTime::currentDateTime();
     if (const ordered_json* generated = member(backup, "generated_at"); generated && generated->is_string()) {
         // A text with a zone keeps it (UTC for "Z"); an unreadable one leaves the current time.
-        const QDateTime parsed = QDateTime::fromString(
-            QString::fromStdString(generated->get_ref<const std::string&>()), Qt::ISODateWithMs);
+        const QDateTime parsed =
+            QDateTime::fromString(QString::fromStdString(generated->get_ref<const std::string&>()), Qt::ISODateWithMs);
         if (parsed.isValid())
             summary.generatedAt = parsed;
     }

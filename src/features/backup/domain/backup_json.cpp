@@ -57,7 +57,8 @@ QString Sha256::hex()
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(m_context->digest.get(), digest, &length) != 1)
         throw std::runtime_error("SHA-256 failed.");
-    return QString::fromLatin1(QByteArray::fromRawData(reinterpret_cast<const char*>(digest), qsizetype(length)).toHex());
+    return QString::fromLatin1(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(digest), qsizetype(length)).toHex());
 }
 
 QString sha256Hex(QByteArrayView bytes)

@@ -50,8 +50,7 @@ QByteArray backupJsonHead(const WorkspaceBackupEnvelope& envelope)
     }
     ordered_json backup = ordered_json::object();
     backup["schema_version"] = envelope.schemaVersion.toStdString();
-    backup["generated_at"] =
-        backupTimestampText(envelope.generatedAt, envelope.generatedAtMicroseconds).toStdString();
+    backup["generated_at"] = backupTimestampText(envelope.generatedAt, envelope.generatedAtMicroseconds).toStdString();
     backup["generated_by"] = envelope.generatedBy.toStdString();
     backup["workspace_id"] = envelope.workspaceId.toStdString();
     backup["row_counts"] = std::move(rowCounts);
@@ -333,7 +332,8 @@ BackupPackage BackupPackageWriter::finish()
 
     ordered_json manifest = buildBackupManifest(m_envelope, checksums, m_workspaceName);
     entries.push_back(ZipArchive::deflated(QStringLiteral("System/manifest.json"), backupJsonBytes(manifest)));
-    entries.push_back(ZipArchive::deflated(QStringLiteral("README.txt"), buildReadme(m_envelope, m_workspaceName).toUtf8()));
+    entries.push_back(
+        ZipArchive::deflated(QStringLiteral("README.txt"), buildReadme(m_envelope, m_workspaceName).toUtf8()));
 
     QByteArray bytes = ZipArchive::writeDeflated(std::move(entries));
     if (bytes.isEmpty())

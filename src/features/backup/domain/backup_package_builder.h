@@ -72,7 +72,7 @@ private:
     std::size_t m_dataset = 0; // the dataset being written, in the envelope's order
     std::size_t m_row = 0;     // its next row
     bool m_open = false;
-    QByteArray m_json;                      // System/backup.json not yet compressed
+    QByteArray m_json;                       // System/backup.json not yet compressed
     std::unique_ptr<ArchiveFile> m_jsonFile; // System/backup.json
     std::optional<BackupCsvWriter> m_csv;    // the open dataset's CSV text not yet compressed
     std::unique_ptr<ArchiveFile> m_csvFile;  // its file

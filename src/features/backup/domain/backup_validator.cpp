@@ -21,8 +21,8 @@ constexpr const char* kBackupPath = "System/backup.json";
 constexpr qint64 kBytesPerStep = qint64(8) * 1024 * 1024;
 
 // The datasets whose rows the reference checks read, and the members they read of them.
-const std::set<std::string> kReferredDatasets = {"properties", "units", "tenants", "tenancies", "payments",
-                                                 "payment_allocations"};
+const std::set<std::string> kReferredDatasets = {"properties", "units",    "tenants",
+                                                 "tenancies",  "payments", "payment_allocations"};
 const char* const kReadMembers[] = {"id", "property_id", "unit_id", "tenant_id", "tenancy_id", "payment_id"};
 
 BackupValidationResult invalid(const QString& message)
@@ -144,9 +144,9 @@ public:
     }
 
 private:
-    Members m_members;       // of the file
-    Members m_datasets;      // of the datasets object being read
-    ordered_json m_rows;     // of the dataset being read
+    Members m_members;   // of the file
+    Members m_datasets;  // of the datasets object being read
+    ordered_json m_rows; // of the dataset being read
     bool m_referred = false;
     BackupFlatRowReader m_flatRows;
 };

@@ -16,13 +16,13 @@
 struct BackupValidationSummary {
     QString workspaceId;
     std::optional<QString> workspaceName;
-    QDateTime generatedAt; // as written in backup.json: UTC for a text ending in "Z"
+    QDateTime generatedAt;                             // as written in backup.json: UTC for a text ending in "Z"
     std::vector<std::pair<QString, qint64>> rowCounts; // in the manifest's order
 };
 
 struct BackupValidationResult {
     bool isValid = false;
-    QStringList errors; // empty when valid
+    QStringList errors;                             // empty when valid
     std::optional<BackupValidationSummary> summary; // only when valid
 };
 

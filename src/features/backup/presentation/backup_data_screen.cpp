@@ -60,8 +60,8 @@ QString problemsText(const QStringList& problems)
 {
     if (problems.size() <= kListedProblems)
         return problems.join(QLatin1Char('\n'));
-    return problems.first(kListedProblems).join(QLatin1Char('\n'))
-           + QStringLiteral("\nand %1 more.").arg(problems.size() - kListedProblems);
+    return problems.first(kListedProblems).join(QLatin1Char('\n')) +
+           QStringLiteral("\nand %1 more.").arg(problems.size() - kListedProblems);
 }
 
 } // namespace
@@ -177,7 +177,8 @@ void BackupDataScreen::render()
     QString summary;
     if (m_generateState == GenerateState::success && m_manifest) {
         const auto datasets = m_manifest->find("included_datasets");
-        const qsizetype datasetCount = datasets != m_manifest->end() && datasets->is_array() ? qsizetype(datasets->size()) : 0;
+        const qsizetype datasetCount =
+            datasets != m_manifest->end() && datasets->is_array() ? qsizetype(datasets->size()) : 0;
         qint64 rows = 0;
         const auto counts = m_manifest->find("row_counts");
         if (counts != m_manifest->end() && counts->is_object()) {
@@ -195,11 +196,11 @@ void BackupDataScreen::render()
         qint64 rows = 0;
         for (const auto& [name, count] : m_summary->rowCounts)
             rows += count;
-        result = QStringLiteral("Valid. %1 · generated %2 · %3 rows across %4 datasets.")
-                     .arg(m_summary->workspaceName.value_or(m_summary->workspaceId),
-                          localIsoDateOf(m_summary->generatedAt))
-                     .arg(rows)
-                     .arg(m_summary->rowCounts.size());
+        result =
+            QStringLiteral("Valid. %1 · generated %2 · %3 rows across %4 datasets.")
+                .arg(m_summary->workspaceName.value_or(m_summary->workspaceId), localIsoDateOf(m_summary->generatedAt))
+                .arg(rows)
+                .arg(m_summary->rowCounts.size());
         setColour(m_validateLabel, kValidGreen);
     } else if (m_validateState == ValidateState::failure) {
         result = m_validateMessage;
@@ -256,8 +257,9 @@ void BackupDataScreen::showProgress(const BackupProgress& progress)
         m_progressText = QStringLiteral("Reading your records…");
         break;
     case BackupProgress::Stage::writing:
-        m_progressText = QStringLiteral("Writing the backup: %1 of %2 rows")
-                             .arg(groupIndian(QString::number(progress.done)), groupIndian(QString::number(progress.total)));
+        m_progressText =
+            QStringLiteral("Writing the backup: %1 of %2 rows")
+                .arg(groupIndian(QString::number(progress.done)), groupIndian(QString::number(progress.total)));
         break;
     case BackupProgress::Stage::compressing:
         m_progressText = QStringLiteral("Compressing the backup…");

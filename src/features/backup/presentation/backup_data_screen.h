@@ -30,8 +30,8 @@ class Spinner;
 QCoro::Task<std::optional<QByteArray>> pickBackupFile();
 
 // "Backup & Data": downloads a full account backup — the back end assembles the data, the page packs
-// it, checks the package and only then offers to save it, showing how far it has come meanwhile — and checks a backup file the user
-// chooses. The two cards work independently, each keeping its state and message until its next run.
+// it, checks the package and only then offers to save it, showing how far it has come meanwhile — and checks a backup
+// file the user chooses. The two cards work independently, each keeping its state and message until its next run.
 class BackupDataScreen : public Page {
     Q_OBJECT
 public:

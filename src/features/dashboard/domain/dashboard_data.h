@@ -25,10 +25,10 @@ enum class AttentionUrgency { overdue, partial };
 // One row of the needs-attention list.
 struct AttentionItem {
     QString tenantName;
-    QString subtitle;         // "Property • Unit", or empty without a property
-    qint64 amountRupees = 0;  // the balance in whole rupees, truncated
+    QString subtitle;        // "Property • Unit", or empty without a property
+    qint64 amountRupees = 0; // the balance in whole rupees, truncated
     AttentionUrgency urgency = AttentionUrgency::overdue;
-    QString label;            // "5 days overdue" or "Partial"
+    QString label; // "5 days overdue" or "Partial"
 };
 
 // One of the latest payments.
@@ -36,11 +36,11 @@ struct RecentPayment {
     QString tenantName;
     qint64 amountRupees = 0; // truncated
     PaymentMethod method = PaymentMethod::upi;
-    QString whenLabel;       // "Today", "Yesterday" or "5 Mar 2026"
+    QString whenLabel; // "Today", "Yesterday" or "5 Mar 2026"
 };
 
 struct DashboardData {
     DashboardSummary summary;
-    QList<AttentionItem> attention;     // at most 5, overdue before partial
+    QList<AttentionItem> attention;      // at most 5, overdue before partial
     QList<RecentPayment> recentPayments; // at most 5, latest first
 };

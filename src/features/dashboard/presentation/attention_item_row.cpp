@@ -14,9 +14,9 @@ AttentionItemRow::AttentionItemRow(const AttentionItem& item, std::function<void
     : PressableRow(parent)
     , m_item(item)
     , m_amount(new QLabel(formatInr(static_cast<double>(item.amountRupees))))
-    , m_badge(new AppStatusBadge(item.urgency == AttentionUrgency::overdue ? AppStatus::overdue
-                                                                           : AppStatus::partial,
-                                 item.label.toUpper())) {
+    , m_badge(new AppStatusBadge(item.urgency == AttentionUrgency::overdue ? AppStatus::overdue : AppStatus::partial,
+                                 item.label.toUpper()))
+{
     setObjectName(QStringLiteral("attentionItemRow"));
     setTapAction(std::move(onTap));
 
@@ -35,8 +35,7 @@ AttentionItemRow::AttentionItemRow(const AttentionItem& item, std::function<void
     m_amount->setObjectName(QStringLiteral("attentionAmount"));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setFontStyle(m_amount, QFont::Bold);
-    setTextColor(m_amount,
-                 color(item.urgency == AttentionUrgency::overdue ? AppColors::error : AppColors::warning));
+    setTextColor(m_amount, color(item.urgency == AttentionUrgency::overdue ? AppColors::error : AppColors::warning));
     m_badge->setObjectName(QStringLiteral("attentionBadge"));
     auto* figures = new QVBoxLayout;
     figures->setSpacing(4);

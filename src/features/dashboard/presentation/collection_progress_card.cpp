@@ -14,7 +14,8 @@
 namespace {
 
 // One figure: the label over the value, the value optionally in a colour.
-QWidget* stat(const QString& label, const QString& value, QRgb valueColor) {
+QWidget* stat(const QString& label, const QString& value, QRgb valueColor)
+{
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("collectionStat"));
     box->setProperty("label", label);
@@ -36,7 +37,8 @@ QWidget* stat(const QString& label, const QString& value, QRgb valueColor) {
 
 CollectionProgressCard::CollectionProgressCard(const DashboardSummary& summary, QWidget* parent)
     : AppCard(parent, 20)
-    , m_progress(new LinearProgress(collectionRatio(summary.collectedThisMonth, summary.dueThisMonth))) {
+    , m_progress(new LinearProgress(collectionRatio(summary.collectedThisMonth, summary.dueThisMonth)))
+{
     setObjectName(QStringLiteral("collectionProgressCard"));
     m_progress->setBarColor(color(AppColors::success));
     m_progress->setFixedHeight(10);
@@ -49,20 +51,19 @@ CollectionProgressCard::CollectionProgressCard(const DashboardSummary& summary, 
     auto* figures = new QGridLayout;
     figures->setHorizontalSpacing(16);
     figures->setVerticalSpacing(12);
-    figures->addWidget(stat(QStringLiteral("Expected"), formatInr(summary.dueThisMonth), AppColors::ink), 0,
+    figures->addWidget(stat(QStringLiteral("Expected"), formatInr(summary.dueThisMonth), AppColors::ink), 0, 0);
+    figures->addWidget(stat(QStringLiteral("Collected"), formatInr(summary.collectedThisMonth), AppColors::success), 0,
+                       1);
+    figures->addWidget(stat(QStringLiteral("Pending"), formatInr(summary.pendingOutstanding), AppColors::warning), 1,
                        0);
-    figures->addWidget(
-        stat(QStringLiteral("Collected"), formatInr(summary.collectedThisMonth), AppColors::success), 0, 1);
-    figures->addWidget(
-        stat(QStringLiteral("Pending"), formatInr(summary.pendingOutstanding), AppColors::warning), 1, 0);
-    figures->addWidget(
-        stat(QStringLiteral("Collection"), QString::number(percent) + QLatin1Char('%'), AppColors::ink), 1,
-        1);
+    figures->addWidget(stat(QStringLiteral("Collection"), QString::number(percent) + QLatin1Char('%'), AppColors::ink),
+                       1, 1);
     contentLayout()->addLayout(figures);
     contentLayout()->addStretch(1);
 }
 
-QString CollectionProgressCard::figure(const QString& label) const {
+QString CollectionProgressCard::figure(const QString& label) const
+{
     for (QWidget* box : findChildren<QWidget*>(QStringLiteral("collectionStat"))) {
         if (box->property("label").toString() == label) {
             return box->findChild<QLabel*>(QStringLiteral("collectionStatValue"))->text();

@@ -13,7 +13,8 @@
 DashboardKpiCard::DashboardKpiCard(const Spec& spec, QWidget* parent)
     : AppCard(parent, 20)
     , m_spec(spec)
-    , m_value(new QLabel(spec.value)) {
+    , m_value(new QLabel(spec.value))
+{
     setObjectName(QStringLiteral("dashboardKpiCard"));
     contentLayout()->setSpacing(8);
 

@@ -6,10 +6,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-DashboardListCard::DashboardListCard(const QString& title, const QString& emptyText,
-                                     const QList<QWidget*>& rows, QWidget* parent)
+DashboardListCard::DashboardListCard(const QString& title, const QString& emptyText, const QList<QWidget*>& rows,
+                                     QWidget* parent)
     : AppCard(parent, 20)
-    , m_rows(rows) {
+    , m_rows(rows)
+{
     contentLayout()->setSpacing(8);
     contentLayout()->addWidget(new AppSectionHeader(title));
     if (rows.isEmpty()) {
@@ -29,6 +30,7 @@ DashboardListCard::DashboardListCard(const QString& title, const QString& emptyT
     contentLayout()->addStretch(1);
 }
 
-QString DashboardListCard::emptyText() const {
+QString DashboardListCard::emptyText() const
+{
     return m_empty ? m_empty->text() : QString();
 }

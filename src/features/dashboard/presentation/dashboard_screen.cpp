@@ -22,16 +22,19 @@
 
 namespace {
 
-int kpiColumns(int width) {
+int kpiColumns(int width)
+{
     return width >= 1000 ? 4 : (width >= 640 ? 2 : 1);
 }
 
-int twoColumns(int width) {
+int twoColumns(int width)
+{
     return width >= 760 ? 2 : 1;
 }
 
 // Cards side by side as the width allows, each row's cards equally wide and high.
-QWidget* cardRow(const char* objectName, std::function<int(int)> columns, const QList<QWidget*>& cards) {
+QWidget* cardRow(const char* objectName, std::function<int(int)> columns, const QList<QWidget*>& cards)
+{
     auto* row = new QWidget;
     row->setObjectName(QString::fromLatin1(objectName));
     auto* grid = new ResponsiveGrid(std::move(columns), row, 16);
@@ -42,7 +45,8 @@ QWidget* cardRow(const char* objectName, std::function<int(int)> columns, const 
     return row;
 }
 
-QList<QWidget*> kpiCards(const DashboardSummary& summary) {
+QList<QWidget*> kpiCards(const DashboardSummary& summary)
+{
     const qint64 due = summary.dueThisMonth;
     const qint64 collected = summary.collectedThisMonth;
     const QString percent = QString::number(collectionPercent(collected, due));
@@ -52,8 +56,7 @@ QList<QWidget*> kpiCards(const DashboardSummary& summary) {
          StatusColors::success.panelColor(),
          QStringLiteral("RENT COLLECTED"),
          formatInr(static_cast<double>(collected)),
-         {QStringLiteral("of ") + formatInr(static_cast<double>(due)),
-          percent + QStringLiteral("% collected")},
+         {QStringLiteral("of ") + formatInr(static_cast<double>(due)), percent + QStringLiteral("% collected")},
          collectionRatio(collected, due),
          true},
         {QStringLiteral("schedule"),
@@ -94,7 +97,8 @@ DashboardScreen::DashboardScreen(QWidget* parent)
     : Page(parent)
     , m_view(new LoadStateView)
     , m_content(new QWidget)
-    , m_contentLayout(new QVBoxLayout(m_content)) {
+    , m_contentLayout(new QVBoxLayout(m_content))
+{
     setObjectName(QStringLiteral("dashboardScreen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -112,7 +116,8 @@ DashboardScreen::DashboardScreen(QWidget* parent)
 
 DashboardScreen::~DashboardScreen() = default;
 
-ScopedTask<> DashboardScreen::load() {
+ScopedTask<> DashboardScreen::load()
+{
     const int read = m_load.start();
     showStatus();
     const auto workspaces = m_workspaceRepository.shared();
@@ -142,7 +147,8 @@ ScopedTask<> DashboardScreen::load() {
     showStatus();
 }
 
-void DashboardScreen::showStatus() {
+void DashboardScreen::showStatus()
+{
     switch (m_load.status()) {
     case LoadStatus::loading:
         m_view->showLoading();
@@ -158,7 +164,8 @@ void DashboardScreen::showStatus() {
     }
 }
 
-void DashboardScreen::showDashboard() {
+void DashboardScreen::showDashboard()
+{
     delete m_dashboard;
     m_dashboard = new QWidget;
     m_dashboard->setObjectName(QStringLiteral("desktopDashboard"));
@@ -178,20 +185,21 @@ void DashboardScreen::showDashboard() {
 
     const DashboardSummary& summary = m_data.summary;
     layout->addWidget(cardRow("kpiGrid", kpiColumns, kpiCards(summary)));
-    layout->addWidget(cardRow("collectionRow", twoColumns,
-                              {new CollectionProgressCard(summary), new UnitStatusCard(summary)}));
-    auto* attention =
-        new NeedsAttentionSection(m_data.attention, [this](const AttentionItem&) { goToRent(); });
+    layout->addWidget(
+        cardRow("collectionRow", twoColumns, {new CollectionProgressCard(summary), new UnitStatusCard(summary)}));
+    auto* attention = new NeedsAttentionSection(m_data.attention, [this](const AttentionItem&) { goToRent(); });
     layout->addWidget(
         cardRow("activityRow", twoColumns, {attention, new RecentPaymentsSection(m_data.recentPayments)}));
     m_contentLayout->addWidget(m_dashboard);
 }
 
-void DashboardScreen::goToRent() {
+void DashboardScreen::goToRent()
+{
     ShellNavigationIntent::destination().set(AppDestinationId::rent);
 }
 
-void DashboardScreen::goToMeterReadings() {
+void DashboardScreen::goToMeterReadings()
+{
     if (Navigator* nav = navigator()) {
         // What the queue returns is of no interest here.
         nav->push<bool>(std::make_unique<MeterReadingQueueScreen>());

@@ -40,8 +40,7 @@ public:
     void goToMeterReadings();
 
     static constexpr const char* kSignedOutMessage = "Sign in to see your dashboard.";
-    static constexpr const char* kLoadFailedMessage =
-        "Something went wrong loading your dashboard. Please try again.";
+    static constexpr const char* kLoadFailedMessage = "Something went wrong loading your dashboard. Please try again.";
 
 private:
     void showStatus();

@@ -5,7 +5,8 @@
 namespace {
 
 QList<QWidget*> attentionRows(const QList<AttentionItem>& items,
-                              const std::function<void(const AttentionItem&)>& onItemTap) {
+                              const std::function<void(const AttentionItem&)>& onItemTap)
+{
     QList<QWidget*> rows;
     for (const AttentionItem& item : items) {
         rows.append(new AttentionItemRow(item, [onItemTap, item] {
@@ -20,10 +21,10 @@ QList<QWidget*> attentionRows(const QList<AttentionItem>& items,
 } // namespace
 
 NeedsAttentionSection::NeedsAttentionSection(const QList<AttentionItem>& items,
-                                             std::function<void(const AttentionItem&)> onItemTap,
-                                             QWidget* parent)
+                                             std::function<void(const AttentionItem&)> onItemTap, QWidget* parent)
     : DashboardListCard(QStringLiteral("Needs Attention"),
                         QStringLiteral("All caught up — nothing needs attention right now."),
-                        attentionRows(items, onItemTap), parent) {
+                        attentionRows(items, onItemTap), parent)
+{
     setObjectName(QStringLiteral("needsAttentionSection"));
 }

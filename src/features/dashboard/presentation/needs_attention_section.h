@@ -9,6 +9,6 @@
 class NeedsAttentionSection : public DashboardListCard {
     Q_OBJECT
 public:
-    NeedsAttentionSection(const QList<AttentionItem>& items,
-                          std::function<void(const AttentionItem&)> onItemTap, QWidget* parent = nullptr);
+    NeedsAttentionSection(const QList<AttentionItem>& items, std::function<void(const AttentionItem&)> onItemTap,
+                          QWidget* parent = nullptr);
 };

@@ -15,13 +15,15 @@ namespace {
 
 // The methods the program records itself get the success tile; those only the back end creates
 // (deposit applied, proration credit) a grey one.
-bool recordedByUser(PaymentMethod method) {
+bool recordedByUser(PaymentMethod method)
+{
     return method == PaymentMethod::upi || method == PaymentMethod::bank || method == PaymentMethod::cash;
 }
 
 } // namespace
 
-QString RecentPaymentRow::methodSymbol(PaymentMethod method) {
+QString RecentPaymentRow::methodSymbol(PaymentMethod method)
+{
     switch (method) {
     case PaymentMethod::upi:
         return QStringLiteral("qr_code");
@@ -42,16 +44,16 @@ RecentPaymentRow::RecentPaymentRow(const RecentPayment& payment, QWidget* parent
     , m_payment(payment)
     , m_method(new ElidedLabel(paymentMethodLabel(payment.method)))
     , m_amount(new QLabel(formatInr(static_cast<double>(payment.amountRupees))))
-    , m_when(new QLabel(payment.whenLabel)) {
+    , m_when(new QLabel(payment.whenLabel))
+{
     setObjectName(QStringLiteral("recentPaymentRow"));
     const bool own = recordedByUser(payment.method);
     auto* tile = new QLabel;
     tile->setObjectName(QStringLiteral("paymentMethodTile"));
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 8px;")
-            .arg((own ? StatusColors::success.panelColor() : color(AppColors::border)).name()));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
+                            .arg((own ? StatusColors::success.panelColor() : color(AppColors::border)).name()));
     tile->setPixmap(Icons::pixmap(methodSymbol(payment.method),
                                   own ? StatusColors::success.textColor() : color(AppColors::muted), 20,
                                   devicePixelRatioF()));
@@ -85,14 +87,17 @@ RecentPaymentRow::RecentPaymentRow(const RecentPayment& payment, QWidget* parent
     row->addLayout(figures);
 }
 
-QString RecentPaymentRow::shownMethod() const {
+QString RecentPaymentRow::shownMethod() const
+{
     return m_method->text();
 }
 
-QString RecentPaymentRow::shownAmount() const {
+QString RecentPaymentRow::shownAmount() const
+{
     return m_amount->text();
 }
 
-QString RecentPaymentRow::shownWhen() const {
+QString RecentPaymentRow::shownWhen() const
+{
     return m_when->text();
 }

@@ -4,7 +4,8 @@
 
 namespace {
 
-QList<QWidget*> paymentRows(const QList<RecentPayment>& payments) {
+QList<QWidget*> paymentRows(const QList<RecentPayment>& payments)
+{
     QList<QWidget*> rows;
     for (const RecentPayment& payment : payments) {
         rows.append(new RecentPaymentRow(payment));
@@ -16,6 +17,7 @@ QList<QWidget*> paymentRows(const QList<RecentPayment>& payments) {
 
 RecentPaymentsSection::RecentPaymentsSection(const QList<RecentPayment>& payments, QWidget* parent)
     : DashboardListCard(QStringLiteral("Recent Payments"), QStringLiteral("No payments recorded yet."),
-                        paymentRows(payments), parent) {
+                        paymentRows(payments), parent)
+{
     setObjectName(QStringLiteral("recentPaymentsSection"));
 }

@@ -18,14 +18,16 @@ namespace {
 class OccupancyBar : public QWidget {
 public:
     explicit OccupancyBar(QList<UnitStatusCard::Segment> segments)
-        : m_segments(std::move(segments)) {
+        : m_segments(std::move(segments))
+    {
         setObjectName(QStringLiteral("occupancyBar"));
         setFixedHeight(12);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF track = rect();
@@ -52,7 +54,8 @@ private:
     QList<UnitStatusCard::Segment> m_segments;
 };
 
-QWidget* legendRow(const QString& label, const QString& value, std::optional<QColor> dot) {
+QWidget* legendRow(const QString& label, const QString& value, std::optional<QColor> dot)
+{
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("unitLegend"));
     row->setProperty("label", label);
@@ -80,7 +83,8 @@ QWidget* legendRow(const QString& label, const QString& value, std::optional<QCo
 } // namespace
 
 UnitStatusCard::UnitStatusCard(const DashboardSummary& summary, QWidget* parent)
-    : AppCard(parent, 20) {
+    : AppCard(parent, 20)
+{
     setObjectName(QStringLiteral("unitStatusCard"));
     contentLayout()->setSpacing(16);
     contentLayout()->addWidget(new AppSectionHeader(QStringLiteral("Unit Status")));
@@ -96,26 +100,26 @@ UnitStatusCard::UnitStatusCard(const DashboardSummary& summary, QWidget* parent)
     }
     contentLayout()->addWidget(new OccupancyBar(m_segments));
 
-    const int occupiedPercent =
-        total > 0 ? static_cast<int>(std::round(100.0 * summary.occupiedUnits / total)) : 0;
+    const int occupiedPercent = total > 0 ? static_cast<int>(std::round(100.0 * summary.occupiedUnits / total)) : 0;
     const int vacantPercent = total > 0 ? 100 - occupiedPercent : 0;
     const QString separator = QStringLiteral(" • ");
     auto* legends = new QVBoxLayout;
     legends->setSpacing(10);
     legends->addWidget(legendRow(QStringLiteral("Total"), QString::number(total), std::nullopt));
     legends->addWidget(legendRow(QStringLiteral("Occupied"),
-                                 QString::number(summary.occupiedUnits) + separator +
-                                     QString::number(occupiedPercent) + QLatin1Char('%'),
+                                 QString::number(summary.occupiedUnits) + separator + QString::number(occupiedPercent) +
+                                     QLatin1Char('%'),
                                  color(AppColors::success)));
-    legends->addWidget(legendRow(QStringLiteral("Vacant"),
-                                 QString::number(summary.vacantUnits) + separator +
-                                     QString::number(vacantPercent) + QLatin1Char('%'),
-                                 color(AppColors::neutral)));
+    legends->addWidget(
+        legendRow(QStringLiteral("Vacant"),
+                  QString::number(summary.vacantUnits) + separator + QString::number(vacantPercent) + QLatin1Char('%'),
+                  color(AppColors::neutral)));
     contentLayout()->addLayout(legends);
     contentLayout()->addStretch(1);
 }
 
-QString UnitStatusCard::legend(const QString& label) const {
+QString UnitStatusCard::legend(const QString& label) const
+{
     for (QWidget* row : findChildren<QWidget*>(QStringLiteral("unitLegend"))) {
         if (row->property("label").toString() == label) {
             return row->findChild<QLabel*>(QStringLiteral("unitLegendValue"))->text();

@@ -25,11 +25,13 @@
 
 namespace {
 
-int gridColumns(int width) {
+int gridColumns(int width)
+{
     return width >= 1080 ? 3 : (width >= 700 ? 2 : 1);
 }
 
-AppButton* addPropertyButton(const QString& objectName, std::function<void()> action) {
+AppButton* addPropertyButton(const QString& objectName, std::function<void()> action)
+{
     auto* button = new AppButton(QStringLiteral("Add Property"));
     button->setObjectName(objectName);
     button->setSymbol(QStringLiteral("add"));
@@ -42,15 +44,16 @@ AppButton* addPropertyButton(const QString& objectName, std::function<void()> ac
 PropertiesScreen::PropertiesScreen(QWidget* parent)
     : Page(parent)
     , m_view(new LoadStateView)
-    , m_search(new AppTextField) {
+    , m_search(new AppTextField)
+{
     setObjectName(QStringLiteral("propertiesScreen"));
     auto* column = new MaxWidthColumn(1400);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(column);
 
-    auto* header = new PageHeader(QStringLiteral("Properties"),
-                                  QStringLiteral("Manage every rental property in one place."));
+    auto* header =
+        new PageHeader(QStringLiteral("Properties"), QStringLiteral("Manage every rental property in one place."));
     m_addButton = addPropertyButton(QStringLiteral("addPropertyButton"),
                                     [this] { startOnce<&PropertiesScreen::addProperty>(*this); });
     header->addAction(m_addButton);
@@ -59,15 +62,14 @@ PropertiesScreen::PropertiesScreen(QWidget* parent)
     column->columnLayout()->addWidget(m_view, 1);
 
     // The loaded content: the first-property card, or the strip, the filter bar and the grid.
-    auto* emptyPortfolio =
-        new EmptyActionCard(QStringLiteral("apartment"), QStringLiteral("Your first property starts here."),
-                            QStringLiteral("Add your house, apartment, shop, PG or rental building."),
-                            QStringLiteral("Add Property"),
-                            [this] { startOnce<&PropertiesScreen::addProperty>(*this); });
+    auto* emptyPortfolio = new EmptyActionCard(
+        QStringLiteral("apartment"), QStringLiteral("Your first property starts here."),
+        QStringLiteral("Add your house, apartment, shop, PG or rental building."), QStringLiteral("Add Property"),
+        [this] { startOnce<&PropertiesScreen::addProperty>(*this); });
     emptyPortfolio->setObjectName(QStringLiteral("emptyPortfolio"));
-    m_portfolio = new RecordListBody(emptyPortfolio, 20,
-                                     {QStringLiteral("apartment"), QStringLiteral("No matching properties.")},
-                                     QStringLiteral("propertyGrid"));
+    m_portfolio =
+        new RecordListBody(emptyPortfolio, 20, {QStringLiteral("apartment"), QStringLiteral("No matching properties.")},
+                           QStringLiteral("propertyGrid"));
 
     m_search->setObjectName(QStringLiteral("propertySearchField"));
     m_search->setHint(QStringLiteral("Search by property or location..."));
@@ -75,10 +77,9 @@ PropertiesScreen::PropertiesScreen(QWidget* parent)
     m_search->setOnChanged([this](const QString&) { showGrid(); });
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
-    const std::pair<TypeFilter, QString> chipLabels[] = {
-        {TypeFilter::all, QStringLiteral("All")},
-        {TypeFilter::residential, QStringLiteral("Residential")},
-        {TypeFilter::commercial, QStringLiteral("Commercial")}};
+    const std::pair<TypeFilter, QString> chipLabels[] = {{TypeFilter::all, QStringLiteral("All")},
+                                                         {TypeFilter::residential, QStringLiteral("Residential")},
+                                                         {TypeFilter::commercial, QStringLiteral("Commercial")}};
     for (const auto& [filter, label] : chipLabels) {
         auto* chip = new AppFilterChip(label, filter == m_typeFilter);
         chip->setObjectName(QStringLiteral("typeChip") + label);
@@ -101,23 +102,28 @@ PropertiesScreen::PropertiesScreen(QWidget* parent)
 
 PropertiesScreen::~PropertiesScreen() = default;
 
-PropertiesSummaryStrip* PropertiesScreen::summaryStrip() const {
+PropertiesSummaryStrip* PropertiesScreen::summaryStrip() const
+{
     return m_strip;
 }
 
-QWidget* PropertiesScreen::grid() const {
+QWidget* PropertiesScreen::grid() const
+{
     return m_portfolio->list();
 }
 
-EmptyActionCard* PropertiesScreen::emptyPortfolio() const {
+EmptyActionCard* PropertiesScreen::emptyPortfolio() const
+{
     return m_portfolio->firstRecord();
 }
 
-AppFilterChip* PropertiesScreen::typeChip(TypeFilter filter) const {
+AppFilterChip* PropertiesScreen::typeChip(TypeFilter filter) const
+{
     return m_typeChips.value(static_cast<int>(filter));
 }
 
-ScopedTask<> PropertiesScreen::load() {
+ScopedTask<> PropertiesScreen::load()
+{
     const int read = m_load.start();
     showStatus();
     const auto workspaces = m_workspaceRepository.shared();
@@ -159,7 +165,8 @@ ScopedTask<> PropertiesScreen::load() {
     showStatus();
 }
 
-void PropertiesScreen::showStatus() {
+void PropertiesScreen::showStatus()
+{
     const bool loaded = m_load.status() == LoadStatus::loaded;
     m_addButton->setVisible(loaded);
     if (loaded) {
@@ -168,7 +175,8 @@ void PropertiesScreen::showStatus() {
     showLoadTracker(*m_view, m_load);
 }
 
-void PropertiesScreen::showPortfolio() {
+void PropertiesScreen::showPortfolio()
+{
     m_portfolio->showRecords(!m_properties.isEmpty());
     delete m_strip;
     m_strip = new PropertiesSummaryStrip(m_properties);
@@ -176,7 +184,8 @@ void PropertiesScreen::showPortfolio() {
     showGrid();
 }
 
-QList<Property> PropertiesScreen::filtered() const {
+QList<Property> PropertiesScreen::filtered() const
+{
     const QString query = m_search->text().trimmed().toLower();
     QList<Property> shown;
     for (const Property& property : m_properties) {
@@ -184,8 +193,8 @@ QList<Property> PropertiesScreen::filtered() const {
             m_typeFilter == TypeFilter::all ||
             (m_typeFilter == TypeFilter::residential && property.type == PropertyType::residential) ||
             (m_typeFilter == TypeFilter::commercial && property.type == PropertyType::commercial);
-        const bool textMatches = query.isEmpty() || property.name.toLower().contains(query) ||
-                                 property.location.toLower().contains(query);
+        const bool textMatches =
+            query.isEmpty() || property.name.toLower().contains(query) || property.location.toLower().contains(query);
         if (typeMatches && textMatches) {
             shown.append(property);
         }
@@ -193,11 +202,13 @@ QList<Property> PropertiesScreen::filtered() const {
     return shown;
 }
 
-PropertyRentSummary PropertiesScreen::summaryFor(const QString& propertyId) const {
+PropertyRentSummary PropertiesScreen::summaryFor(const QString& propertyId) const
+{
     return m_summaries.value(propertyId);
 }
 
-void PropertiesScreen::showGrid() {
+void PropertiesScreen::showGrid()
+{
     if (m_load.status() != LoadStatus::loaded) {
         return;
     }
@@ -205,23 +216,27 @@ void PropertiesScreen::showGrid() {
     QWidget* cards = nullptr;
     if (!shown.isEmpty()) {
         auto* list = new VirtualRowList;
-        list->setCells(static_cast<int>(shown.size()), [this, shown](int index) {
-            const Property& property = shown.at(index);
-            PropertyCard::Actions actions{
-                [this, property] { viewUnits(property); },
-                [this, property] { startOnce<&PropertiesScreen::editProperty>(*this, property); },
-                [this, property] { startOnce<&PropertiesScreen::archiveProperty>(*this, property); },
-            };
-            auto* card = new PropertyCard(property, summaryFor(property.id), std::move(actions));
-            card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            return card;
-        }, gridColumns, 16);
+        list->setCells(
+            static_cast<int>(shown.size()),
+            [this, shown](int index) {
+                const Property& property = shown.at(index);
+                PropertyCard::Actions actions{
+                    [this, property] { viewUnits(property); },
+                    [this, property] { startOnce<&PropertiesScreen::editProperty>(*this, property); },
+                    [this, property] { startOnce<&PropertiesScreen::archiveProperty>(*this, property); },
+                };
+                auto* card = new PropertyCard(property, summaryFor(property.id), std::move(actions));
+                card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+                return card;
+            },
+            gridColumns, 16);
         cards = list;
     }
     m_portfolio->setList(cards);
 }
 
-void PropertiesScreen::setTypeFilter(TypeFilter filter) {
+void PropertiesScreen::setTypeFilter(TypeFilter filter)
+{
     m_typeFilter = filter;
     for (int i = 0; i < m_typeChips.size(); ++i) {
         m_typeChips.at(i)->setSelected(i == static_cast<int>(filter));
@@ -229,11 +244,13 @@ void PropertiesScreen::setTypeFilter(TypeFilter filter) {
     showGrid();
 }
 
-void PropertiesScreen::viewUnits(const Property& property) {
+void PropertiesScreen::viewUnits(const Property& property)
+{
     ShellNavigationIntent::goToUnits(property.id);
 }
 
-ScopedTask<> PropertiesScreen::addProperty() {
+ScopedTask<> PropertiesScreen::addProperty()
+{
     const std::shared_ptr<SupabasePropertyRepository> repository = m_accounting.properties();
     if (!m_workspaceId || !repository) {
         co_return;
@@ -251,7 +268,8 @@ ScopedTask<> PropertiesScreen::addProperty() {
     showStatus();
 }
 
-ScopedTask<> PropertiesScreen::editProperty(Property property) {
+ScopedTask<> PropertiesScreen::editProperty(Property property)
+{
     const std::shared_ptr<SupabasePropertyRepository> repository = m_accounting.properties();
     if (!repository) {
         co_return;
@@ -273,7 +291,8 @@ ScopedTask<> PropertiesScreen::editProperty(Property property) {
     showStatus();
 }
 
-ScopedTask<> PropertiesScreen::archiveProperty(Property property) {
+ScopedTask<> PropertiesScreen::archiveProperty(Property property)
+{
     const std::shared_ptr<SupabasePropertyRepository> repository = m_accounting.properties();
     if (!repository) {
         co_return;

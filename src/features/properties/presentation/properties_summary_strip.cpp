@@ -4,7 +4,8 @@
 #include "core/widgets/stat_tile_row.h"
 
 PropertiesSummaryStrip::PropertiesSummaryStrip(const QList<Property>& properties, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+{
     setObjectName(QStringLiteral("propertiesSummaryStrip"));
     int units = 0;
     int occupied = 0;
@@ -15,12 +16,10 @@ PropertiesSummaryStrip::PropertiesSummaryStrip(const QList<Property>& properties
         vacant += property.vacantUnits;
     }
     m_tiles = addStatTileRow(
-        this,
-        {
-            {QStringLiteral("apartment"), properties.size(), QStringLiteral("Properties"),
-             AppColors::primary},
-            {QStringLiteral("door_front"), units, QStringLiteral("Units"), AppColors::primary},
-            {QStringLiteral("check_circle"), occupied, QStringLiteral("Occupied"), AppColors::success},
-            {QStringLiteral("remove_circle_outline"), vacant, QStringLiteral("Vacant"), AppColors::neutral},
-        });
+        this, {
+                  {QStringLiteral("apartment"), properties.size(), QStringLiteral("Properties"), AppColors::primary},
+                  {QStringLiteral("door_front"), units, QStringLiteral("Units"), AppColors::primary},
+                  {QStringLiteral("check_circle"), occupied, QStringLiteral("Occupied"), AppColors::success},
+                  {QStringLiteral("remove_circle_outline"), vacant, QStringLiteral("Vacant"), AppColors::neutral},
+              });
 }

@@ -17,14 +17,16 @@
 
 namespace {
 
-QLabel* caption(const QString& text) {
+QLabel* caption(const QString& text)
+{
     auto* label = new QLabel(text);
     label->setProperty("role", QStringLiteral("caption"));
     return label;
 }
 
 // A count of the card: caption over value.
-QWidget* countBlock(const QString& objectName, const QString& captionText, int value, QRgb valueColor) {
+QWidget* countBlock(const QString& objectName, const QString& captionText, int value, QRgb valueColor)
+{
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -39,8 +41,8 @@ QWidget* countBlock(const QString& objectName, const QString& captionText, int v
 }
 
 // An amount of this month: label at the left, amount at the right.
-QHBoxLayout* amountRow(const QString& objectName, const QString& label, const QString& amount,
-                       QRgb amountColor) {
+QHBoxLayout* amountRow(const QString& objectName, const QString& label, const QString& amount, QRgb amountColor)
+{
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     auto* name = new QLabel(label);
@@ -57,13 +59,15 @@ QHBoxLayout* amountRow(const QString& objectName, const QString& label, const QS
 
 } // namespace
 
-QString PropertyCard::detailLine(const Property& property) {
-    const QString type = property.type == PropertyType::commercial ? QStringLiteral("Commercial")
-                                                                   : QStringLiteral("Residential");
+QString PropertyCard::detailLine(const Property& property)
+{
+    const QString type =
+        property.type == PropertyType::commercial ? QStringLiteral("Commercial") : QStringLiteral("Residential");
     return property.location + QStringLiteral(" • ") + type;
 }
 
-QString PropertyCard::rupees(qint64 minorUnits) {
+QString PropertyCard::rupees(qint64 minorUnits)
+{
     return formatInr(static_cast<double>(minorUnits / 100));
 }
 
@@ -73,20 +77,21 @@ PropertyCard::PropertyCard(const Property& property, const PropertyRentSummary& 
     , m_property(property)
     , m_menu(new PopupMenuButton)
     , m_viewUnits(new AppButton(QStringLiteral("View Units"), AppButtonVariant::secondary))
-    , m_progress(new LinearProgress(0)) {
+    , m_progress(new LinearProgress(0))
+{
     setObjectName(QStringLiteral("propertyCard"));
     contentLayout()->setSpacing(14);
 
     // Header: type symbol, name and detail line, menu.
     auto* symbol = new QLabel;
     symbol->setObjectName(QStringLiteral("propertyTypeSymbol"));
-    const QString symbolName = property.type == PropertyType::commercial ? QStringLiteral("storefront")
-                                                                         : QStringLiteral("maps_home_work");
+    const QString symbolName =
+        property.type == PropertyType::commercial ? QStringLiteral("storefront") : QStringLiteral("maps_home_work");
     symbol->setProperty("symbol", symbolName);
     symbol->setFixedSize(44, 44);
     symbol->setAlignment(Qt::AlignCenter);
-    symbol->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                              .arg(color(StatusColors::primary.panel).name()));
+    symbol->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(color(StatusColors::primary.panel).name()));
     symbol->setPixmap(Icons::pixmap(symbolName, color(AppColors::primary), 24, devicePixelRatioF()));
     auto* name = new ElidedLabel(property.name);
     name->setObjectName(QStringLiteral("propertyName"));
@@ -112,15 +117,14 @@ PropertyCard::PropertyCard(const Property& property, const PropertyRentSummary& 
     // Unit counts.
     auto* counts = new QHBoxLayout;
     counts->setSpacing(12);
-    counts->addWidget(countBlock(QStringLiteral("unitsValue"), QStringLiteral("Units"), property.totalUnits,
-                                 AppColors::ink),
+    counts->addWidget(
+        countBlock(QStringLiteral("unitsValue"), QStringLiteral("Units"), property.totalUnits, AppColors::ink), 1);
+    counts->addWidget(countBlock(QStringLiteral("occupiedValue"), QStringLiteral("Occupied"), property.occupiedUnits,
+                                 AppColors::success),
                       1);
-    counts->addWidget(countBlock(QStringLiteral("occupiedValue"), QStringLiteral("Occupied"),
-                                 property.occupiedUnits, AppColors::success),
-                      1);
-    counts->addWidget(countBlock(QStringLiteral("vacantValue"), QStringLiteral("Vacant"),
-                                 property.vacantUnits, AppColors::neutral),
-                      1);
+    counts->addWidget(
+        countBlock(QStringLiteral("vacantValue"), QStringLiteral("Vacant"), property.vacantUnits, AppColors::neutral),
+        1);
     contentLayout()->addLayout(counts);
 
     // This month's rent.
@@ -139,9 +143,9 @@ PropertyCard::PropertyCard(const Property& property, const PropertyRentSummary& 
     m_progress->setObjectName(QStringLiteral("collectionProgress"));
     m_progress->setBarColor(color(AppColors::success));
     m_progress->setFraction(collectionRatio(summary.collectedMinorUnits, summary.expectedMinorUnits));
-    auto* percent = new QLabel(
-        QString::number(collectionPercent(summary.collectedMinorUnits, summary.expectedMinorUnits)) +
-        QStringLiteral("% collected"));
+    auto* percent =
+        new QLabel(QString::number(collectionPercent(summary.collectedMinorUnits, summary.expectedMinorUnits)) +
+                   QStringLiteral("% collected"));
     percent->setObjectName(QStringLiteral("collectionPercent"));
     percent->setProperty("role", QStringLiteral("caption"));
     auto* share = new QVBoxLayout;

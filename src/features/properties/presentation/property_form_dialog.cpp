@@ -3,8 +3,8 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/segmented_control.h"
-#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/repositories/property_failure.h"
 
 #include <QLabel>
@@ -12,7 +12,8 @@
 
 namespace {
 
-int segmentOf(PropertyType type) {
+int segmentOf(PropertyType type)
+{
     return type == PropertyType::commercial ? 1 : 0;
 }
 
@@ -24,10 +25,11 @@ PropertyFormDialog::PropertyFormDialog(Submit onSubmit, std::optional<Property> 
     , m_existing(std::move(existing))
     , m_type(m_existing ? m_existing->type : PropertyType::residential)
     , m_name(new AppTextField)
-    , m_typeSelector(new SegmentedControl({QStringLiteral("Residential"), QStringLiteral("Commercial")},
-                                          segmentOf(m_type)))
+    , m_typeSelector(
+          new SegmentedControl({QStringLiteral("Residential"), QStringLiteral("Commercial")}, segmentOf(m_type)))
     , m_location(new AppTextField)
-    , m_formError(new FormErrorLabel) {
+    , m_formError(new FormErrorLabel)
+{
     setObjectName(QStringLiteral("propertyFormDialog"));
 
     m_name->setObjectName(QStringLiteral("propertyNameField"));
@@ -61,22 +63,24 @@ PropertyFormDialog::PropertyFormDialog(Submit onSubmit, std::optional<Property> 
     lockWhileSubmitting(m_location);
 
     addCancelAction()->setObjectName(QStringLiteral("propertyFormCancel"));
-    m_submitButton = addSubmitAction(
-        isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Add property"), [this] { submit(); });
+    m_submitButton = addSubmitAction(isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Add property"),
+                                     [this] { submit(); });
     m_submitButton->setObjectName(QStringLiteral("propertyFormSubmit"));
 }
 
-Completer<Property> PropertyFormDialog::show(QWidget* context, Submit onSubmit,
-                                             std::optional<Property> existing) {
-    return showOverlayOver<Property>(
-        context, std::make_unique<PropertyFormDialog>(std::move(onSubmit), std::move(existing)));
+Completer<Property> PropertyFormDialog::show(QWidget* context, Submit onSubmit, std::optional<Property> existing)
+{
+    return showOverlayOver<Property>(context,
+                                     std::make_unique<PropertyFormDialog>(std::move(onSubmit), std::move(existing)));
 }
 
-QString PropertyFormDialog::serverError() const {
+QString PropertyFormDialog::serverError() const
+{
     return m_formError->isHidden() ? QString() : m_formError->message();
 }
 
-ScopedTask<> PropertyFormDialog::submit() {
+ScopedTask<> PropertyFormDialog::submit()
+{
     if (isSubmitting()) {
         co_return;
     }

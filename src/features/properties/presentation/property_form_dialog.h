@@ -33,8 +33,7 @@ public:
 
     // Opens the dialog over the window of `context`; completes with the saved property, or with
     // nothing when it was cancelled or dismissed.
-    static Completer<Property> show(QWidget* context, Submit onSubmit,
-                                    std::optional<Property> existing = std::nullopt);
+    static Completer<Property> show(QWidget* context, Submit onSubmit, std::optional<Property> existing = std::nullopt);
 
     bool isEdit() const { return m_existing.has_value(); }
 

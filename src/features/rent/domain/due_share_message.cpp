@@ -8,8 +8,7 @@
 QString buildDueShareMessage(const TenancyDueStatement& statement)
 {
     QStringList lines;
-    lines << QStringLiteral("Payment Due — Ulmora") << QString()
-          << QStringLiteral("Tenant: ") + statement.tenantName;
+    lines << QStringLiteral("Payment Due — Ulmora") << QString() << QStringLiteral("Tenant: ") + statement.tenantName;
 
     QStringList unitParts;
     for (const std::optional<QString>& part : {statement.propertyName, statement.unitLabel}) {
@@ -30,7 +29,8 @@ QString buildDueShareMessage(const TenancyDueStatement& statement)
     amountLine("Late fees: ", statement.lateFeesDueMinorUnits);
     amountLine("Other charges: ", statement.otherChargesDueMinorUnits);
 
-    lines << QString() << QStringLiteral("Total Due: ") + ReportDocument::formatRupeeSymbol(statement.totalDueMinorUnits());
+    lines << QString()
+          << QStringLiteral("Total Due: ") + ReportDocument::formatRupeeSymbol(statement.totalDueMinorUnits());
     amountLine("Overdue Rent: ", statement.overdueRentMinorUnits);
 
     lines << QString() << QStringLiteral("Please arrange payment at your earliest convenience.") << QString()

@@ -51,17 +51,16 @@ QList<OutstandingChargeItem> buildOutstandingChargeItems(const OutstandingCharge
     QList<OutstandingChargeItem> items;
 
     for (const RentCharge& charge : sources.rentCharges) {
-        appendIfOpen(items, OutstandingChargeKind::rent, charge.id, QStringLiteral("Rent"),
-                     charge.dueDate.startOfDay(), charge.createdAt,
+        appendIfOpen(items, OutstandingChargeKind::rent, charge.id, QStringLiteral("Rent"), charge.dueDate.startOfDay(),
+                     charge.createdAt,
                      openAmountMinorUnits(charge.amountMinorUnits, allocated.forRentCharge(charge.id)));
     }
     for (const UtilityCharge& bill : sources.utilityCharges) {
         if (!bill.chargeId)
             continue;
-        const QString label = utilityLabel == UtilityItemLabel::generic ? QStringLiteral("Utility")
-                                                                        : utilityTypeLabel(bill.utilityType);
-        appendIfOpen(items, OutstandingChargeKind::utility, bill.id, label, bill.periodEnd.startOfDay(),
-                     bill.createdAt,
+        const QString label =
+            utilityLabel == UtilityItemLabel::generic ? QStringLiteral("Utility") : utilityTypeLabel(bill.utilityType);
+        appendIfOpen(items, OutstandingChargeKind::utility, bill.id, label, bill.periodEnd.startOfDay(), bill.createdAt,
                      openAmountMinorUnits(bill.totalAmountMinorUnits, allocated.forLedgerCharge(*bill.chargeId)));
     }
     for (const LateFeeCharge& fee : sources.lateFees) {
@@ -72,8 +71,8 @@ QList<OutstandingChargeItem> buildOutstandingChargeItems(const OutstandingCharge
                      openAmountMinorUnits(fee.amountMinorUnits, allocated.forLedgerCharge(fee.chargeId)));
     }
     for (const OtherCharge& charge : sources.otherCharges) {
-        appendIfOpen(items, OutstandingChargeKind::other, charge.id, charge.description,
-                     charge.chargeDate.startOfDay(), charge.createdAt,
+        appendIfOpen(items, OutstandingChargeKind::other, charge.id, charge.description, charge.chargeDate.startOfDay(),
+                     charge.createdAt,
                      openAmountMinorUnits(charge.amountMinorUnits, allocated.forLedgerCharge(charge.chargeId)));
     }
     return items;

@@ -102,8 +102,7 @@ QList<PendingPaymentDetailsLine> matchPaymentAllocations(const Payment& payment,
 {
     const auto rentById =
         firstIndexBy(charges.rentCharges, [](const RentCharge& c) { return std::optional<QString>(c.id); });
-    const auto billByChargeId =
-        firstIndexBy(charges.utilityCharges, [](const UtilityCharge& c) { return c.chargeId; });
+    const auto billByChargeId = firstIndexBy(charges.utilityCharges, [](const UtilityCharge& c) { return c.chargeId; });
     const auto feeByChargeId =
         firstIndexBy(charges.lateFees, [](const LateFeeCharge& c) { return std::optional<QString>(c.chargeId); });
     const auto otherByChargeId =
@@ -126,7 +125,8 @@ QList<PendingPaymentDetailsLine> matchPaymentAllocations(const Payment& payment,
             lines.append({utilityLine(allocation, charges.utilityCharges.at(*bill)), {}, chargeId});
         else if (const auto fee = feeByChargeId.constFind(chargeId); fee != feeByChargeId.constEnd())
             lines.append({baseLine(PayableChargeType::lateFee, allocation, charges.lateFees.at(*fee).amountMinorUnits),
-                          {}, chargeId});
+                          {},
+                          chargeId});
         else if (const auto other = otherByChargeId.constFind(chargeId); other != otherByChargeId.constEnd())
             lines.append({otherLine(allocation, charges.otherCharges.at(*other)), {}, chargeId});
     }

@@ -27,11 +27,11 @@ struct BillingPeriod {
 // paid on it so far. Amounts are paise.
 struct PaymentDetailsLine {
     PayableChargeType chargeType = PayableChargeType::rent;
-    qint64 allocatedMinorUnits = 0;    // this payment's part
-    qint64 chargeAmountMinorUnits = 0; // the charge's full amount
-    qint64 paidToDateMinorUnits = 0;   // every allocation ever made to the charge
-    std::optional<BillingPeriod> period; // rent and utility
-    std::optional<QDate> dueDate;        // rent
+    qint64 allocatedMinorUnits = 0;          // this payment's part
+    qint64 chargeAmountMinorUnits = 0;       // the charge's full amount
+    qint64 paidToDateMinorUnits = 0;         // every allocation ever made to the charge
+    std::optional<BillingPeriod> period;     // rent and utility
+    std::optional<QDate> dueDate;            // rent
     std::optional<QString> utilityLabel;     // "Electricity" or "Water"
     std::optional<QString> billingModeLabel; // "Metered" or "Fixed"
     std::optional<qint64> previousReadingMilliUnits;

@@ -15,10 +15,9 @@
 #include <optional>
 
 PaymentDetailsLoader::PaymentDetailsLoader(PaymentAllocationRepository& allocations,
-                                           PaymentReceiptSnapshotRepository& snapshots,
-                                           TenancyRepository& tenancies, RentChargeRepository& rentCharges,
-                                           UtilityChargeRepository& utilityCharges, LateFeeRepository& lateFees,
-                                           OtherChargeRepository& otherCharges)
+                                           PaymentReceiptSnapshotRepository& snapshots, TenancyRepository& tenancies,
+                                           RentChargeRepository& rentCharges, UtilityChargeRepository& utilityCharges,
+                                           LateFeeRepository& lateFees, OtherChargeRepository& otherCharges)
     : m_allocations(allocations)
     , m_snapshots(snapshots)
     , m_tenancies(tenancies)
@@ -62,13 +61,15 @@ QCoro::Task<PaymentDetailsData> PaymentDetailsLoader::load(Payment payment)
 QCoro::Task<qint64> PaymentDetailsLoader::paidToDate(QString workspaceId, PendingPaymentDetailsLine line)
 {
     if (line.rentChargeId) {
-        const QList<PaymentAllocation> ofCharge = co_await m_allocations.getAllocationsForRentCharge(*line.rentChargeId);
+        const QList<PaymentAllocation> ofCharge =
+            co_await m_allocations.getAllocationsForRentCharge(*line.rentChargeId);
         co_return AllocationTotals(ofCharge, AllocationTotals::Keys::rentOnly).forRentCharge(*line.rentChargeId);
     }
     if (line.ledgerChargeId) {
         QStringList chargeIds;
         chargeIds.append(*line.ledgerChargeId);
-        const QList<PaymentAllocation> ofCharge = co_await m_allocations.getAllocationsForCharges(workspaceId, chargeIds);
+        const QList<PaymentAllocation> ofCharge =
+            co_await m_allocations.getAllocationsForCharges(workspaceId, chargeIds);
         co_return AllocationTotals(ofCharge).forLedgerCharge(*line.ledgerChargeId);
     }
     co_return 0;

@@ -15,9 +15,9 @@ QString formatReceiptDate(const QDate& date)
 
 QString formatMonthYear(const QDate& date)
 {
-    static constexpr std::array<const char*, 12> kMonths = {"January", "February", "March",     "April",
-                                                           "May",     "June",     "July",      "August",
-                                                           "September", "October", "November", "December"};
+    static constexpr std::array<const char*, 12> kMonths = {"January",   "February", "March",    "April",
+                                                            "May",       "June",     "July",     "August",
+                                                            "September", "October",  "November", "December"};
     if (!date.isValid())
         return QString();
     return QString::fromLatin1(kMonths[date.month() - 1]) + QLatin1Char(' ') + QString::number(date.year());

@@ -4,8 +4,8 @@
 
 TenancyDueStatement computeTenancyDue(const QList<PaymentAllocation>& allocations, const QDateTime& asOf,
                                       const QList<LateFeeCharge>& lateFees, const QList<OtherCharge>& otherCharges,
-                                      const QList<RentCharge>& rentCharges,
-                                      const QList<UtilityCharge>& utilityCharges, const Tenant& tenant)
+                                      const QList<RentCharge>& rentCharges, const QList<UtilityCharge>& utilityCharges,
+                                      const Tenant& tenant)
 {
     const AllocationTotals allocated(allocations);
     TenancyDueStatement statement;

@@ -40,5 +40,5 @@ struct TenancyDueStatement {
 // ledger charge id and late fees with any adjustment count nothing.
 TenancyDueStatement computeTenancyDue(const QList<PaymentAllocation>& allocations, const QDateTime& asOf,
                                       const QList<LateFeeCharge>& lateFees, const QList<OtherCharge>& otherCharges,
-                                      const QList<RentCharge>& rentCharges,
-                                      const QList<UtilityCharge>& utilityCharges, const Tenant& tenant);
+                                      const QList<RentCharge>& rentCharges, const QList<UtilityCharge>& utilityCharges,
+                                      const Tenant& tenant);

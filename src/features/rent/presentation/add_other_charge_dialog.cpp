@@ -4,8 +4,8 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
-#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/repositories/other_charge_failure.h"
 
 #include <QVBoxLayout>
@@ -67,8 +67,7 @@ ScopedTask<> AddOtherChargeDialog::submit()
     const QString description = m_description->text().trimmed();
     const std::optional<qint64> amount = parsePositiveHundredths(m_amount->text());
     m_formError->setMessage({});
-    m_description->setErrorText(description.isEmpty() ? QString::fromUtf8(kMissingDescriptionMessage)
-                                                      : QString());
+    m_description->setErrorText(description.isEmpty() ? QString::fromUtf8(kMissingDescriptionMessage) : QString());
     m_amount->setErrorText(amount ? QString() : QString::fromUtf8(kInvalidAmountMessage));
     if (description.isEmpty() || !amount) {
         co_return;

@@ -49,8 +49,7 @@ public:
 
     static constexpr const char* kMissingDescriptionMessage = "Enter a description";
     static constexpr const char* kInvalidAmountMessage = "Enter a valid amount";
-    static constexpr const char* kSaveFailedMessage =
-        "Something went wrong saving this charge. Please try again.";
+    static constexpr const char* kSaveFailedMessage = "Something went wrong saving this charge. Please try again.";
 
 private:
     void setBusy(bool busy);

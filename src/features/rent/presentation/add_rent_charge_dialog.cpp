@@ -4,8 +4,8 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
-#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/repositories/rent_charge_failure.h"
 
 #include <QVBoxLayout>
@@ -50,8 +50,7 @@ AddRentChargeDialog::AddRentChargeDialog(qint64 defaultAmountMinorUnits, Submit 
     connect(this, &Overlay::submittingChanged, this, &AddRentChargeDialog::setBusy);
 }
 
-Completer<RentCharge> AddRentChargeDialog::show(QWidget* context, qint64 defaultAmountMinorUnits,
-                                                Submit submit)
+Completer<RentCharge> AddRentChargeDialog::show(QWidget* context, qint64 defaultAmountMinorUnits, Submit submit)
 {
     return showOverlayOver<RentCharge>(
         context, std::make_unique<AddRentChargeDialog>(defaultAmountMinorUnits, std::move(submit)));

@@ -45,8 +45,7 @@ public:
     ScopedTask<> submit();
 
     static constexpr const char* kInvalidAmountMessage = "Enter a valid amount";
-    static constexpr const char* kSaveFailedMessage =
-        "Something went wrong saving this charge. Please try again.";
+    static constexpr const char* kSaveFailedMessage = "Something went wrong saving this charge. Please try again.";
 
 private:
     void setBusy(bool busy);

@@ -33,7 +33,8 @@ AppCard* balanceCard(const ClosedTenancyBalance& entry, std::function<void()> on
                               AppColors::error, QFont::DemiBold);
     total->setWordWrap(false);
     auto* chevron = new QLabel;
-    chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), color(AppColors::faint), 22, card->devicePixelRatioF()));
+    chevron->setPixmap(
+        Icons::pixmap(QStringLiteral("chevron_right"), color(AppColors::faint), 22, card->devicePixelRatioF()));
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     row->addLayout(text, 1);
@@ -54,9 +55,8 @@ QStringList ledgerIdsOf(const QList<UtilityCharge>& bills)
 
 // Records the payment with one allocation line per entry above 0; it keeps the repository until
 // the payment has come back.
-QCoro::Task<void> recordPaymentWith(std::shared_ptr<PaymentRepository> payments, QString workspaceId,
-                                    QString tenancyId, QList<OutstandingChargeItem> items,
-                                    RecordPaymentSubmission payment)
+QCoro::Task<void> recordPaymentWith(std::shared_ptr<PaymentRepository> payments, QString workspaceId, QString tenancyId,
+                                    QList<OutstandingChargeItem> items, RecordPaymentSubmission payment)
 {
     QHash<QString, OutstandingChargeKind> kindById;
     for (const OutstandingChargeItem& item : std::as_const(items))
@@ -125,7 +125,8 @@ ScopedTask<> ClosedTenanciesWithBalanceScreen::load()
                 sources.utilityCharges =
                     tenancyUtilityBills(co_await utilityCharges->getCharges(workspaceId, tenancy.unitId), tenancy.id);
             }
-            sources.allocations += co_await allocations->getAllocationsForCharges(workspaceId, ledgerIdsOf(sources.utilityCharges));
+            sources.allocations +=
+                co_await allocations->getAllocationsForCharges(workspaceId, ledgerIdsOf(sources.utilityCharges));
 
             sources.lateFees = co_await lateFees->getCharges(workspaceId, tenancy.id);
             QStringList lateFeeIds;
@@ -169,15 +170,16 @@ ScopedTask<> ClosedTenanciesWithBalanceScreen::load()
 
 void ClosedTenanciesWithBalanceScreen::render()
 {
-    showCloseOutList(*m_body, m_load, m_entries.isEmpty(), {QStringLiteral("task_alt"), QString::fromUtf8(kEmptyMessage)},
-                     [this] { return buildList(); });
+    showCloseOutList(*m_body, m_load, m_entries.isEmpty(),
+                     {QStringLiteral("task_alt"), QString::fromUtf8(kEmptyMessage)}, [this] { return buildList(); });
 }
 
 QWidget* ClosedTenanciesWithBalanceScreen::buildList()
 {
     MaxWidthColumn* list = closeOutListColumn(QStringLiteral("closedTenanciesList"));
     for (const ClosedTenancyBalance& entry : std::as_const(m_entries))
-        list->columnLayout()->addWidget(balanceCard(entry, [this, entry] { startOnce<&ClosedTenanciesWithBalanceScreen::recordPayment>(*this, entry); }));
+        list->columnLayout()->addWidget(balanceCard(
+            entry, [this, entry] { startOnce<&ClosedTenanciesWithBalanceScreen::recordPayment>(*this, entry); }));
     list->columnLayout()->addStretch(1);
     return list;
 }

@@ -3,8 +3,8 @@
 #include "core/utils/number_input.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
-#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/repositories/late_fee_failure.h"
 
 #include <QComboBox>
@@ -43,8 +43,7 @@ constexpr int kLongestGracePeriodDays = 90;
 } // namespace
 
 LateFeeRuleDialog::LateFeeRuleDialog(std::optional<LateFeeRule> rule, Submit onSubmit, QWidget* parent)
-    : AppDialog(rule ? QStringLiteral("Edit late fee rule") : QStringLiteral("Set up late fee rule"), 360,
-                parent)
+    : AppDialog(rule ? QStringLiteral("Edit late fee rule") : QStringLiteral("Set up late fee rule"), 360, parent)
     , m_submit(std::move(onSubmit))
     , m_formError(new FormErrorLabel)
     , m_feeTypeBox(new QComboBox)
@@ -104,17 +103,16 @@ LateFeeRuleDialog::LateFeeRuleDialog(std::optional<LateFeeRule> rule, Submit onS
     contentLayout()->addStretch(1);
 
     addCancelAction()->setObjectName(QStringLiteral("cancelButton"));
-    m_submitButton = addSubmitAction(rule ? QStringLiteral("Save changes") : QStringLiteral("Create rule"),
-                                     [this] { submit(); });
+    m_submitButton =
+        addSubmitAction(rule ? QStringLiteral("Save changes") : QStringLiteral("Create rule"), [this] { submit(); });
     m_submitButton->setObjectName(QStringLiteral("saveRuleButton"));
     connect(this, &Overlay::submittingChanged, this, &LateFeeRuleDialog::setBusy);
 }
 
-Completer<LateFeeRule> LateFeeRuleDialog::show(QWidget* context, std::optional<LateFeeRule> rule,
-                                               Submit submit)
+Completer<LateFeeRule> LateFeeRuleDialog::show(QWidget* context, std::optional<LateFeeRule> rule, Submit submit)
 {
-    return showOverlayOver<LateFeeRule>(
-        context, std::make_unique<LateFeeRuleDialog>(std::move(rule), std::move(submit)));
+    return showOverlayOver<LateFeeRule>(context,
+                                        std::make_unique<LateFeeRuleDialog>(std::move(rule), std::move(submit)));
 }
 
 void LateFeeRuleDialog::setFeeType(LateFeeType type)

@@ -50,15 +50,13 @@ public:
     // Runs the submit, as the primary button does.
     ScopedTask<> submit();
 
-    static constexpr const char* kNotice =
-        "Only set this up if your tenancy agreement authorizes a late fee — "
-        "Ulmora never adds one on its own.";
+    static constexpr const char* kNotice = "Only set this up if your tenancy agreement authorizes a late fee — "
+                                           "Ulmora never adds one on its own.";
     static constexpr const char* kInvalidAmountMessage = "Enter a valid amount";
     static constexpr const char* kInvalidRateMessage = "Enter a valid rate";
     static constexpr const char* kInvalidGraceMessage = "Enter a grace period between 0 and 90 days";
     static constexpr const char* kInvalidCapMessage = "Enter a valid maximum amount, or leave it blank";
-    static constexpr const char* kSaveFailedMessage =
-        "Something went wrong saving this rule. Please try again.";
+    static constexpr const char* kSaveFailedMessage = "Something went wrong saving this rule. Please try again.";
 
 private:
     QString valueErrorMessage() const;

@@ -70,8 +70,8 @@ MoveOutChargeLines buildMoveOutChargeLines(const MoveOutChargeSources& sources)
 
     const AllocationTotals utilityPaid(sources.utilityAllocations);
     for (const UtilityCharge& bill : tenancyUtilityBills(sources.utilityCharges, sources.tenancyId)) {
-        const QString kind = bill.utilityType == UtilityType::water ? QStringLiteral("Water")
-                                                                    : QStringLiteral("Electricity");
+        const QString kind =
+            bill.utilityType == UtilityType::water ? QStringLiteral("Water") : QStringLiteral("Electricity");
         addIfOwed(lines.utility, bill.chargeId, kind + QStringLiteral(" — ") + formatShortDate(bill.periodEnd),
                   atMidnight(bill.periodEnd), bill.totalAmountMinorUnits, utilityPaid.forLedgerCharge(*bill.chargeId));
     }

@@ -5,8 +5,8 @@
 #include "production/entities/settlement.h"
 
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>

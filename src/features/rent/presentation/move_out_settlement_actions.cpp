@@ -11,8 +11,8 @@ QCoro::Task<OtherCharge> createOtherChargeWith(std::shared_ptr<SupabaseOtherChar
                                                QString workspaceId, QString tenancyId, qint64 amountMinorUnits,
                                                QDate chargeDate, QString description)
 {
-    co_return co_await otherCharges->createOtherCharge(workspaceId, tenancyId, std::move(description),
-                                                       amountMinorUnits, chargeDate);
+    co_return co_await otherCharges->createOtherCharge(workspaceId, tenancyId, std::move(description), amountMinorUnits,
+                                                       chargeDate);
 }
 
 } // namespace

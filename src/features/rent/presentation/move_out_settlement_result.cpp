@@ -9,10 +9,10 @@
 #include "core/widgets/label_style.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_text.h"
+#include "features/rent/presentation/move_out_settlement_rows.h"
 #include "features/reports/domain/report_dataset_builder.h"
 #include "features/reports/export/report_exporter.h"
 #include "features/reports/generation/pdf_report_generator.h"
-#include "features/rent/presentation/move_out_settlement_rows.h"
 #include "production/repositories/tenancy_settlement_failure.h"
 
 #include <QHBoxLayout>
@@ -35,7 +35,8 @@ QWidget* MoveOutSettlementScreen::buildSuccess(const TenancySettlement& settleme
     auto* heading = new QHBoxLayout;
     auto* check = new QLabel;
     check->setPixmap(Icons::pixmap(QStringLiteral("check_circle"), color(AppColors::success), 32, devicePixelRatioF()));
-    auto* title = settlementText(QStringLiteral("Tenancy settled"), QStringLiteral("resultHeading"), AppColors::ink, false);
+    auto* title =
+        settlementText(QStringLiteral("Tenancy settled"), QStringLiteral("resultHeading"), AppColors::ink, false);
     setFontStyle(title, QFont::Bold, 1.3);
     heading->addWidget(check);
     heading->addWidget(title, 1);
@@ -46,12 +47,14 @@ QWidget* MoveOutSettlementScreen::buildSuccess(const TenancySettlement& settleme
     rows->addWidget(settlementLineRow(QStringLiteral("Late Fees"), settlement.finalLateFeeMinorUnits));
     rows->addWidget(settlementLineRow(QStringLiteral("Other Charges"), settlement.finalOtherMinorUnits));
     if (settlement.unallocatedAppliedMinorUnits > 0)
-        rows->addWidget(settlementLineRow(QStringLiteral("Unallocated Payments Applied"), -settlement.unallocatedAppliedMinorUnits));
+        rows->addWidget(settlementLineRow(QStringLiteral("Unallocated Payments Applied"),
+                                          -settlement.unallocatedAppliedMinorUnits));
     rows->addWidget(settlementLineRow(QStringLiteral("Deposit Applied"), -settlement.depositAppliedMinorUnits));
     if (settlement.depositRefundedMinorUnits > 0)
         rows->addWidget(settlementLineRow(QStringLiteral("Deposit Refunded"), -settlement.depositRefundedMinorUnits));
     if (settlement.tenantCreditIssuedMinorUnits > 0)
-        rows->addWidget(settlementLineRow(QStringLiteral("Tenant Credit Issued"), -settlement.tenantCreditIssuedMinorUnits));
+        rows->addWidget(
+            settlementLineRow(QStringLiteral("Tenant Credit Issued"), -settlement.tenantCreditIssuedMinorUnits));
     rows->addWidget(dividerLine());
 
     const qint64 net = settlement.netPositionMinorUnits;
@@ -114,7 +117,8 @@ ScopedTask<> MoveOutSettlementScreen::downloadStatement(TenancySettlement settle
 
     std::optional<QString> failure;
     try {
-        const QList<SettlementStatementLine> lines = co_await settlements->getStatementLines(m_workspaceId, settlement.id);
+        const QList<SettlementStatementLine> lines =
+            co_await settlements->getStatementLines(m_workspaceId, settlement.id);
         QStringList place;
         if (m_tenant.propertyName)
             place.append(*m_tenant.propertyName);
@@ -127,11 +131,12 @@ ScopedTask<> MoveOutSettlementScreen::downloadStatement(TenancySettlement settle
         const QString documentTitle = statement.title() + QStringLiteral(" — ") + m_tenant.fullName;
         const QByteArray pdf = co_await generatePdfReport(statement, documentTitle);
         // A named request: GCC destroys a temporary argument of an awaited coroutine call twice.
-        ReportExportRequest request{.bytes = pdf,
-                                    .suggestedFileName = QStringLiteral("Settlement-%1-%2.pdf")
-                                                             .arg(m_tenant.fullName, formatShortDate(settlement.moveOutDate)),
-                                    .mimeType = QStringLiteral("application/pdf"),
-                                    .parent = this};
+        ReportExportRequest request{
+            .bytes = pdf,
+            .suggestedFileName =
+                QStringLiteral("Settlement-%1-%2.pdf").arg(m_tenant.fullName, formatShortDate(settlement.moveOutDate)),
+            .mimeType = QStringLiteral("application/pdf"),
+            .parent = this};
         // Saved or cancelled, the page shows nothing more.
         co_await exportReport(std::move(request));
     } catch (const TenancySettlementFailure& error) {

@@ -23,7 +23,8 @@ QWidget* settlementLineRow(const QString& label, qint64 amountMinorUnits, bool b
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     auto* name = settlementText(label, QStringLiteral("lineLabel"), bold ? AppColors::ink : AppColors::muted);
-    auto* amount = settlementText(formatSignedInrOfPaise(amountMinorUnits), QStringLiteral("lineAmount"), AppColors::ink, false);
+    auto* amount =
+        settlementText(formatSignedInrOfPaise(amountMinorUnits), QStringLiteral("lineAmount"), AppColors::ink, false);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (bold) {
         setFontStyle(name, QFont::Bold);
@@ -42,7 +43,8 @@ AppCard* settlementSectionCard(const QString& objectName, const QString& title, 
     auto* header = new QHBoxLayout;
     auto* titleLabel = settlementText(title, QStringLiteral("sectionTitle"), AppColors::ink, false);
     setFontStyle(titleLabel, QFont::DemiBold, 1.1);
-    auto* total = settlementText(formatInrOfPaise(totalMinorUnits), QStringLiteral("sectionTotal"), AppColors::ink, false);
+    auto* total =
+        settlementText(formatInrOfPaise(totalMinorUnits), QStringLiteral("sectionTotal"), AppColors::ink, false);
     setFontStyle(total, QFont::DemiBold, 1.1);
     header->addWidget(titleLabel);
     header->addStretch(1);

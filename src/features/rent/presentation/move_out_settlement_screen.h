@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/widgets/page_load_status.h"
 #include "features/rent/presentation/move_out_charge_lines.h"
 #include "features/rent/presentation/move_out_deposit_allocation.h"
-#include "core/widgets/page_load_status.h"
 #include "platform/ui/page.h"
 #include "production/entities/other_charge.h"
 #include "production/entities/settlement.h"

@@ -30,23 +30,26 @@ QWidget* MoveOutSettlementScreen::buildContent()
     const MoveOutFigures f = *figures();
 
     // 1. The move-out date.
-    column->addWidget(settlementText(QStringLiteral("Move-out date"), QStringLiteral("moveOutDateCaption"),
-                                AppColors::muted));
-    auto* dateField = new DatePickerField(QString(), m_moveOutDate.date(), [this](QDate date) { pickMoveOutDate(date); },
-                                          QDate(), QDate::currentDate());
+    column->addWidget(
+        settlementText(QStringLiteral("Move-out date"), QStringLiteral("moveOutDateCaption"), AppColors::muted));
+    auto* dateField = new DatePickerField(
+        QString(), m_moveOutDate.date(), [this](QDate date) { pickMoveOutDate(date); }, QDate(), QDate::currentDate());
     dateField->setObjectName(QStringLiteral("moveOutDateField"));
     dateField->setAccessibleName(QStringLiteral("Move-out date"));
     column->addWidget(dateField);
 
     // 2. Final rent: this period prorated, less what payments already cover, then older rent.
     QList<QWidget*> rentRows;
-    rentRows.append(settlementLineRow(QStringLiteral("This period (prorated to %1)").arg(formatShortDate(m_moveOutDate.date())),
-                            f.proratedCurrentCycle));
+    rentRows.append(
+        settlementLineRow(QStringLiteral("This period (prorated to %1)").arg(formatShortDate(m_moveOutDate.date())),
+                          f.proratedCurrentCycle));
     if (f.paidTowardCurrentCycle > 0)
-        rentRows.append(settlementLineRow(QStringLiteral("Already paid toward this period"), -f.paidTowardCurrentCycle));
+        rentRows.append(
+            settlementLineRow(QStringLiteral("Already paid toward this period"), -f.paidTowardCurrentCycle));
     for (const MoveOutChargeLine& line : std::as_const(m_lines.rent))
         rentRows.append(settlementLineRow(line.label, line.outstandingMinorUnits));
-    column->addWidget(settlementSectionCard(QStringLiteral("finalRentCard"), QStringLiteral("Final Rent"), f.finalRent, rentRows));
+    column->addWidget(
+        settlementSectionCard(QStringLiteral("finalRentCard"), QStringLiteral("Final Rent"), f.finalRent, rentRows));
 
     const auto rowsOf = [this](const QList<MoveOutChargeLine>& lines) {
         QList<QWidget*> rows;
@@ -56,24 +59,25 @@ QWidget* MoveOutSettlementScreen::buildContent()
     };
     // 3 and 4. Utilities and late fees, only when there are some.
     if (!m_lines.utility.isEmpty())
-        column->addWidget(settlementSectionCard(QStringLiteral("utilitiesCard"), QStringLiteral("Utilities"), f.utilities,
-                                      rowsOf(m_lines.utility)));
+        column->addWidget(settlementSectionCard(QStringLiteral("utilitiesCard"), QStringLiteral("Utilities"),
+                                                f.utilities, rowsOf(m_lines.utility)));
     if (!m_lines.lateFee.isEmpty())
         column->addWidget(settlementSectionCard(QStringLiteral("lateFeesCard"), QStringLiteral("Late Fees"), f.lateFees,
-                                      rowsOf(m_lines.lateFee)));
+                                                rowsOf(m_lines.lateFee)));
 
     // 5. Other charges, always, with "Add charge".
     auto* addCharge = new TextButton(QStringLiteral("Add charge"));
     addCharge->setObjectName(QStringLiteral("addChargeButton"));
     addCharge->setIcon(Icons::icon(QStringLiteral("add"), color(AppColors::primary)));
-    connect(addCharge, &QPushButton::clicked, this, [this] { startOnce<&MoveOutSettlementScreen::addOtherCharge>(*this); });
+    connect(addCharge, &QPushButton::clicked, this,
+            [this] { startOnce<&MoveOutSettlementScreen::addOtherCharge>(*this); });
     QList<QWidget*> otherRows;
     if (m_lines.other.isEmpty())
         otherRows.append(settlementText(QStringLiteral("No damage or other charges recorded."),
-                                   QStringLiteral("noOtherCharges"), AppColors::muted));
+                                        QStringLiteral("noOtherCharges"), AppColors::muted));
     otherRows.append(rowsOf(m_lines.other));
-    column->addWidget(settlementSectionCard(QStringLiteral("otherChargesCard"), QStringLiteral("Other Charges"), f.otherCharges,
-                                  otherRows, addCharge));
+    column->addWidget(settlementSectionCard(QStringLiteral("otherChargesCard"), QStringLiteral("Other Charges"),
+                                            f.otherCharges, otherRows, addCharge));
 
     // 6. Final legitimate charges.
     auto* totalCard = new AppCard;
@@ -127,7 +131,8 @@ AppCard* MoveOutSettlementScreen::buildDepositCard()
     card->setObjectName(QStringLiteral("depositCard"));
     card->contentLayout()->setSpacing(6);
     auto* header = new QHBoxLayout;
-    auto* title = settlementText(QStringLiteral("Security Deposit"), QStringLiteral("sectionTitle"), AppColors::ink, false);
+    auto* title =
+        settlementText(QStringLiteral("Security Deposit"), QStringLiteral("sectionTitle"), AppColors::ink, false);
     setFontStyle(title, QFont::DemiBold, 1.1);
     m_adjustButton = new TextButton(m_adjusting ? QStringLiteral("Done") : QStringLiteral("Adjust"));
     m_adjustButton->setObjectName(QStringLiteral("adjustButton"));
@@ -152,10 +157,10 @@ AppCard* MoveOutSettlementScreen::buildDepositCard()
     }
 
     m_overAllocation = settlementText(QStringLiteral("Total allocated is more than the available deposit balance."),
-                                 QStringLiteral("overAllocationWarning"), AppColors::error);
+                                      QStringLiteral("overAllocationWarning"), AppColors::error);
     card->contentLayout()->addWidget(m_overAllocation);
     m_unreadableAllocation = settlementText(QString::fromUtf8(kUnreadableAllocationMessage),
-                                       QStringLiteral("unreadableAllocationWarning"), AppColors::error);
+                                            QStringLiteral("unreadableAllocationWarning"), AppColors::error);
     card->contentLayout()->addWidget(m_unreadableAllocation);
     return card;
 }
@@ -169,7 +174,8 @@ QWidget* MoveOutSettlementScreen::buildAllocationSummary()
     rows->setSpacing(6);
     const MoveOutFigures f = *figures();
     if (m_allocation.currentCycle() > 0)
-        rows->addWidget(settlementLineRow(QStringLiteral("Applied to this period's rent"), -m_allocation.currentCycle()));
+        rows->addWidget(
+            settlementLineRow(QStringLiteral("Applied to this period's rent"), -m_allocation.currentCycle()));
     for (const MoveOutChargeLine& line : eligibleLines()) {
         const qint64 amount = m_allocation.forCharge(*line.chargeId);
         if (amount > 0)
@@ -179,7 +185,7 @@ QWidget* MoveOutSettlementScreen::buildAllocationSummary()
         rows->addWidget(settlementLineRow(QStringLiteral("Refund due to tenant"), -f.refund));
     if (rows->count() == 0)
         rows->addWidget(settlementText(QStringLiteral("No deposit is available to apply."), QStringLiteral("noDeposit"),
-                                  AppColors::muted));
+                                       AppColors::muted));
     return summary;
 }
 
@@ -221,15 +227,15 @@ QWidget* MoveOutSettlementScreen::buildAllocationEditor()
     return editor;
 }
 
-QWidget* MoveOutSettlementScreen::allocationField(const QString& key, const QString& label,
-                                                  qint64 maximumMinorUnits, std::function<void(qint64)> setter)
+QWidget* MoveOutSettlementScreen::allocationField(const QString& key, const QString& label, qint64 maximumMinorUnits,
+                                                  std::function<void(qint64)> setter)
 {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("allocationRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    const qint64 initial = key == QLatin1String(kCurrentCycleKey) ? m_allocation.currentCycle()
-                                                                  : m_allocation.forCharge(key);
+    const qint64 initial =
+        key == QLatin1String(kCurrentCycleKey) ? m_allocation.currentCycle() : m_allocation.forCharge(key);
     AppTextField* field = allocationControllerFor(key, initial);
     // The label stays level with its box when an error line shows under the box.
     QLabel* caption = settlementText(QStringLiteral("%1 (max %2)").arg(label, formatInrOfPaise(maximumMinorUnits)),
@@ -294,15 +300,18 @@ void MoveOutSettlementScreen::refreshCreditCard(const MoveOutFigures& f)
     if (f.unallocatedApplied > 0)
         rows.append(settlementLineRow(QStringLiteral("Unallocated payments applied"), -f.unallocatedApplied));
     if (f.prorationCredit > 0)
-        rows.append(settlementLineRow(QStringLiteral("Credit: rent paid beyond the move-out date"), -f.prorationCredit));
+        rows.append(
+            settlementLineRow(QStringLiteral("Credit: rent paid beyond the move-out date"), -f.prorationCredit));
     if (f.unallocatedLeftOver > 0)
-        rows.append(settlementLineRow(QStringLiteral("Credit: unallocated payments left over"), -f.unallocatedLeftOver));
+        rows.append(
+            settlementLineRow(QStringLiteral("Credit: unallocated payments left over"), -f.unallocatedLeftOver));
     if (f.credit > 0)
-        rows.append(settlementText(QStringLiteral("%1 is issued to the tenant as a credit, refundable from Tenant Credits.")
-                                  .arg(formatInrOfPaise(f.credit)),
-                              QStringLiteral("creditNote"), AppColors::muted));
+        rows.append(
+            settlementText(QStringLiteral("%1 is issued to the tenant as a credit, refundable from Tenant Credits.")
+                               .arg(formatInrOfPaise(f.credit)),
+                           QStringLiteral("creditNote"), AppColors::muted));
     m_creditCard = settlementSectionCard(QStringLiteral("paymentsAndCreditCard"), QStringLiteral("Payments and Credit"),
-                               -(f.unallocatedApplied + f.credit), rows);
+                                         -(f.unallocatedApplied + f.credit), rows);
     m_creditArea->layout()->addWidget(m_creditCard);
     m_creditCard->show();
 }

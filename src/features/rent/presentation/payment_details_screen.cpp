@@ -333,9 +333,8 @@ void PaymentDetailsScreen::showStatus()
         m_view->showLoading();
         break;
     case LoadStatus::error:
-        m_view->showEmpty(QStringLiteral("receipt_long"), m_load.errorText().isEmpty()
-                                                              ? QStringLiteral("Something went wrong.")
-                                                              : m_load.errorText());
+        m_view->showEmpty(QStringLiteral("receipt_long"),
+                          m_load.errorText().isEmpty() ? QStringLiteral("Something went wrong.") : m_load.errorText());
         break;
     case LoadStatus::loaded:
         m_view->setContent(buildContent(*m_details));
@@ -384,8 +383,8 @@ QWidget* PaymentDetailsScreen::buildContent(const PaymentDetailsData& data)
     tenantName->setObjectName(QStringLiteral("tenantName"));
     tenantName->setWordWrap(true);
     tenant->contentLayout()->addWidget(tenantName);
-    QLabel* place = label(data.snapshot.propertyName + QStringLiteral(" · ") + data.snapshot.unitLabel,
-                          AppColors::muted);
+    QLabel* place =
+        label(data.snapshot.propertyName + QStringLiteral(" · ") + data.snapshot.unitLabel, AppColors::muted);
     place->setObjectName(QStringLiteral("tenantPlace"));
     place->setWordWrap(true);
     tenant->contentLayout()->addWidget(place);

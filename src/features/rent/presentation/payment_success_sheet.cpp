@@ -13,16 +13,14 @@
 
 PaymentSuccessSheet::PaymentSuccessSheet(qint64 amountMinorUnits, QWidget* parent)
     : BottomSheet(parent)
-    , m_message(new QLabel(QStringLiteral("Payment received — ") +
-                           ReportDocument::formatRupeeSymbol(amountMinorUnits)))
+    , m_message(new QLabel(QStringLiteral("Payment received — ") + ReportDocument::formatRupeeSymbol(amountMinorUnits)))
     , m_viewReceipt(new AppButton(QStringLiteral("View Receipt"), AppButtonVariant::primary))
     , m_done(new TextButton(QStringLiteral("Done")))
 {
     setObjectName(QStringLiteral("paymentSuccessSheet"));
     auto* check = new QLabel;
     check->setObjectName(QStringLiteral("successIcon"));
-    check->setPixmap(
-        Icons::pixmap(QStringLiteral("check_circle"), color(AppColors::success), 28, devicePixelRatioF()));
+    check->setPixmap(Icons::pixmap(QStringLiteral("check_circle"), color(AppColors::success), 28, devicePixelRatioF()));
     check->setFixedSize(28, 28);
 
     m_message->setObjectName(QStringLiteral("successMessage"));
@@ -55,8 +53,7 @@ PaymentSuccessSheet::PaymentSuccessSheet(qint64 amountMinorUnits, QWidget* paren
 
 Completer<PaymentSuccessAction> PaymentSuccessSheet::show(QWidget* context, qint64 amountMinorUnits)
 {
-    return showOverlayOver<PaymentSuccessAction>(context,
-                                                 std::make_unique<PaymentSuccessSheet>(amountMinorUnits));
+    return showOverlayOver<PaymentSuccessAction>(context, std::make_unique<PaymentSuccessSheet>(amountMinorUnits));
 }
 
 QString PaymentSuccessSheet::message() const

@@ -23,7 +23,10 @@ PlanMoveOutDialog::PlanMoveOutDialog(QDateTime now, QWidget* parent)
     });
     addCancelAction();
     m_save = addAction(
-        QStringLiteral("Save"), [this] { closeWith(PlanMoveOutChoice{PlanMoveOutChoice::Action::save, m_date}); },
+        QStringLiteral("Save"),
+        [this] {
+            closeWith(PlanMoveOutChoice{PlanMoveOutChoice::Action::save, m_date});
+        },
         AppButtonVariant::primary);
 }
 

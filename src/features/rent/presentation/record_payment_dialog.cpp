@@ -8,8 +8,8 @@
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/segmented_control.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
-#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/repositories/payment_allocation_failure.h"
 #include "production/repositories/payment_failure.h"
 
@@ -25,8 +25,7 @@ namespace {
 
 // The segments of the method control, in their order. The methods only the back end creates are
 // not offered.
-constexpr std::array<PaymentMethod, 3> kOfferedMethods = {PaymentMethod::upi, PaymentMethod::bank,
-                                                          PaymentMethod::cash};
+constexpr std::array<PaymentMethod, 3> kOfferedMethods = {PaymentMethod::upi, PaymentMethod::bank, PaymentMethod::cash};
 
 QLabel* caption(const QString& text, const QString& objectName)
 {
@@ -87,11 +86,10 @@ RecordPaymentDialog::RecordPaymentDialog(Submit onSubmit, QList<OutstandingCharg
     });
 
     m_methods->setObjectName(QStringLiteral("methodControl"));
-    m_methods->setOnChanged(
-        [this](int index) {
-            m_method = kOfferedMethods.at(static_cast<std::size_t>(index));
-            renewPaymentKey();
-        });
+    m_methods->setOnChanged([this](int index) {
+        m_method = kOfferedMethods.at(static_cast<std::size_t>(index));
+        renewPaymentKey();
+    });
 
     m_note->setObjectName(QStringLiteral("noteField"));
     m_note->setHint(QStringLiteral("Reference/note (optional)"));
@@ -131,8 +129,7 @@ void RecordPaymentDialog::renewPaymentKey()
 
 Completer<bool> RecordPaymentDialog::show(QWidget* context, Submit submit, QList<OutstandingChargeItem> items)
 {
-    return showOverlayOver<bool>(context,
-                                 std::make_unique<RecordPaymentDialog>(std::move(submit), std::move(items)));
+    return showOverlayOver<bool>(context, std::make_unique<RecordPaymentDialog>(std::move(submit), std::move(items)));
 }
 
 std::optional<qint64> RecordPaymentDialog::typedAmountMinorUnits() const
@@ -185,8 +182,7 @@ void RecordPaymentDialog::rebuildPreview()
     if (preview.isEmpty()) {
         return;
     }
-    m_previewLines->addWidget(
-        caption(QStringLiteral("Will be applied to"), QStringLiteral("previewCaption")));
+    m_previewLines->addWidget(caption(QStringLiteral("Will be applied to"), QStringLiteral("previewCaption")));
     int entry = 0;
     for (const OutstandingChargeItem& item : std::as_const(m_sortedItems)) {
         if (entry >= preview.size()) {
@@ -211,8 +207,8 @@ void RecordPaymentDialog::rebuildPreview()
     }
     const qint64 remainder = unallocatedRemainderMinorUnits();
     if (remainder > 0) {
-        auto* unallocated = new QLabel(formatInr(static_cast<double>(remainder) / 100.0) +
-                                       QStringLiteral(" will remain unallocated."));
+        auto* unallocated =
+            new QLabel(formatInr(static_cast<double>(remainder) / 100.0) + QStringLiteral(" will remain unallocated."));
         unallocated->setObjectName(QStringLiteral("unallocatedText"));
         unallocated->setProperty("role", "caption");
         unallocated->setWordWrap(true);

@@ -37,8 +37,8 @@ bool passesSearch(const TenancyRentBreakdown& breakdown, const QString& query)
 
 } // namespace
 
-QList<TenancyRentBreakdown> filterRentBreakdowns(const QList<TenancyRentBreakdown>& breakdowns,
-                                                 RentStatusFilter filter, const QString& searchText)
+QList<TenancyRentBreakdown> filterRentBreakdowns(const QList<TenancyRentBreakdown>& breakdowns, RentStatusFilter filter,
+                                                 const QString& searchText)
 {
     const QString query = searchText.trimmed().toLower();
     QList<TenancyRentBreakdown> shown;

@@ -12,8 +12,8 @@ enum class RentStatusFilter { all, paid, pending, partial, overdue };
 // is trimmed and lower-cased and matches inside the tenant's full name, property name or unit label,
 // ignoring case; an empty search passes everything. A breakdown without a worst status passes only
 // `all`.
-QList<TenancyRentBreakdown> filterRentBreakdowns(const QList<TenancyRentBreakdown>& breakdowns,
-                                                 RentStatusFilter filter, const QString& searchText);
+QList<TenancyRentBreakdown> filterRentBreakdowns(const QList<TenancyRentBreakdown>& breakdowns, RentStatusFilter filter,
+                                                 const QString& searchText);
 
 // What the list shows when the filter leaves nothing.
 QString rentFilterEmptyMessage(RentStatusFilter filter);

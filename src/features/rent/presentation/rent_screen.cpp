@@ -11,6 +11,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
+#include "core/widgets/page_header.h"
 #include "core/widgets/responsive_grid.h"
 #include "core/widgets/text_button.h"
 #include "core/widgets/virtual_row_list.h"
@@ -19,10 +20,10 @@
 #include "features/rent/presentation/generation_banner.h"
 #include "features/rent/presentation/tenancy_rent_screen.h"
 #include "features/rent/presentation/tenant_credits_screen.h"
-#include "features/rent/sharing/share_due_message.h"
 #include "features/rent/presentation/widgets/rent_kpi_card.h"
 #include "features/rent/presentation/widgets/rent_tenancy_row.h"
 #include "features/rent/presentation/widgets/tenant_credits_button.h"
+#include "features/rent/sharing/share_due_message.h"
 #include "platform/ui/failure_message.h"
 #include "platform/ui/navigator.h"
 #include "production/rent_accounting/allocation_totals.h"
@@ -30,7 +31,6 @@
 #include "production/repositories/late_fee_failure.h"
 #include "production/repositories/rent_charge_failure.h"
 #include "production/repositories/tenant_failure.h"
-#include "core/widgets/page_header.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -179,7 +179,8 @@ RentScreen::RentScreen(Pages pages, QWidget* parent)
     m_closed = new TextButton(QStringLiteral("Closed tenancies with balance"));
     m_closed->setObjectName(QStringLiteral("closedTenanciesButton"));
     m_closed->setIcon(Icons::icon(QStringLiteral("receipt_long"), color(AppColors::primary)));
-    connect(m_closed, &QPushButton::clicked, this, [this] { startOnce<&RentScreen::openClosedTenanciesWithBalance>(*this); });
+    connect(m_closed, &QPushButton::clicked, this,
+            [this] { startOnce<&RentScreen::openClosedTenanciesWithBalance>(*this); });
     auto* buttons = new QWidget;
     auto* flow = new FlowLayout(buttons, 8, 8);
     flow->addWidget(m_creditsButton);
@@ -397,8 +398,9 @@ void RentScreen::showFigures()
 {
     const Loaded& data = *m_data;
     m_kpis[0]->setFigure(formatInrOfPaise(data.expected), QStringLiteral("This month"));
-    m_kpis[1]->setFigure(formatInrOfPaise(data.collected), QString::number(collectedPercent(data.collected, data.expected)) +
-                                                     QStringLiteral("% collected"));
+    m_kpis[1]->setFigure(formatInrOfPaise(data.collected),
+                         QString::number(collectedPercent(data.collected, data.expected)) +
+                             QStringLiteral("% collected"));
     m_kpis[2]->setFigure(formatInrOfPaise(data.pending), QStringLiteral("Outstanding now"));
     m_kpis[3]->setFigure(formatInrOfPaise(data.overdue), QStringLiteral("Outstanding now"));
     m_kpis[4]->setFigure(formatInrOfPaise(data.lateFeesOutstanding), QStringLiteral("Outstanding now"));
@@ -419,7 +421,8 @@ void RentScreen::showList()
     }
     m_rows->setRows(static_cast<int>(shown.size()), [this, shown](int index) {
         const Tenant tenant = shown.at(index).tenant;
-        return new RentTenancyRow(shown.at(index), [this, tenant] { startOnce<&RentScreen::openTenancy>(*this, tenant); });
+        return new RentTenancyRow(shown.at(index),
+                                  [this, tenant] { startOnce<&RentScreen::openTenancy>(*this, tenant); });
     });
     m_body->showContent();
 }

@@ -15,13 +15,13 @@
 
 // What the ledger page of one tenancy read, and what is still open on it.
 struct TenancyLedger {
-    QList<RentCharge> rentCharges;         // due date ascending
-    QList<Payment> payments;               // paid-at descending
-    QList<UtilityCharge> utilityCharges;   // this tenancy's bills with a ledger charge id
+    QList<RentCharge> rentCharges;       // due date ascending
+    QList<Payment> payments;             // paid-at descending
+    QList<UtilityCharge> utilityCharges; // this tenancy's bills with a ledger charge id
     std::optional<LateFeeRule> rule;
-    QList<LateFeeCharge> lateFees;         // newest created first
-    QList<OtherCharge> otherCharges;       // latest charge date first
-    QList<PaymentAllocation> allocations;  // rent, utility, late-fee, then other allocations
+    QList<LateFeeCharge> lateFees;        // newest created first
+    QList<OtherCharge> otherCharges;      // latest charge date first
+    QList<PaymentAllocation> allocations; // rent, utility, late-fee, then other allocations
     AllocationTotals allocated{QList<PaymentAllocation>()};
 
     // What is still owed on one charge (0 below one paisa).

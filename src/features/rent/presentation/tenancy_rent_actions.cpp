@@ -19,32 +19,31 @@ QCoro::Task<RentCharge> createRentCharge(std::shared_ptr<TenancyLedgerRepositori
                                          QString tenancyId, NewRentCharge charge)
 {
     co_return co_await repositories->rentCharges.createRentCharge(workspaceId, tenancyId, charge.amountMinorUnits,
-                                                                   charge.dueDate);
+                                                                  charge.dueDate);
 }
 
-QCoro::Task<OtherCharge> createOtherCharge(std::shared_ptr<TenancyLedgerRepositories> repositories,
-                                           QString workspaceId, QString tenancyId, NewOtherCharge charge)
+QCoro::Task<OtherCharge> createOtherCharge(std::shared_ptr<TenancyLedgerRepositories> repositories, QString workspaceId,
+                                           QString tenancyId, NewOtherCharge charge)
 {
-    co_return co_await repositories->otherCharges.createOtherCharge(
-        workspaceId, tenancyId, charge.description, charge.amountMinorUnits, charge.chargeDate.date());
+    co_return co_await repositories->otherCharges.createOtherCharge(workspaceId, tenancyId, charge.description,
+                                                                    charge.amountMinorUnits, charge.chargeDate.date());
 }
 
-QCoro::Task<LateFeeRule> storeLateFeeRule(std::shared_ptr<TenancyLedgerRepositories> repositories,
-                                          QString workspaceId, QString tenancyId, std::optional<LateFeeRule> current,
-                                          LateFeeRuleTerms terms)
+QCoro::Task<LateFeeRule> storeLateFeeRule(std::shared_ptr<TenancyLedgerRepositories> repositories, QString workspaceId,
+                                          QString tenancyId, std::optional<LateFeeRule> current, LateFeeRuleTerms terms)
 {
     if (current)
         co_return co_await repositories->lateFees.updateRule(current->id, terms.feeType, terms.feeValue,
-                                                              terms.gracePeriodDays, terms.capMinorUnits);
+                                                             terms.gracePeriodDays, terms.capMinorUnits);
     co_return co_await repositories->lateFees.createRule(workspaceId, tenancyId, terms.feeType, terms.feeValue,
-                                                          terms.gracePeriodDays, terms.capMinorUnits);
+                                                         terms.gracePeriodDays, terms.capMinorUnits);
 }
 
 // Records the payment with one allocation line per previewed entry above 0; the payment goes to
 // `recorded`.
-QCoro::Task<void> recordPaymentWithLines(std::shared_ptr<TenancyLedgerRepositories> repositories,
-                                         QString workspaceId, QString tenancyId,
-                                         QHash<QString, OutstandingChargeKind> kinds, RecordPaymentSubmission entry,
+QCoro::Task<void> recordPaymentWithLines(std::shared_ptr<TenancyLedgerRepositories> repositories, QString workspaceId,
+                                         QString tenancyId, QHash<QString, OutstandingChargeKind> kinds,
+                                         RecordPaymentSubmission entry,
                                          std::shared_ptr<std::optional<Payment>> recorded)
 {
     QList<PaymentAllocationLine> lines;
@@ -169,7 +168,8 @@ ScopedTask<> TenancyRentScreen::showPaymentSuccess(Payment payment)
 {
     if (!m_openers.paymentSuccess)
         co_return;
-    const std::optional<PaymentSuccessAction> choice = co_await m_openers.paymentSuccess(this, payment.amountMinorUnits);
+    const std::optional<PaymentSuccessAction> choice =
+        co_await m_openers.paymentSuccess(this, payment.amountMinorUnits);
     if (choice != PaymentSuccessAction::viewReceipt)
         co_return;
     co_await openPaymentDetails(payment);

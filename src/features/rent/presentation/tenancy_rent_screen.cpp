@@ -79,9 +79,10 @@ TenancyRentScreen::TenancyRentScreen(QString workspaceId, Tenant tenant, ShareDu
     outer->setSpacing(0);
 
     m_appBar = new AppBar(m_tenant.fullName);
-    m_planButton = m_appBar->addAction(QStringLiteral("event"), QStringLiteral("Plan Move-Out"), [this] { startOnce<&TenancyRentScreen::planMoveOut>(*this); });
-    m_moveOutButton =
-        m_appBar->addAction(QStringLiteral("logout"), QStringLiteral("Move Out"), [this] { startOnce<&TenancyRentScreen::openMoveOutSettlement>(*this); });
+    m_planButton = m_appBar->addAction(QStringLiteral("event"), QStringLiteral("Plan Move-Out"),
+                                       [this] { startOnce<&TenancyRentScreen::planMoveOut>(*this); });
+    m_moveOutButton = m_appBar->addAction(QStringLiteral("logout"), QStringLiteral("Move Out"),
+                                          [this] { startOnce<&TenancyRentScreen::openMoveOutSettlement>(*this); });
     outer->addWidget(m_appBar);
 
     auto* scroll = new MaxWidthColumn(kMaxWidth);
@@ -178,7 +179,8 @@ ScopedTask<> TenancyRentScreen::load()
         QStringList rentIds;
         for (const RentCharge& charge : rentCharges)
             rentIds << charge.id;
-        const QList<PaymentAllocation> rentAllocations = co_await repos->allocations.getAllocationsForRentCharges(workspaceId, rentIds);
+        const QList<PaymentAllocation> rentAllocations =
+            co_await repos->allocations.getAllocationsForRentCharges(workspaceId, rentIds);
 
         // Bills of earlier tenancies of the unit and bills outside the ledger of charges are left out.
         const QList<UtilityCharge> unitBills = co_await repos->utilityCharges.getCharges(workspaceId, unitId);
@@ -241,7 +243,7 @@ void TenancyRentScreen::loadPaymentDetails(const QList<Payment>& payments)
 }
 
 ScopedTask<> TenancyRentScreen::loadOnePaymentDetails(Payment payment,
-                                                           std::shared_ptr<TenancyLedgerRepositories> repositories)
+                                                      std::shared_ptr<TenancyLedgerRepositories> repositories)
 {
     std::optional<PaymentDetailsData> details;
     try {

@@ -56,8 +56,8 @@ QWidget* TenancyRentScreen::buildHeader()
     m_agreedRent->setVisible(m_tenant.agreedRent.has_value());
     head->addWidget(m_agreedRent);
 
-    m_addRentButton = headerButton(QStringLiteral("Add rent charge"), AppButtonVariant::secondary, QStringLiteral("add"),
-                                   "addRentChargeButton");
+    m_addRentButton = headerButton(QStringLiteral("Add rent charge"), AppButtonVariant::secondary,
+                                   QStringLiteral("add"), "addRentChargeButton");
     m_addRentButton->setAction([this] { startOnce<&TenancyRentScreen::addCharge>(*this); });
     m_recordButton = headerButton(QStringLiteral("Record payment"), AppButtonVariant::primary,
                                   QStringLiteral("payments"), "recordPaymentButton");
@@ -84,7 +84,8 @@ QWidget* TenancyRentScreen::buildHeader()
 
 void TenancyRentScreen::updateRuleButton()
 {
-    const QString label = m_ledger->rule ? QStringLiteral("Edit late fee rule") : QStringLiteral("Set up late fee rule");
+    const QString label =
+        m_ledger->rule ? QStringLiteral("Edit late fee rule") : QStringLiteral("Set up late fee rule");
     if (m_ruleButton->text() == label)
         return;
     m_ruleButton->setText(label);
@@ -125,7 +126,8 @@ void TenancyRentScreen::showLedger()
         section->setSpacing(12);
         auto* heading = new QHBoxLayout;
         heading->addWidget(new AppSectionHeader(QStringLiteral("Late fees")), 1);
-        m_lateFeesOutstanding = new QLabel(formatInrOfPaise(lateFeesOutstandingMinorUnits()) + QStringLiteral(" outstanding"));
+        m_lateFeesOutstanding =
+            new QLabel(formatInrOfPaise(lateFeesOutstandingMinorUnits()) + QStringLiteral(" outstanding"));
         m_lateFeesOutstanding->setObjectName(QStringLiteral("lateFeesOutstanding"));
         heading->addWidget(m_lateFeesOutstanding, 0, Qt::AlignRight | Qt::AlignVCenter);
         section->addLayout(heading);
@@ -168,7 +170,8 @@ void TenancyRentScreen::showHistory()
         std::optional<PaymentDetailsData> details;
         if (cached != m_detailsCache.constEnd())
             details = *cached;
-        auto* row = new PaymentHistoryRow(payment, details, [this, payment] { startOnce<&TenancyRentScreen::openPaymentDetails>(*this, payment); });
+        auto* row = new PaymentHistoryRow(
+            payment, details, [this, payment] { startOnce<&TenancyRentScreen::openPaymentDetails>(*this, payment); });
         if (!details) {
             // The compact row sits in a card of its own, like the full one.
             auto* card = new AppCard(nullptr, 0);

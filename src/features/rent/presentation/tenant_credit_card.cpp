@@ -46,7 +46,8 @@ TenantCreditCard::TenantCreditCard(const TenantCreditListItem& item, std::functi
     amount->setFont(amountFont);
     setTextColor(amount, active ? AppColors::primary : AppColors::muted);
     auto* chevron = new QLabel;
-    chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), color(AppColors::faint), 22, devicePixelRatioF()));
+    chevron->setPixmap(
+        Icons::pixmap(QStringLiteral("chevron_right"), color(AppColors::faint), 22, devicePixelRatioF()));
 
     auto* row = new QHBoxLayout;
     row->setSpacing(12);

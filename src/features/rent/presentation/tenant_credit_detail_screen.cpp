@@ -34,7 +34,7 @@ QWidget* amountRow(const QString& text, qint64 amountMinorUnits, bool emphasized
     const QFont::Weight weight = emphasized ? QFont::DemiBold : QFont::Normal;
     layout->addWidget(pageLabel(text, QStringLiteral("amountLabel"), AppColors::ink, weight), 1);
     auto* amount = pageLabel(formatInrOfPaise(amountMinorUnits), QStringLiteral("amountValue"),
-                         emphasized ? AppColors::primary : AppColors::ink, weight);
+                             emphasized ? AppColors::primary : AppColors::ink, weight);
     amount->setWordWrap(false);
     layout->addWidget(amount, 0);
     return row;
@@ -53,10 +53,11 @@ QWidget* transactionRow(const TenantCreditTransaction& transaction)
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addWidget(pageLabel(refund ? QStringLiteral("Refund to tenant") : QStringLiteral("Credit issued"),
-                          QStringLiteral("transactionTitle"), AppColors::ink, QFont::DemiBold));
+                              QStringLiteral("transactionTitle"), AppColors::ink, QFont::DemiBold));
     if (transaction.reason && !transaction.reason->isEmpty())
         text->addWidget(pageLabel(*transaction.reason, QStringLiteral("transactionReason"), AppColors::muted));
-    auto* amount = pageLabel(formatInrOfPaise(transaction.amountMinorUnits), QStringLiteral("transactionAmount"), AppColors::ink);
+    auto* amount =
+        pageLabel(formatInrOfPaise(transaction.amountMinorUnits), QStringLiteral("transactionAmount"), AppColors::ink);
     amount->setWordWrap(false);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
@@ -120,7 +121,8 @@ ScopedTask<> TenantCreditDetailScreen::load()
             co_return;
         }
     } catch (...) {
-        failure = failureMessageOr<TenantCreditFailure>(std::current_exception(), QString::fromUtf8(kLoadFailedMessage));
+        failure =
+            failureMessageOr<TenantCreditFailure>(std::current_exception(), QString::fromUtf8(kLoadFailedMessage));
     }
     if (!m_load.isLatest(read))
         co_return;
@@ -146,21 +148,22 @@ QWidget* TenantCreditDetailScreen::buildContent()
     QVBoxLayout* rows = card->contentLayout();
     rows->setSpacing(8);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(pageLabel(m_tenantName, QStringLiteral("creditTenantName"), AppColors::ink, QFont::Bold, 1.4), 1);
+    heading->addWidget(pageLabel(m_tenantName, QStringLiteral("creditTenantName"), AppColors::ink, QFont::Bold, 1.4),
+                       1);
     auto* badge = new AppStatusBadge(AppStatus::active, active ? QStringLiteral("Active") : QStringLiteral("Refunded"));
     badge->setObjectName(QStringLiteral("creditBadge"));
     heading->addWidget(badge, 0, Qt::AlignTop);
     rows->addLayout(heading);
-    rows->addWidget(pageLabel(propertyAndUnitLine(m_propertyName, m_unitLabel), QStringLiteral("creditPlace"),
-                          AppColors::muted));
+    rows->addWidget(
+        pageLabel(propertyAndUnitLine(m_propertyName, m_unitLabel), QStringLiteral("creditPlace"), AppColors::muted));
     rows->addWidget(amountRow(QStringLiteral("Original credit"), figures.issued, false));
     rows->addWidget(amountRow(QStringLiteral("Refunded so far"), figures.refunded, false));
     rows->addWidget(dividerLine());
     rows->addWidget(amountRow(QStringLiteral("Remaining balance"), figures.remaining(), true));
     rows->addWidget(pageLabel(QStringLiteral("Created from Move-Out Settlement"), QStringLiteral("creditSource"),
-                          AppColors::muted));
+                              AppColors::muted));
     rows->addWidget(pageLabel(QStringLiteral("Created ") + formatShortDate(m_credit->createdAt.date()),
-                          QStringLiteral("creditCreated"), AppColors::muted));
+                              QStringLiteral("creditCreated"), AppColors::muted));
     if (active) {
         auto* refundButton = new AppButton(QStringLiteral("Refund"));
         refundButton->setObjectName(QStringLiteral("refundButton"));
@@ -171,9 +174,10 @@ QWidget* TenantCreditDetailScreen::buildContent()
     column->addWidget(card);
 
     column->addWidget(pageLabel(QStringLiteral("Refund history"), QStringLiteral("historyCaption"), AppColors::ink,
-                            QFont::DemiBold, 1.1));
+                                QFont::DemiBold, 1.1));
     if (m_transactions.isEmpty()) {
-        column->addWidget(pageLabel(QStringLiteral("No activity yet."), QStringLiteral("noActivity"), AppColors::muted));
+        column->addWidget(
+            pageLabel(QStringLiteral("No activity yet."), QStringLiteral("noActivity"), AppColors::muted));
     } else {
         for (auto it = m_transactions.crbegin(); it != m_transactions.crend(); ++it)
             column->addWidget(transactionRow(*it));
@@ -189,12 +193,11 @@ ScopedTask<> TenantCreditDetailScreen::refund()
         co_return;
     const QString workspaceId = m_workspaceId;
     const QString creditId = m_credit->id;
-    TenantCreditRefundDialog::Submit submit = [credits, workspaceId, creditId](
-                                                  qint64 amountMinorUnits, std::optional<QString> note,
-                                                  QString refundKey) {
-        return refundCreditWith(credits, workspaceId, creditId, amountMinorUnits, std::move(note),
-                                std::move(refundKey));
-    };
+    TenantCreditRefundDialog::Submit submit =
+        [credits, workspaceId, creditId](qint64 amountMinorUnits, std::optional<QString> note, QString refundKey) {
+            return refundCreditWith(credits, workspaceId, creditId, amountMinorUnits, std::move(note),
+                                    std::move(refundKey));
+        };
     const std::optional<bool> refunded =
         co_await TenantCreditRefundDialog::show(this, std::move(submit), totals().remaining());
     if (!refunded || !*refunded)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/rent/domain/tenant_credit_totals.h"
 #include "core/widgets/page_load_tracker.h"
+#include "features/rent/domain/tenant_credit_totals.h"
 #include "platform/ui/page.h"
 #include "production/supabase/lazy_repository.h"
 #include "production/supabase/repositories/supabase_tenant_credit_repository.h"

@@ -1,11 +1,11 @@
 #include "features/rent/presentation/tenant_credit_refund_dialog.h"
 
-#include "core/utils/paise_format.h"
 #include "core/utils/number_input.h"
+#include "core/utils/paise_format.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
-#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/repositories/tenant_credit_failure.h"
 
 #include <QLabel>
@@ -22,8 +22,7 @@ TenantCreditRefundDialog::TenantCreditRefundDialog(qint64 remainingMinorUnits, S
     , m_note(new AppTextField)
 {
     setObjectName(QStringLiteral("tenantCreditRefundDialog"));
-    auto* remaining = new QLabel(QStringLiteral("Remaining balance: ") +
-                                 formatInrOfPaise(remainingMinorUnits));
+    auto* remaining = new QLabel(QStringLiteral("Remaining balance: ") + formatInrOfPaise(remainingMinorUnits));
     remaining->setObjectName(QStringLiteral("refundRemaining"));
 
     m_amount->setObjectName(QStringLiteral("refundAmountField"));

@@ -20,8 +20,8 @@ class TenantCreditRefundDialog : public AppDialog {
 public:
     // Records the refund (amount in paise, the note or none, the key of these values); throws on
     // failure.
-    using Submit = std::function<QCoro::Task<void>(qint64 amountMinorUnits, std::optional<QString> note,
-                                                   QString refundKey)>;
+    using Submit =
+        std::function<QCoro::Task<void>(qint64 amountMinorUnits, std::optional<QString> note, QString refundKey)>;
 
     TenantCreditRefundDialog(qint64 remainingMinorUnits, Submit onSubmit, QWidget* parent = nullptr);
 

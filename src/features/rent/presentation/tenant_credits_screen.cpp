@@ -9,8 +9,8 @@
 #include "features/rent/presentation/close_out_list.h"
 #include "features/rent/presentation/tenant_credit_card.h"
 #include "features/rent/presentation/tenant_credit_detail_screen.h"
-#include "platform/ui/pushed_page_frame.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/pushed_page_frame.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -100,7 +100,8 @@ QWidget* TenantCreditsScreen::buildList()
     };
     const auto addCards = [this, column](const QList<TenantCreditListItem>& items) {
         for (const TenantCreditListItem& item : items)
-            column->addWidget(new TenantCreditCard(item, [this, item] { startOnce<&TenantCreditsScreen::openDetail>(*this, item); }));
+            column->addWidget(
+                new TenantCreditCard(item, [this, item] { startOnce<&TenantCreditsScreen::openDetail>(*this, item); }));
     };
     if (!m_active.isEmpty()) {
         column->addWidget(caption(QStringLiteral("Active credits"), QStringLiteral("activeCaption")));

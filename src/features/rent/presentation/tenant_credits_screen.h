@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/rent/presentation/tenant_credit_list_item.h"
 #include "core/widgets/page_load_tracker.h"
+#include "features/rent/presentation/tenant_credit_list_item.h"
 #include "platform/ui/page.h"
 #include "production/supabase/lazy_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_repository.h"

@@ -357,7 +357,9 @@ QCoro::Task<QList<PaymentAllocationReportRow>> ReportDataSource::payments(Report
             }
             FilteredRow entry{{payment.id, payment.paidAt, payment.method, payment.referenceNote, false,
                                allocation.amountMinorUnits, std::nullopt, std::nullopt, std::nullopt, chargeDate},
-                              std::nullopt, std::nullopt, std::nullopt};
+                              std::nullopt,
+                              std::nullopt,
+                              std::nullopt};
             const auto tenancy = tenancies.constFind(tenancyId);
             if (tenancy != tenancies.constEnd()) {
                 const NameResolver::Parties* parties = names.knownParties(tenancy->id);
@@ -376,10 +378,12 @@ QCoro::Task<QList<PaymentAllocationReportRow>> ReportDataSource::payments(Report
         if (payment.amountMinorUnits < allocated)
             throw ReportDataFailure::allocationsExceedPayment();
         if (payment.amountMinorUnits > allocated) {
-            paymentRows.append({{payment.id, payment.paidAt, payment.method, payment.referenceNote, true,
-                                 payment.amountMinorUnits - allocated, std::nullopt, std::nullopt, std::nullopt,
-                                 std::nullopt},
-                                std::nullopt, std::nullopt, std::nullopt});
+            paymentRows.append(
+                {{payment.id, payment.paidAt, payment.method, payment.referenceNote, true,
+                  payment.amountMinorUnits - allocated, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+                 std::nullopt,
+                 std::nullopt,
+                 std::nullopt});
         }
         qint64 total = 0;
         for (const FilteredRow& entry : paymentRows)
@@ -497,9 +501,11 @@ QCoro::Task<QList<SecurityDepositReportRow>> ReportDataSource::securityDeposits(
     for (qsizetype i = 0; i < withDeposit.size(); ++i) {
         const NameResolver::Parties& parties = *co_await names.partiesOf(withDeposit[i]);
         const SecurityDeposit& deposit = deposits[i];
-        SecurityDepositReportRow base{parties.propertyName(), parties.unitLabel(), parties.tenantName(),
-                                      deposit.agreedAmountMinorUnits, deposit.state, false, std::nullopt,
-                                      std::nullopt, std::nullopt, std::nullopt};
+        SecurityDepositReportRow base{parties.propertyName(), parties.unitLabel(),
+                                      parties.tenantName(),   deposit.agreedAmountMinorUnits,
+                                      deposit.state,          false,
+                                      std::nullopt,           std::nullopt,
+                                      std::nullopt,           std::nullopt};
         if (transactions[i].isEmpty()) {
             rows.append(base);
             continue;

@@ -51,6 +51,6 @@ QString reportFileName(ReportArea area, const QDateTime& generatedAt, ExportForm
     QString stem = reportAreaTitle(area);
     stem.replace(QStringLiteral(" / "), QStringLiteral("_"));
     stem.replace(QLatin1Char(' '), QLatin1Char('_'));
-    return stem + QLatin1Char('_') + ReportDocument::formatIsoDate(generatedAt) + QLatin1Char('.')
-         + exportFormatExtension(format);
+    return stem + QLatin1Char('_') + ReportDocument::formatIsoDate(generatedAt) + QLatin1Char('.') +
+           exportFormatExtension(format);
 }

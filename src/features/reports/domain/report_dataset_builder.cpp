@@ -74,9 +74,10 @@ ReportDataset ReportDatasetBuilder::properties(const QList<PropertyReportRow>& r
     for (const PropertyReportRow& row : rows)
         cells.append({row.propertyName, propertyTypeLabel(row.type), row.location, qint64(row.totalUnits),
                       qint64(row.occupiedUnits), qint64(row.vacantUnits), MoneyCell{row.expectedRentMinorUnits}});
-    return ReportDataset(reportAreaTitle(ReportArea::properties), generatedAt, subtitle,
-                         headers({"Property", "Type", "Location", "Total Units", "Occupied", "Vacant", "Expected Rent"}),
-                         std::move(cells));
+    return ReportDataset(
+        reportAreaTitle(ReportArea::properties), generatedAt, subtitle,
+        headers({"Property", "Type", "Location", "Total Units", "Occupied", "Vacant", "Expected Rent"}),
+        std::move(cells));
 }
 
 ReportDataset ReportDatasetBuilder::units(const QList<UnitReportRow>& rows, const QString& subtitle,
@@ -85,12 +86,12 @@ ReportDataset ReportDatasetBuilder::units(const QList<UnitReportRow>& rows, cons
     QList<ReportRow> cells;
     cells.reserve(rows.size());
     for (const UnitReportRow& row : rows)
-        cells.append({row.propertyName, row.unitLabel, propertyTypeLabel(row.propertyType),
-                      MoneyCell{row.monthlyRentMinorUnits},
-                      row.occupied ? QStringLiteral("Occupied") : QStringLiteral("Vacant"),
-                      optionalCell(row.tenantFullName)});
+        cells.append(
+            {row.propertyName, row.unitLabel, propertyTypeLabel(row.propertyType), MoneyCell{row.monthlyRentMinorUnits},
+             row.occupied ? QStringLiteral("Occupied") : QStringLiteral("Vacant"), optionalCell(row.tenantFullName)});
     return ReportDataset(reportAreaTitle(ReportArea::units), generatedAt, subtitle,
-                         headers({"Property", "Unit", "Type", "Monthly Rent", "Occupancy", "Tenant"}), std::move(cells));
+                         headers({"Property", "Unit", "Type", "Monthly Rent", "Occupancy", "Tenant"}),
+                         std::move(cells));
 }
 
 ReportDataset ReportDatasetBuilder::tenants(const QList<TenantReportRow>& rows, const QString& subtitle,
@@ -114,9 +115,9 @@ ReportDataset ReportDatasetBuilder::tenancies(const QList<TenancyReportRow>& row
     for (const TenancyReportRow& row : rows)
         cells.append({row.propertyName, row.unitLabel, row.tenantName, row.startDate, optionalCell(row.endDate),
                       MoneyCell{row.agreedRentMinorUnits}, tenancyStateLabel(row.state)});
-    return ReportDataset(
-        reportAreaTitle(ReportArea::tenancies), generatedAt, subtitle,
-        headers({"Property", "Unit", "Tenant", "Start Date", "End Date", "Agreed Rent", "State"}), std::move(cells));
+    return ReportDataset(reportAreaTitle(ReportArea::tenancies), generatedAt, subtitle,
+                         headers({"Property", "Unit", "Tenant", "Start Date", "End Date", "Agreed Rent", "State"}),
+                         std::move(cells));
 }
 
 ReportDataset ReportDatasetBuilder::rentCharges(const QList<RentChargeReportRow>& rows, const QString& subtitle,
@@ -127,10 +128,10 @@ ReportDataset ReportDatasetBuilder::rentCharges(const QList<RentChargeReportRow>
     for (const RentChargeReportRow& row : rows)
         cells.append({row.propertyName, row.unitLabel, row.tenantName, row.dueDate, MoneyCell{row.amountMinorUnits},
                       rentChargeStatusLabel(row.storedStatus), rentChargeStatusLabel(row.currentStatus)});
-    return ReportDataset(reportAreaTitle(ReportArea::rentCharges), generatedAt, subtitle,
-                         headers({"Property", "Unit", "Tenant", "Due Date", "Amount", "Status (as stored)",
-                                  "Status (current)"}),
-                         std::move(cells));
+    return ReportDataset(
+        reportAreaTitle(ReportArea::rentCharges), generatedAt, subtitle,
+        headers({"Property", "Unit", "Tenant", "Due Date", "Amount", "Status (as stored)", "Status (current)"}),
+        std::move(cells));
 }
 
 ReportDataset ReportDatasetBuilder::payments(const QList<PaymentAllocationReportRow>& rows, const QString& subtitle,
@@ -156,10 +157,11 @@ ReportDataset ReportDatasetBuilder::utilityCharges(ReportArea area, const QList<
     cells.reserve(rows.size());
     for (const UtilityChargeReportRow& row : rows) {
         const std::optional<qint64> rateOrFixed = row.rateMinorUnits ? row.rateMinorUnits : row.fixedChargeMinorUnits;
-        cells.append({row.propertyName, row.unitLabel, optionalCell(row.tenantName), row.periodStart, row.periodEnd,
-                      row.billingMode == UtilityBillingMode::metered ? QStringLiteral("Metered") : QStringLiteral("Fixed"),
-                      readingCell(row.previousReadingMilliUnits), readingCell(row.currentReadingMilliUnits),
-                      optionalMoneyCell(rateOrFixed), MoneyCell{row.totalAmountMinorUnits}});
+        cells.append(
+            {row.propertyName, row.unitLabel, optionalCell(row.tenantName), row.periodStart, row.periodEnd,
+             row.billingMode == UtilityBillingMode::metered ? QStringLiteral("Metered") : QStringLiteral("Fixed"),
+             readingCell(row.previousReadingMilliUnits), readingCell(row.currentReadingMilliUnits),
+             optionalMoneyCell(rateOrFixed), MoneyCell{row.totalAmountMinorUnits}});
     }
     return ReportDataset(reportAreaTitle(area == ReportArea::water ? ReportArea::water : ReportArea::electricity),
                          generatedAt, subtitle,
@@ -175,8 +177,8 @@ ReportDataset ReportDatasetBuilder::securityDeposits(const QList<SecurityDeposit
     cells.reserve(rows.size());
     for (const SecurityDepositReportRow& row : rows) {
         const ReportCell type = row.hasTransaction && row.transactionType
-                                  ? ReportCell(depositTransactionLabel(*row.transactionType))
-                                  : ReportCell(QStringLiteral("No transactions yet"));
+                                    ? ReportCell(depositTransactionLabel(*row.transactionType))
+                                    : ReportCell(QStringLiteral("No transactions yet"));
         cells.append({row.propertyName, row.unitLabel, row.tenantName, MoneyCell{row.agreedAmountMinorUnits},
                       row.state == SecurityDepositState::settled ? QStringLiteral("Settled") : QStringLiteral("Active"),
                       type, optionalMoneyCell(row.transactionAmountMinorUnits), optionalCell(row.transactionDate),
@@ -193,8 +195,8 @@ ReportDataset ReportDatasetBuilder::settlementStatement(const QDateTime& generat
                                                         const QDate& moveOutDate, const QString& propertyAndUnit,
                                                         const QDateTime& settledAt, const QString& tenantName)
 {
-    const QString subtitle = tenantName + QStringLiteral(" · ") + propertyAndUnit + QStringLiteral(" · Moved out ")
-                           + shortDate(moveOutDate) + QStringLiteral(" · Settled ") + shortDate(settledAt.date());
+    const QString subtitle = tenantName + QStringLiteral(" · ") + propertyAndUnit + QStringLiteral(" · Moved out ") +
+                             shortDate(moveOutDate) + QStringLiteral(" · Settled ") + shortDate(settledAt.date());
     QList<ReportRow> rows;
     rows.reserve(lines.size());
     for (const SettlementStatementLine& line : lines)

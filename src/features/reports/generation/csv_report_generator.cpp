@@ -12,7 +12,10 @@ struct CsvCellText {
     QString operator()(qint64 number) const { return QString::number(number); }
     QString operator()(double number) const { return ReportDocument::formatDecimal(number); }
     QString operator()(const QDate& date) const { return ReportDocument::formatIsoDate(date); }
-    QString operator()(const MoneyCell& money) const { return ReportDocument::formatRupeeDecimal(money.amountMinorUnits); }
+    QString operator()(const MoneyCell& money) const
+    {
+        return ReportDocument::formatRupeeDecimal(money.amountMinorUnits);
+    }
 };
 
 } // namespace

@@ -7,7 +7,8 @@
 PdfGlyphRuns::Face& PdfGlyphRuns::faceOf(const QRawFont& font)
 {
     // A page uses a few faces at most.
-    const auto known = std::find_if(m_faces.begin(), m_faces.end(), [&](const Face& face) { return face.font == font; });
+    const auto known =
+        std::find_if(m_faces.begin(), m_faces.end(), [&](const Face& face) { return face.font == font; });
     if (known != m_faces.end())
         return *known;
     return m_faces.emplace_back(Face{font, {}, {}});

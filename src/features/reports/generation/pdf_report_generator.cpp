@@ -30,7 +30,10 @@ struct PdfCellText {
     QString operator()(qint64 number) const { return QString::number(number); }
     QString operator()(double number) const { return ReportDocument::formatDecimal(number); }
     QString operator()(const QDate& date) const { return ReportDocument::formatIsoDate(date); }
-    QString operator()(const MoneyCell& money) const { return ReportDocument::formatRupeeSymbol(money.amountMinorUnits); }
+    QString operator()(const MoneyCell& money) const
+    {
+        return ReportDocument::formatRupeeSymbol(money.amountMinorUnits);
+    }
 };
 
 // The heading block repeated at the top of every page.
@@ -199,8 +202,8 @@ void PdfReportWriter::step()
             throw std::runtime_error("The PDF writer could not add a page.");
         d->heading->paint(d->painter, d->pageTexts);
         d->table->paintPage(d->painter, page, d->tableTop);
-        const PdfTextBlock footer(d->fonts, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount),
-                                  d->footerFont, d->content.width(), &d->writer, Qt::AlignRight);
+        const PdfTextBlock footer(d->fonts, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount), d->footerFont,
+                                  d->content.width(), &d->writer, Qt::AlignRight);
         footer.place(d->pageTexts, QPointF(0, d->content.height() - footer.height()));
         d->pageTexts.draw(d->painter);
         ++d->pagesWritten;

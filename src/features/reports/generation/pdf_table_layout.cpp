@@ -102,7 +102,8 @@ public:
         Text measured;
         measured.natural = PdfTextBlock::naturalWidth(m_fonts, text, m_font, m_device);
         measured.oneFace = setInOneFace(m_fonts, text, m_font);
-        measured.widestWord = measured.oneFace && !text.contains(QLatin1Char(' ')) ? measured.natural : widestWord(text);
+        measured.widestWord =
+            measured.oneFace && !text.contains(QLatin1Char(' ')) ? measured.natural : widestWord(text);
         return *m_known.insert(text, measured);
     }
 

@@ -4,8 +4,8 @@
 #include "features/reports/generation/pdf_text_block.h"
 
 #include <QFont>
-#include <QList>
 #include <QLineF>
+#include <QList>
 #include <QStringList>
 
 #include <memory>

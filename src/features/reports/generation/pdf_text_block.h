@@ -20,8 +20,8 @@ class QTextLayout;
 // drawn on.
 class PdfTextBlock {
 public:
-    PdfTextBlock(const PdfFonts& fonts, const QString& text, const QFont& font, qreal width,
-                 const QPaintDevice* device, Qt::Alignment alignment = Qt::AlignLeft);
+    PdfTextBlock(const PdfFonts& fonts, const QString& text, const QFont& font, qreal width, const QPaintDevice* device,
+                 Qt::Alignment alignment = Qt::AlignLeft);
     ~PdfTextBlock();
     PdfTextBlock(PdfTextBlock&&) noexcept;
     PdfTextBlock& operator=(PdfTextBlock&&) noexcept;

@@ -38,15 +38,15 @@ QString twoDigits(quint64 value)
 QString ReportDocument::formatRupeeSymbol(qint64 paise)
 {
     const RupeesAndPaise parts = split(paise);
-    return (parts.negative ? QStringLiteral("-₹") : QStringLiteral("₹")) + groupIndian(QString::number(parts.rupees))
-         + QLatin1Char('.') + twoDigits(parts.paise);
+    return (parts.negative ? QStringLiteral("-₹") : QStringLiteral("₹")) + groupIndian(QString::number(parts.rupees)) +
+           QLatin1Char('.') + twoDigits(parts.paise);
 }
 
 QString ReportDocument::formatRupeeDecimal(qint64 paise)
 {
     const RupeesAndPaise parts = split(paise);
-    return (parts.negative ? QStringLiteral("-") : QString()) + QString::number(parts.rupees) + QLatin1Char('.')
-         + twoDigits(parts.paise);
+    return (parts.negative ? QStringLiteral("-") : QString()) + QString::number(parts.rupees) + QLatin1Char('.') +
+           twoDigits(parts.paise);
 }
 
 QString ReportDocument::formatIsoDate(const QDate& date)

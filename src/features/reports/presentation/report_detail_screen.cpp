@@ -244,9 +244,9 @@ QString ReportDetailScreen::filterSummary(const QDate& today) const
         const ReportDateRange range = resolveDateRange(m_selection.dateMode, m_selection.from, m_selection.to, today);
         if (range.first || range.second) {
             const QString open = QStringLiteral("…");
-            parts << offered.dateCaption.value_or(QStringLiteral("Date")) + QStringLiteral(": ")
-                         + (range.first ? ReportDocument::formatIsoDate(*range.first) : open) + QStringLiteral(" – ")
-                         + (range.second ? ReportDocument::formatIsoDate(*range.second) : open);
+            parts << offered.dateCaption.value_or(QStringLiteral("Date")) + QStringLiteral(": ") +
+                         (range.first ? ReportDocument::formatIsoDate(*range.first) : open) + QStringLiteral(" – ") +
+                         (range.second ? ReportDocument::formatIsoDate(*range.second) : open);
         }
     }
     return parts.isEmpty() ? QStringLiteral("No filters applied") : parts.join(QStringLiteral(" · "));
@@ -255,14 +255,14 @@ QString ReportDetailScreen::filterSummary(const QDate& today) const
 std::unique_ptr<ReportDataSource> ReportDetailScreen::dataSource()
 {
     ReportDataSource::Repositories repositories{
-        m_workspaces.shared(),           m_propertyRepository.shared(),  m_unitRepository.shared(),
-        m_tenantRepository.shared(),     m_tenancyRepository.shared(),   m_rentChargeRepository.shared(),
-        m_paymentRepository.shared(),    m_allocationRepository.shared(), m_utilityChargeRepository.shared(),
-        m_depositRepository.shared(),    m_lateFeeRepository.shared(),   m_otherChargeRepository.shared()};
-    if (!repositories.workspaces || !repositories.properties || !repositories.units || !repositories.tenants
-        || !repositories.tenancies || !repositories.rentCharges || !repositories.payments || !repositories.allocations
-        || !repositories.utilityCharges || !repositories.securityDeposits || !repositories.lateFees
-        || !repositories.otherCharges)
+        m_workspaces.shared(),        m_propertyRepository.shared(),   m_unitRepository.shared(),
+        m_tenantRepository.shared(),  m_tenancyRepository.shared(),    m_rentChargeRepository.shared(),
+        m_paymentRepository.shared(), m_allocationRepository.shared(), m_utilityChargeRepository.shared(),
+        m_depositRepository.shared(), m_lateFeeRepository.shared(),    m_otherChargeRepository.shared()};
+    if (!repositories.workspaces || !repositories.properties || !repositories.units || !repositories.tenants ||
+        !repositories.tenancies || !repositories.rentCharges || !repositories.payments || !repositories.allocations ||
+        !repositories.utilityCharges || !repositories.securityDeposits || !repositories.lateFees ||
+        !repositories.otherCharges)
         return nullptr;
     return std::make_unique<ReportDataSource>(std::move(repositories));
 }
@@ -360,8 +360,8 @@ ScopedTask<> ReportDetailScreen::generate()
         const ReportExportResult result = co_await exportFunction(std::move(request));
         if (result.saved) {
             m_generateState = ReportGenerateState::success;
-            m_statusMessage = result.path ? QStringLiteral("Saved to ") + *result.path
-                                          : QStringLiteral("Shared successfully.");
+            m_statusMessage =
+                result.path ? QStringLiteral("Saved to ") + *result.path : QStringLiteral("Shared successfully.");
         } else {
             m_generateState = ReportGenerateState::idle;
         }

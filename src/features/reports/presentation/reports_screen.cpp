@@ -2,11 +2,11 @@
 
 #include "app/theme/app_colors.h"
 #include "core/widgets/max_width_column.h"
+#include "core/widgets/page_header.h"
 #include "features/reports/export/report_exporter.h"
 #include "features/reports/presentation/report_detail_screen.h"
 #include "features/reports/presentation/widgets/report_area_card.h"
 #include "platform/ui/navigator.h"
-#include "core/widgets/page_header.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -3,8 +3,8 @@
 #include "core/utils/number_input.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
-#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/repositories/security_deposit_failure.h"
 
 #include <QVBoxLayout>
@@ -24,7 +24,8 @@ SecurityDepositSetupDialog::SecurityDepositSetupDialog(Submit onSubmit, QWidget*
     contentLayout()->addWidget(m_amount);
     addCancelAction();
     addSubmitAction(QStringLiteral("Create"), [this] { submit(); });
-    connect(this, &Overlay::submittingChanged, m_amount, [this](bool submitting) { m_amount->setEnabled(!submitting); });
+    connect(this, &Overlay::submittingChanged, m_amount,
+            [this](bool submitting) { m_amount->setEnabled(!submitting); });
 }
 
 Completer<SecurityDeposit> SecurityDepositSetupDialog::show(const QWidget* context, Submit onSubmit)

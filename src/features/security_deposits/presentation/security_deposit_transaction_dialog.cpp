@@ -1,12 +1,12 @@
 #include "features/security_deposits/presentation/security_deposit_transaction_dialog.h"
 
-#include "core/utils/paise_format.h"
 #include "core/utils/number_input.h"
+#include "core/utils/paise_format.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
-#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/repositories/security_deposit_failure.h"
 
 #include <QLabel>
@@ -51,8 +51,8 @@ SecurityDepositTransactionDialog::SecurityDepositTransactionDialog(SecurityDepos
     setObjectName(QStringLiteral("securityDepositTransactionDialog"));
     contentLayout()->addWidget(m_generalError);
     if (texts.showsBalance) {
-        auto* balance = new QLabel(QStringLiteral("Current refundable balance: ") +
-                                   formatInrOfPaise(balanceMinorUnits));
+        auto* balance =
+            new QLabel(QStringLiteral("Current refundable balance: ") + formatInrOfPaise(balanceMinorUnits));
         balance->setObjectName(QStringLiteral("balanceLine"));
         contentLayout()->addWidget(balance);
     }

@@ -21,15 +21,15 @@ class SecurityDepositTransactionDialog : public AppDialog {
     Q_OBJECT
 public:
     // Stores the movement (amount in paise, date, reason or none); throws on failure.
-    using Submit = std::function<QCoro::Task<SecurityDepositTransaction>(
-        qint64 amountMinorUnits, QDate transactionDate, std::optional<QString> reason)>;
+    using Submit = std::function<QCoro::Task<SecurityDepositTransaction>(qint64 amountMinorUnits, QDate transactionDate,
+                                                                         std::optional<QString> reason)>;
 
     SecurityDepositTransactionDialog(SecurityDepositTransactionType type, qint64 balanceMinorUnits, Submit onSubmit,
                                      QWidget* parent = nullptr);
 
     // Opens the dialog over the window holding `context`; the stored transaction, or none when cancelled.
-    static Completer<SecurityDepositTransaction> show(const QWidget* context, qint64 balanceMinorUnits,
-                                                      Submit onSubmit, SecurityDepositTransactionType type);
+    static Completer<SecurityDepositTransaction> show(const QWidget* context, qint64 balanceMinorUnits, Submit onSubmit,
+                                                      SecurityDepositTransactionType type);
 
     AppTextField* amountField() const { return m_amount; }
     AppTextField* reasonField() const { return m_reason; }

@@ -26,7 +26,8 @@ QString SecurityDepositTransactionRow::typeLabel(SecurityDepositTransactionType 
 QString SecurityDepositTransactionRow::amountText(const SecurityDepositTransaction& transaction)
 {
     const QString amount = formatInrOfPaise(transaction.amountMinorUnits);
-    return (transaction.type == SecurityDepositTransactionType::received ? QStringLiteral("+") : QStringLiteral("\u2212")) +
+    return (transaction.type == SecurityDepositTransactionType::received ? QStringLiteral("+")
+                                                                         : QStringLiteral("\u2212")) +
            amount;
 }
 
@@ -41,8 +42,9 @@ SecurityDepositTransactionRow::SecurityDepositTransactionRow(const SecurityDepos
     typeFont.setWeight(QFont::DemiBold);
     type->setFont(typeFont);
     setTextColor(type, AppColors::ink);
-    const QString detail = transaction.reason && !transaction.reason->isEmpty() ? *transaction.reason
-                                                                              : formatShortDate(transaction.transactionDate);
+    const QString detail = transaction.reason && !transaction.reason->isEmpty()
+                               ? *transaction.reason
+                               : formatShortDate(transaction.transactionDate);
     auto* detailLabel = new ElidedLabel(detail);
     detailLabel->setObjectName(QStringLiteral("transactionDetail"));
     setTextColor(detailLabel, AppColors::muted);
@@ -56,7 +58,8 @@ SecurityDepositTransactionRow::SecurityDepositTransactionRow(const SecurityDepos
     QFont amountFont = amount->font();
     amountFont.setWeight(QFont::DemiBold);
     amount->setFont(amountFont);
-    setTextColor(amount, transaction.type == SecurityDepositTransactionType::received ? AppColors::success : AppColors::ink);
+    setTextColor(amount,
+                 transaction.type == SecurityDepositTransactionType::received ? AppColors::success : AppColors::ink);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, 0, 8);

@@ -34,10 +34,10 @@ QWidget* figureRow(const QString& text, qint64 amountMinorUnits, bool emphasized
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     const QFont::Weight weight = emphasized ? QFont::Bold : QFont::Normal;
-    layout->addWidget(pageLabel(text, QStringLiteral("figureLabel"), emphasized ? AppColors::ink : AppColors::muted, weight),
-                      1);
+    layout->addWidget(
+        pageLabel(text, QStringLiteral("figureLabel"), emphasized ? AppColors::ink : AppColors::muted, weight), 1);
     auto* amount = pageLabel(formatInrOfPaise(amountMinorUnits), QStringLiteral("figureAmount"), AppColors::ink, weight,
-                         emphasized ? 1.2 : 1.0);
+                             emphasized ? 1.2 : 1.0);
     amount->setWordWrap(false);
     layout->addWidget(amount, 0);
     return row;
@@ -118,7 +118,8 @@ ScopedTask<> UnitSecurityDepositScreen::load()
         co_await loadDeposit(workspace.id, listed.front().id);
         co_return;
     } catch (...) {
-        failure = failureMessageOr<SecurityDepositFailure>(std::current_exception(), QString::fromUtf8(kLoadFailedMessage));
+        failure =
+            failureMessageOr<SecurityDepositFailure>(std::current_exception(), QString::fromUtf8(kLoadFailedMessage));
     }
     m_load.setFailed(failure);
     render();
@@ -146,7 +147,8 @@ ScopedTask<> UnitSecurityDepositScreen::loadDeposit(QString workspaceId, QString
         render();
         co_return;
     } catch (...) {
-        failure = failureMessageOr<SecurityDepositFailure>(std::current_exception(), QString::fromUtf8(kLoadFailedMessage));
+        failure =
+            failureMessageOr<SecurityDepositFailure>(std::current_exception(), QString::fromUtf8(kLoadFailedMessage));
     }
     if (m_selectedTenancyId != tenancyId)
         co_return;
@@ -180,8 +182,8 @@ QWidget* UnitSecurityDepositScreen::buildContent()
     if (m_tenancies.size() > 1) {
         auto* selectorCard = new AppCard;
         selectorCard->setObjectName(QStringLiteral("tenancySelectorCard"));
-        selectorCard->contentLayout()->addWidget(pageLabel(QStringLiteral("Tenancy"), QStringLiteral("selectorCaption"),
-                                                       AppColors::muted));
+        selectorCard->contentLayout()->addWidget(
+            pageLabel(QStringLiteral("Tenancy"), QStringLiteral("selectorCaption"), AppColors::muted));
         auto* selector = new QComboBox;
         selector->setObjectName(QStringLiteral("tenancySelector"));
         for (const Tenancy& tenancy : std::as_const(m_tenancies))
@@ -208,7 +210,7 @@ QWidget* UnitSecurityDepositScreen::buildContent()
     rows->setSpacing(10);
     auto* heading = new QHBoxLayout;
     heading->addWidget(pageLabel(QStringLiteral("Security deposit"), QStringLiteral("depositTitle"), AppColors::ink,
-                             QFont::DemiBold, 1.2),
+                                 QFont::DemiBold, 1.2),
                        1);
     rows->addLayout(heading);
     if (selected && selected->state != TenancyState::active)
@@ -227,7 +229,8 @@ QWidget* UnitSecurityDepositScreen::buildContent()
     }
 
     const bool settled = m_deposit->state == SecurityDepositState::settled;
-    auto* badge = settled ? new AppStatusBadge(AppStatus::paid, QStringLiteral("SETTLED")) : new AppStatusBadge(AppStatus::active);
+    auto* badge = settled ? new AppStatusBadge(AppStatus::paid, QStringLiteral("SETTLED"))
+                          : new AppStatusBadge(AppStatus::active);
     badge->setObjectName(QStringLiteral("depositBadge"));
     heading->addWidget(badge, 0, Qt::AlignVCenter);
     const qint64 balance = balanceMinorUnits();
@@ -248,12 +251,14 @@ QWidget* UnitSecurityDepositScreen::buildContent()
             return button;
         };
         actions->addWidget(movementButton(QStringLiteral("Record received"), QStringLiteral("add"),
-                                          QStringLiteral("recordReceivedButton"), SecurityDepositTransactionType::received));
+                                          QStringLiteral("recordReceivedButton"),
+                                          SecurityDepositTransactionType::received));
         actions->addWidget(movementButton(QStringLiteral("Record deduction"), QStringLiteral("remove"),
                                           QStringLiteral("recordDeductionButton"),
                                           SecurityDepositTransactionType::deduction));
         actions->addWidget(movementButton(QStringLiteral("Record refund"), QStringLiteral("undo"),
-                                          QStringLiteral("recordRefundButton"), SecurityDepositTransactionType::refund));
+                                          QStringLiteral("recordRefundButton"),
+                                          SecurityDepositTransactionType::refund));
         rows->addWidget(actionRow);
 
         auto* settleButton = new AppButton(QStringLiteral("Settle deposit"));
@@ -263,8 +268,9 @@ QWidget* UnitSecurityDepositScreen::buildContent()
             settleButton->setAction([this] { startOnce<&UnitSecurityDepositScreen::settle>(*this); });
         rows->addWidget(settleButton, 0, Qt::AlignLeft);
         if (balance != 0) {
-            rows->addWidget(pageLabel(QStringLiteral("The balance must be exactly ₹0 before this deposit can be settled."),
-                                  QStringLiteral("settleNote"), AppColors::muted));
+            rows->addWidget(
+                pageLabel(QStringLiteral("The balance must be exactly ₹0 before this deposit can be settled."),
+                          QStringLiteral("settleNote"), AppColors::muted));
         }
     }
     column->addWidget(card);
@@ -272,12 +278,12 @@ QWidget* UnitSecurityDepositScreen::buildContent()
     auto* history = new AppCard(nullptr, 20);
     history->setObjectName(QStringLiteral("historyCard"));
     history->contentLayout()->setSpacing(0);
-    history->contentLayout()->addWidget(pageLabel(QStringLiteral("History"), QStringLiteral("historyTitle"), AppColors::ink,
-                                              QFont::DemiBold, 1.2));
+    history->contentLayout()->addWidget(
+        pageLabel(QStringLiteral("History"), QStringLiteral("historyTitle"), AppColors::ink, QFont::DemiBold, 1.2));
     if (m_transactions.isEmpty()) {
         history->contentLayout()->addSpacing(8);
         history->contentLayout()->addWidget(pageLabel(QStringLiteral("No transactions recorded yet."),
-                                                  QStringLiteral("noTransactions"), AppColors::muted));
+                                                      QStringLiteral("noTransactions"), AppColors::muted));
     } else {
         for (qsizetype i = 0; i < m_transactions.size(); ++i) {
             if (i > 0)
@@ -300,7 +306,8 @@ ScopedTask<> UnitSecurityDepositScreen::setUp()
     const QString unitId = m_unit.id;
     const QString tenancyId = tenancy->id;
     // The dialog keeps the callback, and with it the repository, until the deposit has come back.
-    SecurityDepositSetupDialog::Submit submit = [deposits, workspaceId, unitId, tenancyId](qint64 agreedAmountMinorUnits) {
+    SecurityDepositSetupDialog::Submit submit = [deposits, workspaceId, unitId,
+                                                 tenancyId](qint64 agreedAmountMinorUnits) {
         return deposits->createDeposit(workspaceId, unitId, tenancyId, agreedAmountMinorUnits);
     };
     const std::optional<SecurityDeposit> deposit = co_await SecurityDepositSetupDialog::show(this, std::move(submit));
@@ -318,12 +325,12 @@ ScopedTask<> UnitSecurityDepositScreen::recordTransaction(SecurityDepositTransac
         co_return;
     const QString workspaceId = *m_workspaceId;
     const QString depositId = m_deposit->id;
-    SecurityDepositTransactionDialog::Submit submit =
-        [deposits, workspaceId, depositId, type](qint64 amountMinorUnits, QDate transactionDate,
-                                                 std::optional<QString> reason) {
-            return deposits->addTransaction(workspaceId, depositId, type, amountMinorUnits, transactionDate,
-                                            std::move(reason));
-        };
+    SecurityDepositTransactionDialog::Submit submit = [deposits, workspaceId, depositId,
+                                                       type](qint64 amountMinorUnits, QDate transactionDate,
+                                                             std::optional<QString> reason) {
+        return deposits->addTransaction(workspaceId, depositId, type, amountMinorUnits, transactionDate,
+                                        std::move(reason));
+    };
     const std::optional<SecurityDepositTransaction> transaction =
         co_await SecurityDepositTransactionDialog::show(this, balanceMinorUnits(), std::move(submit), type);
     if (!transaction || !m_deposit || m_deposit->id != depositId)
@@ -346,7 +353,8 @@ ScopedTask<> UnitSecurityDepositScreen::settle()
         if (m_deposit && m_deposit->id == depositId)
             m_deposit = settled;
     } catch (...) {
-        failure = failureMessageOr<SecurityDepositFailure>(std::current_exception(), QString::fromUtf8(kSettleFailedMessage));
+        failure =
+            failureMessageOr<SecurityDepositFailure>(std::current_exception(), QString::fromUtf8(kSettleFailedMessage));
     }
     m_settling = false;
     render();

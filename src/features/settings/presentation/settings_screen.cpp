@@ -4,13 +4,13 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/max_width_column.h"
+#include "core/widgets/page_header.h"
 #include "features/backup/presentation/backup_data_screen.h"
 #include "features/reports/export/report_exporter.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
 #include "production/supabase/supabase_initializer.h"
-#include "core/widgets/page_header.h"
 
 #include <QLabel>
 #include <QPointer>

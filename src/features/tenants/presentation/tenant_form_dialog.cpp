@@ -2,8 +2,8 @@
 
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
-#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/repositories/tenant_failure.h"
 
 #include <QVBoxLayout>
@@ -14,7 +14,8 @@ TenantFormDialog::TenantFormDialog(Submit onSubmit, std::optional<Tenant> existi
     , m_existing(std::move(existing))
     , m_name(new AppTextField)
     , m_phone(new AppTextField)
-    , m_formError(new FormErrorLabel) {
+    , m_formError(new FormErrorLabel)
+{
     setObjectName(QStringLiteral("tenantFormDialog"));
 
     m_name->setObjectName(QStringLiteral("tenantNameField"));
@@ -37,21 +38,24 @@ TenantFormDialog::TenantFormDialog(Submit onSubmit, std::optional<Tenant> existi
     lockWhileSubmitting(m_phone);
 
     addCancelAction()->setObjectName(QStringLiteral("tenantFormCancel"));
-    m_submitButton = addSubmitAction(isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Add tenant"),
-                                     [this] { submit(); });
+    m_submitButton =
+        addSubmitAction(isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Add tenant"), [this] { submit(); });
     m_submitButton->setObjectName(QStringLiteral("tenantFormSubmit"));
 }
 
-Completer<Tenant> TenantFormDialog::show(QWidget* context, Submit onSubmit, std::optional<Tenant> existing) {
-    return showOverlayOver<Tenant>(
-        context, std::make_unique<TenantFormDialog>(std::move(onSubmit), std::move(existing)));
+Completer<Tenant> TenantFormDialog::show(QWidget* context, Submit onSubmit, std::optional<Tenant> existing)
+{
+    return showOverlayOver<Tenant>(context,
+                                   std::make_unique<TenantFormDialog>(std::move(onSubmit), std::move(existing)));
 }
 
-QString TenantFormDialog::serverError() const {
+QString TenantFormDialog::serverError() const
+{
     return m_formError->isHidden() ? QString() : m_formError->message();
 }
 
-ScopedTask<> TenantFormDialog::submit() {
+ScopedTask<> TenantFormDialog::submit()
+{
     if (isSubmitting()) {
         co_return;
     }

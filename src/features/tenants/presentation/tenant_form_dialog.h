@@ -32,8 +32,7 @@ public:
 
     // Opens the dialog over the window of `context`; completes with the saved tenant, or with
     // nothing when it was cancelled or dismissed.
-    static Completer<Tenant> show(QWidget* context, Submit onSubmit,
-                                  std::optional<Tenant> existing = std::nullopt);
+    static Completer<Tenant> show(QWidget* context, Submit onSubmit, std::optional<Tenant> existing = std::nullopt);
 
     bool isEdit() const { return m_existing.has_value(); }
 

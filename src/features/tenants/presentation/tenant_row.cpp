@@ -9,10 +9,10 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-QString TenantRow::subtitle(const Tenant& tenant) {
+QString TenantRow::subtitle(const Tenant& tenant)
+{
     if (tenant.activeTenancyId) {
-        return tenant.propertyName.value_or(QString()) + QStringLiteral(" • ") +
-               tenant.unitLabel.value_or(QString());
+        return tenant.propertyName.value_or(QString()) + QStringLiteral(" • ") + tenant.unitLabel.value_or(QString());
     }
     if (tenant.phone && !tenant.phone->isEmpty()) {
         return *tenant.phone;
@@ -24,7 +24,8 @@ TenantRow::TenantRow(const Tenant& tenant, Actions actions, QWidget* parent)
     : PressableRow(parent)
     , m_tenant(tenant)
     , m_subtitle(new ElidedLabel(subtitle(tenant)))
-    , m_menu(new PopupMenuButton) {
+    , m_menu(new PopupMenuButton)
+{
     setObjectName(QStringLiteral("tenantRow"));
     setTapAction(std::move(actions.tap));
 

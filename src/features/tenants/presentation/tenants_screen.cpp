@@ -21,15 +21,15 @@ TenantsScreen::TenantsScreen(QWidget* parent)
     : Page(parent)
     , m_addButton(new AppButton(QStringLiteral("Add Tenant")))
     , m_view(new LoadStateView)
-    , m_search(new AppTextField) {
+    , m_search(new AppTextField)
+{
     setObjectName(QStringLiteral("tenantsScreen"));
     auto* column = new MaxWidthColumn(1100);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(column);
 
-    auto* header =
-        new PageHeader(QStringLiteral("Tenants"), QStringLiteral("Manage the people renting from you."));
+    auto* header = new PageHeader(QStringLiteral("Tenants"), QStringLiteral("Manage the people renting from you."));
     m_addButton->setObjectName(QStringLiteral("addTenantButton"));
     m_addButton->setSymbol(QStringLiteral("add"));
     m_addButton->setAction([this] { startOnce<&TenantsScreen::addTenant>(*this); });
@@ -38,13 +38,13 @@ TenantsScreen::TenantsScreen(QWidget* parent)
     column->columnLayout()->addWidget(header);
     column->columnLayout()->addWidget(m_view, 1);
 
-    auto* emptyTenants = new EmptyActionCard(QStringLiteral("people"), QStringLiteral("No tenants added yet."),
-                                             QString(), QStringLiteral("Add Tenant"),
-                                             [this] { startOnce<&TenantsScreen::addTenant>(*this); });
+    auto* emptyTenants =
+        new EmptyActionCard(QStringLiteral("people"), QStringLiteral("No tenants added yet."), QString(),
+                            QStringLiteral("Add Tenant"), [this] { startOnce<&TenantsScreen::addTenant>(*this); });
     emptyTenants->setObjectName(QStringLiteral("emptyTenants"));
-    m_tenantsBody = new RecordListBody(emptyTenants, 16,
-                                       {QStringLiteral("people"), QStringLiteral("No matching tenants.")},
-                                       QStringLiteral("tenantsList"));
+    m_tenantsBody =
+        new RecordListBody(emptyTenants, 16, {QStringLiteral("people"), QStringLiteral("No matching tenants.")},
+                           QStringLiteral("tenantsList"));
 
     m_search->setObjectName(QStringLiteral("tenantSearchField"));
     m_search->setHint(QStringLiteral("Search by name or phone..."));
@@ -58,15 +58,18 @@ TenantsScreen::TenantsScreen(QWidget* parent)
     load();
 }
 
-EmptyActionCard* TenantsScreen::emptyTenants() const {
+EmptyActionCard* TenantsScreen::emptyTenants() const
+{
     return m_tenantsBody->firstRecord();
 }
 
-QWidget* TenantsScreen::list() const {
+QWidget* TenantsScreen::list() const
+{
     return m_tenantsBody->list();
 }
 
-ScopedTask<> TenantsScreen::load() {
+ScopedTask<> TenantsScreen::load()
+{
     const int generation = m_load.start();
     showStatus();
     const auto workspaces = m_workspaceRepository.shared();
@@ -101,7 +104,8 @@ ScopedTask<> TenantsScreen::load() {
     showStatus();
 }
 
-void TenantsScreen::showStatus() {
+void TenantsScreen::showStatus()
+{
     const bool loaded = m_load.status() == LoadStatus::loaded;
     m_addButton->setVisible(loaded);
     if (loaded) {
@@ -111,14 +115,13 @@ void TenantsScreen::showStatus() {
     showLoadTracker(*m_view, m_load);
 }
 
-QList<Tenant> TenantsScreen::filtered() const {
+QList<Tenant> TenantsScreen::filtered() const
+{
     const QString query = m_search->text().trimmed().toLower();
     if (query.isEmpty()) {
         return m_tenants;
     }
-    const auto has = [&query](const std::optional<QString>& text) {
-        return text && text->toLower().contains(query);
-    };
+    const auto has = [&query](const std::optional<QString>& text) { return text && text->toLower().contains(query); };
     QList<Tenant> shown;
     for (const Tenant& tenant : m_tenants) {
         if (tenant.fullName.toLower().contains(query) || has(tenant.phone) || has(tenant.propertyName) ||
@@ -129,7 +132,8 @@ QList<Tenant> TenantsScreen::filtered() const {
     return shown;
 }
 
-void TenantsScreen::showList() {
+void TenantsScreen::showList()
+{
     if (m_load.status() != LoadStatus::loaded) {
         return;
     }
@@ -150,7 +154,8 @@ void TenantsScreen::showList() {
     m_tenantsBody->setList(card);
 }
 
-ScopedTask<> TenantsScreen::addTenant() {
+ScopedTask<> TenantsScreen::addTenant()
+{
     const auto repository = m_tenantRepository.shared();
     if (!m_workspaceId || !repository) {
         co_return;
@@ -168,7 +173,8 @@ ScopedTask<> TenantsScreen::addTenant() {
     showStatus();
 }
 
-ScopedTask<> TenantsScreen::editTenant(Tenant tenant) {
+ScopedTask<> TenantsScreen::editTenant(Tenant tenant)
+{
     const auto repository = m_tenantRepository.shared();
     if (!repository) {
         co_return;
@@ -190,7 +196,8 @@ ScopedTask<> TenantsScreen::editTenant(Tenant tenant) {
     showStatus();
 }
 
-ScopedTask<> TenantsScreen::archiveTenant(Tenant tenant) {
+ScopedTask<> TenantsScreen::archiveTenant(Tenant tenant)
+{
     const auto repository = m_tenantRepository.shared();
     if (!repository) {
         co_return;

@@ -45,8 +45,7 @@ public:
     ScopedTask<> archiveTenant(Tenant tenant);
 
     static constexpr const char* kSignedOutMessage = "Sign in to see your tenants.";
-    static constexpr const char* kLoadFailedMessage =
-        "Something went wrong loading your tenants. Please try again.";
+    static constexpr const char* kLoadFailedMessage = "Something went wrong loading your tenants. Please try again.";
     static constexpr const char* kArchiveFailedMessage = "Could not archive this tenant. Please try again.";
 
 private:

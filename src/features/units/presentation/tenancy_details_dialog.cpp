@@ -5,8 +5,8 @@
 #include "core/utils/short_date.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
-#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/repositories/tenancy_failure.h"
 
 #include <QHBoxLayout>
@@ -89,10 +89,10 @@ TenancyDetailsDialog::TenancyDetailsDialog(TenancyEndSubmit onEnd, Tenancy tenan
     view->addWidget(captioned(QStringLiteral("Tenant"), m_unit.tenantFullName.value_or(QStringLiteral("Unknown")),
                               QStringLiteral("tenancyTenantName")));
     // The tenancy's own agreed rent, in whole rupees with the paise dropped as on the units page.
-    view->addWidget(captioned(QStringLiteral("Agreed rent"),
-                              formatInr(static_cast<double>(m_tenancy.agreedRentMinorUnits / 100)) +
-                                  QStringLiteral("/mo"),
-                              QStringLiteral("tenancyAgreedRent")));
+    view->addWidget(
+        captioned(QStringLiteral("Agreed rent"),
+                  formatInr(static_cast<double>(m_tenancy.agreedRentMinorUnits / 100)) + QStringLiteral("/mo"),
+                  QStringLiteral("tenancyAgreedRent")));
     contentLayout()->addWidget(m_view);
 
     auto* confirm = new QVBoxLayout(m_confirm);
@@ -120,8 +120,8 @@ TenancyDetailsDialog::TenancyDetailsDialog(TenancyEndSubmit onEnd, Tenancy tenan
 
     QPushButton* close = addCancelAction(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("closeButton"));
-    AppButton* toConfirm = addAction(QStringLiteral("End tenancy"), [this] { setConfirming(true); },
-                                     AppButtonVariant::primary);
+    AppButton* toConfirm = addAction(
+        QStringLiteral("End tenancy"), [this] { setConfirming(true); }, AppButtonVariant::primary);
     toConfirm->setObjectName(QStringLiteral("endTenancyButton"));
     QPushButton* back = addTextAction(QStringLiteral("Back"), [this] { setConfirming(false); });
     back->setObjectName(QStringLiteral("backButton"));
@@ -129,8 +129,12 @@ TenancyDetailsDialog::TenancyDetailsDialog(TenancyEndSubmit onEnd, Tenancy tenan
     end->setObjectName(QStringLiteral("confirmEndButton"));
     QPushButton* settleBack = addTextAction(QStringLiteral("Back"), [this] { setMode(Mode::confirm); });
     settleBack->setObjectName(QStringLiteral("settleBackButton"));
-    AppButton* toSettlement = addAction(QStringLiteral("Go to move-out settlement"),
-                                        [this] { closeWith(TenancyDetailsResult{TenancyDetailsResult::Choice::settle, m_moveOutDate.date()}); }, AppButtonVariant::primary);
+    AppButton* toSettlement = addAction(
+        QStringLiteral("Go to move-out settlement"),
+        [this] {
+            closeWith(TenancyDetailsResult{TenancyDetailsResult::Choice::settle, m_moveOutDate.date()});
+        },
+        AppButtonVariant::primary);
     toSettlement->setObjectName(QStringLiteral("openSettlementButton"));
     m_viewActions = {close, toConfirm};
     m_confirmActions = {back, end};
@@ -184,8 +188,8 @@ void TenancyDetailsDialog::showMoneyToSettle(const MoneyToSettle& money)
     if (money.depositBalanceMinorUnits > 0)
         m_settleLines->addWidget(moneyLine(QStringLiteral("Security deposit held"), money.depositBalanceMinorUnits));
     if (money.unallocatedMinorUnits > 0)
-        m_settleLines->addWidget(moneyLine(QStringLiteral("Payments not applied to any charge"),
-                                           money.unallocatedMinorUnits));
+        m_settleLines->addWidget(
+            moneyLine(QStringLiteral("Payments not applied to any charge"), money.unallocatedMinorUnits));
     if (money.rentPaidBeyondEndMinorUnits > 0)
         m_settleLines->addWidget(moneyLine(QStringLiteral("Rent paid for days after ") + formatShortDate(moveOut),
                                            money.rentPaidBeyondEndMinorUnits));
@@ -218,15 +222,14 @@ ScopedTask<> TenancyDetailsDialog::confirmEnd()
     const TenancyEndSubmit onEnd = m_onEnd;
     const auto call = [onEnd, moveOut] { return onEnd(moveOut); };
     const QString fallback = QString::fromUtf8(kEndFailedMessage);
-    co_await submitThen<TenancyFailure>(*this, call, m_formError, fallback,
-                                        [this](std::optional<MoneyToSettle> unsettled) {
-                                            if (unsettled) {
-                                                // The tenancy stays open: the dialog shows what is left to settle.
-                                                setSubmitting(false);
-                                                showMoneyToSettle(*unsettled);
-                                            } else {
-                                                closeWith(TenancyDetailsResult{TenancyDetailsResult::Choice::ended,
-                                                                               m_moveOutDate.date()});
-                                            }
-                                        });
+    co_await submitThen<TenancyFailure>(
+        *this, call, m_formError, fallback, [this](std::optional<MoneyToSettle> unsettled) {
+            if (unsettled) {
+                // The tenancy stays open: the dialog shows what is left to settle.
+                setSubmitting(false);
+                showMoneyToSettle(*unsettled);
+            } else {
+                closeWith(TenancyDetailsResult{TenancyDetailsResult::Choice::ended, m_moveOutDate.date()});
+            }
+        });
 }

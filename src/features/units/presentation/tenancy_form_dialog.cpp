@@ -7,8 +7,8 @@
 #include "core/widgets/text_button.h"
 #include "features/tenants/presentation/tenant_form_dialog.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
-#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/repositories/tenancy_failure.h"
 
 #include <QHBoxLayout>
@@ -93,15 +93,18 @@ TenancyFormDialog::TenancyFormDialog(TenancyStartSubmit onSubmit, NewTenantSubmi
 
     connect(m_addTenantButton, &QPushButton::clicked, this, [this] { addTenantInline(); });
     addCancelAction()->setObjectName(QStringLiteral("cancelButton"));
-    addSubmitAction(QStringLiteral("Start tenancy"), [this] { submit(); })->setObjectName(QStringLiteral("submitButton"));
+    addSubmitAction(QStringLiteral("Start tenancy"), [this] {
+        submit();
+    })->setObjectName(QStringLiteral("submitButton"));
     connect(this, &Overlay::submittingChanged, this, &TenancyFormDialog::onSubmittingChanged);
 }
 
 Completer<bool> TenancyFormDialog::show(QWidget* context, TenancyStartSubmit onSubmit, NewTenantSubmit onAddTenant,
                                         QList<Tenant> tenants, RentalUnit unit)
 {
-    return showOverlayOver<bool>(context, std::make_unique<TenancyFormDialog>(
-        std::move(onSubmit), std::move(onAddTenant), std::move(tenants), std::move(unit)));
+    return showOverlayOver<bool>(context,
+                                 std::make_unique<TenancyFormDialog>(std::move(onSubmit), std::move(onAddTenant),
+                                                                     std::move(tenants), std::move(unit)));
 }
 
 namespace {
@@ -110,9 +113,8 @@ namespace {
 QCoro::Task<std::optional<Tenant>> openTenantForm(QWidget* context, NewTenantSubmit submit)
 {
     // Made before the await: GCC 12 destroys the temporaries of an awaited expression twice.
-    Completer<Tenant> dialog = TenantFormDialog::show(context, [submit](TenantFormValues values) {
-        return submit(values.fullName, values.phone);
-    });
+    Completer<Tenant> dialog = TenantFormDialog::show(
+        context, [submit](TenantFormValues values) { return submit(values.fullName, values.phone); });
     co_return co_await dialog;
 }
 

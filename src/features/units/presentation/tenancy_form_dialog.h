@@ -32,7 +32,8 @@ using TenancyStartSubmit = std::function<QCoro::Task<void>(TenancyStartInput inp
 using NewTenantSubmit = std::function<QCoro::Task<Tenant>(QString fullName, std::optional<QString> phone)>;
 // Opens the tenant dialog for a new tenant over `context`, passing its values to `submit`; gives the
 // new tenant, or nothing when the dialog was cancelled.
-using NewTenantDialogOpener = std::function<QCoro::Task<std::optional<Tenant>>(QWidget* context, NewTenantSubmit submit)>;
+using NewTenantDialogOpener =
+    std::function<QCoro::Task<std::optional<Tenant>>(QWidget* context, NewTenantSubmit submit)>;
 
 // "Start tenancy" on a vacant unit: a tenant (or one added on the spot), the start date, the agreed
 // monthly rent in whole rupees and an optional rent due day. Closes with true once the opener's
@@ -40,8 +41,8 @@ using NewTenantDialogOpener = std::function<QCoro::Task<std::optional<Tenant>>(Q
 class TenancyFormDialog : public AppDialog {
     Q_OBJECT
 public:
-    TenancyFormDialog(TenancyStartSubmit onSubmit, NewTenantSubmit onAddTenant, QList<Tenant> tenants,
-                      RentalUnit unit, QWidget* parent = nullptr);
+    TenancyFormDialog(TenancyStartSubmit onSubmit, NewTenantSubmit onAddTenant, QList<Tenant> tenants, RentalUnit unit,
+                      QWidget* parent = nullptr);
 
     // Shows the dialog over `context`; true when a tenancy was started, nothing otherwise.
     static Completer<bool> show(QWidget* context, TenancyStartSubmit onSubmit, NewTenantSubmit onAddTenant,

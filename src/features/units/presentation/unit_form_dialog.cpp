@@ -4,8 +4,8 @@
 #include "core/widgets/app_dropdown.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
-#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/repositories/unit_failure.h"
 
 #include <QLabel>
@@ -69,16 +69,18 @@ UnitFormDialog::UnitFormDialog(UnitFormSubmit onSubmit, QList<Property> properti
     form->addWidget(m_rent);
 
     addCancelAction()->setObjectName(QStringLiteral("cancelButton"));
-    addSubmitAction(isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Add unit"), [this] { submit(); })
-        ->setObjectName(QStringLiteral("submitButton"));
+    addSubmitAction(isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Add unit"), [this] {
+        submit();
+    })->setObjectName(QStringLiteral("submitButton"));
     connect(this, &Overlay::submittingChanged, this, &UnitFormDialog::onSubmittingChanged);
 }
 
 Completer<RentalUnit> UnitFormDialog::show(QWidget* context, UnitFormSubmit onSubmit, QList<Property> properties,
                                            std::optional<RentalUnit> existing, std::optional<Property> lockedProperty)
 {
-    return showOverlayOver<RentalUnit>(context, std::make_unique<UnitFormDialog>(
-        std::move(onSubmit), std::move(properties), std::move(existing), std::move(lockedProperty)));
+    return showOverlayOver<RentalUnit>(
+        context, std::make_unique<UnitFormDialog>(std::move(onSubmit), std::move(properties), std::move(existing),
+                                                  std::move(lockedProperty)));
 }
 
 std::optional<QString> UnitFormDialog::selectedPropertyId() const

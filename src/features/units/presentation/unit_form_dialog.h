@@ -32,7 +32,8 @@ using UnitFormSubmit = std::function<QCoro::Task<RentalUnit>(UnitFormInput input
 class UnitFormDialog : public AppDialog {
     Q_OBJECT
 public:
-    UnitFormDialog(UnitFormSubmit onSubmit, QList<Property> properties, std::optional<RentalUnit> existing = std::nullopt,
+    UnitFormDialog(UnitFormSubmit onSubmit, QList<Property> properties,
+                   std::optional<RentalUnit> existing = std::nullopt,
                    std::optional<Property> lockedProperty = std::nullopt, QWidget* parent = nullptr);
 
     // Shows the dialog over `context`; the saved unit, or nothing when it was cancelled.

@@ -30,8 +30,8 @@ UnitRow::UnitRow(const RentalUnit& unit, bool showProperty, UnitRowActions actio
     , m_label(new ElidedLabel(unit.label))
     , m_detail(new ElidedLabel)
     , m_rent(new QLabel(formatInr(static_cast<double>(unit.monthlyRent)) + QStringLiteral("/mo")))
-    , m_badge(new AppStatusBadge(unit.occupancy == UnitOccupancyStatus::vacant ? AppStatus::vacant
-                                                                                : AppStatus::occupied))
+    , m_badge(
+          new AppStatusBadge(unit.occupancy == UnitOccupancyStatus::vacant ? AppStatus::vacant : AppStatus::occupied))
     , m_menu(new PopupMenuButton(this))
 {
     setObjectName(QStringLiteral("unitRow"));

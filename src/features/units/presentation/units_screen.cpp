@@ -7,12 +7,12 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
-#include "core/widgets/virtual_row_list.h"
 #include "core/widgets/error_state_card.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/spinner.h"
+#include "core/widgets/virtual_row_list.h"
 #include "features/units/presentation/unit_row.h"
 #include "features/units/presentation/units_summary_strip.h"
 #include "production/repositories/unit_failure.h"
@@ -133,7 +133,8 @@ UnitsScreen::UnitsScreen(QWidget* parent)
     propertyChipRow->setContentsMargins(12, 0, 6, 0);
     propertyChipRow->setSpacing(4);
     m_propertyChipText->setObjectName(QStringLiteral("propertyFilterChipText"));
-    m_propertyChipText->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(color(AppColors::primary).name()));
+    m_propertyChipText->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 600;").arg(color(AppColors::primary).name()));
     auto* clear = new QToolButton;
     clear->setObjectName(QStringLiteral("propertyFilterClear"));
     clear->setProperty("variant", "icon");
@@ -205,8 +206,8 @@ QList<RentalUnit> UnitsScreen::filtered() const
         const bool statusPasses = m_statusFilter == StatusFilter::all ||
                                   (m_statusFilter == StatusFilter::occupied && isOccupied(unit)) ||
                                   (m_statusFilter == StatusFilter::vacant && !isOccupied(unit));
-        const bool textPasses = query.isEmpty() || unit.label.toLower().contains(query) ||
-                                unit.propertyName.toLower().contains(query);
+        const bool textPasses =
+            query.isEmpty() || unit.label.toLower().contains(query) || unit.propertyName.toLower().contains(query);
         if (statusPasses && textPasses) {
             passing.append(unit);
         }

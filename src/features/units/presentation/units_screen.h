@@ -95,7 +95,8 @@ public:
     static constexpr const char* kLoadFailedMessage = "Something went wrong loading your units. Please try again.";
     static constexpr const char* kOccupiedMessage = "This unit has an active tenancy. End it before archiving.";
     static constexpr const char* kArchiveFailedMessage = "Could not archive this unit. Please try again.";
-    static constexpr const char* kNoMeteredElectricityMessage = "Set up metered electricity billing for this unit first.";
+    static constexpr const char* kNoMeteredElectricityMessage =
+        "Set up metered electricity billing for this unit first.";
 
 private:
     static bool isOccupied(const RentalUnit& unit);
@@ -113,16 +114,15 @@ private:
                                                 std::shared_ptr<QList<Tenant>> known, QString workspaceId,
                                                 QString fullName, std::optional<QString> phone);
     // Ends the tenancy unless the back end holds money to settle; that money, or nothing once ended.
-    static QCoro::Task<std::optional<MoneyToSettle>> endTenancyWith(std::shared_ptr<TenancyRepository> tenancies,
-                                                                    QString workspaceId, QString tenancyId,
-                                                                    QDate endDate);
+    static QCoro::Task<std::optional<MoneyToSettle>>
+    endTenancyWith(std::shared_ptr<TenancyRepository> tenancies, QString workspaceId, QString tenancyId, QDate endDate);
     ScopedTask<> openMoveOutSettlement(RentalUnit unit, Tenancy tenancy, QDate moveOutDate);
 
     // The unit itself (units_unit_actions.cpp).
     static QCoro::Task<RentalUnit> createUnitWith(std::shared_ptr<UnitRepository> units, QString workspaceId,
                                                   QString propertyId, QString label, qint64 monthlyRent);
-    static QCoro::Task<RentalUnit> updateUnitWith(std::shared_ptr<UnitRepository> units, QString unitId,
-                                                  QString label, qint64 monthlyRent);
+    static QCoro::Task<RentalUnit> updateUnitWith(std::shared_ptr<UnitRepository> units, QString unitId, QString label,
+                                                  qint64 monthlyRent);
 
     LoadStatus m_status = LoadStatus::loading;
     QString m_errorText;

@@ -17,10 +17,9 @@ UnitsSummaryStrip::UnitsSummaryStrip(const QList<RentalUnit>& units, QWidget* pa
         }
     }
     m_tiles = addStatTileRow(
-        this,
-        {
-            {QStringLiteral("door_front"), units.size(), QStringLiteral("Total"), AppColors::primary},
-            {QStringLiteral("check_circle"), occupied, QStringLiteral("Occupied"), AppColors::success},
-            {QStringLiteral("remove_circle_outline"), vacant, QStringLiteral("Vacant"), AppColors::neutral},
-        });
+        this, {
+                  {QStringLiteral("door_front"), units.size(), QStringLiteral("Total"), AppColors::primary},
+                  {QStringLiteral("check_circle"), occupied, QStringLiteral("Occupied"), AppColors::success},
+                  {QStringLiteral("remove_circle_outline"), vacant, QStringLiteral("Vacant"), AppColors::neutral},
+              });
 }

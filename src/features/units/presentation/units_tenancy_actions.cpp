@@ -56,8 +56,8 @@ ScopedTask<> UnitsScreen::startTenancy(RentalUnit unit)
     Completer<bool> dialog = TenancyFormDialog::show(
         this,
         [tenancies, unitId, workspaceId](TenancyStartInput input) {
-            return startTenancyWith(tenancies, unitId, workspaceId, input.startDate.date(),
-                                    input.agreedRentMinorUnits, input.dueDay, input.tenantId);
+            return startTenancyWith(tenancies, unitId, workspaceId, input.startDate.date(), input.agreedRentMinorUnits,
+                                    input.dueDay, input.tenantId);
         },
         [tenants, workspaceId, known = m_tenants](QString fullName, std::optional<QString> phone) {
             return createTenantWith(tenants, known, workspaceId, fullName, phone);

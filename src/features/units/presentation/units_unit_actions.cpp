@@ -141,9 +141,8 @@ ScopedTask<> UnitsScreen::startMeterReading(RentalUnit unit)
         co_return;
     }
     // The flow's pages and dialogs show their own saving failures; its result is not used here.
-    UtilityChargeSubmit onSubmitCharge = utilityChargeSubmitHandler(charges, workspaceId, unit.id,
-                                                                    unit.activeTenancyId, config->utilityType,
-                                                                    config->billingMode);
+    UtilityChargeSubmit onSubmitCharge = utilityChargeSubmitHandler(charges, workspaceId, unit.id, unit.activeTenancyId,
+                                                                    config->utilityType, config->billingMode);
     UtilityConfigSubmit onSubmitConfig = utilityConfigUpdateHandler(configs, config->id);
     const UtilityConfig chosen = *config;
     const bool vacant = !isOccupied(unit);

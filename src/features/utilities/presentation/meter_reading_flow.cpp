@@ -8,12 +8,12 @@
 #include "production/meter_reading_status.h"
 #include "production/utility_billing_rules.h"
 
-
 namespace {
 
 // The "Set up" of the set-up notice; it may run long after the flow has returned, while the page
 // that raised the notice is still shown.
-ScopedTask<> setUpMeterNumber(Page* context, UtilityConfig config, UtilityConfigSubmit onSubmitConfig) {
+ScopedTask<> setUpMeterNumber(Page* context, UtilityConfig config, UtilityConfigSubmit onSubmitConfig)
+{
     const UtilityType type = config.utilityType;
     const std::optional<UtilityConfig> saved =
         co_await UtilityConfigFormDialog::show(context, type, std::move(config), std::move(onSubmitConfig));
@@ -23,11 +23,11 @@ ScopedTask<> setUpMeterNumber(Page* context, UtilityConfig config, UtilityConfig
 
 } // namespace
 
-ScopedTask<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalUnit unit,
-                                                         UtilityConfig config,
-                                                         std::optional<UtilityCharge> latestCharge,
-                                                         bool isVacant, UtilityChargeSubmit onSubmitCharge,
-                                                         UtilityConfigSubmit onSubmitConfig) {
+ScopedTask<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalUnit unit, UtilityConfig config,
+                                                         std::optional<UtilityCharge> latestCharge, bool isVacant,
+                                                         UtilityChargeSubmit onSubmitCharge,
+                                                         UtilityConfigSubmit onSubmitConfig)
+{
     const QDate today = QDate::currentDate();
     const UtilityCharge* latest = latestCharge ? &*latestCharge : nullptr;
     const UtilityType type = config.utilityType;
@@ -48,14 +48,13 @@ ScopedTask<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalUn
         // Lasting, and not awaited: the flow returns at once. The action runs only while the page
         // is shown.
         context->showSnackBar(QStringLiteral("Set the meter number once to enable Quick Meter Reading."),
-                              QStringLiteral("Set up"), [context, config, onSubmitConfig] {
-                                  setUpMeterNumber(context, config, onSubmitConfig);
-                              });
+                              QStringLiteral("Set up"),
+                              [context, config, onSubmitConfig] { setUpMeterNumber(context, config, onSubmitConfig); });
         co_return {};
     case MeterReadingStatus::advancedRequired: {
         if (!isNextUtilityBillingPeriodCurrent(latest, today))
-            context->showSnackBar(QStringLiteral(
-                "An earlier billing period is missing. Use the advanced form to record it first."));
+            context->showSnackBar(
+                QStringLiteral("An earlier billing period is missing. Use the advanced form to record it first."));
         const std::optional<UtilityCharge> saved = co_await UtilityChargeFormDialog::show(
             context, type, std::move(config), std::move(latestCharge), std::move(onSubmitCharge));
         co_return MeterReadingFlowResult{saved};

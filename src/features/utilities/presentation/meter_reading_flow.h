@@ -2,9 +2,9 @@
 
 #include "features/utilities/presentation/utility_charge_submission.h"
 #include "features/utilities/presentation/utility_config_submission.h"
+#include "platform/ui/scoped_task.h"
 #include "production/entities/rental_unit.h"
 #include "production/entities/utility.h"
-#include "platform/ui/scoped_task.h"
 
 #include <optional>
 
@@ -22,8 +22,7 @@ struct MeterReadingFlowResult {
 // configuration dialog); a vacant unit gets nothing. Notices and pages are shown over `context`.
 // The callbacks store what the page or the dialogs submit; the flow itself calls no repository. The
 // flow is work of `context`: it ends when that page closes.
-ScopedTask<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalUnit unit,
-                                                          UtilityConfig config,
-                                                          std::optional<UtilityCharge> latestCharge,
-                                                          bool isVacant, UtilityChargeSubmit onSubmitCharge,
-                                                          UtilityConfigSubmit onSubmitConfig);
+ScopedTask<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalUnit unit, UtilityConfig config,
+                                                         std::optional<UtilityCharge> latestCharge, bool isVacant,
+                                                         UtilityChargeSubmit onSubmitCharge,
+                                                         UtilityConfigSubmit onSubmitConfig);

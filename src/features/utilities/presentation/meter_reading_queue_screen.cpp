@@ -24,17 +24,20 @@ namespace {
 
 constexpr int kMaxWidth = 760;
 
-bool isVacant(const RentalUnit& unit) {
+bool isVacant(const RentalUnit& unit)
+{
     return unit.occupancy == UnitOccupancyStatus::vacant;
 }
 
-AppStatusBadge* badge(AppStatus status, const QString& text = {}) {
+AppStatusBadge* badge(AppStatus status, const QString& text = {})
+{
     auto* b = new AppStatusBadge(status, text);
     b->setObjectName(QStringLiteral("statusBadge"));
     return b;
 }
 
-AppButton* actionButton(const QString& label, AppButtonVariant variant, std::function<void()> action) {
+AppButton* actionButton(const QString& label, AppButtonVariant variant, std::function<void()> action)
+{
     auto* button = new AppButton(label, variant);
     button->setObjectName(QStringLiteral("rowAction"));
     button->setAction(std::move(action));
@@ -46,7 +49,8 @@ AppButton* actionButton(const QString& label, AppButtonVariant variant, std::fun
 MeterReadingQueueScreen::MeterReadingQueueScreen(QWidget* parent)
     : Page(parent)
     , m_bar(new AppBar(QStringLiteral("Meter Readings"), this))
-    , m_view(new LoadStateView(this)) {
+    , m_view(new LoadStateView(this))
+{
     setObjectName(QStringLiteral("meterReadingQueueScreen"));
     m_view->setRetryAction([this] { startOnce<&MeterReadingQueueScreen::load>(*this); });
     auto* column = new QVBoxLayout(this);
@@ -57,17 +61,17 @@ MeterReadingQueueScreen::MeterReadingQueueScreen(QWidget* parent)
     load();
 }
 
-QString MeterReadingQueueScreen::progressText() const {
-    const auto complete = std::count_if(m_entries.cbegin(), m_entries.cend(), [](const QueueEntry& e) {
-        return e.status == MeterReadingStatus::complete;
-    });
-    const auto counted = std::count_if(m_entries.cbegin(), m_entries.cend(), [](const QueueEntry& e) {
-        return e.status != MeterReadingStatus::vacant;
-    });
+QString MeterReadingQueueScreen::progressText() const
+{
+    const auto complete = std::count_if(m_entries.cbegin(), m_entries.cend(),
+                                        [](const QueueEntry& e) { return e.status == MeterReadingStatus::complete; });
+    const auto counted = std::count_if(m_entries.cbegin(), m_entries.cend(),
+                                       [](const QueueEntry& e) { return e.status != MeterReadingStatus::vacant; });
     return QStringLiteral("%1 / %2 complete").arg(complete).arg(counted);
 }
 
-ScopedTask<> MeterReadingQueueScreen::load() {
+ScopedTask<> MeterReadingQueueScreen::load()
+{
     const int read = m_load.start();
     showState();
     const auto workspaces = m_workspaceRepository.shared();
@@ -107,27 +111,27 @@ ScopedTask<> MeterReadingQueueScreen::load() {
 QCoro::Task<std::optional<MeterReadingQueueScreen::QueueEntry>>
 MeterReadingQueueScreen::entryFor(QString workspaceId, RentalUnit unit,
                                   std::shared_ptr<UtilityConfigRepository> configs,
-                                  std::shared_ptr<UtilityChargeRepository> charges) {
+                                  std::shared_ptr<UtilityChargeRepository> charges)
+{
     const QList<UtilityConfig> configList = co_await configs->getConfigs(workspaceId, unit.id);
     const auto config = std::find_if(configList.cbegin(), configList.cend(), [](const UtilityConfig& c) {
         return c.utilityType == UtilityType::electricity && c.billingMode == UtilityBillingMode::metered;
     });
     if (config == configList.cend())
         co_return std::nullopt;
-    const QList<UtilityCharge> bills =
-        co_await charges->getCharges(workspaceId, unit.id, UtilityType::electricity);
+    const QList<UtilityCharge> bills = co_await charges->getCharges(workspaceId, unit.id, UtilityType::electricity);
     QueueEntry entry;
     entry.unit = std::move(unit);
     entry.config = *config;
     if (!bills.isEmpty())
         entry.latestCharge = bills.first();
-    entry.status =
-        determineMeterReadingStatus(entry.config, entry.latestCharge ? &*entry.latestCharge : nullptr,
-                                    QDate::currentDate(), isVacant(entry.unit));
+    entry.status = determineMeterReadingStatus(entry.config, entry.latestCharge ? &*entry.latestCharge : nullptr,
+                                               QDate::currentDate(), isVacant(entry.unit));
     co_return entry;
 }
 
-ScopedTask<bool> MeterReadingQueueScreen::refreshEntry(QString unitId) {
+ScopedTask<bool> MeterReadingQueueScreen::refreshEntry(QString unitId)
+{
     const std::shared_ptr<UtilityConfigRepository> configs = m_configRepository.shared();
     const std::shared_ptr<UtilityChargeRepository> charges = m_chargeRepository.shared();
     if (!m_workspaceId || !configs || !charges)
@@ -144,8 +148,8 @@ ScopedTask<bool> MeterReadingQueueScreen::refreshEntry(QString unitId) {
         co_return false;
     }
     QList<QueueEntry> entries = m_entries;
-    const auto at = std::find_if(entries.begin(), entries.end(),
-                                 [&unitId](const QueueEntry& e) { return e.unit.id == unitId; });
+    const auto at =
+        std::find_if(entries.begin(), entries.end(), [&unitId](const QueueEntry& e) { return e.unit.id == unitId; });
     if (at == entries.end())
         co_return true;
     if (refreshed)
@@ -157,7 +161,8 @@ ScopedTask<bool> MeterReadingQueueScreen::refreshEntry(QString unitId) {
     co_return true;
 }
 
-ScopedTask<> MeterReadingQueueScreen::handleTap(QueueEntry entry) {
+ScopedTask<> MeterReadingQueueScreen::handleTap(QueueEntry entry)
+{
     const std::shared_ptr<UtilityConfigRepository> configs = m_configRepository.shared();
     const std::shared_ptr<UtilityChargeRepository> charges = m_chargeRepository.shared();
     if (!m_workspaceId || !configs || !charges)
@@ -190,7 +195,8 @@ ScopedTask<> MeterReadingQueueScreen::handleTap(QueueEntry entry) {
     }
 }
 
-void MeterReadingQueueScreen::showState() {
+void MeterReadingQueueScreen::showState()
+{
     if (m_load.status() == LoadStatus::loaded && m_entries.isEmpty()) {
         m_view->showEmpty(QStringLiteral("bolt"), QString::fromUtf8(kEmptyMessage));
         return;
@@ -198,18 +204,17 @@ void MeterReadingQueueScreen::showState() {
     showLoadStatus(*m_view, m_load.status(), m_load.errorText(), [this] { return buildContent(); });
 }
 
-QWidget* MeterReadingQueueScreen::buildContent() {
+QWidget* MeterReadingQueueScreen::buildContent()
+{
     auto* column = new MaxWidthColumn(kMaxWidth);
     column->setObjectName(QStringLiteral("queueContent"));
     QVBoxLayout* list = column->columnLayout();
     list->setSpacing(8);
 
-    const auto complete = std::count_if(m_entries.cbegin(), m_entries.cend(), [](const QueueEntry& e) {
-        return e.status == MeterReadingStatus::complete;
-    });
-    const auto counted = std::count_if(m_entries.cbegin(), m_entries.cend(), [](const QueueEntry& e) {
-        return e.status != MeterReadingStatus::vacant;
-    });
+    const auto complete = std::count_if(m_entries.cbegin(), m_entries.cend(),
+                                        [](const QueueEntry& e) { return e.status == MeterReadingStatus::complete; });
+    const auto counted = std::count_if(m_entries.cbegin(), m_entries.cend(),
+                                       [](const QueueEntry& e) { return e.status != MeterReadingStatus::vacant; });
     auto* header = new QLabel(progressText());
     header->setObjectName(QStringLiteral("progressHeader"));
     QFont headerFont = header->font();
@@ -224,14 +229,16 @@ QWidget* MeterReadingQueueScreen::buildContent() {
     auto* rows = new VirtualRowList;
     rows->setObjectName(QStringLiteral("queueRows"));
     const QList<QueueEntry> entries = m_entries;
-    rows->setSpacedRows(static_cast<int>(entries.size()), [this, entries](int index) { return buildRow(entries.at(index)); },
-                        list->spacing());
+    rows->setSpacedRows(
+        static_cast<int>(entries.size()), [this, entries](int index) { return buildRow(entries.at(index)); },
+        list->spacing());
     list->addWidget(rows);
     list->addStretch(1);
     return column;
 }
 
-QWidget* MeterReadingQueueScreen::buildRow(const QueueEntry& entry) {
+QWidget* MeterReadingQueueScreen::buildRow(const QueueEntry& entry)
+{
     auto* card = new AppCard(nullptr, 16);
     card->setObjectName(QStringLiteral("queueRow"));
     card->setProperty("unitId", entry.unit.id);
@@ -253,7 +260,8 @@ QWidget* MeterReadingQueueScreen::buildRow(const QueueEntry& entry) {
     return card;
 }
 
-QWidget* MeterReadingQueueScreen::buildRowSubtitle(const QueueEntry& entry) {
+QWidget* MeterReadingQueueScreen::buildRowSubtitle(const QueueEntry& entry)
+{
     switch (entry.status) {
     case MeterReadingStatus::ready: {
         const qint64 previous =
@@ -275,7 +283,8 @@ QWidget* MeterReadingQueueScreen::buildRowSubtitle(const QueueEntry& entry) {
     return badge(AppStatus::vacant);
 }
 
-QWidget* MeterReadingQueueScreen::buildRowAction(const QueueEntry& entry) {
+QWidget* MeterReadingQueueScreen::buildRowAction(const QueueEntry& entry)
+{
     switch (entry.status) {
     case MeterReadingStatus::ready:
         return actionButton(QStringLiteral("Enter Reading"), AppButtonVariant::primary,
@@ -283,8 +292,8 @@ QWidget* MeterReadingQueueScreen::buildRowAction(const QueueEntry& entry) {
     case MeterReadingStatus::complete: {
         auto* check = new QLabel;
         check->setObjectName(QStringLiteral("completeCheck"));
-        check->setPixmap(Icons::pixmap(QStringLiteral("check_circle"), color(AppColors::success), 24,
-                                       devicePixelRatioF()));
+        check->setPixmap(
+            Icons::pixmap(QStringLiteral("check_circle"), color(AppColors::success), 24, devicePixelRatioF()));
         return check;
     }
     case MeterReadingStatus::setupRequired:

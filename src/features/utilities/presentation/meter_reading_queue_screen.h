@@ -55,11 +55,9 @@ public:
     ScopedTask<> handleTap(QueueEntry entry);
 
     static constexpr const char* kSignedOutMessage = "Sign in to see meter readings.";
-    static constexpr const char* kLoadFailedMessage =
-        "Something went wrong loading meter readings. Please try again.";
-    static constexpr const char* kEmptyMessage =
-        "No units have metered electricity set up yet. Set one up from "
-        "a unit's Utilities screen to see it here.";
+    static constexpr const char* kLoadFailedMessage = "Something went wrong loading meter readings. Please try again.";
+    static constexpr const char* kEmptyMessage = "No units have metered electricity set up yet. Set one up from "
+                                                 "a unit's Utilities screen to see it here.";
 
 private:
     // The entry of one unit, or none; it keeps the repositories it reads through.

@@ -27,14 +27,16 @@ namespace {
 constexpr int kMaxWidth = 420;
 const char* kNone = "—";
 
-QLabel* caption(const QString& text) {
+QLabel* caption(const QString& text)
+{
     auto* label = new QLabel(text);
     label->setProperty("role", "caption");
     return label;
 }
 
 // A preview row: the label at the left, the value at the right.
-QLabel* previewRow(QVBoxLayout* column, const QString& label, const QString& objectName, bool emphasize) {
+QLabel* previewRow(QVBoxLayout* column, const QString& label, const QString& objectName, bool emphasize)
+{
     auto* row = new QHBoxLayout;
     auto* name = new QLabel(label);
     auto* value = new QLabel;
@@ -60,16 +62,17 @@ QLabel* previewRow(QVBoxLayout* column, const QString& label, const QString& obj
 
 } // namespace
 
-QuickMeterReadingScreen::QuickMeterReadingScreen(RentalUnit unit, UtilityType utilityType,
-                                                 UtilityConfig config, UtilityCharge lastCharge,
-                                                 UtilityChargeSubmit onSubmit, QWidget* parent)
+QuickMeterReadingScreen::QuickMeterReadingScreen(RentalUnit unit, UtilityType utilityType, UtilityConfig config,
+                                                 UtilityCharge lastCharge, UtilityChargeSubmit onSubmit,
+                                                 QWidget* parent)
     : Page(parent)
     , m_unit(std::move(unit))
     , m_utilityType(utilityType)
     , m_config(std::move(config))
     , m_lastCharge(std::move(lastCharge))
     , m_onSubmit(std::move(onSubmit))
-    , m_bar(new AppBar(utilityTypeLabel(utilityType) + QStringLiteral(" · Quick reading"), this)) {
+    , m_bar(new AppBar(utilityTypeLabel(utilityType) + QStringLiteral(" · Quick reading"), this))
+{
     setObjectName(QStringLiteral("quickMeterReadingScreen"));
     m_periodStart = nextUtilityBillingPeriodStart(&m_lastCharge, QDate::currentDate());
     m_periodEnd = utilityBillingPeriodEnd(m_periodStart);
@@ -119,19 +122,17 @@ QuickMeterReadingScreen::QuickMeterReadingScreen(RentalUnit unit, UtilityType ut
 
     auto* preview = new QVBoxLayout;
     preview->setSpacing(10);
-    m_consumption =
-        previewRow(preview, QStringLiteral("Consumption"), QStringLiteral("consumptionValue"), false);
+    m_consumption = previewRow(preview, QStringLiteral("Consumption"), QStringLiteral("consumptionValue"), false);
     m_rate = previewRow(preview, QStringLiteral("Rate"), QStringLiteral("rateValue"), false);
     if (m_config.defaultFixedChargeMinorUnits) {
-        m_fixedCharge = previewRow(preview, QStringLiteral("Additional fixed charge"),
-                                   QStringLiteral("fixedChargeValue"), false);
+        m_fixedCharge =
+            previewRow(preview, QStringLiteral("Additional fixed charge"), QStringLiteral("fixedChargeValue"), false);
         m_fixedCharge->setText(ReportDocument::formatRupeeSymbol(*m_config.defaultFixedChargeMinorUnits));
     }
     preview->addWidget(new Divider);
     m_amount = previewRow(preview, QStringLiteral("Amount"), QStringLiteral("amountValue"), true);
     m_rate->setText(m_config.defaultRateMinorUnits
-                        ? ReportDocument::formatRupeeSymbol(*m_config.defaultRateMinorUnits) +
-                              QStringLiteral("/unit")
+                        ? ReportDocument::formatRupeeSymbol(*m_config.defaultRateMinorUnits) + QStringLiteral("/unit")
                         : QString::fromUtf8(kNone));
     column->addLayout(preview);
 
@@ -158,57 +159,67 @@ QuickMeterReadingScreen::QuickMeterReadingScreen(RentalUnit unit, UtilityType ut
     updatePreview();
 }
 
-QString QuickMeterReadingScreen::previousReadingText() const {
+QString QuickMeterReadingScreen::previousReadingText() const
+{
     return m_previous->text();
 }
 
-QString QuickMeterReadingScreen::consumptionText() const {
+QString QuickMeterReadingScreen::consumptionText() const
+{
     return m_consumption->text();
 }
 
-QString QuickMeterReadingScreen::rateText() const {
+QString QuickMeterReadingScreen::rateText() const
+{
     return m_rate->text();
 }
 
-QString QuickMeterReadingScreen::fixedChargeText() const {
+QString QuickMeterReadingScreen::fixedChargeText() const
+{
     return m_fixedCharge ? m_fixedCharge->text() : QString();
 }
 
-QString QuickMeterReadingScreen::amountText() const {
+QString QuickMeterReadingScreen::amountText() const
+{
     return m_amount->text();
 }
 
-QString QuickMeterReadingScreen::saveError() const {
+QString QuickMeterReadingScreen::saveError() const
+{
     return m_saveError->text();
 }
 
-qint64 QuickMeterReadingScreen::previousReadingMilliUnits() const {
+qint64 QuickMeterReadingScreen::previousReadingMilliUnits() const
+{
     // The page is opened only for a latest bill with a current reading.
     return m_lastCharge.currentReadingMilliUnits.value_or(0);
 }
 
-std::optional<qint64> QuickMeterReadingScreen::currentReadingMilliUnits() const {
+std::optional<qint64> QuickMeterReadingScreen::currentReadingMilliUnits() const
+{
     return parseReadingToMilliUnits(m_reading->text());
 }
 
-std::optional<qint64> QuickMeterReadingScreen::consumptionMilliUnits() const {
+std::optional<qint64> QuickMeterReadingScreen::consumptionMilliUnits() const
+{
     const std::optional<qint64> current = currentReadingMilliUnits();
     if (!current || *current < previousReadingMilliUnits())
         return std::nullopt;
     return *current - previousReadingMilliUnits();
 }
 
-std::optional<qint64> QuickMeterReadingScreen::previewTotal() const {
+std::optional<qint64> QuickMeterReadingScreen::previewTotal() const
+{
     const std::optional<qint64> current = currentReadingMilliUnits();
     // Without a default rate there is nothing to bill the consumption at.
     if (!current || *current < previousReadingMilliUnits() || !m_config.defaultRateMinorUnits)
         return std::nullopt;
-    return calculateMeteredTotalMinorUnits(*current, previousReadingMilliUnits(),
-                                           *m_config.defaultRateMinorUnits,
+    return calculateMeteredTotalMinorUnits(*current, previousReadingMilliUnits(), *m_config.defaultRateMinorUnits,
                                            m_config.defaultFixedChargeMinorUnits);
 }
 
-void QuickMeterReadingScreen::updatePreview() {
+void QuickMeterReadingScreen::updatePreview()
+{
     const std::optional<qint64> consumption = consumptionMilliUnits();
     m_consumption->setText(consumption ? formatMilliUnitsToReading(*consumption) + QStringLiteral(" units")
                                        : QString::fromUtf8(kNone));
@@ -216,13 +227,15 @@ void QuickMeterReadingScreen::updatePreview() {
     m_amount->setText(total ? ReportDocument::formatRupeeSymbol(*total) : QString::fromUtf8(kNone));
 }
 
-void QuickMeterReadingScreen::showSaving(bool saving) {
+void QuickMeterReadingScreen::showSaving(bool saving)
+{
     m_save->setBusy(saving);
     m_reading->setEnabled(!saving);
     m_cancel->setEnabled(!saving);
 }
 
-ScopedTask<> QuickMeterReadingScreen::submit() {
+ScopedTask<> QuickMeterReadingScreen::submit()
+{
     if (isSubmitting())
         co_return;
     const std::optional<qint64> current = currentReadingMilliUnits();
@@ -257,7 +270,8 @@ ScopedTask<> QuickMeterReadingScreen::submit() {
     co_await submitThenClose<UtilityChargeFailure>(*this, call, m_saveError, fallback);
 }
 
-ScopedTask<> QuickMeterReadingScreen::recordInFullForm() {
+ScopedTask<> QuickMeterReadingScreen::recordInFullForm()
+{
     m_saveError->setMessage(QString::fromUtf8(kNoRateMessage));
     auto form = std::make_unique<UtilityChargeFormDialog>(m_utilityType, m_config, m_lastCharge, m_onSubmit);
     form->currentReadingField()->setText(m_reading->text());

@@ -24,9 +24,8 @@ class QPushButton;
 class QuickMeterReadingScreen : public Page {
     Q_OBJECT
 public:
-    QuickMeterReadingScreen(RentalUnit unit, UtilityType utilityType, UtilityConfig config,
-                            UtilityCharge lastCharge, UtilityChargeSubmit onSubmit,
-                            QWidget* parent = nullptr);
+    QuickMeterReadingScreen(RentalUnit unit, UtilityType utilityType, UtilityConfig config, UtilityCharge lastCharge,
+                            UtilityChargeSubmit onSubmit, QWidget* parent = nullptr);
 
     QDate periodStart() const { return m_periodStart; }
     QDate periodEnd() const { return m_periodEnd; }

@@ -31,11 +31,13 @@ namespace {
 constexpr int kMaxWidth = 760;
 const UtilityType kTypes[] = {UtilityType::electricity, UtilityType::water};
 
-QString sectionName(UtilityType type) {
+QString sectionName(UtilityType type)
+{
     return type == UtilityType::water ? QStringLiteral("waterSection") : QStringLiteral("electricitySection");
 }
 
-QLabel* mutedText(const QString& text, const QString& objectName) {
+QLabel* mutedText(const QString& text, const QString& objectName)
+{
     auto* label = new QLabel(text);
     label->setObjectName(objectName);
     label->setProperty("role", "caption");
@@ -49,7 +51,8 @@ UnitUtilitiesScreen::UnitUtilitiesScreen(RentalUnit unit, QWidget* parent)
     : Page(parent)
     , m_unit(std::move(unit))
     , m_bar(new AppBar(m_unit.label + QStringLiteral(" · Utilities"), this))
-    , m_view(new LoadStateView(this)) {
+    , m_view(new LoadStateView(this))
+{
     setObjectName(QStringLiteral("unitUtilitiesScreen"));
     m_view->setRetryAction([this] { startOnce<&UnitUtilitiesScreen::load>(*this); });
     auto* column = new QVBoxLayout(this);
@@ -60,14 +63,16 @@ UnitUtilitiesScreen::UnitUtilitiesScreen(RentalUnit unit, QWidget* parent)
     load();
 }
 
-std::optional<UtilityConfig> UnitUtilitiesScreen::configFor(UtilityType type) const {
+std::optional<UtilityConfig> UnitUtilitiesScreen::configFor(UtilityType type) const
+{
     const auto found = m_configs.constFind(type);
     if (found == m_configs.constEnd())
         return std::nullopt;
     return *found;
 }
 
-ScopedTask<> UnitUtilitiesScreen::load() {
+ScopedTask<> UnitUtilitiesScreen::load()
+{
     const int read = m_load.start();
     showState();
     const auto workspaces = m_workspaceRepository.shared();
@@ -111,11 +116,13 @@ ScopedTask<> UnitUtilitiesScreen::load() {
     showState();
 }
 
-void UnitUtilitiesScreen::showState() {
+void UnitUtilitiesScreen::showState()
+{
     showLoadStatus(*m_view, m_load.status(), m_load.errorText(), [this] { return buildContent(); });
 }
 
-QWidget* UnitUtilitiesScreen::buildContent() {
+QWidget* UnitUtilitiesScreen::buildContent()
+{
     auto* column = new MaxWidthColumn(kMaxWidth);
     column->setObjectName(QStringLiteral("utilitiesContent"));
     for (UtilityType type : kTypes)
@@ -124,7 +131,8 @@ QWidget* UnitUtilitiesScreen::buildContent() {
     return column;
 }
 
-QWidget* UnitUtilitiesScreen::buildSection(UtilityType type) {
+QWidget* UnitUtilitiesScreen::buildSection(UtilityType type)
+{
     auto* card = new AppCard(nullptr, 20);
     card->setObjectName(sectionName(type));
     QVBoxLayout* body = card->contentLayout();
@@ -136,7 +144,8 @@ QWidget* UnitUtilitiesScreen::buildSection(UtilityType type) {
     if (config) {
         auto* edit = new TextButton(QStringLiteral("Edit"));
         edit->setObjectName(QStringLiteral("editConfigButton"));
-        connect(edit, &QPushButton::clicked, this, [this, type] { startOnce<&UnitUtilitiesScreen::setUpOrEditConfig>(*this, type); });
+        connect(edit, &QPushButton::clicked, this,
+                [this, type] { startOnce<&UnitUtilitiesScreen::setUpOrEditConfig>(*this, type); });
         titleRow->addWidget(edit);
     }
     body->addLayout(titleRow);
@@ -185,13 +194,13 @@ QWidget* UnitUtilitiesScreen::buildSection(UtilityType type) {
     return card;
 }
 
-QString UnitUtilitiesScreen::configSummary(const UtilityConfig& config) {
+QString UnitUtilitiesScreen::configSummary(const UtilityConfig& config)
+{
     if (config.billingMode == UtilityBillingMode::metered) {
         QString summary = QStringLiteral("Metered · ");
-        summary +=
-            config.defaultRateMinorUnits
-                ? ReportDocument::formatRupeeSymbol(*config.defaultRateMinorUnits) + QStringLiteral("/unit")
-                : QStringLiteral("no default rate");
+        summary += config.defaultRateMinorUnits
+                       ? ReportDocument::formatRupeeSymbol(*config.defaultRateMinorUnits) + QStringLiteral("/unit")
+                       : QStringLiteral("no default rate");
         if (config.meterNumber)
             summary += QStringLiteral(" · ") + *config.meterNumber;
         return summary;
@@ -202,7 +211,8 @@ QString UnitUtilitiesScreen::configSummary(const UtilityConfig& config) {
            QStringLiteral("/period");
 }
 
-UtilityChargeSubmit UnitUtilitiesScreen::submitHandlerFor(UtilityType type, const UtilityConfig& config) {
+UtilityChargeSubmit UnitUtilitiesScreen::submitHandlerFor(UtilityType type, const UtilityConfig& config)
+{
     std::shared_ptr<UtilityChargeRepository> charges = m_chargeRepository.shared();
     if (!charges || !m_workspaceId)
         return {};
@@ -210,19 +220,20 @@ UtilityChargeSubmit UnitUtilitiesScreen::submitHandlerFor(UtilityType type, cons
                                       config.billingMode);
 }
 
-void UnitUtilitiesScreen::putLatest(UtilityType type, const UtilityCharge& charge) {
+void UnitUtilitiesScreen::putLatest(UtilityType type, const UtilityCharge& charge)
+{
     m_charges[type].prepend(charge);
     showState();
 }
 
-ScopedTask<> UnitUtilitiesScreen::setUpOrEditConfig(UtilityType type) {
+ScopedTask<> UnitUtilitiesScreen::setUpOrEditConfig(UtilityType type)
+{
     const std::shared_ptr<UtilityConfigRepository> configs = m_configRepository.shared();
     if (!m_workspaceId || !configs)
         co_return;
     const std::optional<UtilityConfig> existing = configFor(type);
-    UtilityConfigSubmit onSubmit =
-        existing ? utilityConfigUpdateHandler(configs, existing->id)
-                 : utilityConfigCreateHandler(configs, *m_workspaceId, m_unit.id, type);
+    UtilityConfigSubmit onSubmit = existing ? utilityConfigUpdateHandler(configs, existing->id)
+                                            : utilityConfigCreateHandler(configs, *m_workspaceId, m_unit.id, type);
     const std::optional<UtilityConfig> saved =
         co_await UtilityConfigFormDialog::show(this, type, existing, std::move(onSubmit));
     if (!saved)
@@ -231,7 +242,8 @@ ScopedTask<> UnitUtilitiesScreen::setUpOrEditConfig(UtilityType type) {
     showState();
 }
 
-ScopedTask<> UnitUtilitiesScreen::addBill(UtilityType type) {
+ScopedTask<> UnitUtilitiesScreen::addBill(UtilityType type)
+{
     const std::optional<UtilityConfig> config = configFor(type);
     if (!m_workspaceId || !m_chargeRepository.shared() || !config)
         co_return;
@@ -246,7 +258,8 @@ ScopedTask<> UnitUtilitiesScreen::addBill(UtilityType type) {
     putLatest(type, *saved);
 }
 
-ScopedTask<> UnitUtilitiesScreen::startQuickReading(UtilityType type) {
+ScopedTask<> UnitUtilitiesScreen::startQuickReading(UtilityType type)
+{
     const std::optional<UtilityConfig> config = configFor(type);
     if (!m_workspaceId || !m_chargeRepository.shared() || !config)
         co_return;
@@ -258,8 +271,8 @@ ScopedTask<> UnitUtilitiesScreen::startQuickReading(UtilityType type) {
         Navigator* navigator = Navigator::of(this);
         if (!navigator)
             co_return;
-        auto quickReading = std::make_unique<QuickMeterReadingScreen>(m_unit, type, *config, *latest,
-                                                                      submitHandlerFor(type, *config));
+        auto quickReading =
+            std::make_unique<QuickMeterReadingScreen>(m_unit, type, *config, *latest, submitHandlerFor(type, *config));
         const std::optional<UtilityCharge> saved = co_await navigator->push<UtilityCharge>(std::move(quickReading));
         if (!saved)
             co_return;
@@ -271,7 +284,8 @@ ScopedTask<> UnitUtilitiesScreen::startQuickReading(UtilityType type) {
         break;
     case MeterReadingStatus::setupRequired:
         showQuickReadingNotice(QStringLiteral("Set the meter number once to enable Quick Meter Reading."),
-                               QStringLiteral("Set up"), [this, type] { startOnce<&UnitUtilitiesScreen::setUpOrEditConfig>(*this, type); });
+                               QStringLiteral("Set up"),
+                               [this, type] { startOnce<&UnitUtilitiesScreen::setUpOrEditConfig>(*this, type); });
         break;
     case MeterReadingStatus::advancedRequired:
         if (!isNextUtilityBillingPeriodCurrent(latest, QDate::currentDate()))
@@ -285,7 +299,8 @@ ScopedTask<> UnitUtilitiesScreen::startQuickReading(UtilityType type) {
 }
 
 void UnitUtilitiesScreen::showQuickReadingNotice(const QString& text, const QString& actionLabel,
-                                                 std::function<void()> onAction) {
+                                                 std::function<void()> onAction)
+{
     if (actionLabel.isEmpty())
         showSnackBar(text);
     else

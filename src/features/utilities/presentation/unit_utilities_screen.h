@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/utilities/presentation/utility_charge_submission.h"
 #include "core/widgets/page_load_tracker.h"
+#include "features/utilities/presentation/utility_charge_submission.h"
 #include "platform/ui/page.h"
 #include "production/entities/rental_unit.h"
 #include "production/entities/utility.h"
@@ -51,8 +51,7 @@ public:
     static QString configSummary(const UtilityConfig& config);
 
     static constexpr const char* kSignedOutMessage = "Sign in to see utilities.";
-    static constexpr const char* kLoadFailedMessage =
-        "Something went wrong loading utilities. Please try again.";
+    static constexpr const char* kLoadFailedMessage = "Something went wrong loading utilities. Please try again.";
 
 private:
     void showState();

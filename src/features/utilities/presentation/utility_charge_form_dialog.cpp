@@ -6,8 +6,8 @@
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "features/utilities/presentation/utility_type_label.h"
-#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/meter_reading.h"
 #include "production/repositories/utility_charge_failure.h"
 #include "production/utility_billing_rules.h"
@@ -20,7 +20,8 @@ namespace {
 
 constexpr int kContentWidth = 380;
 
-AppTextField* numberField(const QString& objectName, const QString& hint, const QString& text) {
+AppTextField* numberField(const QString& objectName, const QString& hint, const QString& text)
+{
     auto* field = new AppTextField;
     field->setObjectName(objectName);
     field->setHint(hint);
@@ -30,19 +31,20 @@ AppTextField* numberField(const QString& objectName, const QString& hint, const 
     return field;
 }
 
-std::optional<qint64> readingOf(const AppTextField* field) {
+std::optional<qint64> readingOf(const AppTextField* field)
+{
     return field ? parseReadingToMilliUnits(field->text()) : std::nullopt;
 }
 
 } // namespace
 
 UtilityChargeFormDialog::UtilityChargeFormDialog(UtilityType utilityType, UtilityConfig config,
-                                                 std::optional<UtilityCharge> lastCharge,
-                                                 UtilityChargeSubmit onSubmit, QDate today, QWidget* parent)
-    : AppDialog(QStringLiteral("Add ") + utilityTypeLabel(utilityType) + QStringLiteral(" bill"),
-                kContentWidth, parent)
+                                                 std::optional<UtilityCharge> lastCharge, UtilityChargeSubmit onSubmit,
+                                                 QDate today, QWidget* parent)
+    : AppDialog(QStringLiteral("Add ") + utilityTypeLabel(utilityType) + QStringLiteral(" bill"), kContentWidth, parent)
     , m_config(std::move(config))
-    , m_onSubmit(std::move(onSubmit)) {
+    , m_onSubmit(std::move(onSubmit))
+{
     setObjectName(QStringLiteral("utilityChargeFormDialog"));
     m_periodStart = nextUtilityBillingPeriodStart(lastCharge ? &*lastCharge : nullptr, today);
     m_periodEnd = utilityBillingPeriodEnd(m_periodStart);
@@ -53,8 +55,7 @@ UtilityChargeFormDialog::UtilityChargeFormDialog(UtilityType utilityType, Utilit
                                        [this](QDate date) { pickPeriodStart(date); });
     m_startField->setObjectName(QStringLiteral("periodStartField"));
     m_endField = new DatePickerField(
-        QStringLiteral("Period end"), m_periodEnd, [this](QDate date) { pickPeriodEnd(date); },
-        m_periodStart);
+        QStringLiteral("Period end"), m_periodEnd, [this](QDate date) { pickPeriodEnd(date); }, m_periodStart);
     m_endField->setObjectName(QStringLiteral("periodEndField"));
     auto* dates = new QHBoxLayout;
     dates->setSpacing(12);
@@ -72,21 +73,19 @@ UtilityChargeFormDialog::UtilityChargeFormDialog(UtilityType utilityType, Utilit
         const QString previousText = lastCharge && lastCharge->currentReadingMilliUnits
                                          ? formatMilliUnitsToReading(*lastCharge->currentReadingMilliUnits)
                                          : QString();
-        m_previous = numberField(QStringLiteral("previousReadingField"), QStringLiteral("Previous reading"),
-                                 previousText);
+        m_previous =
+            numberField(QStringLiteral("previousReadingField"), QStringLiteral("Previous reading"), previousText);
         m_current = numberField(QStringLiteral("currentReadingField"), QStringLiteral("Current reading"), {});
         m_rate = numberField(QStringLiteral("rateField"), QStringLiteral("Rate per unit (₹)"),
-                             m_config.defaultRateMinorUnits
-                                 ? decimalTextOfHundredths(*m_config.defaultRateMinorUnits)
-                                 : QString());
+                             m_config.defaultRateMinorUnits ? decimalTextOfHundredths(*m_config.defaultRateMinorUnits)
+                                                            : QString());
         m_fixedCharge = numberField(QStringLiteral("fixedChargeField"),
                                     QStringLiteral("Additional fixed charge (optional, ₹)"), fixedText);
         column->addWidget(m_previous);
         column->addWidget(m_current);
         column->addWidget(m_rate);
     } else {
-        m_fixedCharge =
-            numberField(QStringLiteral("fixedChargeField"), QStringLiteral("Fixed charge (₹)"), fixedText);
+        m_fixedCharge = numberField(QStringLiteral("fixedChargeField"), QStringLiteral("Fixed charge (₹)"), fixedText);
     }
     m_fixedCharge->setInputAction(InputAction::done);
     m_fixedCharge->setOnSubmit([this] { submit(); });
@@ -113,8 +112,8 @@ UtilityChargeFormDialog::UtilityChargeFormDialog(UtilityType utilityType, Utilit
     addCancelAction();
     m_submitButton = addSubmitAction(QStringLiteral("Add bill"), [this] { submit(); });
     connect(this, &Overlay::submittingChanged, this, [this](bool submitting) {
-        for (QWidget* w : std::initializer_list<QWidget*>{m_startField, m_endField, m_previous, m_current,
-                                                          m_rate, m_fixedCharge}) {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{m_startField, m_endField, m_previous, m_current, m_rate, m_fixedCharge}) {
             if (w)
                 w->setEnabled(!submitting);
         }
@@ -122,32 +121,37 @@ UtilityChargeFormDialog::UtilityChargeFormDialog(UtilityType utilityType, Utilit
     updatePreview();
 }
 
-Completer<UtilityCharge> UtilityChargeFormDialog::show(QWidget* context, UtilityType utilityType,
-                                                       UtilityConfig config,
+Completer<UtilityCharge> UtilityChargeFormDialog::show(QWidget* context, UtilityType utilityType, UtilityConfig config,
                                                        std::optional<UtilityCharge> lastCharge,
-                                                       UtilityChargeSubmit onSubmit) {
+                                                       UtilityChargeSubmit onSubmit)
+{
     return showOverlayOver<UtilityCharge>(
-        context, std::make_unique<UtilityChargeFormDialog>(utilityType, std::move(config),
-                                                           std::move(lastCharge), std::move(onSubmit)));
+        context, std::make_unique<UtilityChargeFormDialog>(utilityType, std::move(config), std::move(lastCharge),
+                                                           std::move(onSubmit)));
 }
 
-bool UtilityChargeFormDialog::isMetered() const {
+bool UtilityChargeFormDialog::isMetered() const
+{
     return m_config.billingMode == UtilityBillingMode::metered;
 }
 
-QString UtilityChargeFormDialog::consumptionText() const {
+QString UtilityChargeFormDialog::consumptionText() const
+{
     return m_consumption->isHidden() ? QString() : m_consumption->text();
 }
 
-QString UtilityChargeFormDialog::totalText() const {
+QString UtilityChargeFormDialog::totalText() const
+{
     return m_total->isHidden() ? QString() : m_total->text();
 }
 
-QString UtilityChargeFormDialog::saveError() const {
+QString UtilityChargeFormDialog::saveError() const
+{
     return m_saveError->text();
 }
 
-void UtilityChargeFormDialog::pickPeriodStart(QDate date) {
+void UtilityChargeFormDialog::pickPeriodStart(QDate date)
+{
     m_periodStart = date;
     if (m_periodEnd < date)
         m_periodEnd = utilityBillingPeriodEnd(date);
@@ -156,12 +160,14 @@ void UtilityChargeFormDialog::pickPeriodStart(QDate date) {
     m_endField->setDate(m_periodEnd);
 }
 
-void UtilityChargeFormDialog::pickPeriodEnd(QDate date) {
+void UtilityChargeFormDialog::pickPeriodEnd(QDate date)
+{
     m_periodEnd = date;
     m_endField->setDate(m_periodEnd);
 }
 
-std::optional<qint64> UtilityChargeFormDialog::previewConsumptionMilliUnits() const {
+std::optional<qint64> UtilityChargeFormDialog::previewConsumptionMilliUnits() const
+{
     const std::optional<qint64> previous = readingOf(m_previous);
     const std::optional<qint64> current = readingOf(m_current);
     if (!previous || !current || *current < *previous)
@@ -169,7 +175,8 @@ std::optional<qint64> UtilityChargeFormDialog::previewConsumptionMilliUnits() co
     return *current - *previous;
 }
 
-std::optional<qint64> UtilityChargeFormDialog::previewTotal() const {
+std::optional<qint64> UtilityChargeFormDialog::previewTotal() const
+{
     const std::optional<double> fixedCharge = parseDecimalInput(m_fixedCharge->text());
     if (!isMetered())
         return fixedCharge ? std::optional<qint64>(hundredthsOf(*fixedCharge)) : std::nullopt;
@@ -183,7 +190,8 @@ std::optional<qint64> UtilityChargeFormDialog::previewTotal() const {
                                                        : std::nullopt);
 }
 
-void UtilityChargeFormDialog::updatePreview() {
+void UtilityChargeFormDialog::updatePreview()
+{
     const std::optional<qint64> consumption = previewConsumptionMilliUnits();
     m_consumption->setVisible(consumption.has_value());
     if (consumption)
@@ -195,7 +203,8 @@ void UtilityChargeFormDialog::updatePreview() {
         m_total->setText(QStringLiteral("Total: ") + formatInr(double(*total) / 100));
 }
 
-ScopedTask<> UtilityChargeFormDialog::submit() {
+ScopedTask<> UtilityChargeFormDialog::submit()
+{
     if (isSubmitting())
         co_return;
     const bool metered = isMetered();

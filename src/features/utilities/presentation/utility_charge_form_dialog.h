@@ -21,15 +21,14 @@ class UtilityChargeFormDialog : public AppDialog {
     Q_OBJECT
 public:
     // `today` places the first period of a unit without bills in today's month.
-    UtilityChargeFormDialog(UtilityType utilityType, UtilityConfig config,
-                            std::optional<UtilityCharge> lastCharge, UtilityChargeSubmit onSubmit,
-                            QDate today = QDate::currentDate(), QWidget* parent = nullptr);
+    UtilityChargeFormDialog(UtilityType utilityType, UtilityConfig config, std::optional<UtilityCharge> lastCharge,
+                            UtilityChargeSubmit onSubmit, QDate today = QDate::currentDate(),
+                            QWidget* parent = nullptr);
 
     // Opens the dialog over the window of `context`; gives the stored bill, or nothing when it was
     // cancelled or dismissed.
     static Completer<UtilityCharge> show(QWidget* context, UtilityType utilityType, UtilityConfig config,
-                                         std::optional<UtilityCharge> lastCharge,
-                                         UtilityChargeSubmit onSubmit);
+                                         std::optional<UtilityCharge> lastCharge, UtilityChargeSubmit onSubmit);
 
     QDate periodStart() const { return m_periodStart; }
     QDate periodEnd() const { return m_periodEnd; }

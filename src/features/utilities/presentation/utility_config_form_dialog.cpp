@@ -6,8 +6,8 @@
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/segmented_control.h"
 #include "features/utilities/presentation/utility_type_label.h"
-#include "platform/ui/submit_then_close.h"
 #include "platform/ui/show_overlay.h"
+#include "platform/ui/submit_then_close.h"
 #include "production/repositories/utility_config_failure.h"
 
 #include <QLabel>
@@ -23,7 +23,8 @@ const char* kRateHint = "Rate per unit (₹)";
 const char* kAdditionalFixedHint = "Additional fixed charge (optional, ₹)";
 const char* kFixedHint = "Fixed charge per period (₹)";
 
-AppTextField* moneyField(const QString& objectName, const QString& hint, const QString& text) {
+AppTextField* moneyField(const QString& objectName, const QString& hint, const QString& text)
+{
     auto* field = new AppTextField;
     field->setObjectName(objectName);
     field->setHint(hint);
@@ -34,16 +35,15 @@ AppTextField* moneyField(const QString& objectName, const QString& hint, const Q
 
 } // namespace
 
-UtilityConfigFormDialog::UtilityConfigFormDialog(UtilityType utilityType,
-                                                 std::optional<UtilityConfig> existing,
+UtilityConfigFormDialog::UtilityConfigFormDialog(UtilityType utilityType, std::optional<UtilityConfig> existing,
                                                  UtilityConfigSubmit onSubmit, QDate today, QWidget* parent)
-    : AppDialog((existing ? QStringLiteral("Edit ") : QStringLiteral("Set up ")) +
-                    utilityTypeLabel(utilityType),
+    : AppDialog((existing ? QStringLiteral("Edit ") : QStringLiteral("Set up ")) + utilityTypeLabel(utilityType),
                 kContentWidth, parent)
     , m_utilityType(utilityType)
     , m_existing(std::move(existing))
     , m_onSubmit(std::move(onSubmit))
-    , m_today(today) {
+    , m_today(today)
+{
     setObjectName(QStringLiteral("utilityConfigFormDialog"));
     const bool fixed = m_existing && m_existing->billingMode == UtilityBillingMode::fixed;
 
@@ -51,8 +51,7 @@ UtilityConfigFormDialog::UtilityConfigFormDialog(UtilityType utilityType,
 
     auto* caption = new QLabel(QStringLiteral("Billing mode"));
     caption->setProperty("role", "caption");
-    m_mode =
-        new SegmentedControl({QStringLiteral("Metered"), QStringLiteral("Fixed")}, fixed ? kFixed : kMetered);
+    m_mode = new SegmentedControl({QStringLiteral("Metered"), QStringLiteral("Fixed")}, fixed ? kFixed : kMetered);
     m_mode->setObjectName(QStringLiteral("billingMode"));
     m_mode->setOnChanged([this](int) { showMode(); });
 
@@ -95,12 +94,11 @@ UtilityConfigFormDialog::UtilityConfigFormDialog(UtilityType utilityType,
     column->addStretch(1);
 
     addCancelAction();
-    m_submitButton = addSubmitAction(isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Set up"),
-                                     [this] { submit(); });
+    m_submitButton =
+        addSubmitAction(isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Set up"), [this] { submit(); });
 
     connect(this, &Overlay::submittingChanged, this, [this](bool submitting) {
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{m_mode, m_meterNumber, m_rate, m_fixedCharge, m_autoBill})
+        for (QWidget* w : std::initializer_list<QWidget*>{m_mode, m_meterNumber, m_rate, m_fixedCharge, m_autoBill})
             w->setEnabled(!submitting);
     });
     showMode();
@@ -108,21 +106,24 @@ UtilityConfigFormDialog::UtilityConfigFormDialog(UtilityType utilityType,
 
 Completer<UtilityConfig> UtilityConfigFormDialog::show(QWidget* context, UtilityType utilityType,
                                                        std::optional<UtilityConfig> existing,
-                                                       UtilityConfigSubmit onSubmit) {
+                                                       UtilityConfigSubmit onSubmit)
+{
     return showOverlayOver<UtilityConfig>(
-        context,
-        std::make_unique<UtilityConfigFormDialog>(utilityType, std::move(existing), std::move(onSubmit)));
+        context, std::make_unique<UtilityConfigFormDialog>(utilityType, std::move(existing), std::move(onSubmit)));
 }
 
-QString UtilityConfigFormDialog::saveError() const {
+QString UtilityConfigFormDialog::saveError() const
+{
     return m_saveError->text();
 }
 
-bool UtilityConfigFormDialog::isMetered() const {
+bool UtilityConfigFormDialog::isMetered() const
+{
     return m_mode->selectedIndex() == kMetered;
 }
 
-void UtilityConfigFormDialog::showMode() {
+void UtilityConfigFormDialog::showMode()
+{
     const bool metered = isMetered();
     m_meterNumber->setVisible(metered);
     m_rate->setVisible(metered);
@@ -131,13 +132,15 @@ void UtilityConfigFormDialog::showMode() {
     showErrors();
 }
 
-void UtilityConfigFormDialog::showErrors() {
+void UtilityConfigFormDialog::showErrors()
+{
     m_rate->setErrorText(m_rateError);
     // The additional fixed charge of the metered form is optional and never shows an error.
     m_fixedCharge->setErrorText(isMetered() ? QString() : m_fixedChargeError);
 }
 
-ScopedTask<> UtilityConfigFormDialog::submit() {
+ScopedTask<> UtilityConfigFormDialog::submit()
+{
     if (isSubmitting())
         co_return;
     const bool metered = isMetered();
@@ -146,9 +149,8 @@ ScopedTask<> UtilityConfigFormDialog::submit() {
 
     m_saveError->setMessage({});
     m_rateError = metered && (!rate || *rate < 0) ? QStringLiteral("Enter a valid rate") : QString();
-    m_fixedChargeError = !metered && (!fixedCharge || *fixedCharge < 0)
-                             ? QStringLiteral("Enter a valid fixed charge")
-                             : QString();
+    m_fixedChargeError =
+        !metered && (!fixedCharge || *fixedCharge < 0) ? QStringLiteral("Enter a valid fixed charge") : QString();
     showErrors();
     if (!m_rateError.isEmpty() || !m_fixedChargeError.isEmpty())
         co_return;

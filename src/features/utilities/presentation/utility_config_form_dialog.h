@@ -39,8 +39,7 @@ public:
     AppButton* submitButton() const { return m_submitButton; }
     QString saveError() const;
 
-    static constexpr const char* kGenericFailure =
-        "Something went wrong saving this configuration. Please try again.";
+    static constexpr const char* kGenericFailure = "Something went wrong saving this configuration. Please try again.";
 
 private:
     bool isEdit() const { return m_existing.has_value(); }

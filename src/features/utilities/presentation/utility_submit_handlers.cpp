@@ -8,29 +8,31 @@
 
 UtilityChargeSubmit utilityChargeSubmitHandler(std::shared_ptr<UtilityChargeRepository> charges, QString workspaceId,
                                                QString unitId, std::optional<QString> tenancyId,
-                                               UtilityType utilityType, UtilityBillingMode billingMode) {
+                                               UtilityType utilityType, UtilityBillingMode billingMode)
+{
     return [repository = std::move(charges), workspaceId, unitId, tenancyId, utilityType,
             billingMode](UtilityChargeSubmission values) {
-        return repository->createCharge(
-            workspaceId, unitId, tenancyId, utilityType, billingMode, values.periodStart, values.periodEnd,
-            values.previousReadingMilliUnits, values.currentReadingMilliUnits, values.rateMinorUnits,
-            values.fixedChargeMinorUnits, values.totalAmountMinorUnits);
+        return repository->createCharge(workspaceId, unitId, tenancyId, utilityType, billingMode, values.periodStart,
+                                        values.periodEnd, values.previousReadingMilliUnits,
+                                        values.currentReadingMilliUnits, values.rateMinorUnits,
+                                        values.fixedChargeMinorUnits, values.totalAmountMinorUnits);
     };
 }
 
-UtilityConfigSubmit utilityConfigUpdateHandler(std::shared_ptr<UtilityConfigRepository> configs, QString configId) {
+UtilityConfigSubmit utilityConfigUpdateHandler(std::shared_ptr<UtilityConfigRepository> configs, QString configId)
+{
     return [repository = std::move(configs), configId](UtilityConfigSubmission values) {
-        return repository->updateConfig(configId, values.billingMode, values.meterNumber,
-                                        values.defaultRateMinorUnits, values.defaultFixedChargeMinorUnits,
-                                        values.autoBillStartDate);
+        return repository->updateConfig(configId, values.billingMode, values.meterNumber, values.defaultRateMinorUnits,
+                                        values.defaultFixedChargeMinorUnits, values.autoBillStartDate);
     };
 }
 
 UtilityConfigSubmit utilityConfigCreateHandler(std::shared_ptr<UtilityConfigRepository> configs, QString workspaceId,
-                                               QString unitId, UtilityType utilityType) {
+                                               QString unitId, UtilityType utilityType)
+{
     return [repository = std::move(configs), workspaceId, unitId, utilityType](UtilityConfigSubmission values) {
-        return repository->createConfig(workspaceId, unitId, utilityType, values.billingMode,
-                                        values.meterNumber, values.defaultRateMinorUnits,
-                                        values.defaultFixedChargeMinorUnits, values.autoBillStartDate);
+        return repository->createConfig(workspaceId, unitId, utilityType, values.billingMode, values.meterNumber,
+                                        values.defaultRateMinorUnits, values.defaultFixedChargeMinorUnits,
+                                        values.autoBillStartDate);
     };
 }

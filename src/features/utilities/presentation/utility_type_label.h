@@ -5,6 +5,7 @@
 #include <QString>
 
 // "Electricity" or "Water", as titles and buttons name a utility.
-inline QString utilityTypeLabel(UtilityType type) {
+inline QString utilityTypeLabel(UtilityType type)
+{
     return type == UtilityType::water ? QStringLiteral("Water") : QStringLiteral("Electricity");
 }

@@ -8,7 +8,8 @@ namespace {
 
 using nlohmann::ordered_json;
 
-bool succeededFromRow(const ordered_json& row, std::string_view countColumn) {
+bool succeededFromRow(const ordered_json& row, std::string_view countColumn)
+{
     requireObject(row, "generation row");
     checkText(row, "tenancy_id");
     const bool succeeded = requiredBool(row, "succeeded");
@@ -21,14 +22,17 @@ bool succeededFromRow(const ordered_json& row, std::string_view countColumn) {
 
 } // namespace
 
-RentChargeGenerationResult rentChargeGenerationResultFromRow(const ordered_json& row) {
+RentChargeGenerationResult rentChargeGenerationResultFromRow(const ordered_json& row)
+{
     return {succeededFromRow(row, "charges_created")};
 }
 
-LateFeeGenerationResult lateFeeGenerationResultFromRow(const ordered_json& row) {
+LateFeeGenerationResult lateFeeGenerationResultFromRow(const ordered_json& row)
+{
     return {succeededFromRow(row, "fees_created")};
 }
 
-UtilityChargeGenerationResult utilityChargeGenerationResultFromRow(const ordered_json& row) {
+UtilityChargeGenerationResult utilityChargeGenerationResultFromRow(const ordered_json& row)
+{
     return {succeededFromRow(row, "charges_created")};
 }

@@ -2,7 +2,8 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-LateFeeRule lateFeeRuleFromRow(const nlohmann::ordered_json& row) {
+LateFeeRule lateFeeRuleFromRow(const nlohmann::ordered_json& row)
+{
     LateFeeRule rule;
     rule.id = requiredText(row, "id");
     checkText(row, "workspace_id");
@@ -16,8 +17,8 @@ LateFeeRule lateFeeRuleFromRow(const nlohmann::ordered_json& row) {
     return rule;
 }
 
-LateFeeCharge lateFeeChargeFromRow(const nlohmann::ordered_json& row,
-                                   const nlohmann::ordered_json* adjustmentRow) {
+LateFeeCharge lateFeeChargeFromRow(const nlohmann::ordered_json& row, const nlohmann::ordered_json* adjustmentRow)
+{
     LateFeeCharge charge;
     charge.id = requiredText(row, "id");
     checkText(row, "workspace_id");
@@ -33,7 +34,8 @@ LateFeeCharge lateFeeChargeFromRow(const nlohmann::ordered_json& row,
     return charge;
 }
 
-LateFeeAdjustment lateFeeAdjustmentFromRow(const nlohmann::ordered_json& row) {
+LateFeeAdjustment lateFeeAdjustmentFromRow(const nlohmann::ordered_json& row)
+{
     checkText(row, "id");
     checkText(row, "late_fee_charge_id");
     enumFromList<LateFeeAdjustmentReason>(requiredText(row, "reason_code"));
@@ -43,7 +45,8 @@ LateFeeAdjustment lateFeeAdjustmentFromRow(const nlohmann::ordered_json& row) {
 }
 
 nlohmann::ordered_json lateFeeRuleToRow(LateFeeType feeType, qint64 feeValue, int gracePeriodDays,
-                                        std::optional<qint64> capMinorUnits) {
+                                        std::optional<qint64> capMinorUnits)
+{
     nlohmann::ordered_json row;
     row["fee_type"] = textValue(wireWord(feeType));
     row["fee_value"] = feeValue;

@@ -3,7 +3,8 @@
 #include "production/entities/enumerations.h"
 #include "production/supabase/mappers/row_reading.h"
 
-OtherCharge otherChargeFromRow(const nlohmann::ordered_json& row) {
+OtherCharge otherChargeFromRow(const nlohmann::ordered_json& row)
+{
     OtherCharge charge;
     charge.id = requiredText(row, "id");
     checkText(row, "workspace_id");

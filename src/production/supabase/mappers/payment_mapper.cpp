@@ -2,7 +2,8 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-Payment paymentFromRow(const nlohmann::ordered_json& row) {
+Payment paymentFromRow(const nlohmann::ordered_json& row)
+{
     Payment payment;
     payment.id = requiredText(row, "id");
     payment.workspaceId = requiredText(row, "workspace_id");
@@ -16,7 +17,8 @@ Payment paymentFromRow(const nlohmann::ordered_json& row) {
     return payment;
 }
 
-PaymentAllocation paymentAllocationFromRow(const nlohmann::ordered_json& row) {
+PaymentAllocation paymentAllocationFromRow(const nlohmann::ordered_json& row)
+{
     checkText(row, "id");
     checkText(row, "workspace_id");
     PaymentAllocation allocation;
@@ -28,7 +30,8 @@ PaymentAllocation paymentAllocationFromRow(const nlohmann::ordered_json& row) {
     return allocation;
 }
 
-PaymentReceiptSnapshot paymentReceiptSnapshotFromRow(const nlohmann::ordered_json& row) {
+PaymentReceiptSnapshot paymentReceiptSnapshotFromRow(const nlohmann::ordered_json& row)
+{
     checkText(row, "payment_id");
     checkText(row, "workspace_id");
     PaymentReceiptSnapshot snapshot;

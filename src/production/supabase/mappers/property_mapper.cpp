@@ -2,7 +2,8 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-Property propertyFromRow(const nlohmann::ordered_json& row) {
+Property propertyFromRow(const nlohmann::ordered_json& row)
+{
     const auto units = embeddedList(row, "units");
     int occupied = 0;
     qint64 rentMinorUnits = 0;
@@ -28,8 +29,8 @@ Property propertyFromRow(const nlohmann::ordered_json& row) {
     return property;
 }
 
-nlohmann::ordered_json propertyToRow(const QString& name, PropertyType type,
-                                     const std::optional<QString>& location) {
+nlohmann::ordered_json propertyToRow(const QString& name, PropertyType type, const std::optional<QString>& location)
+{
     const QString trimmed = location ? location->trimmed() : QString();
     nlohmann::ordered_json row;
     row["name"] = textValue(name);

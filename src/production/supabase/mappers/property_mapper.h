@@ -16,5 +16,4 @@
 Property propertyFromRow(const nlohmann::ordered_json& row);
 
 // Keys `name`, `type`, `location`; a blank or absent location is written as null.
-nlohmann::ordered_json propertyToRow(const QString& name, PropertyType type,
-                                     const std::optional<QString>& location);
+nlohmann::ordered_json propertyToRow(const QString& name, PropertyType type, const std::optional<QString>& location);

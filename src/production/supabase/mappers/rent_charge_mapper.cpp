@@ -3,7 +3,8 @@
 #include "production/supabase/backend_date.h"
 #include "production/supabase/mappers/row_reading.h"
 
-RentCharge rentChargeFromRow(const nlohmann::ordered_json& row) {
+RentCharge rentChargeFromRow(const nlohmann::ordered_json& row)
+{
     RentCharge charge;
     charge.id = requiredText(row, "id");
     checkText(row, "workspace_id");
@@ -17,8 +18,9 @@ RentCharge rentChargeFromRow(const nlohmann::ordered_json& row) {
     return charge;
 }
 
-nlohmann::ordered_json rentChargeToRpcParams(qint64 amountMinorUnits, const QDate& dueDate,
-                                             const QString& tenancyId, const QString& workspaceId) {
+nlohmann::ordered_json rentChargeToRpcParams(qint64 amountMinorUnits, const QDate& dueDate, const QString& tenancyId,
+                                             const QString& workspaceId)
+{
     nlohmann::ordered_json params;
     params["p_workspace_id"] = textValue(workspaceId);
     params["p_tenancy_id"] = textValue(tenancyId);

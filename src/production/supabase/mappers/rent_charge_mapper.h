@@ -11,5 +11,5 @@
 RentCharge rentChargeFromRow(const nlohmann::ordered_json& row);
 
 // Parameters of `create_rent_charge`: `p_workspace_id`, `p_tenancy_id`, `p_due_date`, `p_amount_minor_units`.
-nlohmann::ordered_json rentChargeToRpcParams(qint64 amountMinorUnits, const QDate& dueDate,
-                                             const QString& tenancyId, const QString& workspaceId);
+nlohmann::ordered_json rentChargeToRpcParams(qint64 amountMinorUnits, const QDate& dueDate, const QString& tenancyId,
+                                             const QString& workspaceId);

@@ -10,24 +10,27 @@ namespace {
 
 using nlohmann::ordered_json;
 
-std::string quoted(std::string_view column) {
+std::string quoted(std::string_view column)
+{
     return "\"" + std::string(column) + "\"";
 }
 
-[[noreturn]] void typeError(std::string_view column, std::string_view expected, const ordered_json* value) {
+[[noreturn]] void typeError(std::string_view column, std::string_view expected, const ordered_json* value)
+{
     const std::string got = value ? std::string(value->type_name()) : std::string("nothing");
     throw RowTypeError("Column " + quoted(column) + ": expected " + std::string(expected) + ", got " + got);
 }
 
-const ordered_json& requiredValue(const ordered_json& row, std::string_view column,
-                                  std::string_view expected) {
+const ordered_json& requiredValue(const ordered_json& row, std::string_view column, std::string_view expected)
+{
     const ordered_json* value = columnValue(row, column);
     if (!value)
         typeError(column, expected, value);
     return *value;
 }
 
-qint64 integerValue(const ordered_json& value, std::string_view column) {
+qint64 integerValue(const ordered_json& value, std::string_view column)
+{
     if (value.is_number_unsigned()) {
         const auto unsignedValue = value.get<std::uint64_t>();
         if (unsignedValue > std::uint64_t(std::numeric_limits<qint64>::max()))
@@ -47,17 +50,26 @@ struct ParsedMoment {
 };
 
 // The fourth to sixth digits of a fraction of a second: the microseconds beyond its milliseconds.
-int microsecondsOf(QStringView fraction) {
+int microsecondsOf(QStringView fraction)
+{
     int value = 0;
     for (qsizetype k = 3; k < 6; ++k)
         value = value * 10 + (k < fraction.size() ? fraction[k].unicode() - u'0' : 0);
     return value;
 }
 
-char16_t unitOf(QChar c) { return c.unicode(); }
-char16_t unitOf(char c) { return static_cast<unsigned char>(c); }
+char16_t unitOf(QChar c)
+{
+    return c.unicode();
+}
+char16_t unitOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
 
-template <typename Char> int digitsValue(const Char* digits, int count) {
+template <typename Char>
+int digitsValue(const Char* digits, int count)
+{
     int value = 0;
     for (int i = 0; i < count; ++i) {
         const char16_t c = unitOf(digits[i]);
@@ -78,7 +90,8 @@ struct CanonicalFields {
     std::optional<int> offsetSeconds;
 };
 
-bool isValidDay(int year, int month, int day) {
+bool isValidDay(int year, int month, int day)
+{
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (year < 1 || month < 1 || month > 12 || day < 1)
         return false;
@@ -90,7 +103,9 @@ bool isValidDay(int year, int month, int day) {
 // several of them in every row, so they are read straight from the row's UTF-8 text too, and a
 // column read only to check it makes no date. Anything else, and anything out of range, is left
 // to the pattern, which gives the same reading or the same error.
-template <typename Char> std::optional<CanonicalFields> canonicalFields(const Char* p, qsizetype n) {
+template <typename Char>
+std::optional<CanonicalFields> canonicalFields(const Char* p, qsizetype n)
+{
     const auto at = [p](qsizetype i) { return unitOf(p[i]); };
     if (n < 10 || at(4) != u'-' || at(7) != u'-')
         return std::nullopt;
@@ -150,7 +165,9 @@ template <typename Char> std::optional<CanonicalFields> canonicalFields(const Ch
     return fields;
 }
 
-template <typename Char> std::optional<ParsedMoment> parseCanonicalMoment(const Char* p, qsizetype n) {
+template <typename Char>
+std::optional<ParsedMoment> parseCanonicalMoment(const Char* p, qsizetype n)
+{
     const std::optional<CanonicalFields> fields = canonicalFields(p, n);
     if (!fields)
         return std::nullopt;
@@ -163,13 +180,14 @@ template <typename Char> std::optional<ParsedMoment> parseCanonicalMoment(const 
     return moment;
 }
 
-ParsedMoment parseMoment(const QString& text, std::string_view column) {
+ParsedMoment parseMoment(const QString& text, std::string_view column)
+{
     if (std::optional<ParsedMoment> canonical = parseCanonicalMoment(text.constData(), text.size()))
         return *canonical;
     // Year, month, day; then optionally a time with fractional seconds and a zone offset.
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
-        R"((?: ?([zZ])| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
+                       R"((?: ?([zZ])| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
     const auto bad = [&]() -> RowFormatError {
         return RowFormatError("Column " + quoted(column) + ": not an ISO-8601 date or date-time: \"" +
                               text.toStdString() + "\"");
@@ -212,13 +230,14 @@ ParsedMoment parseMoment(const QString& text, std::string_view column) {
 
 } // namespace
 
-void requireObject(const ordered_json& row, std::string_view what) {
+void requireObject(const ordered_json& row, std::string_view what)
+{
     if (!row.is_object())
-        throw RowTypeError("Expected " + std::string(what) + " to be an object, got " +
-                           std::string(row.type_name()));
+        throw RowTypeError("Expected " + std::string(what) + " to be an object, got " + std::string(row.type_name()));
 }
 
-const ordered_json* columnValue(const ordered_json& row, std::string_view column) {
+const ordered_json* columnValue(const ordered_json& row, std::string_view column)
+{
     requireObject(row);
     const auto found = row.find(column);
     if (found == row.end() || found->is_null())
@@ -226,36 +245,43 @@ const ordered_json* columnValue(const ordered_json& row, std::string_view column
     return &*found;
 }
 
-QString jsonText(const ordered_json& value) {
+QString jsonText(const ordered_json& value)
+{
     return QString::fromStdString(value.get_ref<const std::string&>());
 }
 
-ordered_json textValue(const QString& text) {
+ordered_json textValue(const QString& text)
+{
     return text.toStdString();
 }
 
-ordered_json optionalTextValue(const std::optional<QString>& text) {
+ordered_json optionalTextValue(const std::optional<QString>& text)
+{
     return text ? textValue(*text) : ordered_json(nullptr);
 }
 
-ordered_json optionalIntegerValue(const std::optional<qint64>& value) {
+ordered_json optionalIntegerValue(const std::optional<qint64>& value)
+{
     return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
-QString requiredText(const ordered_json& row, std::string_view column) {
+QString requiredText(const ordered_json& row, std::string_view column)
+{
     const ordered_json& value = requiredValue(row, column, "text");
     if (!value.is_string())
         typeError(column, "text", &value);
     return jsonText(value);
 }
 
-void checkText(const ordered_json& row, std::string_view column) {
+void checkText(const ordered_json& row, std::string_view column)
+{
     const ordered_json& value = requiredValue(row, column, "text");
     if (!value.is_string())
         typeError(column, "text", &value);
 }
 
-std::optional<QString> optionalText(const ordered_json& row, std::string_view column) {
+std::optional<QString> optionalText(const ordered_json& row, std::string_view column)
+{
     const ordered_json* value = columnValue(row, column);
     if (!value)
         return std::nullopt;
@@ -264,32 +290,37 @@ std::optional<QString> optionalText(const ordered_json& row, std::string_view co
     return jsonText(*value);
 }
 
-bool requiredBool(const ordered_json& row, std::string_view column) {
+bool requiredBool(const ordered_json& row, std::string_view column)
+{
     const ordered_json& value = requiredValue(row, column, "true or false");
     if (!value.is_boolean())
         typeError(column, "true or false", &value);
     return value.get<bool>();
 }
 
-qint64 requiredInteger(const ordered_json& row, std::string_view column) {
+qint64 requiredInteger(const ordered_json& row, std::string_view column)
+{
     return integerValue(requiredValue(row, column, "an integer"), column);
 }
 
-std::optional<qint64> optionalInteger(const ordered_json& row, std::string_view column) {
+std::optional<qint64> optionalInteger(const ordered_json& row, std::string_view column)
+{
     const ordered_json* value = columnValue(row, column);
     if (!value)
         return std::nullopt;
     return integerValue(*value, column);
 }
 
-int requiredInt(const ordered_json& row, std::string_view column) {
+int requiredInt(const ordered_json& row, std::string_view column)
+{
     const qint64 value = requiredInteger(row, column);
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         throw RowTypeError("Column " + quoted(column) + ": integer out of range");
     return int(value);
 }
 
-qint64 truncatedNumber(const ordered_json& value, std::string_view column) {
+qint64 truncatedNumber(const ordered_json& value, std::string_view column)
+{
     if (value.is_number_integer())
         return integerValue(value, column);
     if (!value.is_number_float())
@@ -302,11 +333,13 @@ qint64 truncatedNumber(const ordered_json& value, std::string_view column) {
     return qint64(truncated);
 }
 
-qint64 requiredTruncatedNumber(const ordered_json& row, std::string_view column) {
+qint64 requiredTruncatedNumber(const ordered_json& row, std::string_view column)
+{
     return truncatedNumber(requiredValue(row, column, "a number"), column);
 }
 
-std::optional<qint64> optionalTruncatedNumber(const ordered_json& row, std::string_view column) {
+std::optional<qint64> optionalTruncatedNumber(const ordered_json& row, std::string_view column)
+{
     const ordered_json* value = columnValue(row, column);
     if (!value)
         return std::nullopt;
@@ -315,7 +348,8 @@ std::optional<qint64> optionalTruncatedNumber(const ordered_json& row, std::stri
 
 namespace {
 
-QDateTime momentDateTime(const ParsedMoment& moment) {
+QDateTime momentDateTime(const ParsedMoment& moment)
+{
     if (!moment.time)
         return QDateTime(moment.date, QTime(0, 0), Qt::LocalTime);
     if (!moment.offsetSeconds)
@@ -323,24 +357,26 @@ QDateTime momentDateTime(const ParsedMoment& moment) {
     return QDateTime(moment.date, *moment.time, Qt::OffsetFromUTC, *moment.offsetSeconds).toLocalTime();
 }
 
-
 // The moment a text column names, read from its UTF-8 bytes when it is in a form the back end
 // writes: no text of Qt's is made for it.
-ParsedMoment momentOf(const ordered_json& value, std::string_view column) {
+ParsedMoment momentOf(const ordered_json& value, std::string_view column)
+{
     const std::string& text = value.get_ref<const std::string&>();
     if (std::optional<ParsedMoment> canonical = parseCanonicalMoment(text.data(), qsizetype(text.size())))
         return *canonical;
     return parseMoment(QString::fromStdString(text), column);
 }
 
-ParsedMoment requiredMoment(const ordered_json& row, std::string_view column) {
+ParsedMoment requiredMoment(const ordered_json& row, std::string_view column)
+{
     const ordered_json& value = requiredValue(row, column, "text");
     if (!value.is_string())
         typeError(column, "text", &value);
     return momentOf(value, column);
 }
 
-std::optional<ParsedMoment> optionalMoment(const ordered_json& row, std::string_view column) {
+std::optional<ParsedMoment> optionalMoment(const ordered_json& row, std::string_view column)
+{
     const ordered_json* value = columnValue(row, column);
     if (!value)
         return std::nullopt;
@@ -351,27 +387,32 @@ std::optional<ParsedMoment> optionalMoment(const ordered_json& row, std::string_
 
 } // namespace
 
-QDateTime parseBackendDateTime(const QString& text, std::string_view column) {
+QDateTime parseBackendDateTime(const QString& text, std::string_view column)
+{
     return momentDateTime(parseMoment(text, column));
 }
 
-PreciseDateTime requiredPreciseDateTime(const ordered_json& row, std::string_view column) {
+PreciseDateTime requiredPreciseDateTime(const ordered_json& row, std::string_view column)
+{
     const ParsedMoment moment = requiredMoment(row, column);
     return PreciseDateTime{momentDateTime(moment), moment.microseconds};
 }
 
-QDateTime requiredDateTime(const ordered_json& row, std::string_view column) {
+QDateTime requiredDateTime(const ordered_json& row, std::string_view column)
+{
     return momentDateTime(requiredMoment(row, column));
 }
 
-std::optional<QDateTime> optionalDateTime(const ordered_json& row, std::string_view column) {
+std::optional<QDateTime> optionalDateTime(const ordered_json& row, std::string_view column)
+{
     const std::optional<ParsedMoment> moment = optionalMoment(row, column);
     if (!moment)
         return std::nullopt;
     return momentDateTime(*moment);
 }
 
-void checkDateTime(const ordered_json& row, std::string_view column) {
+void checkDateTime(const ordered_json& row, std::string_view column)
+{
     const ordered_json& value = requiredValue(row, column, "text");
     if (!value.is_string())
         typeError(column, "text", &value);
@@ -380,36 +421,42 @@ void checkDateTime(const ordered_json& row, std::string_view column) {
         momentOf(value, column);
 }
 
-void checkOptionalDateTime(const ordered_json& row, std::string_view column) {
+void checkOptionalDateTime(const ordered_json& row, std::string_view column)
+{
     optionalMoment(row, column);
 }
 
-QDate requiredDate(const ordered_json& row, std::string_view column) {
+QDate requiredDate(const ordered_json& row, std::string_view column)
+{
     return requiredMoment(row, column).date;
 }
 
-std::optional<QDate> optionalDate(const ordered_json& row, std::string_view column) {
+std::optional<QDate> optionalDate(const ordered_json& row, std::string_view column)
+{
     const std::optional<ParsedMoment> moment = optionalMoment(row, column);
     if (!moment)
         return std::nullopt;
     return moment->date;
 }
 
-const ordered_json& requiredObject(const ordered_json& row, std::string_view column) {
+const ordered_json& requiredObject(const ordered_json& row, std::string_view column)
+{
     const ordered_json& value = requiredValue(row, column, "an object");
     if (!value.is_object())
         typeError(column, "an object", &value);
     return value;
 }
 
-const ordered_json* optionalObject(const ordered_json& row, std::string_view column) {
+const ordered_json* optionalObject(const ordered_json& row, std::string_view column)
+{
     const ordered_json* value = columnValue(row, column);
     if (value && !value->is_object())
         typeError(column, "an object or null", value);
     return value;
 }
 
-std::vector<const ordered_json*> embeddedList(const ordered_json& row, std::string_view column) {
+std::vector<const ordered_json*> embeddedList(const ordered_json& row, std::string_view column)
+{
     std::vector<const ordered_json*> elements;
     const ordered_json* value = columnValue(row, column);
     if (!value)
@@ -425,7 +472,8 @@ std::vector<const ordered_json*> embeddedList(const ordered_json& row, std::stri
     return elements;
 }
 
-const ordered_json* activeTenancy(const std::vector<const ordered_json*>& tenancies) {
+const ordered_json* activeTenancy(const std::vector<const ordered_json*>& tenancies)
+{
     for (const ordered_json* tenancy : tenancies) {
         const auto state = tenancy->find("state");
         if (state != tenancy->end() && state->is_string() && state->get_ref<const std::string&>() == "active")

@@ -73,15 +73,16 @@ const nlohmann::ordered_json& requiredObject(const nlohmann::ordered_json& row, 
 const nlohmann::ordered_json* optionalObject(const nlohmann::ordered_json& row, std::string_view column);
 
 // An embedded list (one-to-many join): missing or null is empty; each element must be an object.
-std::vector<const nlohmann::ordered_json*> embeddedList(const nlohmann::ordered_json& row,
-                                                        std::string_view column);
+std::vector<const nlohmann::ordered_json*> embeddedList(const nlohmann::ordered_json& row, std::string_view column);
 
 // The first of the embedded tenancies, in the order received, whose `state` is "active".
 const nlohmann::ordered_json* activeTenancy(const std::vector<const nlohmann::ordered_json*>& tenancies);
 
 // A by-name enumeration column: any other word is the platform's invalid-argument error,
 // its message prefixed with the column.
-template <typename E> E enumByName(const QString& word, std::string_view column) {
+template <typename E>
+E enumByName(const QString& word, std::string_view column)
+{
     try {
         return enumFromName<E>(word);
     } catch (const std::invalid_argument& error) {
@@ -92,7 +93,8 @@ template <typename E> E enumByName(const QString& word, std::string_view column)
 // Maps every element of a JSON list with `fromRow`; the first error fails the whole read.
 template <typename FromRow>
 auto mapRows(const nlohmann::ordered_json& rows, FromRow fromRow)
-    -> QList<decltype(fromRow(std::declval<const nlohmann::ordered_json&>()))> {
+    -> QList<decltype(fromRow(std::declval<const nlohmann::ordered_json&>()))>
+{
     if (!rows.is_array())
         throw RowTypeError("Expected a list of rows, got " + std::string(rows.type_name()));
     QList<decltype(fromRow(std::declval<const nlohmann::ordered_json&>()))> result;

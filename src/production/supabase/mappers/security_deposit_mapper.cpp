@@ -2,7 +2,8 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-SecurityDeposit securityDepositFromRow(const nlohmann::ordered_json& row) {
+SecurityDeposit securityDepositFromRow(const nlohmann::ordered_json& row)
+{
     SecurityDeposit deposit;
     deposit.id = requiredText(row, "id");
     checkText(row, "workspace_id");
@@ -13,7 +14,8 @@ SecurityDeposit securityDepositFromRow(const nlohmann::ordered_json& row) {
     return deposit;
 }
 
-SecurityDepositTransaction securityDepositTransactionFromRow(const nlohmann::ordered_json& row) {
+SecurityDepositTransaction securityDepositTransactionFromRow(const nlohmann::ordered_json& row)
+{
     checkText(row, "id");
     checkText(row, "security_deposit_id");
     SecurityDepositTransaction transaction;

@@ -2,7 +2,8 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-SettlementPreview settlementPreviewFromRow(const nlohmann::ordered_json& row) {
+SettlementPreview settlementPreviewFromRow(const nlohmann::ordered_json& row)
+{
     SettlementPreview preview;
     preview.proratedCurrentCycleLiability = requiredInteger(row, "prorated_current_cycle_liability");
     preview.currentCycleDueDate = requiredDate(row, "current_cycle_due_date");
@@ -19,7 +20,8 @@ SettlementPreview settlementPreviewFromRow(const nlohmann::ordered_json& row) {
     return preview;
 }
 
-TenancySettlement tenancySettlementFromRow(const nlohmann::ordered_json& row) {
+TenancySettlement tenancySettlementFromRow(const nlohmann::ordered_json& row)
+{
     TenancySettlement settlement;
     settlement.id = requiredText(row, "id");
     checkText(row, "workspace_id");
@@ -39,7 +41,8 @@ TenancySettlement tenancySettlementFromRow(const nlohmann::ordered_json& row) {
     return settlement;
 }
 
-SettlementStatementLine settlementStatementLineFromRow(const nlohmann::ordered_json& row) {
+SettlementStatementLine settlementStatementLineFromRow(const nlohmann::ordered_json& row)
+{
     SettlementStatementLine line;
     line.category = requiredText(row, "category");
     line.description = requiredText(row, "description");

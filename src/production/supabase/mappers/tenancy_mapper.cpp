@@ -3,7 +3,8 @@
 #include "production/supabase/backend_date.h"
 #include "production/supabase/mappers/row_reading.h"
 
-Tenancy tenancyFromRow(const nlohmann::ordered_json& row) {
+Tenancy tenancyFromRow(const nlohmann::ordered_json& row)
+{
     Tenancy tenancy;
     tenancy.id = requiredText(row, "id");
     checkText(row, "workspace_id");
@@ -21,9 +22,9 @@ Tenancy tenancyFromRow(const nlohmann::ordered_json& row) {
     return tenancy;
 }
 
-nlohmann::ordered_json tenancyToStartRow(const QString& unitId, const QString& tenantId,
-                                         const QDate& startDate, qint64 agreedRentMinorUnits,
-                                         std::optional<int> dueDay) {
+nlohmann::ordered_json tenancyToStartRow(const QString& unitId, const QString& tenantId, const QDate& startDate,
+                                         qint64 agreedRentMinorUnits, std::optional<int> dueDay)
+{
     nlohmann::ordered_json row;
     row["unit_id"] = textValue(unitId);
     row["tenant_id"] = textValue(tenantId);
@@ -35,14 +36,16 @@ nlohmann::ordered_json tenancyToStartRow(const QString& unitId, const QString& t
     return row;
 }
 
-nlohmann::ordered_json tenancyToEndRow(const QDate& endDate) {
+nlohmann::ordered_json tenancyToEndRow(const QDate& endDate)
+{
     nlohmann::ordered_json row;
     row["end_date"] = textValue(dateOnly(endDate));
     row["state"] = "ended";
     return row;
 }
 
-MoneyToSettle moneyToSettleFromRow(const nlohmann::ordered_json& row) {
+MoneyToSettle moneyToSettleFromRow(const nlohmann::ordered_json& row)
+{
     requireObject(row);
     MoneyToSettle money;
     money.depositBalanceMinorUnits = requiredInteger(row, "deposit_balance_minor_units");

@@ -15,9 +15,8 @@ Tenancy tenancyFromRow(const nlohmann::ordered_json& row);
 
 // Keys `unit_id`, `tenant_id`, `start_date`, `agreed_rent_minor_units`, `state` ("active"),
 // then `due_day` only when one is given.
-nlohmann::ordered_json tenancyToStartRow(const QString& unitId, const QString& tenantId,
-                                         const QDate& startDate, qint64 agreedRentMinorUnits,
-                                         std::optional<int> dueDay);
+nlohmann::ordered_json tenancyToStartRow(const QString& unitId, const QString& tenantId, const QDate& startDate,
+                                         qint64 agreedRentMinorUnits, std::optional<int> dueDay);
 
 // Keys `end_date`, `state` ("ended").
 nlohmann::ordered_json tenancyToEndRow(const QDate& endDate);

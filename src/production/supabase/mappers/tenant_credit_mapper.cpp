@@ -2,7 +2,8 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-TenantCredit tenantCreditFromRow(const nlohmann::ordered_json& row) {
+TenantCredit tenantCreditFromRow(const nlohmann::ordered_json& row)
+{
     TenantCredit credit;
     credit.id = requiredText(row, "id");
     checkText(row, "workspace_id");
@@ -13,7 +14,8 @@ TenantCredit tenantCreditFromRow(const nlohmann::ordered_json& row) {
     return credit;
 }
 
-TenantCreditTransaction tenantCreditTransactionFromRow(const nlohmann::ordered_json& row) {
+TenantCreditTransaction tenantCreditTransactionFromRow(const nlohmann::ordered_json& row)
+{
     checkText(row, "id");
     checkText(row, "tenant_credit_id");
     TenantCreditTransaction transaction;

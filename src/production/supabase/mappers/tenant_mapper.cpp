@@ -2,7 +2,8 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-Tenant tenantFromRow(const nlohmann::ordered_json& row) {
+Tenant tenantFromRow(const nlohmann::ordered_json& row)
+{
     const auto* active = activeTenancy(embeddedList(row, "tenancies"));
 
     Tenant tenant;
@@ -25,7 +26,8 @@ Tenant tenantFromRow(const nlohmann::ordered_json& row) {
     return tenant;
 }
 
-nlohmann::ordered_json tenantToRow(const QString& fullName, const std::optional<QString>& phone) {
+nlohmann::ordered_json tenantToRow(const QString& fullName, const std::optional<QString>& phone)
+{
     nlohmann::ordered_json row;
     row["full_name"] = textValue(fullName);
     row["phone"] = optionalTextValue(phone);

@@ -2,15 +2,16 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-RentalUnit unitFromRow(const nlohmann::ordered_json& row) {
+RentalUnit unitFromRow(const nlohmann::ordered_json& row)
+{
     const auto& property = requiredObject(row, "properties");
     const QString propertyName = requiredText(property, "name");
     const PropertyType propertyType = propertyTypeFromWord(requiredText(property, "type"));
     return unitFromRow(row, propertyName, propertyType);
 }
 
-RentalUnit unitFromRow(const nlohmann::ordered_json& row, const QString& propertyName,
-                       PropertyType propertyType) {
+RentalUnit unitFromRow(const nlohmann::ordered_json& row, const QString& propertyName, PropertyType propertyType)
+{
     const auto* active = activeTenancy(embeddedList(row, "tenancies"));
 
     RentalUnit unit;
@@ -30,7 +31,8 @@ RentalUnit unitFromRow(const nlohmann::ordered_json& row, const QString& propert
     return unit;
 }
 
-nlohmann::ordered_json unitToRow(const QString& label, qint64 monthlyRentRupees) {
+nlohmann::ordered_json unitToRow(const QString& label, qint64 monthlyRentRupees)
+{
     nlohmann::ordered_json row;
     row["label"] = textValue(label);
     row["monthly_rent_minor_units"] = monthlyRentRupees * 100;

@@ -12,8 +12,7 @@
 RentalUnit unitFromRow(const nlohmann::ordered_json& row);
 
 // The same with the embedded property's name and type already read by the caller.
-RentalUnit unitFromRow(const nlohmann::ordered_json& row, const QString& propertyName,
-                       PropertyType propertyType);
+RentalUnit unitFromRow(const nlohmann::ordered_json& row, const QString& propertyName, PropertyType propertyType);
 
 // Keys `label`, `monthly_rent_minor_units` (the whole rupees times 100).
 nlohmann::ordered_json unitToRow(const QString& label, qint64 monthlyRentRupees);

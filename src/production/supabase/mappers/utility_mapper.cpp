@@ -15,15 +15,15 @@ using nlohmann::ordered_json;
 // other number goes through its shortest round-trip decimal text, which gives back the
 // numeric(14,3) value as the back end wrote it (1234.567, not 1234.5669999...); a text with
 // more than three decimals or an exponent is not a reading and gives none.
-std::optional<qint64> milliUnitsFromJson(const ordered_json& row, std::string_view column) {
+std::optional<qint64> milliUnitsFromJson(const ordered_json& row, std::string_view column)
+{
     const ordered_json* value = columnValue(row, column);
     if (!value)
         return std::nullopt;
     if (value->is_number_integer()) {
         constexpr qint64 kLimit = std::numeric_limits<qint64>::max() / 1000;
-        if (value->is_number_unsigned()
-                ? value->get<std::uint64_t>() > std::uint64_t(kLimit)
-                : (value->get<std::int64_t>() > kLimit || value->get<std::int64_t>() < -kLimit))
+        if (value->is_number_unsigned() ? value->get<std::uint64_t>() > std::uint64_t(kLimit)
+                                        : (value->get<std::int64_t>() > kLimit || value->get<std::int64_t>() < -kLimit))
             return std::nullopt;
         return value->get<std::int64_t>() * 1000;
     }
@@ -33,13 +33,15 @@ std::optional<qint64> milliUnitsFromJson(const ordered_json& row, std::string_vi
     return parseReadingToMilliUnits(QString::fromStdString(value->dump()));
 }
 
-ordered_json optionalReading(const std::optional<qint64>& milliUnits) {
+ordered_json optionalReading(const std::optional<qint64>& milliUnits)
+{
     return milliUnits ? textValue(formatMilliUnitsToReading(*milliUnits)) : ordered_json(nullptr);
 }
 
 } // namespace
 
-UtilityConfig utilityConfigFromRow(const ordered_json& row) {
+UtilityConfig utilityConfigFromRow(const ordered_json& row)
+{
     UtilityConfig config;
     config.id = requiredText(row, "id");
     checkText(row, "workspace_id");
@@ -53,7 +55,8 @@ UtilityConfig utilityConfigFromRow(const ordered_json& row) {
     return config;
 }
 
-UtilityCharge utilityChargeFromRow(const ordered_json& row) {
+UtilityCharge utilityChargeFromRow(const ordered_json& row)
+{
     UtilityCharge charge;
     charge.id = requiredText(row, "id");
     checkText(row, "workspace_id");
@@ -76,7 +79,8 @@ UtilityCharge utilityChargeFromRow(const ordered_json& row) {
     return charge;
 }
 
-ordered_json utilityConfigToUpdateRow(const UtilityConfigValues& values) {
+ordered_json utilityConfigToUpdateRow(const UtilityConfigValues& values)
+{
     ordered_json row;
     row["billing_mode"] = textValue(wireWord(values.billingMode));
     row["meter_number"] = optionalTextValue(values.meterNumber);
@@ -88,7 +92,8 @@ ordered_json utilityConfigToUpdateRow(const UtilityConfigValues& values) {
     return row;
 }
 
-ordered_json utilityConfigToInsertRow(UtilityType utilityType, const UtilityConfigValues& values) {
+ordered_json utilityConfigToInsertRow(UtilityType utilityType, const UtilityConfigValues& values)
+{
     ordered_json row;
     row["utility_type"] = textValue(wireWord(utilityType));
     const ordered_json update = utilityConfigToUpdateRow(values);
@@ -98,7 +103,8 @@ ordered_json utilityConfigToInsertRow(UtilityType utilityType, const UtilityConf
 }
 
 ordered_json utilityChargeToRpcParams(const UtilityBillValues& bill, const QString& unitId,
-                                      const std::optional<QString>& tenancyId, const QString& workspaceId) {
+                                      const std::optional<QString>& tenancyId, const QString& workspaceId)
+{
     ordered_json params;
     params["p_workspace_id"] = textValue(workspaceId);
     params["p_unit_id"] = textValue(unitId);

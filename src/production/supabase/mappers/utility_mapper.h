@@ -46,5 +46,4 @@ struct UtilityBillValues {
 
 // Parameters of `create_utility_charge`, readings as decimal texts; absent values as null.
 nlohmann::ordered_json utilityChargeToRpcParams(const UtilityBillValues& bill, const QString& unitId,
-                                                const std::optional<QString>& tenancyId,
-                                                const QString& workspaceId);
+                                                const std::optional<QString>& tenancyId, const QString& workspaceId);

@@ -13,11 +13,13 @@ namespace {
 using nlohmann::ordered_json;
 using Datasets = std::vector<std::pair<QString, BackupRows>>;
 
-std::string entryName(std::string_view column, const std::string& key) {
+std::string entryName(std::string_view column, const std::string& key)
+{
     return std::string(column) + "." + key;
 }
 
-const ordered_json& listEntry(const ordered_json& value, const std::string& name) {
+const ordered_json& listEntry(const ordered_json& value, const std::string& name)
+{
     if (!value.is_array())
         throw RowTypeError("Column \"" + name + "\": expected a list, got " + std::string(value.type_name()));
     return value;
@@ -25,7 +27,8 @@ const ordered_json& listEntry(const ordered_json& value, const std::string& name
 
 // The envelope read in the format's order: the row counts, the column lists, the datasets (which
 // `readDatasets` gives), then the texts.
-WorkspaceBackupEnvelope envelopeOf(const ordered_json& row, const std::function<Datasets()>& readDatasets) {
+WorkspaceBackupEnvelope envelopeOf(const ordered_json& row, const std::function<Datasets()>& readDatasets)
+{
     WorkspaceBackupEnvelope envelope;
 
     for (const auto& [key, value] : requiredObject(row, "row_counts").items())
@@ -37,8 +40,7 @@ WorkspaceBackupEnvelope envelopeOf(const ordered_json& row, const std::function<
         QStringList names;
         for (const ordered_json& column : listEntry(value, name)) {
             if (!column.is_string())
-                throw RowTypeError("Column \"" + name + "\": expected texts, got " +
-                                   std::string(column.type_name()));
+                throw RowTypeError("Column \"" + name + "\": expected texts, got " + std::string(column.type_name()));
             names.append(jsonText(column));
         }
         envelope.columns.emplace_back(QString::fromStdString(key), std::move(names));
@@ -70,7 +72,8 @@ public:
     Datasets datasets;
     bool hasDatasets = false;
 
-    bool begin(int depth, const std::string* key, JsonOutlineReader::Kind kind, bool& open) override {
+    bool begin(int depth, const std::string* key, JsonOutlineReader::Kind kind, bool& open) override
+    {
         using Kind = JsonOutlineReader::Kind;
         if (depth == 0 || (depth == 1 && *key == "datasets")) {
             if (kind != Kind::object || (depth == 1 && hasDatasets))
@@ -86,7 +89,8 @@ public:
         return true;
     }
 
-    bool part(int depth, const std::string* key, QByteArrayView text, qint64 offset) override {
+    bool part(int depth, const std::string* key, QByteArrayView text, qint64 offset) override
+    {
         if (depth == 1) {
             head[*key] = parseJsonBytes(QByteArray::fromRawData(text.data(), text.size()));
             return true;
@@ -97,7 +101,8 @@ public:
         return true;
     }
 
-    bool end(int depth, const std::string* key) override {
+    bool end(int depth, const std::string* key) override
+    {
         if (depth == 2)
             datasets.emplace_back(QString::fromStdString(*key), BackupRows(m_text, std::move(m_spans)));
         return true;
@@ -111,7 +116,8 @@ private:
 
 } // namespace
 
-WorkspaceBackupEnvelope workspaceBackupFromText(QByteArray text) {
+WorkspaceBackupEnvelope workspaceBackupFromText(QByteArray text)
+{
     EnvelopeOutline outline(text);
     JsonOutlineReader reader(outline);
     if (!reader.feed(text) || !reader.finish() || !outline.hasDatasets)
@@ -119,7 +125,8 @@ WorkspaceBackupEnvelope workspaceBackupFromText(QByteArray text) {
     return envelopeOf(outline.head, [&] { return std::move(outline.datasets); });
 }
 
-WorkspaceBackupEnvelope workspaceBackupFromRow(ordered_json row) {
+WorkspaceBackupEnvelope workspaceBackupFromRow(ordered_json row)
+{
     return envelopeOf(row, [&] {
         Datasets datasets;
         for (const auto& [key, value] : requiredObject(row, "datasets").items()) {

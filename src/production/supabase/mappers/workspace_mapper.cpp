@@ -2,7 +2,8 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
-Workspace workspaceFromRow(const nlohmann::ordered_json& row) {
+Workspace workspaceFromRow(const nlohmann::ordered_json& row)
+{
     Workspace workspace;
     workspace.id = requiredText(row, "id");
     workspace.name = requiredText(row, "name");
@@ -11,7 +12,8 @@ Workspace workspaceFromRow(const nlohmann::ordered_json& row) {
     return workspace;
 }
 
-WorkspaceMemberRow workspaceMemberFromRow(const nlohmann::ordered_json& row) {
+WorkspaceMemberRow workspaceMemberFromRow(const nlohmann::ordered_json& row)
+{
     WorkspaceMemberRow member;
     member.role = optionalText(row, "role");
     if (const auto* profile = optionalObject(row, "profiles"))
@@ -19,6 +21,7 @@ WorkspaceMemberRow workspaceMemberFromRow(const nlohmann::ordered_json& row) {
     return member;
 }
 
-Workspace workspaceFromMemberRow(const nlohmann::ordered_json& row) {
+Workspace workspaceFromMemberRow(const nlohmann::ordered_json& row)
+{
     return workspaceFromRow(requiredObject(row, "workspaces"));
 }

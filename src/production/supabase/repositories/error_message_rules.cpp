@@ -4,7 +4,8 @@
 
 namespace {
 
-bool matches(const ErrorMessageRule& rule, const BackendError& error) {
+bool matches(const ErrorMessageRule& rule, const BackendError& error)
+{
     if (error.code() != QLatin1String(rule.code))
         return false;
     for (const char* fragment : rule.fragments) {
@@ -16,8 +17,8 @@ bool matches(const ErrorMessageRule& rule, const BackendError& error) {
 
 } // namespace
 
-QString chooseErrorMessage(const BackendError& error, std::span<const ErrorMessageRule> rules,
-                           const char* fallback) {
+QString chooseErrorMessage(const BackendError& error, std::span<const ErrorMessageRule> rules, const char* fallback)
+{
     for (const ErrorMessageRule& rule : rules) {
         if (matches(rule, error))
             return QString::fromUtf8(rule.sentence);

@@ -18,5 +18,4 @@ struct ErrorMessageRule {
 };
 
 // The sentence of the first rule that matches `error`, else `fallback`.
-QString chooseErrorMessage(const BackendError& error, std::span<const ErrorMessageRule> rules,
-                           const char* fallback);
+QString chooseErrorMessage(const BackendError& error, std::span<const ErrorMessageRule> rules, const char* fallback);

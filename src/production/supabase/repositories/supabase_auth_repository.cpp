@@ -45,8 +45,8 @@ QString SupabaseAuthRepository::messageFor(const AuthError& error)
 
 QCoro::Task<void> SupabaseAuthRepository::signInWithEmail(QString email, QString password)
 {
-    co_await guarded<AuthFailure, AuthError>(&messageFor, m_client.auth().signInWithPassword(std::move(email),
-                                                                                            std::move(password)));
+    co_await guarded<AuthFailure, AuthError>(&messageFor,
+                                             m_client.auth().signInWithPassword(std::move(email), std::move(password)));
 }
 
 QCoro::Task<SignUpOutcome> SupabaseAuthRepository::signUpWithEmail(QString email, QString password)
@@ -99,16 +99,14 @@ QCoro::Task<void> SupabaseAuthRepository::signOut()
     co_await guarded<AuthFailure, AuthError>(&messageFor, m_client.auth().signOut());
 }
 
-AuthStateSubscription SupabaseAuthRepository::sessionState(QObject* context, StateHandler onState,
-                                                           ErrorHandler onError)
+AuthStateSubscription SupabaseAuthRepository::sessionState(QObject* context, StateHandler onState, ErrorHandler onError)
 {
     return m_client.auth().stateChanges().subscribe(
         context,
         [onState = std::move(onState)](const AuthStateEvent& event) {
             if (event.event == AuthChangeEvent::passwordRecovery)
                 return;
-            onState(event.session ? AuthSessionState::signedIn(event.session->user.id)
-                                  : AuthSessionState::signedOut());
+            onState(event.session ? AuthSessionState::signedIn(event.session->user.id) : AuthSessionState::signedOut());
         },
         std::move(onError));
 }

@@ -21,9 +21,7 @@ constexpr ErrorMessageRule kRules[] = {
     {"23514", {"cap_minor_units"}, "Enter a valid maximum amount, or leave it blank."},
     {"23514", {}, "Something went wrong saving this late fee rule. Please try again."},
     {"P0001", {"already been adjusted"}, "This late fee has already been waived, reversed, or corrected."},
-    {"P0001",
-     {"already collected a payment"},
-     "This late fee has already been paid and can no longer be waived."},
+    {"P0001", {"already collected a payment"}, "This late fee has already been paid and can no longer be waived."},
     {"P0001",
      {"waived, reversed, or corrected and can no longer be paid"},
      "This late fee has been waived and can no longer be paid."},
@@ -31,7 +29,8 @@ constexpr ErrorMessageRule kRules[] = {
 };
 constexpr const char* kFallback = "Something went wrong. Please try again.";
 
-QCoro::Task<std::optional<LateFeeRule>> fetchRule(SupabaseClient& client, QString tenancyId) {
+QCoro::Task<std::optional<LateFeeRule>> fetchRule(SupabaseClient& client, QString tenancyId)
+{
     PostgrestQuery query = client.from(QStringLiteral("late_fee_rules"));
     query.select().eq(QStringLiteral("tenancy_id"), tenancyId);
     const std::optional<Json> row = co_await query.maybeSingle();
@@ -40,12 +39,14 @@ QCoro::Task<std::optional<LateFeeRule>> fetchRule(SupabaseClient& client, QStrin
     co_return lateFeeRuleFromRow(*row);
 }
 
-QCoro::Task<LateFeeRule> writeRule(PostgrestQuery query) {
+QCoro::Task<LateFeeRule> writeRule(PostgrestQuery query)
+{
     co_return lateFeeRuleFromRow(co_await query.single());
 }
 
 QCoro::Task<QList<LateFeeCharge>> fetchCharges(SupabaseClient& client, QString workspaceId,
-                                               std::optional<QString> tenancyId) {
+                                               std::optional<QString> tenancyId)
+{
     PostgrestQuery chargesQuery = client.from(QStringLiteral("late_fee_charges"));
     chargesQuery.select().eq(QStringLiteral("workspace_id"), workspaceId);
     if (tenancyId)
@@ -61,7 +62,9 @@ QCoro::Task<QList<LateFeeCharge>> fetchCharges(SupabaseClient& client, QString w
     // An adjustment lies in its fee's workspace; the workspace filter stays when a list of fees too
     // long for one request is read without it.
     PostgrestQuery adjustmentsQuery = client.from(QStringLiteral("late_fee_adjustments"));
-    adjustmentsQuery.select().eq(QStringLiteral("workspace_id"), workspaceId).in(QStringLiteral("late_fee_charge_id"), ids);
+    adjustmentsQuery.select()
+        .eq(QStringLiteral("workspace_id"), workspaceId)
+        .in(QStringLiteral("late_fee_charge_id"), ids);
     const Json adjustments = co_await adjustmentsQuery.execute();
     if (!adjustments.is_array())
         throw RowTypeError("Expected a list of rows, got " + std::string(adjustments.type_name()));
@@ -73,17 +76,18 @@ QCoro::Task<QList<LateFeeCharge>> fetchCharges(SupabaseClient& client, QString w
     QList<LateFeeCharge> result;
     result.reserve(qsizetype(charges.size()));
     for (const Json& charge : charges)
-        result.append(
-            lateFeeChargeFromRow(charge, adjustmentByCharge.value(requiredText(charge, "id"), nullptr)));
+        result.append(lateFeeChargeFromRow(charge, adjustmentByCharge.value(requiredText(charge, "id"), nullptr)));
     co_return result;
 }
 
-QCoro::Task<LateFeeAdjustment> callWaive(SupabaseClient& client, Json parameters) {
+QCoro::Task<LateFeeAdjustment> callWaive(SupabaseClient& client, Json parameters)
+{
     co_return lateFeeAdjustmentFromRow(
         co_await client.rpc(QStringLiteral("waive_late_fee_charge"), std::move(parameters)));
 }
 
-QCoro::Task<QList<LateFeeGenerationResult>> callGenerate(SupabaseClient& client, QString workspaceId) {
+QCoro::Task<QList<LateFeeGenerationResult>> callGenerate(SupabaseClient& client, QString workspaceId)
+{
     Json parameters = Json::object();
     parameters["p_workspace_id"] = textValue(workspaceId);
     co_return mapRows(co_await client.rpc(QStringLiteral("generate_late_fees"), std::move(parameters)),
@@ -93,20 +97,24 @@ QCoro::Task<QList<LateFeeGenerationResult>> callGenerate(SupabaseClient& client,
 } // namespace
 
 SupabaseLateFeeRepository::SupabaseLateFeeRepository(SupabaseClient& client)
-    : m_client(client) {}
+    : m_client(client)
+{
+}
 
-QString SupabaseLateFeeRepository::messageFor(const BackendError& error) {
+QString SupabaseLateFeeRepository::messageFor(const BackendError& error)
+{
     return chooseErrorMessage(error, kRules, kFallback);
 }
 
-QCoro::Task<std::optional<LateFeeRule>> SupabaseLateFeeRepository::getRule(QString tenancyId) {
+QCoro::Task<std::optional<LateFeeRule>> SupabaseLateFeeRepository::getRule(QString tenancyId)
+{
     co_return co_await guarded<LateFeeFailure>(&messageFor, fetchRule(m_client, std::move(tenancyId)));
 }
 
 QCoro::Task<LateFeeRule> SupabaseLateFeeRepository::createRule(QString workspaceId, QString tenancyId,
                                                                LateFeeType feeType, qint64 feeValue,
-                                                               int gracePeriodDays,
-                                                               std::optional<qint64> capMinorUnits) {
+                                                               int gracePeriodDays, std::optional<qint64> capMinorUnits)
+{
     Json row = Json::object();
     row["workspace_id"] = textValue(workspaceId);
     row["tenancy_id"] = textValue(tenancyId);
@@ -118,9 +126,9 @@ QCoro::Task<LateFeeRule> SupabaseLateFeeRepository::createRule(QString workspace
     co_return co_await guarded<LateFeeFailure>(&messageFor, writeRule(std::move(query)));
 }
 
-QCoro::Task<LateFeeRule> SupabaseLateFeeRepository::updateRule(QString ruleId, LateFeeType feeType,
-                                                               qint64 feeValue, int gracePeriodDays,
-                                                               std::optional<qint64> capMinorUnits) {
+QCoro::Task<LateFeeRule> SupabaseLateFeeRepository::updateRule(QString ruleId, LateFeeType feeType, qint64 feeValue,
+                                                               int gracePeriodDays, std::optional<qint64> capMinorUnits)
+{
     PostgrestQuery query = m_client.from(QStringLiteral("late_fee_rules"));
     query.update(lateFeeRuleToRow(feeType, feeValue, gracePeriodDays, capMinorUnits))
         .eq(QStringLiteral("id"), ruleId)
@@ -129,15 +137,16 @@ QCoro::Task<LateFeeRule> SupabaseLateFeeRepository::updateRule(QString ruleId, L
 }
 
 QCoro::Task<QList<LateFeeCharge>> SupabaseLateFeeRepository::getCharges(QString workspaceId,
-                                                                        std::optional<QString> tenancyId) {
-    co_return co_await guarded<LateFeeFailure>(
-        &messageFor, fetchCharges(m_client, std::move(workspaceId), std::move(tenancyId)));
+                                                                        std::optional<QString> tenancyId)
+{
+    co_return co_await guarded<LateFeeFailure>(&messageFor,
+                                               fetchCharges(m_client, std::move(workspaceId), std::move(tenancyId)));
 }
 
-QCoro::Task<LateFeeAdjustment> SupabaseLateFeeRepository::waiveCharge(QString workspaceId,
-                                                                      QString lateFeeChargeId,
+QCoro::Task<LateFeeAdjustment> SupabaseLateFeeRepository::waiveCharge(QString workspaceId, QString lateFeeChargeId,
                                                                       LateFeeAdjustmentReason reasonCode,
-                                                                      QString reason) {
+                                                                      QString reason)
+{
     Json parameters = Json::object();
     parameters["p_workspace_id"] = textValue(workspaceId);
     parameters["p_late_fee_charge_id"] = textValue(lateFeeChargeId);
@@ -146,6 +155,7 @@ QCoro::Task<LateFeeAdjustment> SupabaseLateFeeRepository::waiveCharge(QString wo
     co_return co_await guarded<LateFeeFailure>(&messageFor, callWaive(m_client, std::move(parameters)));
 }
 
-QCoro::Task<QList<LateFeeGenerationResult>> SupabaseLateFeeRepository::generateLateFees(QString workspaceId) {
+QCoro::Task<QList<LateFeeGenerationResult>> SupabaseLateFeeRepository::generateLateFees(QString workspaceId)
+{
     co_return co_await guarded<LateFeeFailure>(&messageFor, callGenerate(m_client, std::move(workspaceId)));
 }

@@ -12,11 +12,10 @@ public:
     explicit SupabaseLateFeeRepository(SupabaseClient& client);
 
     QCoro::Task<std::optional<LateFeeRule>> getRule(QString tenancyId) override;
-    QCoro::Task<LateFeeRule> createRule(QString workspaceId, QString tenancyId, LateFeeType feeType,
-                                        qint64 feeValue, int gracePeriodDays,
-                                        std::optional<qint64> capMinorUnits) override;
-    QCoro::Task<LateFeeRule> updateRule(QString ruleId, LateFeeType feeType, qint64 feeValue,
+    QCoro::Task<LateFeeRule> createRule(QString workspaceId, QString tenancyId, LateFeeType feeType, qint64 feeValue,
                                         int gracePeriodDays, std::optional<qint64> capMinorUnits) override;
+    QCoro::Task<LateFeeRule> updateRule(QString ruleId, LateFeeType feeType, qint64 feeValue, int gracePeriodDays,
+                                        std::optional<qint64> capMinorUnits) override;
     QCoro::Task<QList<LateFeeCharge>> getCharges(QString workspaceId,
                                                  std::optional<QString> tenancyId = std::nullopt) override;
     QCoro::Task<LateFeeAdjustment> waiveCharge(QString workspaceId, QString lateFeeChargeId,

@@ -21,7 +21,8 @@ constexpr ErrorMessageRule kRules[] = {
 constexpr const char* kFallback = "Something went wrong saving this charge. Please try again.";
 
 QCoro::Task<QList<OtherCharge>> fetchCharges(SupabaseClient& client, QString workspaceId,
-                                             std::optional<QString> tenancyId) {
+                                             std::optional<QString> tenancyId)
+{
     PostgrestQuery query = client.from(QStringLiteral("other_charges"));
     query.select().eq(QStringLiteral("workspace_id"), workspaceId);
     if (tenancyId)
@@ -30,35 +31,39 @@ QCoro::Task<QList<OtherCharge>> fetchCharges(SupabaseClient& client, QString wor
     co_return co_await mappedRows(std::move(query), &otherChargeFromRow);
 }
 
-QCoro::Task<OtherCharge> callCreateOtherCharge(SupabaseClient& client, Json parameters) {
-    co_return otherChargeFromRow(
-        co_await client.rpc(QStringLiteral("create_other_charge"), std::move(parameters)));
+QCoro::Task<OtherCharge> callCreateOtherCharge(SupabaseClient& client, Json parameters)
+{
+    co_return otherChargeFromRow(co_await client.rpc(QStringLiteral("create_other_charge"), std::move(parameters)));
 }
 
 } // namespace
 
 SupabaseOtherChargeRepository::SupabaseOtherChargeRepository(SupabaseClient& client)
-    : m_client(client) {}
+    : m_client(client)
+{
+}
 
-QString SupabaseOtherChargeRepository::messageFor(const BackendError& error) {
+QString SupabaseOtherChargeRepository::messageFor(const BackendError& error)
+{
     return chooseErrorMessage(error, kRules, kFallback);
 }
 
 QCoro::Task<QList<OtherCharge>> SupabaseOtherChargeRepository::getCharges(QString workspaceId,
-                                                                          std::optional<QString> tenancyId) {
+                                                                          std::optional<QString> tenancyId)
+{
     co_return co_await guarded<OtherChargeFailure>(
         &messageFor, fetchCharges(m_client, std::move(workspaceId), std::move(tenancyId)));
 }
 
-QCoro::Task<OtherCharge>
-SupabaseOtherChargeRepository::createOtherCharge(QString workspaceId, QString tenancyId, QString description,
-                                                 qint64 amountMinorUnits, QDate chargeDate) {
+QCoro::Task<OtherCharge> SupabaseOtherChargeRepository::createOtherCharge(QString workspaceId, QString tenancyId,
+                                                                          QString description, qint64 amountMinorUnits,
+                                                                          QDate chargeDate)
+{
     Json parameters = Json::object();
     parameters["p_workspace_id"] = textValue(workspaceId);
     parameters["p_tenancy_id"] = textValue(tenancyId);
     parameters["p_description"] = textValue(description);
     parameters["p_amount_minor_units"] = amountMinorUnits;
     parameters["p_charge_date"] = textValue(dateOnly(chargeDate));
-    co_return co_await guarded<OtherChargeFailure>(&messageFor,
-                                                   callCreateOtherCharge(m_client, std::move(parameters)));
+    co_return co_await guarded<OtherChargeFailure>(&messageFor, callCreateOtherCharge(m_client, std::move(parameters)));
 }

@@ -16,8 +16,7 @@ public:
     QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayment(QString paymentId) override;
     QCoro::Task<QList<PaymentAllocation>> getAllocationsForPayments(QString workspaceId, QStringList paymentIds,
                                                                     RowsRead rowsRead = {}) override;
-    QCoro::Task<QList<PaymentAllocation>> getAllocationsForCharges(QString workspaceId,
-                                                                   QStringList chargeIds) override;
+    QCoro::Task<QList<PaymentAllocation>> getAllocationsForCharges(QString workspaceId, QStringList chargeIds) override;
     QCoro::Task<QList<PaymentAllocation>> getAllocationsForWorkspace(QString workspaceId) override;
 
     // The sentence of a PaymentAllocationFailure for a back-end error.

@@ -13,7 +13,8 @@ constexpr ErrorMessageRule kRules[] = {
 };
 constexpr const char* kFallback = "Something went wrong loading this receipt. Please try again.";
 
-QCoro::Task<std::optional<PaymentReceiptSnapshot>> fetchSnapshot(SupabaseClient& client, QString paymentId) {
+QCoro::Task<std::optional<PaymentReceiptSnapshot>> fetchSnapshot(SupabaseClient& client, QString paymentId)
+{
     PostgrestQuery query = client.from(QStringLiteral("payment_receipt_snapshots"));
     query.select().eq(QStringLiteral("payment_id"), paymentId);
     const std::optional<Json> row = co_await query.maybeSingle();
@@ -25,14 +26,18 @@ QCoro::Task<std::optional<PaymentReceiptSnapshot>> fetchSnapshot(SupabaseClient&
 } // namespace
 
 SupabasePaymentReceiptSnapshotRepository::SupabasePaymentReceiptSnapshotRepository(SupabaseClient& client)
-    : m_client(client) {}
+    : m_client(client)
+{
+}
 
-QString SupabasePaymentReceiptSnapshotRepository::messageFor(const BackendError& error) {
+QString SupabasePaymentReceiptSnapshotRepository::messageFor(const BackendError& error)
+{
     return chooseErrorMessage(error, kRules, kFallback);
 }
 
 QCoro::Task<std::optional<PaymentReceiptSnapshot>>
-SupabasePaymentReceiptSnapshotRepository::getSnapshot(QString paymentId) {
+SupabasePaymentReceiptSnapshotRepository::getSnapshot(QString paymentId)
+{
     co_return co_await guarded<PaymentReceiptSnapshotFailure>(&messageFor,
                                                               fetchSnapshot(m_client, std::move(paymentId)));
 }

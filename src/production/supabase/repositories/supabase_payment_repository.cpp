@@ -12,8 +12,7 @@
 namespace {
 
 constexpr const char* kTenancyNotFound = "That tenancy could not be found. Please try again.";
-constexpr const char* kAboveOutstanding =
-    "That amount is more than this charge's remaining outstanding balance.";
+constexpr const char* kAboveOutstanding = "That amount is more than this charge's remaining outstanding balance.";
 
 constexpr ErrorMessageRule kRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
@@ -26,9 +25,7 @@ constexpr ErrorMessageRule kRules[] = {
     {"P0001", {"rent charge", "not found"}, "That rent charge could not be found. Please try again."},
     {"P0001", {"utility charge", "not found"}, "That utility charge could not be found. Please try again."},
     {"P0001", {"not payable"}, "That utility charge cannot be paid yet. Please try again."},
-    {"P0001",
-     {"exceed payment amount"},
-     "That amount is more than this payment's remaining unallocated balance."},
+    {"P0001", {"exceed payment amount"}, "That amount is more than this payment's remaining unallocated balance."},
     {"P0001", {"exceed rent charge amount"}, kAboveOutstanding},
     {"P0001", {"exceed utility charge amount"}, kAboveOutstanding},
     {"P0001",
@@ -37,9 +34,9 @@ constexpr ErrorMessageRule kRules[] = {
 };
 constexpr const char* kFallback = "Something went wrong recording this payment. Please try again.";
 
-QCoro::Task<QList<Payment>> fetchPayments(SupabaseClient& client, QString workspaceId,
-                                          std::optional<QString> tenancyId, std::optional<int> count,
-                                          RowsRead rowsRead = {}) {
+QCoro::Task<QList<Payment>> fetchPayments(SupabaseClient& client, QString workspaceId, std::optional<QString> tenancyId,
+                                          std::optional<int> count, RowsRead rowsRead = {})
+{
     PostgrestQuery query = client.from(QStringLiteral("payments"));
     query.select().eq(QStringLiteral("workspace_id"), workspaceId);
     if (tenancyId)
@@ -52,7 +49,8 @@ QCoro::Task<QList<Payment>> fetchPayments(SupabaseClient& client, QString worksp
     co_return co_await mappedRows(std::move(query), &paymentFromRow, std::move(rowsRead));
 }
 
-QCoro::Task<Payment> callRecordPayment(SupabaseClient& client, Json parameters) {
+QCoro::Task<Payment> callRecordPayment(SupabaseClient& client, Json parameters)
+{
     co_return paymentFromRow(
         co_await client.rpc(QStringLiteral("record_payment_with_allocations"), std::move(parameters)));
 }
@@ -60,9 +58,12 @@ QCoro::Task<Payment> callRecordPayment(SupabaseClient& client, Json parameters) 
 } // namespace
 
 SupabasePaymentRepository::SupabasePaymentRepository(SupabaseClient& client)
-    : m_client(client) {}
+    : m_client(client)
+{
+}
 
-QString SupabasePaymentRepository::messageFor(const BackendError& error) {
+QString SupabasePaymentRepository::messageFor(const BackendError& error)
+{
     return chooseErrorMessage(error, kRules, kFallback);
 }
 
@@ -71,7 +72,8 @@ Json SupabasePaymentRepository::recordPaymentParameters(const QString& workspace
                                                         const QDateTime& paidAt,
                                                         const std::optional<QString>& referenceNote,
                                                         const QList<PaymentAllocationLine>& allocations,
-                                                        const std::optional<QString>& paymentKey) {
+                                                        const std::optional<QString>& paymentKey)
+{
     Json lines = Json::array();
     for (const PaymentAllocationLine& allocation : allocations) {
         Json line = Json::object();
@@ -94,26 +96,27 @@ Json SupabasePaymentRepository::recordPaymentParameters(const QString& workspace
 }
 
 QCoro::Task<QList<Payment>> SupabasePaymentRepository::getPayments(QString workspaceId,
-                                                                   std::optional<QString> tenancyId,
-                                                                   RowsRead rowsRead) {
-    co_return co_await guarded<PaymentFailure>(&messageFor, fetchPayments(m_client, std::move(workspaceId),
-                                                                          std::move(tenancyId), std::nullopt,
-                                                                          std::move(rowsRead)));
+                                                                   std::optional<QString> tenancyId, RowsRead rowsRead)
+{
+    co_return co_await guarded<PaymentFailure>(
+        &messageFor,
+        fetchPayments(m_client, std::move(workspaceId), std::move(tenancyId), std::nullopt, std::move(rowsRead)));
 }
 
-QCoro::Task<QList<Payment>> SupabasePaymentRepository::getLatestPayments(QString workspaceId, int count) {
+QCoro::Task<QList<Payment>> SupabasePaymentRepository::getLatestPayments(QString workspaceId, int count)
+{
     if (count <= 0)
         co_return {};
-    co_return co_await guarded<PaymentFailure>(
-        &messageFor, fetchPayments(m_client, std::move(workspaceId), std::nullopt, count));
+    co_return co_await guarded<PaymentFailure>(&messageFor,
+                                               fetchPayments(m_client, std::move(workspaceId), std::nullopt, count));
 }
 
 QCoro::Task<Payment> SupabasePaymentRepository::recordPaymentWithAllocations(
     QString workspaceId, QString tenancyId, qint64 amountMinorUnits, PaymentMethod method, QDateTime paidAt,
-    std::optional<QString> referenceNote, QList<PaymentAllocationLine> allocations,
-    std::optional<QString> paymentKey) {
+    std::optional<QString> referenceNote, QList<PaymentAllocationLine> allocations, std::optional<QString> paymentKey)
+{
     co_return co_await guarded<PaymentFailure>(
         &messageFor,
-        callRecordPayment(m_client, recordPaymentParameters(workspaceId, tenancyId, amountMinorUnits, method,
-                                                            paidAt, referenceNote, allocations, paymentKey)));
+        callRecordPayment(m_client, recordPaymentParameters(workspaceId, tenancyId, amountMinorUnits, method, paidAt,
+                                                            referenceNote, allocations, paymentKey)));
 }

@@ -15,17 +15,17 @@ public:
     QCoro::Task<QList<Payment>> getPayments(QString workspaceId, std::optional<QString> tenancyId = std::nullopt,
                                             RowsRead rowsRead = {}) override;
     QCoro::Task<QList<Payment>> getLatestPayments(QString workspaceId, int count) override;
-    QCoro::Task<Payment> recordPaymentWithAllocations(QString workspaceId, QString tenancyId,
-                                                      qint64 amountMinorUnits, PaymentMethod method,
-                                                      QDateTime paidAt, std::optional<QString> referenceNote,
+    QCoro::Task<Payment> recordPaymentWithAllocations(QString workspaceId, QString tenancyId, qint64 amountMinorUnits,
+                                                      PaymentMethod method, QDateTime paidAt,
+                                                      std::optional<QString> referenceNote,
                                                       QList<PaymentAllocationLine> allocations,
                                                       std::optional<QString> paymentKey = std::nullopt) override;
 
     // The parameters of record_payment_with_allocations, in the order they are sent; the key only
     // when there is one.
-    static Json recordPaymentParameters(const QString& workspaceId, const QString& tenancyId,
-                                        qint64 amountMinorUnits, PaymentMethod method,
-                                        const QDateTime& paidAt, const std::optional<QString>& referenceNote,
+    static Json recordPaymentParameters(const QString& workspaceId, const QString& tenancyId, qint64 amountMinorUnits,
+                                        PaymentMethod method, const QDateTime& paidAt,
+                                        const std::optional<QString>& referenceNote,
                                         const QList<PaymentAllocationLine>& allocations,
                                         const std::optional<QString>& paymentKey = std::nullopt);
 

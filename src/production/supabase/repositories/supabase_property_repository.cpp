@@ -43,8 +43,7 @@ QCoro::Task<std::optional<Property>> SupabasePropertyRepository::getProperty(QSt
 }
 
 QCoro::Task<Property> SupabasePropertyRepository::createProperty(QString name, PropertyType type,
-                                                                 std::optional<QString> location,
-                                                                 QString workspaceId)
+                                                                 std::optional<QString> location, QString workspaceId)
 {
     Json values = Json::object();
     values["workspace_id"] = textValue(workspaceId);

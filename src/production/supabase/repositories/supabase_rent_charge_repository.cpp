@@ -24,7 +24,8 @@ constexpr ErrorMessageRule kRules[] = {
 constexpr const char* kFallback = "Something went wrong saving this rent charge. Please try again.";
 
 QCoro::Task<QList<RentCharge>> fetchRentCharges(SupabaseClient& client, QString workspaceId,
-                                                std::optional<QString> tenancyId, RowsRead rowsRead) {
+                                                std::optional<QString> tenancyId, RowsRead rowsRead)
+{
     PostgrestQuery query = client.from(QStringLiteral("rent_charges"));
     query.select().eq(QStringLiteral("workspace_id"), workspaceId);
     if (tenancyId)
@@ -33,13 +34,13 @@ QCoro::Task<QList<RentCharge>> fetchRentCharges(SupabaseClient& client, QString 
     co_return co_await mappedRows(std::move(query), &rentChargeFromRow, std::move(rowsRead));
 }
 
-QCoro::Task<RentCharge> callCreateRentCharge(SupabaseClient& client, Json parameters) {
-    co_return rentChargeFromRow(
-        co_await client.rpc(QStringLiteral("create_rent_charge"), std::move(parameters)));
+QCoro::Task<RentCharge> callCreateRentCharge(SupabaseClient& client, Json parameters)
+{
+    co_return rentChargeFromRow(co_await client.rpc(QStringLiteral("create_rent_charge"), std::move(parameters)));
 }
 
-QCoro::Task<QList<RentChargeGenerationResult>> callGenerateDueCharges(SupabaseClient& client,
-                                                                      QString workspaceId) {
+QCoro::Task<QList<RentChargeGenerationResult>> callGenerateDueCharges(SupabaseClient& client, QString workspaceId)
+{
     Json parameters = Json::object();
     parameters["p_workspace_id"] = textValue(workspaceId);
     co_return mapRows(co_await client.rpc(QStringLiteral("generate_due_rent_charges"), std::move(parameters)),
@@ -49,29 +50,32 @@ QCoro::Task<QList<RentChargeGenerationResult>> callGenerateDueCharges(SupabaseCl
 } // namespace
 
 SupabaseRentChargeRepository::SupabaseRentChargeRepository(SupabaseClient& client)
-    : m_client(client) {}
+    : m_client(client)
+{
+}
 
-QString SupabaseRentChargeRepository::messageFor(const BackendError& error) {
+QString SupabaseRentChargeRepository::messageFor(const BackendError& error)
+{
     return chooseErrorMessage(error, kRules, kFallback);
 }
 
 QCoro::Task<QList<RentCharge>>
-SupabaseRentChargeRepository::getRentCharges(QString workspaceId, std::optional<QString> tenancyId,
-                                             RowsRead rowsRead) {
+SupabaseRentChargeRepository::getRentCharges(QString workspaceId, std::optional<QString> tenancyId, RowsRead rowsRead)
+{
     co_return co_await guarded<RentChargeFailure>(
         &messageFor, fetchRentCharges(m_client, std::move(workspaceId), std::move(tenancyId), std::move(rowsRead)));
 }
 
 QCoro::Task<RentCharge> SupabaseRentChargeRepository::createRentCharge(QString workspaceId, QString tenancyId,
-                                                                       qint64 amountMinorUnits,
-                                                                       QDate dueDate) {
+                                                                       qint64 amountMinorUnits, QDate dueDate)
+{
     co_return co_await guarded<RentChargeFailure>(
-        &messageFor, callCreateRentCharge(
-                         m_client, rentChargeToRpcParams(amountMinorUnits, dueDate, tenancyId, workspaceId)));
+        &messageFor,
+        callCreateRentCharge(m_client, rentChargeToRpcParams(amountMinorUnits, dueDate, tenancyId, workspaceId)));
 }
 
-QCoro::Task<QList<RentChargeGenerationResult>>
-SupabaseRentChargeRepository::generateDueCharges(QString workspaceId) {
+QCoro::Task<QList<RentChargeGenerationResult>> SupabaseRentChargeRepository::generateDueCharges(QString workspaceId)
+{
     co_return co_await guarded<RentChargeFailure>(&messageFor,
                                                   callGenerateDueCharges(m_client, std::move(workspaceId)));
 }

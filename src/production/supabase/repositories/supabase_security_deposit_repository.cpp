@@ -16,12 +16,8 @@ constexpr ErrorMessageRule kRules[] = {
     {"23505", {}, "This tenancy already has a security deposit."},
     {"23503", {}, "That unit and tenancy do not match. Please try again."},
     {"23514", {"deduction_reason_chk"}, "Enter a reason for this deduction."},
-    {"P0001",
-     {"already settled"},
-     "This security deposit is already settled — no further transactions are allowed."},
-    {"P0001",
-     {"insufficient active refundable balance"},
-     "That amount is more than the current refundable balance."},
+    {"P0001", {"already settled"}, "This security deposit is already settled — no further transactions are allowed."},
+    {"P0001", {"insufficient active refundable balance"}, "That amount is more than the current refundable balance."},
     {"P0001",
      {"still refundable"},
      "This deposit still has a refundable balance — record a final deduction or refund before settling."},
@@ -30,13 +26,10 @@ constexpr ErrorMessageRule kRules[] = {
 };
 constexpr const char* kFallback = "Something went wrong saving this. Please try again.";
 
-QCoro::Task<std::optional<SecurityDeposit>> fetchDeposit(SupabaseClient& client, QString workspaceId,
-                                                         QString tenancyId) {
+QCoro::Task<std::optional<SecurityDeposit>> fetchDeposit(SupabaseClient& client, QString workspaceId, QString tenancyId)
+{
     PostgrestQuery query = client.from(QStringLiteral("security_deposits"));
-    query.select()
-        .eq(QStringLiteral("workspace_id"), workspaceId)
-        .eq(QStringLiteral("tenancy_id"), tenancyId)
-        .limit(1);
+    query.select().eq(QStringLiteral("workspace_id"), workspaceId).eq(QStringLiteral("tenancy_id"), tenancyId).limit(1);
     const Json rows = co_await query.execute();
     const QList<SecurityDeposit> deposits = mapRows(rows, securityDepositFromRow);
     if (deposits.isEmpty())
@@ -44,7 +37,8 @@ QCoro::Task<std::optional<SecurityDeposit>> fetchDeposit(SupabaseClient& client,
     co_return deposits.first();
 }
 
-QCoro::Task<QList<SecurityDepositTransaction>> fetchTransactions(SupabaseClient& client, QString depositId) {
+QCoro::Task<QList<SecurityDepositTransaction>> fetchTransactions(SupabaseClient& client, QString depositId)
+{
     PostgrestQuery query = client.from(QStringLiteral("security_deposit_transactions"));
     query.select()
         .eq(QStringLiteral("security_deposit_id"), depositId)
@@ -54,39 +48,44 @@ QCoro::Task<QList<SecurityDepositTransaction>> fetchTransactions(SupabaseClient&
     co_return co_await mappedRows(std::move(query), &securityDepositTransactionFromRow);
 }
 
-QCoro::Task<SecurityDeposit> writeDeposit(PostgrestQuery query) {
+QCoro::Task<SecurityDeposit> writeDeposit(PostgrestQuery query)
+{
     co_return securityDepositFromRow(co_await query.single());
 }
 
-QCoro::Task<SecurityDepositTransaction> writeTransaction(PostgrestQuery query) {
+QCoro::Task<SecurityDepositTransaction> writeTransaction(PostgrestQuery query)
+{
     co_return securityDepositTransactionFromRow(co_await query.single());
 }
 
 } // namespace
 
 SupabaseSecurityDepositRepository::SupabaseSecurityDepositRepository(SupabaseClient& client)
-    : m_client(client) {}
+    : m_client(client)
+{
+}
 
-QString SupabaseSecurityDepositRepository::messageFor(const BackendError& error) {
+QString SupabaseSecurityDepositRepository::messageFor(const BackendError& error)
+{
     return chooseErrorMessage(error, kRules, kFallback);
 }
 
 QCoro::Task<std::optional<SecurityDeposit>> SupabaseSecurityDepositRepository::getDeposit(QString workspaceId,
-                                                                                          QString tenancyId) {
+                                                                                          QString tenancyId)
+{
     co_return co_await guarded<SecurityDepositFailure>(
         &messageFor, fetchDeposit(m_client, std::move(workspaceId), std::move(tenancyId)));
 }
 
-QCoro::Task<QList<SecurityDepositTransaction>>
-SupabaseSecurityDepositRepository::getTransactions(QString depositId) {
-    co_return co_await guarded<SecurityDepositFailure>(&messageFor,
-                                                       fetchTransactions(m_client, std::move(depositId)));
+QCoro::Task<QList<SecurityDepositTransaction>> SupabaseSecurityDepositRepository::getTransactions(QString depositId)
+{
+    co_return co_await guarded<SecurityDepositFailure>(&messageFor, fetchTransactions(m_client, std::move(depositId)));
 }
 
-QCoro::Task<SecurityDeposit> SupabaseSecurityDepositRepository::createDeposit(QString workspaceId,
-                                                                              QString unitId,
+QCoro::Task<SecurityDeposit> SupabaseSecurityDepositRepository::createDeposit(QString workspaceId, QString unitId,
                                                                               QString tenancyId,
-                                                                              qint64 agreedAmountMinorUnits) {
+                                                                              qint64 agreedAmountMinorUnits)
+{
     Json row = Json::object();
     row["workspace_id"] = textValue(workspaceId);
     row["unit_id"] = textValue(unitId);
@@ -97,9 +96,11 @@ QCoro::Task<SecurityDeposit> SupabaseSecurityDepositRepository::createDeposit(QS
     co_return co_await guarded<SecurityDepositFailure>(&messageFor, writeDeposit(std::move(query)));
 }
 
-QCoro::Task<SecurityDepositTransaction> SupabaseSecurityDepositRepository::addTransaction(
-    QString workspaceId, QString depositId, SecurityDepositTransactionType type, qint64 amountMinorUnits,
-    QDate transactionDate, std::optional<QString> reason) {
+QCoro::Task<SecurityDepositTransaction>
+SupabaseSecurityDepositRepository::addTransaction(QString workspaceId, QString depositId,
+                                                  SecurityDepositTransactionType type, qint64 amountMinorUnits,
+                                                  QDate transactionDate, std::optional<QString> reason)
+{
     Json row = Json::object();
     row["workspace_id"] = textValue(workspaceId);
     row["security_deposit_id"] = textValue(depositId);
@@ -112,7 +113,8 @@ QCoro::Task<SecurityDepositTransaction> SupabaseSecurityDepositRepository::addTr
     co_return co_await guarded<SecurityDepositFailure>(&messageFor, writeTransaction(std::move(query)));
 }
 
-QCoro::Task<SecurityDeposit> SupabaseSecurityDepositRepository::settle(QString depositId) {
+QCoro::Task<SecurityDeposit> SupabaseSecurityDepositRepository::settle(QString depositId)
+{
     Json row = Json::object();
     row["state"] = "settled";
     PostgrestQuery query = m_client.from(QStringLiteral("security_deposits"));

@@ -16,8 +16,8 @@ public:
     QCoro::Task<SecurityDeposit> createDeposit(QString workspaceId, QString unitId, QString tenancyId,
                                                qint64 agreedAmountMinorUnits) override;
     QCoro::Task<SecurityDepositTransaction> addTransaction(QString workspaceId, QString depositId,
-                                                           SecurityDepositTransactionType type,
-                                                           qint64 amountMinorUnits, QDate transactionDate,
+                                                           SecurityDepositTransactionType type, qint64 amountMinorUnits,
+                                                           QDate transactionDate,
                                                            std::optional<QString> reason) override;
     QCoro::Task<SecurityDeposit> settle(QString depositId) override;
 

@@ -56,8 +56,7 @@ QString SupabaseTenancyRepository::messageFor(const BackendError& error)
     return QString::fromLatin1(kFallbackMessage);
 }
 
-QCoro::Task<QList<Tenancy>> SupabaseTenancyRepository::getTenancies(QString workspaceId,
-                                                                    std::optional<QString> unitId)
+QCoro::Task<QList<Tenancy>> SupabaseTenancyRepository::getTenancies(QString workspaceId, std::optional<QString> unitId)
 {
     PostgrestQuery query = m_client.from(kTable).select(kAllColumns).eq(QStringLiteral("workspace_id"), workspaceId);
     if (unitId)

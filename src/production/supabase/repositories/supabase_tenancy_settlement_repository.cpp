@@ -20,64 +20,60 @@ constexpr ErrorMessageRule kRules[] = {
      {"is in the future"},
      "Move-out date cannot be in the future. Settle on or after the actual move-out date."},
     {"P0001", {"before this tenancy"}, "Move-out date can't be before this tenancy started."},
-    {"P0001",
-     {"exceeds available deposit balance"},
-     "That amount is more than this deposit's remaining balance."},
+    {"P0001", {"exceeds available deposit balance"}, "That amount is more than this deposit's remaining balance."},
     {"P0001", {"must not be negative"}, "Enter a valid deposit amount."},
     {"P0001",
      {"duplicate", "deposit allocation"},
      "That allocation was submitted twice — please reload and try again."},
-    {"P0001",
-     {"no current-cycle rent liability"},
-     "There is no current-cycle rent charge to apply a deposit to."},
-    {"P0001",
-     {"exceeds current-cycle rent"},
-     "That amount is more than the current cycle's remaining rent balance."},
+    {"P0001", {"no current-cycle rent liability"}, "There is no current-cycle rent charge to apply a deposit to."},
+    {"P0001", {"exceeds current-cycle rent"}, "That amount is more than the current cycle's remaining rent balance."},
     {"P0001",
      {"does not belong to this tenancy"},
      "That charge could not be found for this tenancy. Please reload and try again."},
-    {"P0001",
-     {"exceeds", "real outstanding"},
-     "That amount is more than this charge's remaining outstanding balance."},
+    {"P0001", {"exceeds", "real outstanding"}, "That amount is more than this charge's remaining outstanding balance."},
     {"P0001", {"via is_current_cycle"}, "Please reload and try again."},
     {"P0001", {"not found"}, "That could not be found. Please try again."},
 };
 constexpr const char* kFallback = "Something went wrong settling this tenancy. Please try again.";
 
-QCoro::Task<SettlementPreview> callPreview(SupabaseClient& client, Json parameters) {
-    const Json rows =
-        co_await client.rpc(QStringLiteral("preview_tenancy_settlement"), std::move(parameters));
+QCoro::Task<SettlementPreview> callPreview(SupabaseClient& client, Json parameters)
+{
+    const Json rows = co_await client.rpc(QStringLiteral("preview_tenancy_settlement"), std::move(parameters));
     if (!rows.is_array() || rows.size() != 1) {
-        throw RowTypeError(
-            "preview_tenancy_settlement: expected exactly one row, got " +
-            (rows.is_array() ? std::to_string(rows.size()) + " rows" : std::string(rows.type_name())));
+        throw RowTypeError("preview_tenancy_settlement: expected exactly one row, got " +
+                           (rows.is_array() ? std::to_string(rows.size()) + " rows" : std::string(rows.type_name())));
     }
     co_return settlementPreviewFromRow(rows.front());
 }
 
-QCoro::Task<TenancySettlement> callSettle(SupabaseClient& client, Json parameters) {
+QCoro::Task<TenancySettlement> callSettle(SupabaseClient& client, Json parameters)
+{
     co_return tenancySettlementFromRow(
         co_await client.rpc(QStringLiteral("settle_tenancy_move_out"), std::move(parameters)));
 }
 
-QCoro::Task<QList<SettlementStatementLine>> callStatementLines(SupabaseClient& client, Json parameters) {
-    co_return mapRows(
-        co_await client.rpc(QStringLiteral("get_settlement_statement_lines"), std::move(parameters)),
-        settlementStatementLineFromRow);
+QCoro::Task<QList<SettlementStatementLine>> callStatementLines(SupabaseClient& client, Json parameters)
+{
+    co_return mapRows(co_await client.rpc(QStringLiteral("get_settlement_statement_lines"), std::move(parameters)),
+                      settlementStatementLineFromRow);
 }
 
 } // namespace
 
 SupabaseTenancySettlementRepository::SupabaseTenancySettlementRepository(SupabaseClient& client)
-    : m_client(client) {}
+    : m_client(client)
+{
+}
 
-QString SupabaseTenancySettlementRepository::messageFor(const BackendError& error) {
+QString SupabaseTenancySettlementRepository::messageFor(const BackendError& error)
+{
     return chooseErrorMessage(error, kRules, kFallback);
 }
 
-Json SupabaseTenancySettlementRepository::settleParameters(
-    const QString& workspaceId, const QString& tenancyId, const QDate& moveOutDate,
-    const QList<DepositAllocationLine>& depositAllocations) {
+Json SupabaseTenancySettlementRepository::settleParameters(const QString& workspaceId, const QString& tenancyId,
+                                                           const QDate& moveOutDate,
+                                                           const QList<DepositAllocationLine>& depositAllocations)
+{
     Json lines = Json::array();
     for (const DepositAllocationLine& allocation : depositAllocations) {
         Json line = Json::object();
@@ -95,27 +91,27 @@ Json SupabaseTenancySettlementRepository::settleParameters(
     return parameters;
 }
 
-QCoro::Task<SettlementPreview> SupabaseTenancySettlementRepository::previewSettlement(QString workspaceId,
-                                                                                      QString tenancyId,
-                                                                                      QDate moveOutDate) {
+QCoro::Task<SettlementPreview>
+SupabaseTenancySettlementRepository::previewSettlement(QString workspaceId, QString tenancyId, QDate moveOutDate)
+{
     Json parameters = Json::object();
     parameters["p_workspace_id"] = textValue(workspaceId);
     parameters["p_tenancy_id"] = textValue(tenancyId);
     parameters["p_move_out_date"] = textValue(dateOnly(moveOutDate));
-    co_return co_await guarded<TenancySettlementFailure>(&messageFor,
-                                                         callPreview(m_client, std::move(parameters)));
+    co_return co_await guarded<TenancySettlementFailure>(&messageFor, callPreview(m_client, std::move(parameters)));
 }
 
 QCoro::Task<TenancySettlement>
 SupabaseTenancySettlementRepository::settleMoveOut(QString workspaceId, QString tenancyId, QDate moveOutDate,
-                                                   QList<DepositAllocationLine> depositAllocations) {
+                                                   QList<DepositAllocationLine> depositAllocations)
+{
     co_return co_await guarded<TenancySettlementFailure>(
-        &messageFor,
-        callSettle(m_client, settleParameters(workspaceId, tenancyId, moveOutDate, depositAllocations)));
+        &messageFor, callSettle(m_client, settleParameters(workspaceId, tenancyId, moveOutDate, depositAllocations)));
 }
 
-QCoro::Task<QList<SettlementStatementLine>>
-SupabaseTenancySettlementRepository::getStatementLines(QString workspaceId, QString settlementId) {
+QCoro::Task<QList<SettlementStatementLine>> SupabaseTenancySettlementRepository::getStatementLines(QString workspaceId,
+                                                                                                   QString settlementId)
+{
     Json parameters = Json::object();
     parameters["p_workspace_id"] = textValue(workspaceId);
     parameters["p_settlement_id"] = textValue(settlementId);

@@ -16,12 +16,10 @@ public:
                                                      QDate moveOutDate) override;
     QCoro::Task<TenancySettlement> settleMoveOut(QString workspaceId, QString tenancyId, QDate moveOutDate,
                                                  QList<DepositAllocationLine> depositAllocations) override;
-    QCoro::Task<QList<SettlementStatementLine>> getStatementLines(QString workspaceId,
-                                                                  QString settlementId) override;
+    QCoro::Task<QList<SettlementStatementLine>> getStatementLines(QString workspaceId, QString settlementId) override;
 
     // The parameters of settle_tenancy_move_out, in the order they are sent.
-    static Json settleParameters(const QString& workspaceId, const QString& tenancyId,
-                                 const QDate& moveOutDate,
+    static Json settleParameters(const QString& workspaceId, const QString& tenancyId, const QDate& moveOutDate,
                                  const QList<DepositAllocationLine>& depositAllocations);
 
     // The sentence of a TenancySettlementFailure for a back-end error (all three operations).

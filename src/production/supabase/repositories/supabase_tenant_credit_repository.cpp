@@ -14,9 +14,7 @@ namespace {
 constexpr ErrorMessageRule kRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
     {"23514", {}, "Enter a valid amount."},
-    {"P0001",
-     {"insufficient active credit balance"},
-     "That amount is more than this credit's remaining balance."},
+    {"P0001", {"insufficient active credit balance"}, "That amount is more than this credit's remaining balance."},
     {"P0001",
      {"refund key", "already used"},
      "This refund was already recorded with other details. Close the dialog and check the refund history."},
@@ -25,22 +23,26 @@ constexpr ErrorMessageRule kRules[] = {
 };
 constexpr const char* kFallback = "Something went wrong recording this refund. Please try again.";
 
-QCoro::Task<QList<TenantCredit>> fetchCredits(PostgrestQuery query) {
+QCoro::Task<QList<TenantCredit>> fetchCredits(PostgrestQuery query)
+{
     co_return co_await mappedRows(std::move(query), &tenantCreditFromRow);
 }
 
-QCoro::Task<std::optional<TenantCredit>> fetchCredit(PostgrestQuery query) {
+QCoro::Task<std::optional<TenantCredit>> fetchCredit(PostgrestQuery query)
+{
     const std::optional<Json> row = co_await query.maybeSingle();
     if (!row)
         co_return std::nullopt;
     co_return tenantCreditFromRow(*row);
 }
 
-QCoro::Task<QList<TenantCreditTransaction>> fetchTransactions(PostgrestQuery query) {
+QCoro::Task<QList<TenantCreditTransaction>> fetchTransactions(PostgrestQuery query)
+{
     co_return co_await mappedRows(std::move(query), &tenantCreditTransactionFromRow);
 }
 
-QCoro::Task<TenantCreditTransaction> callRefund(SupabaseClient& client, Json parameters) {
+QCoro::Task<TenantCreditTransaction> callRefund(SupabaseClient& client, Json parameters)
+{
     co_return tenantCreditTransactionFromRow(
         co_await client.rpc(QStringLiteral("refund_tenant_credit"), std::move(parameters)));
 }
@@ -48,38 +50,43 @@ QCoro::Task<TenantCreditTransaction> callRefund(SupabaseClient& client, Json par
 } // namespace
 
 SupabaseTenantCreditRepository::SupabaseTenantCreditRepository(SupabaseClient& client)
-    : m_client(client) {}
+    : m_client(client)
+{
+}
 
-QString SupabaseTenantCreditRepository::messageFor(const BackendError& error) {
+QString SupabaseTenantCreditRepository::messageFor(const BackendError& error)
+{
     return chooseErrorMessage(error, kRules, kFallback);
 }
 
-QCoro::Task<QList<TenantCredit>> SupabaseTenantCreditRepository::getCreditsForWorkspace(QString workspaceId) {
+QCoro::Task<QList<TenantCredit>> SupabaseTenantCreditRepository::getCreditsForWorkspace(QString workspaceId)
+{
     PostgrestQuery query = m_client.from(QStringLiteral("tenant_credits"));
     query.select().eq(QStringLiteral("workspace_id"), workspaceId).order(QStringLiteral("created_at"));
     co_return co_await guarded<TenantCreditFailure>(&messageFor, fetchCredits(std::move(query)));
 }
 
 QCoro::Task<std::optional<TenantCredit>> SupabaseTenantCreditRepository::getCredit(QString workspaceId,
-                                                                                   QString tenancyId) {
+                                                                                   QString tenancyId)
+{
     PostgrestQuery query = m_client.from(QStringLiteral("tenant_credits"));
-    query.select()
-        .eq(QStringLiteral("workspace_id"), workspaceId)
-        .eq(QStringLiteral("tenancy_id"), tenancyId);
+    query.select().eq(QStringLiteral("workspace_id"), workspaceId).eq(QStringLiteral("tenancy_id"), tenancyId);
     co_return co_await guarded<TenantCreditFailure>(&messageFor, fetchCredit(std::move(query)));
 }
 
-QCoro::Task<QList<TenantCreditTransaction>>
-SupabaseTenantCreditRepository::getTransactions(QString creditId) {
+QCoro::Task<QList<TenantCreditTransaction>> SupabaseTenantCreditRepository::getTransactions(QString creditId)
+{
     PostgrestQuery query = m_client.from(QStringLiteral("tenant_credit_transactions"));
     query.select().eq(QStringLiteral("tenant_credit_id"), creditId).order(QStringLiteral("created_at"));
     co_return co_await guarded<TenantCreditFailure>(&messageFor, fetchTransactions(std::move(query)));
 }
 
-QCoro::Task<TenantCreditTransaction>
-SupabaseTenantCreditRepository::refundCredit(QString workspaceId, QString creditId, qint64 amountMinorUnits,
-                                             QDate transactionDate, std::optional<QString> reason,
-                                             std::optional<QString> refundKey) {
+QCoro::Task<TenantCreditTransaction> SupabaseTenantCreditRepository::refundCredit(QString workspaceId, QString creditId,
+                                                                                  qint64 amountMinorUnits,
+                                                                                  QDate transactionDate,
+                                                                                  std::optional<QString> reason,
+                                                                                  std::optional<QString> refundKey)
+{
     Json parameters = Json::object();
     parameters["p_workspace_id"] = textValue(workspaceId);
     parameters["p_tenant_credit_id"] = textValue(creditId);

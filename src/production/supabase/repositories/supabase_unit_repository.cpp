@@ -36,8 +36,7 @@ QString SupabaseUnitRepository::messageFor(const BackendError& error)
     return QString::fromLatin1(kFallbackMessage);
 }
 
-QCoro::Task<QList<RentalUnit>> SupabaseUnitRepository::getUnits(QString workspaceId,
-                                                                std::optional<QString> propertyId)
+QCoro::Task<QList<RentalUnit>> SupabaseUnitRepository::getUnits(QString workspaceId, std::optional<QString> propertyId)
 {
     PostgrestQuery query = m_client.from(kTable).select(kSelection);
     query.eq(QStringLiteral("workspace_id"), workspaceId).isNull(QStringLiteral("archived_at"));
@@ -66,10 +65,8 @@ QCoro::Task<RentalUnit> SupabaseUnitRepository::createUnit(QString label, qint64
 
 QCoro::Task<RentalUnit> SupabaseUnitRepository::updateUnit(QString unitId, QString label, qint64 monthlyRent)
 {
-    PostgrestQuery query = m_client.from(kTable)
-                               .update(unitToRow(label, monthlyRent))
-                               .select(kSelection)
-                               .eq(QStringLiteral("id"), unitId);
+    PostgrestQuery query =
+        m_client.from(kTable).update(unitToRow(label, monthlyRent)).select(kSelection).eq(QStringLiteral("id"), unitId);
     co_return co_await guarded<UnitFailure>(&messageFor, mappedSingleRow(std::move(query), &unitOfRow));
 }
 

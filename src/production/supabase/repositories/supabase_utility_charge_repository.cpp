@@ -20,9 +20,7 @@ constexpr ErrorMessageRule kRules[] = {
     {"P0001", {"tenancy", "not found"}, "That tenancy could not be found. Please try again."},
     {"23505", {}, "A bill for this billing period already exists."},
     {"23503", {}, "Something went wrong linking this tenancy. Please try again."},
-    {"23514",
-     {"utility_charges_reading_order_chk"},
-     "Current reading cannot be less than the previous reading."},
+    {"23514", {"utility_charges_reading_order_chk"}, "Current reading cannot be less than the previous reading."},
     {"23514", {"reading_non_negative"}, "Readings cannot be negative."},
     {"23514", {"rate_non_negative"}, kNegativeAmounts},
     {"23514", {"fixed_charge_non_negative"}, kNegativeAmounts},
@@ -37,7 +35,8 @@ constexpr ErrorMessageRule kRules[] = {
 constexpr const char* kFallback = "Something went wrong saving this bill. Please try again.";
 
 QCoro::Task<QList<UtilityCharge>> fetchCharges(SupabaseClient& client, QString workspaceId,
-                                               std::optional<QString> unitId, std::optional<UtilityType> utilityType) {
+                                               std::optional<QString> unitId, std::optional<UtilityType> utilityType)
+{
     PostgrestQuery query = client.from(QStringLiteral("utility_charges"));
     query.select().eq(QStringLiteral("workspace_id"), workspaceId);
     if (unitId)
@@ -48,41 +47,45 @@ QCoro::Task<QList<UtilityCharge>> fetchCharges(SupabaseClient& client, QString w
     co_return co_await mappedRows(std::move(query), &utilityChargeFromRow);
 }
 
-QCoro::Task<UtilityCharge> callCreateCharge(SupabaseClient& client, Json parameters) {
-    co_return utilityChargeFromRow(
-        co_await client.rpc(QStringLiteral("create_utility_charge"), std::move(parameters)));
+QCoro::Task<UtilityCharge> callCreateCharge(SupabaseClient& client, Json parameters)
+{
+    co_return utilityChargeFromRow(co_await client.rpc(QStringLiteral("create_utility_charge"), std::move(parameters)));
 }
 
-QCoro::Task<QList<UtilityChargeGenerationResult>> callGenerate(SupabaseClient& client, QString workspaceId) {
+QCoro::Task<QList<UtilityChargeGenerationResult>> callGenerate(SupabaseClient& client, QString workspaceId)
+{
     Json parameters = Json::object();
     parameters["p_workspace_id"] = textValue(workspaceId);
-    co_return mapRows(
-        co_await client.rpc(QStringLiteral("generate_due_utility_charges"), std::move(parameters)),
-        utilityChargeGenerationResultFromRow);
+    co_return mapRows(co_await client.rpc(QStringLiteral("generate_due_utility_charges"), std::move(parameters)),
+                      utilityChargeGenerationResultFromRow);
 }
 
 } // namespace
 
 SupabaseUtilityChargeRepository::SupabaseUtilityChargeRepository(SupabaseClient& client)
-    : m_client(client) {}
+    : m_client(client)
+{
+}
 
-QString SupabaseUtilityChargeRepository::messageFor(const BackendError& error) {
+QString SupabaseUtilityChargeRepository::messageFor(const BackendError& error)
+{
     return chooseErrorMessage(error, kRules, kFallback);
 }
 
-QCoro::Task<QList<UtilityCharge>>
-SupabaseUtilityChargeRepository::getCharges(QString workspaceId, std::optional<QString> unitId,
-                                            std::optional<UtilityType> utilityType) {
+QCoro::Task<QList<UtilityCharge>> SupabaseUtilityChargeRepository::getCharges(QString workspaceId,
+                                                                              std::optional<QString> unitId,
+                                                                              std::optional<UtilityType> utilityType)
+{
     co_return co_await guarded<UtilityChargeFailure>(
         &messageFor, fetchCharges(m_client, std::move(workspaceId), std::move(unitId), utilityType));
 }
 
 QCoro::Task<UtilityCharge> SupabaseUtilityChargeRepository::createCharge(
     QString workspaceId, QString unitId, std::optional<QString> tenancyId, UtilityType utilityType,
-    UtilityBillingMode billingMode, QDate periodStart, QDate periodEnd,
-    std::optional<qint64> previousReadingMilliUnits, std::optional<qint64> currentReadingMilliUnits,
-    std::optional<qint64> rateMinorUnits, std::optional<qint64> fixedChargeMinorUnits,
-    qint64 totalAmountMinorUnits) {
+    UtilityBillingMode billingMode, QDate periodStart, QDate periodEnd, std::optional<qint64> previousReadingMilliUnits,
+    std::optional<qint64> currentReadingMilliUnits, std::optional<qint64> rateMinorUnits,
+    std::optional<qint64> fixedChargeMinorUnits, qint64 totalAmountMinorUnits)
+{
     const UtilityBillValues bill{utilityType,
                                  billingMode,
                                  periodStart,
@@ -93,12 +96,11 @@ QCoro::Task<UtilityCharge> SupabaseUtilityChargeRepository::createCharge(
                                  fixedChargeMinorUnits,
                                  totalAmountMinorUnits};
     co_return co_await guarded<UtilityChargeFailure>(
-        &messageFor,
-        callCreateCharge(m_client, utilityChargeToRpcParams(bill, unitId, tenancyId, workspaceId)));
+        &messageFor, callCreateCharge(m_client, utilityChargeToRpcParams(bill, unitId, tenancyId, workspaceId)));
 }
 
 QCoro::Task<QList<UtilityChargeGenerationResult>>
-SupabaseUtilityChargeRepository::generateDueCharges(QString workspaceId) {
-    co_return co_await guarded<UtilityChargeFailure>(&messageFor,
-                                                     callGenerate(m_client, std::move(workspaceId)));
+SupabaseUtilityChargeRepository::generateDueCharges(QString workspaceId)
+{
+    co_return co_await guarded<UtilityChargeFailure>(&messageFor, callGenerate(m_client, std::move(workspaceId)));
 }

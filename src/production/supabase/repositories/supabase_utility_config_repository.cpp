@@ -20,7 +20,8 @@ constexpr ErrorMessageRule kRules[] = {
 };
 constexpr const char* kFallback = "Something went wrong saving this configuration. Please try again.";
 
-QCoro::Task<QList<UtilityConfig>> fetchConfigs(SupabaseClient& client, QString workspaceId, QString unitId) {
+QCoro::Task<QList<UtilityConfig>> fetchConfigs(SupabaseClient& client, QString workspaceId, QString unitId)
+{
     PostgrestQuery query = client.from(QStringLiteral("utility_configs"));
     query.select()
         .eq(QStringLiteral("workspace_id"), workspaceId)
@@ -30,43 +31,49 @@ QCoro::Task<QList<UtilityConfig>> fetchConfigs(SupabaseClient& client, QString w
     co_return co_await mappedRows(std::move(query), &utilityConfigFromRow);
 }
 
-QCoro::Task<UtilityConfig> writeConfig(PostgrestQuery query) {
+QCoro::Task<UtilityConfig> writeConfig(PostgrestQuery query)
+{
     co_return utilityConfigFromRow(co_await query.single());
 }
 
 UtilityConfigValues configValues(UtilityBillingMode billingMode, std::optional<QString> meterNumber,
                                  std::optional<qint64> defaultRateMinorUnits,
                                  std::optional<qint64> defaultFixedChargeMinorUnits,
-                                 std::optional<QDate> autoBillStartDate) {
-    return UtilityConfigValues{billingMode, std::move(meterNumber), defaultRateMinorUnits,
-                               defaultFixedChargeMinorUnits, autoBillStartDate};
+                                 std::optional<QDate> autoBillStartDate)
+{
+    return UtilityConfigValues{billingMode, std::move(meterNumber), defaultRateMinorUnits, defaultFixedChargeMinorUnits,
+                               autoBillStartDate};
 }
 
 } // namespace
 
 SupabaseUtilityConfigRepository::SupabaseUtilityConfigRepository(SupabaseClient& client)
-    : m_client(client) {}
+    : m_client(client)
+{
+}
 
-QString SupabaseUtilityConfigRepository::messageFor(const BackendError& error) {
+QString SupabaseUtilityConfigRepository::messageFor(const BackendError& error)
+{
     return chooseErrorMessage(error, kRules, kFallback);
 }
 
-QCoro::Task<QList<UtilityConfig>> SupabaseUtilityConfigRepository::getConfigs(QString workspaceId,
-                                                                              QString unitId) {
-    co_return co_await guarded<UtilityConfigFailure>(
-        &messageFor, fetchConfigs(m_client, std::move(workspaceId), std::move(unitId)));
+QCoro::Task<QList<UtilityConfig>> SupabaseUtilityConfigRepository::getConfigs(QString workspaceId, QString unitId)
+{
+    co_return co_await guarded<UtilityConfigFailure>(&messageFor,
+                                                     fetchConfigs(m_client, std::move(workspaceId), std::move(unitId)));
 }
 
 QCoro::Task<UtilityConfig> SupabaseUtilityConfigRepository::createConfig(
     QString workspaceId, QString unitId, UtilityType utilityType, UtilityBillingMode billingMode,
     std::optional<QString> meterNumber, std::optional<qint64> defaultRateMinorUnits,
-    std::optional<qint64> defaultFixedChargeMinorUnits, std::optional<QDate> autoBillStartDate) {
+    std::optional<qint64> defaultFixedChargeMinorUnits, std::optional<QDate> autoBillStartDate)
+{
     Json row = Json::object();
     row["workspace_id"] = textValue(workspaceId);
     row["unit_id"] = textValue(unitId);
-    const Json values = utilityConfigToInsertRow(
-        utilityType, configValues(billingMode, std::move(meterNumber), defaultRateMinorUnits,
-                                  defaultFixedChargeMinorUnits, autoBillStartDate));
+    const Json values =
+        utilityConfigToInsertRow(utilityType, configValues(billingMode, std::move(meterNumber), defaultRateMinorUnits,
+                                                           defaultFixedChargeMinorUnits, autoBillStartDate));
     for (const auto& [key, value] : values.items())
         row[key] = value;
     PostgrestQuery query = m_client.from(QStringLiteral("utility_configs"));
@@ -77,12 +84,12 @@ QCoro::Task<UtilityConfig> SupabaseUtilityConfigRepository::createConfig(
 QCoro::Task<UtilityConfig> SupabaseUtilityConfigRepository::updateConfig(
     QString configId, UtilityBillingMode billingMode, std::optional<QString> meterNumber,
     std::optional<qint64> defaultRateMinorUnits, std::optional<qint64> defaultFixedChargeMinorUnits,
-    std::optional<QDate> autoBillStartDate) {
+    std::optional<QDate> autoBillStartDate)
+{
     PostgrestQuery query = m_client.from(QStringLiteral("utility_configs"));
     query
-        .update(
-            utilityConfigToUpdateRow(configValues(billingMode, std::move(meterNumber), defaultRateMinorUnits,
-                                                  defaultFixedChargeMinorUnits, autoBillStartDate)))
+        .update(utilityConfigToUpdateRow(configValues(billingMode, std::move(meterNumber), defaultRateMinorUnits,
+                                                      defaultFixedChargeMinorUnits, autoBillStartDate)))
         .eq(QStringLiteral("id"), configId)
         .select();
     co_return co_await guarded<UtilityConfigFailure>(&messageFor, writeConfig(std::move(query)));

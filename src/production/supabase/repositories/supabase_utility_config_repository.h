@@ -12,8 +12,7 @@ public:
 
     QCoro::Task<QList<UtilityConfig>> getConfigs(QString workspaceId, QString unitId) override;
     QCoro::Task<UtilityConfig> createConfig(QString workspaceId, QString unitId, UtilityType utilityType,
-                                            UtilityBillingMode billingMode,
-                                            std::optional<QString> meterNumber,
+                                            UtilityBillingMode billingMode, std::optional<QString> meterNumber,
                                             std::optional<qint64> defaultRateMinorUnits,
                                             std::optional<qint64> defaultFixedChargeMinorUnits,
                                             std::optional<QDate> autoBillStartDate) override;

@@ -49,7 +49,9 @@ QByteArray wholeEnvelopeJson(const WorkspaceBackupEnvelope& envelope)
 // Rows whose text nlohmann writes in ways of its own: escapes, numbers at their limits, empty and
 // nested values.
 const char* const kAwkwardRows =
-    "[{}, {\"text\": \"line\\nbreak \\\"quoted\\\" \\\\ tab\\t ₹ ✓ \\u0001\", \"n\": 1e300, \"f\": -0.5, \"big\": 18446744073709551615, \"neg\": -9223372036854775808, \"zero\": 0.0, \"nested\": {\"empty\": {}, \"list\": [], \"deep\": [[{\"a\": [1, {\"b\": null}]}]]}}]";
+    "[{}, {\"text\": \"line\\nbreak \\\"quoted\\\" \\\\ tab\\t ₹ ✓ \\u0001\", \"n\": 1e300, \"f\": -0.5, \"big\": "
+    "18446744073709551615, \"neg\": -9223372036854775808, \"zero\": 0.0, \"nested\": {\"empty\": {}, \"list\": [], "
+    "\"deep\": [[{\"a\": [1, {\"b\": null}]}]]}}]";
 
 // The envelope with one more dataset of `rows` (JSON text of a list), its count and columns.
 WorkspaceBackupEnvelope withDataset(WorkspaceBackupEnvelope envelope, const QString& name, const char* rows,
@@ -257,14 +259,13 @@ private Q_SLOTS:
         QVERIFY(!readme.contains(QLatin1Char('\r')));
         // It claims only what the program does: the checksums find accidental corruption, not
         // tampering, and a statement PDF is downloaded when a move-out is settled.
-        QVERIFY(readme.contains(QStringLiteral(
-            "                 including a SHA-256 checksum of every file under Data/\n"
-            "                 and of backup.json, so that accidental corruption can\n"
-            "                 be detected later. The checksums are kept in this same\n"
-            "                 archive, so they cannot prove that nothing was altered.\n")));
-        QVERIFY(readme.contains(QStringLiteral(
-            "  Data/tenancy_settlement_charges.csv. A statement PDF is offered for\n"
-            "  download in the app right after a move-out is settled.\n")));
+        QVERIFY(readme.contains(
+            QStringLiteral("                 including a SHA-256 checksum of every file under Data/\n"
+                           "                 and of backup.json, so that accidental corruption can\n"
+                           "                 be detected later. The checksums are kept in this same\n"
+                           "                 archive, so they cannot prove that nothing was altered.\n")));
+        QVERIFY(readme.contains(QStringLiteral("  Data/tenancy_settlement_charges.csv. A statement PDF is offered for\n"
+                                               "  download in the app right after a move-out is settled.\n")));
         QVERIFY(!readme.contains(QStringLiteral("tampering")));
         QVERIFY(!readme.contains(QStringLiteral("Reports & Export")));
     }
@@ -289,7 +290,8 @@ private Q_SLOTS:
         envelope.generatedAtMicroseconds = microseconds;
         const BackupPackage package = buildBackupPackage(envelope, QStringLiteral("S"), kBuiltAt);
         const QByteArray backup = entry(package.bytes, QStringLiteral("System/backup.json"));
-        QCOMPARE(QString::fromStdString(ordered_json::parse(backup.constBegin(), backup.constEnd())["generated_at"].get<std::string>()),
+        QCOMPARE(QString::fromStdString(
+                     ordered_json::parse(backup.constBegin(), backup.constEnd())["generated_at"].get<std::string>()),
                  text);
         QCOMPARE(QString::fromStdString(package.manifest.at("generated_at").get<std::string>()), text);
         QVERIFY(QString::fromUtf8(entry(package.bytes, QStringLiteral("README.txt")))
@@ -308,13 +310,13 @@ private Q_SLOTS:
         const WorkspaceBackupEnvelope consistent = consistentEnvelope();
         QTest::newRow("consistent") << consistent;
         QTest::newRow("no datasets") << withoutDatasets(consistent);
-        QTest::newRow("only an empty dataset") << withDataset(withoutDatasets(consistent), QStringLiteral("empty"), "[]");
-        QTest::newRow("an empty dataset between others")
-            << withDataset(withDataset(consistent, QStringLiteral("empty"), "[]"), QStringLiteral("last"), R"j([{"id": "l1"}])j");
+        QTest::newRow("only an empty dataset")
+            << withDataset(withoutDatasets(consistent), QStringLiteral("empty"), "[]");
+        QTest::newRow("an empty dataset between others") << withDataset(
+            withDataset(consistent, QStringLiteral("empty"), "[]"), QStringLiteral("last"), R"j([{"id": "l1"}])j");
         QTest::newRow("many rows") << withManyRows(consistent);
-        QTest::newRow("awkward values")
-            << withDataset(consistent, QStringLiteral("odd \"name\" ✓"),
-                           kAwkwardRows, {"text", "n"});
+        QTest::newRow("awkward values") << withDataset(consistent, QStringLiteral("odd \"name\" ✓"), kAwkwardRows,
+                                                       {"text", "n"});
     }
     void backupJsonIsTheWholeEnvelopesText()
     {
@@ -331,10 +333,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<QByteArray>>("texts");
         QTest::addColumn<bool>("flat"); // whether every row is written from its text
-        const QByteArray spaced = R"j({"id" : "t1", "name" : "Asha Rao", "amount" : 1500000, "late" : -25, "paid" : true, "note" : null})j";
+        const QByteArray spaced =
+            R"j({"id" : "t1", "name" : "Asha Rao", "amount" : 1500000, "late" : -25, "paid" : true, "note" : null})j";
         QTest::newRow("spaced as json_build_object") << QList<QByteArray>{spaced} << true;
         QTest::newRow("compact as row_to_json")
-            << QList<QByteArray>{R"j({"id":"t2","name":"Vikram","amount":0,"late":7,"paid":false,"note":"x"})j"} << true;
+            << QList<QByteArray>{R"j({"id":"t2","name":"Vikram","amount":0,"late":7,"paid":false,"note":"x"})j"}
+            << true;
         QTest::newRow("white space around")
             << QList<QByteArray>{" \n{ \"id\"\t:\r\n\"t3\" ,\"amount\":12 } \n"} << true;
         QTest::newRow("empty object") << QList<QByteArray>{"{}", "{ }"} << true;
@@ -351,20 +355,23 @@ private Q_SLOTS:
             << QList<QByteArray>{"{\"id\": \"₹ 1,500 — Śrī ✓ 𝄞 \u00e9\", \"name\": \"\xc3\xa9\x7f\"}"} << true;
         QTest::newRow("the widest whole numbers")
             << QList<QByteArray>{R"j({"amount": 999999999999999999, "late": -999999999999999999})j"} << true;
-        QTest::newRow("numbers a parser reads otherwise")
-            << QList<QByteArray>{R"j({"amount": 9223372036854775807})j", R"j({"amount": 18446744073709551616})j",
-                                 R"j({"amount": -0})j", R"j({"amount": 12.50})j", R"j({"amount": 1.0})j",
-                                 R"j({"amount": 1e3})j", R"j({"amount": 1E-2})j", R"j({"amount": 0.0})j"}
-            << false;
-        QTest::newRow("escapes")
-            << QList<QByteArray>{"{\"name\": \"line\\nbreak\"}", "{\"name\": \"\\\"q\\\"\"}",
-                                 "{\"name\": \"a\\/b\"}", "{\"name\": \"\\u20b9 \\u0001\"}",
-                                 "{\"id\\u0041\": \"k\"}"}
-            << false;
-        QTest::newRow("nested values")
-            << QList<QByteArray>{R"j({"id": "n1", "tags": ["a", 1]})j", R"j({"id": "n2", "map": {"k": {}}})j",
-                                 R"j({"id": "n3", "list": []})j"}
-            << false;
+        QTest::newRow("numbers a parser reads otherwise") << QList<QByteArray>{R"j({"amount": 9223372036854775807})j",
+                                                                               R"j({"amount": 18446744073709551616})j",
+                                                                               R"j({"amount": -0})j",
+                                                                               R"j({"amount": 12.50})j",
+                                                                               R"j({"amount": 1.0})j",
+                                                                               R"j({"amount": 1e3})j",
+                                                                               R"j({"amount": 1E-2})j",
+                                                                               R"j({"amount": 0.0})j"}
+                                                          << false;
+        QTest::newRow("escapes") << QList<QByteArray>{"{\"name\": \"line\\nbreak\"}", "{\"name\": \"\\\"q\\\"\"}",
+                                                      "{\"name\": \"a\\/b\"}", "{\"name\": \"\\u20b9 \\u0001\"}",
+                                                      "{\"id\\u0041\": \"k\"}"}
+                                 << false;
+        QTest::newRow("nested values") << QList<QByteArray>{R"j({"id": "n1", "tags": ["a", 1]})j",
+                                                            R"j({"id": "n2", "map": {"k": {}}})j",
+                                                            R"j({"id": "n3", "list": []})j"}
+                                       << false;
         QTest::newRow("a key named twice")
             << QList<QByteArray>{spaced, R"j({"id": "d1", "amount": 1, "id": "d2"})j", spaced} << false;
         QTest::newRow("a list for a row") << QList<QByteArray>{R"j(["t1", 1])j"} << false;
@@ -400,7 +407,8 @@ private Q_SLOTS:
 
         const BackupPackage package = buildBackupPackage(envelope, QStringLiteral("S"), kBuiltAt);
         QCOMPARE(entry(package.bytes, QStringLiteral("System/backup.json")), wholeEnvelopeJson(envelope));
-        QCOMPARE(entry(package.bytes, QStringLiteral("Data/as_sent.csv")), generateBackupTableCsv(columns, rowsOf(rows)));
+        QCOMPARE(entry(package.bytes, QStringLiteral("Data/as_sent.csv")),
+                 generateBackupTableCsv(columns, rowsOf(rows)));
         QVERIFY(validateBackupArchive(package.bytes).isValid);
     }
 
@@ -470,7 +478,8 @@ private Q_SLOTS:
         QVERIFY(csv.size() > 3 * 512 * 1024); // more than one piece
         const BackupPackage package = buildBackupPackage(envelope, QStringLiteral("S"), kBuiltAt);
         QCOMPARE(entry(package.bytes, QStringLiteral("Data/ledger.csv")), csv);
-        QCOMPARE(QString::fromStdString(package.manifest.at("file_checksums_sha256").at("Data/ledger.csv").get<std::string>()),
+        QCOMPARE(QString::fromStdString(
+                     package.manifest.at("file_checksums_sha256").at("Data/ledger.csv").get<std::string>()),
                  sha256Hex(csv));
     }
 

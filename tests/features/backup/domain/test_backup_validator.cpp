@@ -1,8 +1,8 @@
 // Validation of backup files: what each kind of damage reports, and the summary of a valid one.
 
-#include "features/backup/domain/backup_package_builder.h"
 #include "features/backup/domain/backup_checks.h"
 #include "features/backup/domain/backup_json.h"
+#include "features/backup/domain/backup_package_builder.h"
 #include "features/backup/domain/backup_validator.h"
 
 #include "support/backup_fixtures.h"
@@ -77,8 +77,10 @@ BackupValidationResult checkedWhole(const QByteArray& archive)
     const auto manifest = readBackupJson(manifestText, kMaxBackupJsonDepth);
     const auto backup = readBackupJson(backupText, kMaxBackupJsonDepth);
     if (!manifest || !backup || !manifest->is_object() || !backup->is_object()) {
-        return BackupValidationResult{false, {"manifest.json or backup.json could not be read as valid JSON — the "
-                                              "archive may be corrupted."}, std::nullopt};
+        return BackupValidationResult{false,
+                                      {"manifest.json or backup.json could not be read as valid JSON — the "
+                                       "archive may be corrupted."},
+                                      std::nullopt};
     }
     return checkBackupFiles(*manifest, *backup, digests);
 }
@@ -150,10 +152,9 @@ private Q_SLOTS:
             << withEntry(valid, QStringLiteral("Data/units.csv"), changedCsv)
             << QStringList{"Checksum mismatch for Data/units.csv — this file may be corrupted or has been changed "
                            "since the backup was created."};
-        QTest::newRow("deleted CSV")
-            << withEntry(valid, QStringLiteral("Data/tenants.csv"), std::nullopt)
-            << QStringList{"Manifest references a file that is missing: Data/tenants.csv.",
-                           "Missing human-readable CSV for dataset \"tenants\"."};
+        QTest::newRow("deleted CSV") << withEntry(valid, QStringLiteral("Data/tenants.csv"), std::nullopt)
+                                     << QStringList{"Manifest references a file that is missing: Data/tenants.csv.",
+                                                    "Missing human-readable CSV for dataset \"tenants\"."};
         QTest::newRow("count one too high")
             << withJson(valid, kManifest, [](ordered_json& m) { m["row_counts"]["properties"] = 3; })
             << QStringList{"Row count mismatch for \"properties\": manifest says 3, archive contains 2."};
@@ -164,28 +165,26 @@ private Q_SLOTS:
             << withJson(valid, kManifest, [](ordered_json& m) { m["row_counts"]["leases"] = 0; })
             << QStringList{"Dataset \"leases\" listed in the manifest is missing from backup.json."};
         // Two units of a missing property: one message. A null reference is skipped.
-        QTest::newRow("units of a missing property")
-            << withDataset(valid, "units", [](ordered_json& units) {
-                   units[0]["property_id"] = "p9";
-                   units.push_back(ordered_json::parse(R"j({"id": "u2", "property_id": "p8"})j"));
-                   units.push_back(ordered_json::parse(R"j({"id": "u3", "property_id": null})j"));
-               })
-            << QStringList{"Row count mismatch for \"units\": manifest says 1, archive contains 3.", kUnitMessage};
+        QTest::newRow("units of a missing property") << withDataset(valid, "units", [](ordered_json& units) {
+            units[0]["property_id"] = "p9";
+            units.push_back(ordered_json::parse(R"j({"id": "u2", "property_id": "p8"})j"));
+            units.push_back(ordered_json::parse(R"j({"id": "u3", "property_id": null})j"));
+        }) << QStringList{"Row count mismatch for \"units\": manifest says 1, archive contains 3.", kUnitMessage};
         QTest::newRow("allocation without payment")
-            << withDataset(valid, "payment_allocations",
-                           [](ordered_json& rows) { rows[0]["payment_id"] = nullptr; })
+            << withDataset(valid, "payment_allocations", [](ordered_json& rows) { rows[0]["payment_id"] = nullptr; })
             << QStringList{};
         QTest::newRow("every reference broken")
             << withBackupJson(valid,
-                        [](ordered_json& b) {
-                            ordered_json& d = b["datasets"];
-                            d["properties"] = ordered_json::array();
-                            d["units"][0]["id"] = "u9";
-                            d["tenants"][0]["id"] = "t9";
-                            d["tenancies"][0]["id"] = "tn9";
-                            d["payments"][0]["id"] = "pay9";
-                        })
-            << QStringList{"Row count mismatch for \"properties\": manifest says 2, archive contains 0.", kUnitMessage,
+                              [](ordered_json& b) {
+                                  ordered_json& d = b["datasets"];
+                                  d["properties"] = ordered_json::array();
+                                  d["units"][0]["id"] = "u9";
+                                  d["tenants"][0]["id"] = "t9";
+                                  d["tenancies"][0]["id"] = "tn9";
+                                  d["payments"][0]["id"] = "pay9";
+                              })
+            << QStringList{"Row count mismatch for \"properties\": manifest says 2, archive contains 0.",
+                           kUnitMessage,
                            "Relational check failed: a tenancy references a unit that is not present in this backup.",
                            "Relational check failed: a tenancy references a tenant that is not present in this "
                            "backup.",
@@ -207,9 +206,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("archive");
         const auto datasetsOf = [](QByteArray text) { return text.mid(text.indexOf("\"datasets\"")); };
         QTest::newRow("valid") << validArchive();
-        QTest::newRow("compact") << withBackupText([](QByteArray text) {
-            return QByteArray::fromStdString(ordered_json::parse(text.toStdString()).dump());
-        });
+        QTest::newRow("compact") << withBackupText(
+            [](QByteArray text) { return QByteArray::fromStdString(ordered_json::parse(text.toStdString()).dump()); });
         QTest::newRow("a byte-order mark") << withBackupText([](QByteArray text) { return "\xEF\xBB\xBF" + text; });
         QTest::newRow("datasets first") << withBackupText([&](QByteArray text) {
             const QByteArray datasets = datasetsOf(text);
@@ -217,27 +215,38 @@ private Q_SLOTS:
                    "\"end\": 1}";
         });
         QTest::newRow("datasets twice, the last kept") << withBackupText([](QByteArray text) {
-            return text.replace("\"schema_version\"", "\"datasets\": {\"units\": [{\"id\": \"u1\", \"property_id\": \"p9\"}]}, \"schema_version\"");
+            return text.replace(
+                "\"schema_version\"",
+                "\"datasets\": {\"units\": [{\"id\": \"u1\", \"property_id\": \"p9\"}]}, \"schema_version\"");
         });
         QTest::newRow("datasets twice, a broken reference in the last") << withBackupText([&](QByteArray text) {
-            return text.left(text.size() - 1) + ", \"datasets\": {\"units\": [{\"id\": \"u1\", \"property_id\": \"p9\"}]}}";
+            return text.left(text.size() - 1) +
+                   ", \"datasets\": {\"units\": [{\"id\": \"u1\", \"property_id\": \"p9\"}]}}";
         });
         QTest::newRow("a dataset twice") << withBackupText([](QByteArray text) {
-            return text.replace("\"tenants\": [", "\"units\": [{\"id\": \"u7\", \"property_id\": \"p7\"}],\n \"tenants\": [");
+            return text.replace("\"tenants\": [",
+                                "\"units\": [{\"id\": \"u7\", \"property_id\": \"p7\"}],\n \"tenants\": [");
         });
-        QTest::newRow("datasets null") << withBackupJson(validArchive(), [](ordered_json& b) { b["datasets"] = nullptr; });
-        QTest::newRow("datasets a list") << withBackupJson(validArchive(), [](ordered_json& b) { b["datasets"] = ordered_json::array(); });
-        QTest::newRow("units an object") << withDataset(validArchive(), "units", [](ordered_json& u) { u = ordered_json::object(); });
-        QTest::newRow("a unit a text") << withDataset(validArchive(), "units", [](ordered_json& u) { u.push_back("u2"); });
-        QTest::newRow("a row of another dataset a text")
-            << withBackupJson(validArchive(), [](ordered_json& b) { b["datasets"]["notes"] = {"n1", 2}; });
-        QTest::newRow("a property id a number") << withDataset(validArchive(), "properties", [](ordered_json& p) { p[0]["id"] = 7; });
+        QTest::newRow("datasets null") << withBackupJson(validArchive(),
+                                                         [](ordered_json& b) { b["datasets"] = nullptr; });
+        QTest::newRow("datasets a list") << withBackupJson(
+            validArchive(), [](ordered_json& b) { b["datasets"] = ordered_json::array(); });
+        QTest::newRow("units an object") << withDataset(validArchive(), "units",
+                                                        [](ordered_json& u) { u = ordered_json::object(); });
+        QTest::newRow("a unit a text") << withDataset(validArchive(), "units",
+                                                      [](ordered_json& u) { u.push_back("u2"); });
+        QTest::newRow("a row of another dataset a text") << withBackupJson(validArchive(), [](ordered_json& b) {
+            b["datasets"]["notes"] = {"n1", 2};
+        });
+        QTest::newRow("a property id a number")
+            << withDataset(validArchive(), "properties", [](ordered_json& p) { p[0]["id"] = 7; });
         QTest::newRow("a payment of a missing tenancy")
             << withDataset(validArchive(), "payments", [](ordered_json& p) { p[0]["tenancy_id"] = "tn9"; });
         QTest::newRow("a reference twice in a row, the last kept") << withBackupText([](QByteArray text) {
             return text.replace("\"tenancy_id\": \"tn1\"", "\"tenancy_id\": \"tn9\", \"tenancy_id\": \"tn1\"");
         });
-        QTest::newRow("broken inside a row") << withBackupText([](QByteArray text) { return text.replace("\"A-101\"", "\"A-101"); });
+        QTest::newRow("broken inside a row")
+            << withBackupText([](QByteArray text) { return text.replace("\"A-101\"", "\"A-101"); });
         QTest::newRow("text after the object") << withBackupText([](QByteArray text) { return text + " []"; });
         QTest::newRow("cut short") << withBackupText([](QByteArray text) { return text.left(text.size() - 2); });
         QTest::newRow("an empty object") << withBackupText([](QByteArray) { return QByteArray("{}"); });
@@ -245,13 +254,13 @@ private Q_SLOTS:
         QTest::newRow("a number") << withBackupText([](QByteArray) { return QByteArray("7"); });
         // A row lies three levels deep: 253 levels in it make 256, 254 make too many.
         for (const int levels : {253, 254}) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 levels in a row").arg(levels))) << withDataset(
-                validArchive(), "payment_allocations", [levels](ordered_json& rows) {
-                    ordered_json deep = ordered_json::array();
-                    for (int i = 1; i < levels; ++i)
-                        deep = ordered_json::array({deep});
-                    rows[0]["meta"] = deep;
-                });
+            QTest::newRow(qPrintable(QStringLiteral("%1 levels in a row").arg(levels)))
+                << withDataset(validArchive(), "payment_allocations", [levels](ordered_json& rows) {
+                       ordered_json deep = ordered_json::array();
+                       for (int i = 1; i < levels; ++i)
+                           deep = ordered_json::array({deep});
+                       rows[0]["meta"] = deep;
+                   });
         }
     }
     void readingAPartAtATimeAsReadingWhole()
@@ -287,12 +296,12 @@ private Q_SLOTS:
             << withJson(valid, kManifest, [](ordered_json& m) { m["backup_format_version"] = 1; });
         QTest::newRow("checksums a list")
             << withJson(valid, kManifest, [](ordered_json& m) { m["file_checksums_sha256"] = ordered_json::array(); });
-        QTest::newRow("count a text")
-            << withJson(valid, kManifest, [](ordered_json& m) { m["row_counts"]["units"] = "1"; });
-        QTest::newRow("datasets a list")
-            << withBackupJson(valid, [](ordered_json& b) { b["datasets"] = ordered_json::array(); });
-        QTest::newRow("unit without id")
-            << withDataset(valid, "units", [](ordered_json& units) { units[0].erase("id"); });
+        QTest::newRow("count a text") << withJson(valid, kManifest,
+                                                  [](ordered_json& m) { m["row_counts"]["units"] = "1"; });
+        QTest::newRow("datasets a list") << withBackupJson(
+            valid, [](ordered_json& b) { b["datasets"] = ordered_json::array(); });
+        QTest::newRow("unit without id") << withDataset(valid, "units",
+                                                        [](ordered_json& units) { units[0].erase("id"); });
         QTest::newRow("reference a number")
             << withDataset(valid, "payments", [](ordered_json& rows) { rows[0]["tenancy_id"] = 5; });
     }
@@ -318,8 +327,9 @@ private Q_SLOTS:
         QFETCH(int, lists);
         QFETCH(bool, readable);
         const QByteArray deep = QByteArray("{\"a\": ") + QByteArray(lists, '[') + QByteArray(lists, ']') + "}";
-        const QStringList unreadable{"manifest.json or backup.json could not be read as valid JSON — the archive may be "
-                                     "corrupted."};
+        const QStringList unreadable{
+            "manifest.json or backup.json could not be read as valid JSON — the archive may be "
+            "corrupted."};
         QCOMPARE(errorsOf(withEntry(validArchive(), kManifest, deep)) != unreadable, readable);
     }
 };

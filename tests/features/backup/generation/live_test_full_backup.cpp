@@ -54,9 +54,9 @@ private Q_SLOTS:
         TaskScope scope(&page);
         std::vector<Report> reports;
         const BackupProgressFunction progress = [&](const BackupProgress& now) { reports.push_back({now, m_passes}); };
-        const std::optional<BackupPackage> package = awaitTask(
-            makeFullBackup(scope, m_backups, m_owner.workspaceId, QStringLiteral("Hill Homes"), progress),
-            std::chrono::minutes(5));
+        const std::optional<BackupPackage> package =
+            awaitTask(makeFullBackup(scope, m_backups, m_owner.workspaceId, QStringLiteral("Hill Homes"), progress),
+                      std::chrono::minutes(5));
         QVERIFY(package.has_value());
         const BackupValidationResult checked = validateBackupArchive(package->bytes);
         QVERIFY(checked.isValid);
@@ -105,9 +105,9 @@ private Q_SLOTS:
                 scope.end();
             }
         };
-        QVERIFY_THROWS_EXCEPTION(
-            WorkEnded, awaitTask(makeFullBackup(scope, m_backups, m_owner.workspaceId, QStringLiteral("Hill Homes"), progress),
-                                 std::chrono::minutes(5)));
+        QVERIFY_THROWS_EXCEPTION(WorkEnded, awaitTask(makeFullBackup(scope, m_backups, m_owner.workspaceId,
+                                                                     QStringLiteral("Hill Homes"), progress),
+                                                      std::chrono::minutes(5)));
         QCOMPARE(lastWritten, kBackupRowsPerStep);
         QCOMPARE(reportsAfterTheEnd, 0);
         QTRY_COMPARE(TaskScope::liveTaskCount(), 0);

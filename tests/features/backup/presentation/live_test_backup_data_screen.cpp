@@ -14,14 +14,14 @@
 
 #include "support/await_task.h"
 #include "support/backup_fixtures.h"
-#include "support/live_client.h"
 #include "support/ledger_seed.h"
+#include "support/live_client.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -68,8 +68,9 @@ private Q_SLOTS:
         m_ownerEmail = *m_owner.client->auth().currentUser()->email;
         awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options()));
         signIn(m_ownerEmail);
-        LiveClient::runSql(QStringLiteral("insert into public.properties (workspace_id, name) values (:'ws', 'Lake View')"),
-                           {{QStringLiteral("ws"), m_owner.workspaceId}});
+        LiveClient::runSql(
+            QStringLiteral("insert into public.properties (workspace_id, name) values (:'ws', 'Lake View')"),
+            {{QStringLiteral("ws"), m_owner.workspaceId}});
         m_window = std::make_unique<WindowLayers>();
         m_window->resize(900, 800);
         m_window->navigator()->setHome(new QWidget);
@@ -100,7 +101,8 @@ private Q_SLOTS:
         QVERIFY(screen->generateProgressLabel()->isHidden());
         QVERIFY2(shown.size() >= 4, qPrintable(shown.join(QLatin1Char('|'))));
         QCOMPARE(shown.first(), QStringLiteral("Reading your records…"));
-        QVERIFY(QRegularExpression(QStringLiteral("^Writing the backup: 0 of [0-9,]+ rows$")).match(shown[1]).hasMatch());
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^Writing the backup: 0 of [0-9,]+ rows$")).match(shown[1]).hasMatch());
         QCOMPARE(shown.mid(shown.size() - 2),
                  QStringList({QStringLiteral("Compressing the backup…"), QStringLiteral("Verifying the backup…")}));
         QCOMPARE(answers.exports, 1);
@@ -174,7 +176,8 @@ private Q_SLOTS:
     {
         WorkspaceBackupEnvelope envelope = BackupFixtures::consistentEnvelope();
         envelope.generatedAt = QDateTime(QDate(2025, 4, 3), QTime(20, 30), Qt::UTC);
-        answers.file = buildBackupPackage(envelope, QStringLiteral("Sunrise Rentals"), QDateTime::currentDateTime()).bytes;
+        answers.file =
+            buildBackupPackage(envelope, QStringLiteral("Sunrise Rentals"), QDateTime::currentDateTime()).bytes;
         BackupDataScreen* screen = open();
         QTest::mouseClick(screen->chooseFileButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(screen->validateState(), BackupDataScreen::ValidateState::success, 30000);
@@ -189,7 +192,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("missing");
         QTest::addColumn<int>("listed");
         QTest::addColumn<QString>("last");
-        QTest::newRow("twenty") << 20 << 20 << QStringLiteral("Manifest references a file that is missing: Data/gone-19.csv.");
+        QTest::newRow("twenty") << 20 << 20
+                                << QStringLiteral("Manifest references a file that is missing: Data/gone-19.csv.");
         QTest::newRow("twenty-one") << 21 << 21 << QStringLiteral("and 1 more.");
         QTest::newRow("five thousand") << 5000 << 21 << QStringLiteral("and 4980 more.");
     }
@@ -199,12 +203,15 @@ private Q_SLOTS:
         QFETCH(int, listed);
         QFETCH(QString, last);
         const QByteArray valid =
-            buildBackupPackage(BackupFixtures::consistentEnvelope(), QStringLiteral("S"), QDateTime::currentDateTime()).bytes;
-        answers.file = BackupFixtures::withJson(valid, QStringLiteral("System/manifest.json"), [missing](auto& manifest) {
-            for (int i = 0; i < missing; ++i)
-                manifest["file_checksums_sha256"][QStringLiteral("Data/gone-%1.csv").arg(i, 2, 10, QLatin1Char('0')).toStdString()] =
-                    std::string(64, '0');
-        });
+            buildBackupPackage(BackupFixtures::consistentEnvelope(), QStringLiteral("S"), QDateTime::currentDateTime())
+                .bytes;
+        answers.file =
+            BackupFixtures::withJson(valid, QStringLiteral("System/manifest.json"), [missing](auto& manifest) {
+                for (int i = 0; i < missing; ++i)
+                    manifest["file_checksums_sha256"]
+                            [QStringLiteral("Data/gone-%1.csv").arg(i, 2, 10, QLatin1Char('0')).toStdString()] =
+                                std::string(64, '0');
+            });
         BackupDataScreen* screen = open();
         QTest::mouseClick(screen->chooseFileButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(screen->validateState(), BackupDataScreen::ValidateState::failure, 30000);
@@ -258,7 +265,8 @@ private Q_SLOTS:
 private:
     static void signIn(const QString& email)
     {
-        awaitTask(SupabaseInitializer::client().auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+        awaitTask(
+            SupabaseInitializer::client().auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
     }
 
     BackupDataScreen* open()

@@ -110,8 +110,9 @@ private Q_SLOTS:
     {
         // A deposit applied by the back end at move-out: a payment row without a receipt.
         const QString paymentId = LedgerSeed::sqlValue(
-            QStringLiteral("insert into public.payments (workspace_id, tenancy_id, amount_minor_units, method, paid_at) "
-                           "values ('%1', '%2', 300000, 'security_deposit', '2025-03-31 12:00') returning id")
+            QStringLiteral(
+                "insert into public.payments (workspace_id, tenancy_id, amount_minor_units, method, paid_at) "
+                "values ('%1', '%2', 300000, 'security_deposit', '2025-03-31 12:00') returning id")
                 .arg(m_owner.workspaceId, m_tenancy.tenancyId));
         Payment payment;
         payment.id = paymentId;

@@ -102,7 +102,8 @@ private Q_SLOTS:
             << item("a-2", at(2026, 3, 5), created) << item("b-1", at(2026, 3, 5), created);
         QTest::newRow("ids by character codes, capitals first")
             << item("B", at(2026, 3, 5), created) << item("a", at(2026, 3, 5), created);
-        QTest::newRow("across a year end") << item("x", at(2025, 12, 31), created) << item("w", at(2026, 1, 1), created);
+        QTest::newRow("across a year end")
+            << item("x", at(2025, 12, 31), created) << item("w", at(2026, 1, 1), created);
     }
     void ordering()
     {
@@ -117,13 +118,12 @@ private Q_SLOTS:
     {
         const QDateTime created = at(2026, 3, 1, 8);
         QList<OutstandingChargeItem> items = {
-            item("d", at(2026, 3, 6), created), item("b", at(2026, 3, 5), created),
-            item("c", at(2026, 3, 5, 10), created), item("a", at(2026, 3, 5), created),
+            item("d", at(2026, 3, 6), created),        item("b", at(2026, 3, 5), created),
+            item("c", at(2026, 3, 5, 10), created),    item("a", at(2026, 3, 5), created),
             item("e", at(2026, 2, 1), at(2026, 3, 2)),
         };
-        std::sort(items.begin(), items.end(), [](const auto& x, const auto& y) {
-            return compareOutstandingItems(x, y) < 0;
-        });
+        std::sort(items.begin(), items.end(),
+                  [](const auto& x, const auto& y) { return compareOutstandingItems(x, y) < 0; });
         QStringList ids;
         for (const auto& i : items)
             ids << i.chargeRefId;
@@ -143,7 +143,8 @@ private Q_SLOTS:
         sources.allocations = {
             allocation("r-paid", std::nullopt, 10000),
             allocation("r-one", std::nullopt, 9999),
-            allocation("r-over", std::nullopt, 6000), allocation("r-over", std::nullopt, 4500),
+            allocation("r-over", std::nullopt, 6000),
+            allocation("r-over", std::nullopt, 4500),
             allocation(std::nullopt, "L-u1", 1000),
             allocation("L-u2", std::nullopt, 2500), // keyed as rent: does not pay the bill
             allocation(std::nullopt, "L-f2", 200),
@@ -152,9 +153,9 @@ private Q_SLOTS:
         };
 
         const auto items = buildOutstandingChargeItems(sources, UtilityItemLabel::byUtilityType);
-        QCOMPARE(describe(items), (QStringList{"0:r-one:Rent:1", "0:r-open:Rent:10000", "1:u-water:Water:2000",
-                                               "1:u-power:Electricity:2500", "2:f-open:Late fee:300",
-                                               "3:o-1:Key replacement:1200"}));
+        QCOMPARE(describe(items),
+                 (QStringList{"0:r-one:Rent:1", "0:r-open:Rent:10000", "1:u-water:Water:2000",
+                              "1:u-power:Electricity:2500", "2:f-open:Late fee:300", "3:o-1:Key replacement:1200"}));
         QCOMPARE(items[0].date, at(2026, 2, 5));
         QCOMPARE(items[2].date, at(2026, 1, 31)); // a bill's period end
         QCOMPARE(items[2].createdAt, at(2026, 2, 1, 9));

@@ -63,10 +63,9 @@ private Q_SLOTS:
         PaymentDetailsCharges charges;
         charges.rentCharges = {rent("rc-1", QDate(2024, 2, 15), 50000), rent("rc-1", QDate(2024, 3, 15), 1)};
         // A ledger id found among the bills wins over a late fee with the same id.
-        charges.utilityCharges = {bill("L-1", UtilityType::water, UtilityBillingMode::fixed, QDate(2024, 2, 1),
-                                       QDate(2024, 2, 29)),
-                                  bill("L-2", UtilityType::electricity, UtilityBillingMode::metered,
-                                       QDate(2024, 2, 5), QDate(2024, 3, 4))};
+        charges.utilityCharges = {
+            bill("L-1", UtilityType::water, UtilityBillingMode::fixed, QDate(2024, 2, 1), QDate(2024, 2, 29)),
+            bill("L-2", UtilityType::electricity, UtilityBillingMode::metered, QDate(2024, 2, 5), QDate(2024, 3, 4))};
         LateFeeCharge fee;
         fee.chargeId = QStringLiteral("L-1");
         fee.amountMinorUnits = 999;
@@ -83,12 +82,12 @@ private Q_SLOTS:
 
         const QList<PaymentAllocation> allocations = {
             allocation("pay-1", "rc-1", std::nullopt, 30000),
-            allocation("pay-2", "rc-1", std::nullopt, 20000),        // another payment's
+            allocation("pay-2", "rc-1", std::nullopt, 20000), // another payment's
             allocation("pay-1", std::nullopt, "L-1", 4000),
             allocation("pay-1", std::nullopt, "L-2", 300),
-            allocation("pay-1", std::nullopt, "L-3", 700),           // waived after it was paid
+            allocation("pay-1", std::nullopt, "L-3", 700), // waived after it was paid
             allocation("pay-1", std::nullopt, "L-4", 2500),
-            allocation("pay-1", "rc-unknown", std::nullopt, 111),    // not among the charges
+            allocation("pay-1", "rc-unknown", std::nullopt, 111), // not among the charges
             allocation("pay-1", std::nullopt, "L-unknown", 222),
             allocation("pay-1", std::nullopt, std::nullopt, 333),
         };
@@ -187,11 +186,11 @@ private Q_SLOTS:
             << std::optional(march);
         QTest::newRow("a bill for 5 March to 4 April")
             << QList<PaymentDetailsLine>{lineWith(march), lineWith(shifted)} << std::optional<BillingPeriod>();
-        QTest::newRow("differs only later") << QList<PaymentDetailsLine>{lineWith(march), lineWith(march),
-                                                                         lineWith(shifted)}
-                                            << std::optional<BillingPeriod>();
-        QTest::newRow("no line with a period") << QList<PaymentDetailsLine>{lineWith(std::nullopt)}
-                                               << std::optional<BillingPeriod>();
+        QTest::newRow("differs only later")
+            << QList<PaymentDetailsLine>{lineWith(march), lineWith(march), lineWith(shifted)}
+            << std::optional<BillingPeriod>();
+        QTest::newRow("no line with a period")
+            << QList<PaymentDetailsLine>{lineWith(std::nullopt)} << std::optional<BillingPeriod>();
     }
     void commonPeriod()
     {

@@ -47,8 +47,8 @@ private Q_SLOTS:
                                           << QStringLiteral("Lake View") << QStringLiteral("A-101");
         QTest::newRow("unit not found") << false << false << true << QStringLiteral("Asha Rao") << QString()
                                         << QString();
-        QTest::newRow("tenancy not found") << true << false << false << QStringLiteral("Unknown tenant")
-                                           << QString() << QString();
+        QTest::newRow("tenancy not found")
+            << true << false << false << QStringLiteral("Unknown tenant") << QString() << QString();
     }
 
     void partiesOfATenancy()

@@ -81,10 +81,9 @@ private Q_SLOTS:
             rent("stored", QDate(2026, 3, 20), 3000, S::overdue),  // stored overdue stands
         };
         const QList<PaymentAllocation> allocations = {
-            allocation("over", std::nullopt, 10500), allocation("one", std::nullopt, 9999),
-            allocation("partial", std::nullopt, 6000),
-            allocation(std::nullopt, "L-u1", 1000), allocation(std::nullopt, "L-f2", 300),
-            allocation(std::nullopt, "L-o1", 2000),
+            allocation("over", std::nullopt, 10500),   allocation("one", std::nullopt, 9999),
+            allocation("partial", std::nullopt, 6000), allocation(std::nullopt, "L-u1", 1000),
+            allocation(std::nullopt, "L-f2", 300),     allocation(std::nullopt, "L-o1", 2000),
             allocation("L-o2", std::nullopt, 900), // keyed as rent: pays no other charge
         };
         const QList<UtilityCharge> bills = {bill("L-u1", 2500), bill(std::nullopt, 9000), bill("L-u2", 1000)};
@@ -169,21 +168,20 @@ private Q_SLOTS:
                               "Please arrange payment at your earliest convenience.\n"
                               "\n"
                               "Thank you.");
-        QTest::newRow("only a property")
-            << statement("Green Court", QString(), 0, 0, 0, 100, 0)
-            << QStringLiteral("Payment Due — Ulmora\n"
-                              "\n"
-                              "Tenant: Asha Rao\n"
-                              "Unit: Green Court\n"
-                              "As of: 05/03/2026\n"
-                              "\n"
-                              "Other charges: ₹1.00\n"
-                              "\n"
-                              "Total Due: ₹1.00\n"
-                              "\n"
-                              "Please arrange payment at your earliest convenience.\n"
-                              "\n"
-                              "Thank you.");
+        QTest::newRow("only a property") << statement("Green Court", QString(), 0, 0, 0, 100, 0)
+                                         << QStringLiteral("Payment Due — Ulmora\n"
+                                                           "\n"
+                                                           "Tenant: Asha Rao\n"
+                                                           "Unit: Green Court\n"
+                                                           "As of: 05/03/2026\n"
+                                                           "\n"
+                                                           "Other charges: ₹1.00\n"
+                                                           "\n"
+                                                           "Total Due: ₹1.00\n"
+                                                           "\n"
+                                                           "Please arrange payment at your earliest convenience.\n"
+                                                           "\n"
+                                                           "Thank you.");
         QTest::newRow("nothing due") << statement("", "", 0, 0, 0, 0, 0)
                                      << QStringLiteral("Payment Due — Ulmora\n"
                                                        "\n"

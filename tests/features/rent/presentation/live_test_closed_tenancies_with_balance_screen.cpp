@@ -15,8 +15,8 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
-#include "support/page_test_window.h"
 #include "support/live_shared_session.h"
+#include "support/page_test_window.h"
 
 #include <QLabel>
 #include <QTest>
@@ -27,8 +27,9 @@ constexpr int kTimeout = 30000;
 
 void endTenancy(const QString& tenancyId, const QDate& end)
 {
-    LiveClient::runSql(QStringLiteral("update public.tenancies set state = 'ended', end_date = :'end' where id = :'tn'"),
-                       {{QStringLiteral("tn"), tenancyId}, {QStringLiteral("end"), end.toString(Qt::ISODate)}});
+    LiveClient::runSql(
+        QStringLiteral("update public.tenancies set state = 'ended', end_date = :'end' where id = :'tn'"),
+        {{QStringLiteral("tn"), tenancyId}, {QStringLiteral("end"), end.toString(Qt::ISODate)}});
 }
 
 } // namespace
@@ -60,7 +61,8 @@ class LiveTestClosedTenanciesWithBalanceScreen : public QObject {
     static AppCard* cardOf(ClosedTenanciesWithBalanceScreen* screen, const QString& name)
     {
         for (AppCard* card : screen->findChildren<AppCard*>(QStringLiteral("closedTenancyCard"))) {
-            if (card->isVisibleTo(screen) && card->findChild<QLabel*>(QStringLiteral("closedTenantName"))->text() == name)
+            if (card->isVisibleTo(screen) &&
+                card->findChild<QLabel*>(QStringLiteral("closedTenantName"))->text() == name)
                 return card;
         }
         return nullptr;

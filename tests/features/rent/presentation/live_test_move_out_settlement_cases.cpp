@@ -21,8 +21,8 @@
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/page_test_window.h"
 #include "support/live_shared_session.h"
+#include "support/page_test_window.h"
 #include "support/settlement_totals.h"
 
 #include <QLabel>
@@ -69,8 +69,9 @@ public:
         if (charge)
             lines.append({PayableChargeType::rent, charge->id, toRent.value_or(amount)});
         SupabasePaymentRepository repository(m_client);
-        awaitTask(repository.recordPaymentWithAllocations(m_workspaceId, m_tenancy.tenancyId, amount, PaymentMethod::bank,
-                                                          QDateTime(on, QTime(10, 0)), std::nullopt, lines));
+        awaitTask(repository.recordPaymentWithAllocations(m_workspaceId, m_tenancy.tenancyId, amount,
+                                                          PaymentMethod::bank, QDateTime(on, QTime(10, 0)),
+                                                          std::nullopt, lines));
     }
 
     void payInFull(const RentCharge& charge) { pay(charge.amountMinorUnits, charge.dueDate, charge); }
@@ -85,8 +86,8 @@ public:
     {
         SupabaseUtilityChargeRepository repository(m_client);
         awaitTask(repository.createCharge(m_workspaceId, m_tenancy.unitId, m_tenancy.tenancyId, type,
-                                          UtilityBillingMode::fixed, periodStart, periodEnd, std::nullopt,
-                                          std::nullopt, std::nullopt, total, total));
+                                          UtilityBillingMode::fixed, periodStart, periodEnd, std::nullopt, std::nullopt,
+                                          std::nullopt, total, total));
     }
 
     // A deposit received, less an optional deduction made before the move-out.
@@ -107,7 +108,8 @@ public:
     void lateFees(qint64 flatFee)
     {
         SupabaseLateFeeRepository repository(m_client);
-        awaitTask(repository.createRule(m_workspaceId, m_tenancy.tenancyId, LateFeeType::flat, flatFee, 0, std::nullopt));
+        awaitTask(
+            repository.createRule(m_workspaceId, m_tenancy.tenancyId, LateFeeType::flat, flatFee, 0, std::nullopt));
         awaitTask(repository.generateLateFees(m_workspaceId));
     }
 
@@ -220,8 +222,7 @@ const QList<MoveOutCase>& cases()
              l.deposit(2000000, 300000);
          },
          -(1700000 - kProrated), 0},
-        {"an unallocated remainder less than owed", kStart, kMoveOut,
-         &seedUnallocatedLessThanOwed,
+        {"an unallocated remainder less than owed", kStart, kMoveOut, &seedUnallocatedLessThanOwed,
          -(1000000 - (kProrated - 500000)), 0},
         {"an unallocated remainder more than owed", kStart, kMoveOut,
          [](Ledger& l) {
@@ -230,8 +231,7 @@ const QList<MoveOutCase>& cases()
              l.pay(800000, day(2025, 12, 1));
          },
          -(800000 - kProrated - 100000), 800000 - kProrated - 100000},
-        {"the deposit typed over what the unallocated money would pay", kStart, kMoveOut,
-         &seedUnallocatedLessThanOwed,
+        {"the deposit typed over what the unallocated money would pay", kStart, kMoveOut, &seedUnallocatedLessThanOwed,
          -(1000000 - (kProrated - 500000)), 500000 - 45, QStringLiteral("5806")},
         {"a cycle after a back-dated move-out, unpaid", kStart, kMoveOut,
          [](Ledger& l) {
@@ -269,8 +269,7 @@ const QList<MoveOutCase>& cases()
          },
          -(967742 - 483871), 967742 - 483871},
         {"a tenancy that started mid-cycle, moving out in a later cycle", day(2025, 10, 16), day(2025, 11, 10),
-         [](Ledger& l) { l.generateRent(); },
-         967742 + 300000, 0},
+         [](Ledger& l) { l.generateRent(); }, 967742 + 300000, 0},
     };
     return all;
 }
@@ -346,7 +345,8 @@ class LiveTestMoveOutSettlementCases : public QObject {
 
     static qint64 sqlNumber(const QString& sql, const QString& tenancyId)
     {
-        return LedgerSeed::sqlValue(QString(sql).replace(QStringLiteral(":tenancy"), QLatin1Char('\'') + tenancyId + QLatin1Char('\'')))
+        return LedgerSeed::sqlValue(
+                   QString(sql).replace(QStringLiteral(":tenancy"), QLatin1Char('\'') + tenancyId + QLatin1Char('\'')))
             .toLongLong();
     }
 
@@ -383,8 +383,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
         if (c.typedCurrentCycle) {
             shownChild<QPushButton>(screen, QStringLiteral("adjustButton"))->click();
-            auto* field = shownChild<AppTextField>(
-                screen, QStringLiteral("allocationField:") + QString::fromLatin1(MoveOutSettlementScreen::kCurrentCycleKey));
+            auto* field =
+                shownChild<AppTextField>(screen, QStringLiteral("allocationField:") +
+                                                     QString::fromLatin1(MoveOutSettlementScreen::kCurrentCycleKey));
             QVERIFY(field);
             field->lineEdit()->setText(*c.typedCurrentCycle);
         }
@@ -396,10 +397,12 @@ private Q_SLOTS:
         QCOMPARE(f.credit, c.expectedCredit);
 
         // The net as the page shows it.
-        const QString caption = f.net > 0 ? QStringLiteral("Tenant Owes")
-                                          : (f.net < 0 ? QStringLiteral("Refund To Tenant") : QStringLiteral("Fully Settled"));
+        const QString caption =
+            f.net > 0 ? QStringLiteral("Tenant Owes")
+                      : (f.net < 0 ? QStringLiteral("Refund To Tenant") : QStringLiteral("Fully Settled"));
         QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netCaption"))->text(), caption);
-        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netAmount"))->text(), formatInr(std::abs(c.expectedNet) / 100.0));
+        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netAmount"))->text(),
+                 formatInr(std::abs(c.expectedNet) / 100.0));
         QCOMPARE(shownChild<QWidget>(screen, QStringLiteral("paymentsAndCreditCard")) != nullptr,
                  f.credit > 0 || f.unallocatedApplied > 0);
 
@@ -427,42 +430,55 @@ private Q_SLOTS:
         const qint64 stillOwed = sqlNumber(
             QStringLiteral(
                 "select coalesce(sum(greatest(c.amount - coalesce(c.paid, 0), 0)), 0) from ("
-                " select r.amount_minor_units amount, (select sum(a.amount_minor_units) from public.payment_allocations a"
+                " select r.amount_minor_units amount, (select sum(a.amount_minor_units) from "
+                "public.payment_allocations a"
                 "  where a.rent_charge_id = r.id) paid from public.rent_charges r where r.tenancy_id = :tenancy"
-                " union all select u.total_amount_minor_units, (select sum(a.amount_minor_units) from public.payment_allocations a"
+                " union all select u.total_amount_minor_units, (select sum(a.amount_minor_units) from "
+                "public.payment_allocations a"
                 "  where a.charge_id = u.charge_id) from public.utility_charges u where u.tenancy_id = :tenancy"
-                " union all select f.amount_minor_units, (select sum(a.amount_minor_units) from public.payment_allocations a"
+                " union all select f.amount_minor_units, (select sum(a.amount_minor_units) from "
+                "public.payment_allocations a"
                 "  where a.charge_id = f.charge_id) from public.late_fee_charges f where f.tenancy_id = :tenancy"
                 "  and not exists (select 1 from public.late_fee_adjustments ad where ad.late_fee_charge_id = f.id)"
-                " union all select o.amount_minor_units, (select sum(a.amount_minor_units) from public.payment_allocations a"
+                " union all select o.amount_minor_units, (select sum(a.amount_minor_units) from "
+                "public.payment_allocations a"
                 "  where a.charge_id = o.charge_id) from public.other_charges o where o.tenancy_id = :tenancy) c"),
             id);
         QCOMPARE(stillOwed, f.totalCharges - f.unallocatedApplied - f.allocated);
-        QCOMPARE(sqlNumber(QStringLiteral("select count(*) from public.rent_charges r where r.tenancy_id = :tenancy and r.due_date > '%1'"
-                                          " and r.amount_minor_units > (select coalesce(sum(a.amount_minor_units), 0)"
-                                          " from public.payment_allocations a where a.rent_charge_id = r.id)")
-                               .arg(c.moveOut.toString(Qt::ISODate)),
-                           id),
-                 0);
-        QCOMPARE(sqlNumber(QStringLiteral("select coalesce(sum(p.amount_minor_units - coalesce((select sum(a.amount_minor_units)"
-                                          " from public.payment_allocations a where a.payment_id = p.id), 0)), 0)"
-                                          " from public.payments p where p.tenancy_id = :tenancy"),
+        QCOMPARE(
+            sqlNumber(
+                QStringLiteral(
+                    "select count(*) from public.rent_charges r where r.tenancy_id = :tenancy and r.due_date > '%1'"
+                    " and r.amount_minor_units > (select coalesce(sum(a.amount_minor_units), 0)"
+                    " from public.payment_allocations a where a.rent_charge_id = r.id)")
+                    .arg(c.moveOut.toString(Qt::ISODate)),
+                id),
+            0);
+        QCOMPARE(sqlNumber(QStringLiteral(
+                               "select coalesce(sum(p.amount_minor_units - coalesce((select sum(a.amount_minor_units)"
+                               " from public.payment_allocations a where a.payment_id = p.id), 0)), 0)"
+                               " from public.payments p where p.tenancy_id = :tenancy"),
                            id),
                  f.unallocatedLeftOver);
-        QCOMPARE(sqlNumber(QStringLiteral("select coalesce(sum(t.amount_minor_units), 0) from public.security_deposit_transactions t"
-                                          " join public.security_deposits d on d.id = t.security_deposit_id"
-                                          " where d.tenancy_id = :tenancy and t.transaction_type = 'deduction'"
-                                          " and t.settlement_id is not null"),
-                           id),
-                 f.allocated);
-        QCOMPARE(sqlNumber(QStringLiteral("select coalesce(sum(t.amount_minor_units), 0) from public.security_deposit_transactions t"
-                                          " join public.security_deposits d on d.id = t.security_deposit_id"
-                                          " where d.tenancy_id = :tenancy and t.transaction_type = 'refund'"),
-                           id),
-                 f.refund);
-        QCOMPARE(sqlNumber(QStringLiteral("select coalesce(sum(t.amount_minor_units), 0) from public.tenant_credit_transactions t"
-                                          " join public.tenant_credits k on k.id = t.tenant_credit_id"
-                                          " where k.tenancy_id = :tenancy and t.transaction_type = 'issued'"),
+        QCOMPARE(
+            sqlNumber(QStringLiteral(
+                          "select coalesce(sum(t.amount_minor_units), 0) from public.security_deposit_transactions t"
+                          " join public.security_deposits d on d.id = t.security_deposit_id"
+                          " where d.tenancy_id = :tenancy and t.transaction_type = 'deduction'"
+                          " and t.settlement_id is not null"),
+                      id),
+            f.allocated);
+        QCOMPARE(
+            sqlNumber(QStringLiteral(
+                          "select coalesce(sum(t.amount_minor_units), 0) from public.security_deposit_transactions t"
+                          " join public.security_deposits d on d.id = t.security_deposit_id"
+                          " where d.tenancy_id = :tenancy and t.transaction_type = 'refund'"),
+                      id),
+            f.refund);
+        QCOMPARE(sqlNumber(QStringLiteral(
+                               "select coalesce(sum(t.amount_minor_units), 0) from public.tenant_credit_transactions t"
+                               " join public.tenant_credits k on k.id = t.tenant_credit_id"
+                               " where k.tenancy_id = :tenancy and t.transaction_type = 'issued'"),
                            id),
                  f.credit);
         QCOMPARE(sqlNumber(QStringLiteral("select count(*) from public.payments p where p.tenancy_id = :tenancy and"

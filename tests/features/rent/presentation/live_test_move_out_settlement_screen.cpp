@@ -21,9 +21,9 @@
 #include "support/answering_file_dialogs.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
+#include "support/live_shared_session.h"
 #include "support/page_test_window.h"
 #include "support/pdf_inspection.h"
-#include "support/live_shared_session.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,8 +136,9 @@ class LiveTestMoveOutSettlementScreen : public QObject {
         const QString subtitle = QStringLiteral("Asha Rao · Lake View · A-101 · Moved out %1 · Settled %2")
                                      .arg(m_moveOut.toString(QStringLiteral("dd/MM/yyyy")),
                                           settled.settledAt.date().toString(QStringLiteral("dd/MM/yyyy")));
-        for (const QString& part : {QStringLiteral("Final Settlement Statement"), subtitle, QStringLiteral("Category"),
-                                    QStringLiteral("Description"), QStringLiteral("Amount"), QStringLiteral("Page 1 of 1")})
+        for (const QString& part :
+             {QStringLiteral("Final Settlement Statement"), subtitle, QStringLiteral("Category"),
+              QStringLiteral("Description"), QStringLiteral("Amount"), QStringLiteral("Page 1 of 1")})
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
 
         // A place that cannot be written: the page's own sentence, in red above the buttons.
@@ -179,9 +180,9 @@ private Q_SLOTS:
         const RentCharge previous = awaitTask(
             rentCharges.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, rent, m_moveOut.addMonths(-1)));
         awaitTask(rentCharges.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, rent, m_moveOut));
-        awaitTask(payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, 400000,
-                                                        PaymentMethod::cash, QDateTime(m_moveOut, QTime(9, 0)),
-                                                        std::nullopt, {{PayableChargeType::rent, previous.id, 400000}}));
+        awaitTask(payments.recordPaymentWithAllocations(
+            m_owner.workspaceId, tenancy.tenancyId, 400000, PaymentMethod::cash, QDateTime(m_moveOut, QTime(9, 0)),
+            std::nullopt, {{PayableChargeType::rent, previous.id, 400000}}));
         const OtherCharge cleaning = awaitTask(otherCharges.createOtherCharge(
             m_owner.workspaceId, tenancy.tenancyId, QStringLiteral("Cleaning"), 300050, m_moveOut));
         const SecurityDeposit deposit =
@@ -295,9 +296,10 @@ private Q_SLOTS:
         QVERIFY(shownChild<QLabel>(screen, QStringLiteral("noOtherCharges")));
         const qint64 paidAhead = rent - prorated;
         QCOMPARE(screen->figures()->credit, paidAhead);
-        QCOMPARE(rowTexts(shownChild<QWidget>(screen, QStringLiteral("paymentsAndCreditCard"))),
-                 QStringList{QStringLiteral("Credit: rent paid beyond the move-out date | -%1")
-                                 .arg(formatInr(paidAhead / 100.0))});
+        QCOMPARE(
+            rowTexts(shownChild<QWidget>(screen, QStringLiteral("paymentsAndCreditCard"))),
+            QStringList{
+                QStringLiteral("Credit: rent paid beyond the move-out date | -%1").arg(formatInr(paidAhead / 100.0))});
         QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netCaption"))->text(), QStringLiteral("Refund To Tenant"));
         QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netAmount"))->text(), formatInr(paidAhead / 100.0));
 

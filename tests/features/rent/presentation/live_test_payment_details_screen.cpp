@@ -37,8 +37,8 @@ private Q_SLOTS:
         Spinner::setAnimationsEnabled(false);
         m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("details-page"));
         awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options()));
-        awaitTask(SupabaseInitializer::client().auth().signInWithPassword(
-            m_owner.email, QString::fromLatin1(LiveClient::kPassword)));
+        awaitTask(SupabaseInitializer::client().auth().signInWithPassword(m_owner.email,
+                                                                          QString::fromLatin1(LiveClient::kPassword)));
         m_tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, QDate(2025, 1, 1), 1500000);
         m_window = std::make_unique<WindowLayers>();
         m_window->resize(900, 800);
@@ -53,10 +53,10 @@ private Q_SLOTS:
         SupabasePaymentRepository payments(client);
         const RentCharge rent = awaitTask(
             rentCharges.createRentCharge(m_owner.workspaceId, m_tenancy.tenancyId, 1500000, QDate(2025, 2, 15)));
-        const Payment payment = awaitTask(payments.recordPaymentWithAllocations(
-            m_owner.workspaceId, m_tenancy.tenancyId, 1000000, PaymentMethod::cash,
-            QDateTime(QDate(2025, 2, 16), QTime(10, 0)), {},
-            {PaymentAllocationLine{PayableChargeType::rent, rent.id, 1000000}}));
+        const Payment payment = awaitTask(
+            payments.recordPaymentWithAllocations(m_owner.workspaceId, m_tenancy.tenancyId, 1000000,
+                                                  PaymentMethod::cash, QDateTime(QDate(2025, 2, 16), QTime(10, 0)), {},
+                                                  {PaymentAllocationLine{PayableChargeType::rent, rent.id, 1000000}}));
 
         PaymentDetailsScreen* screen = open(payment);
         QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), PaymentDetailsScreen::LoadStatus::loaded, 30000);

@@ -8,6 +8,7 @@
 #include "core/widgets/app_status_badge.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/load_state_view.h"
+#include "core/widgets/text_button.h"
 #include "features/rent/presentation/closed_tenancies_with_balance_screen.h"
 #include "features/rent/presentation/rent_screen.h"
 #include "features/rent/presentation/tenancy_rent_screen.h"
@@ -15,7 +16,6 @@
 #include "features/rent/presentation/widgets/rent_kpi_card.h"
 #include "features/rent/presentation/widgets/rent_tenancy_row.h"
 #include "features/rent/presentation/widgets/tenant_credits_button.h"
-#include "core/widgets/text_button.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/navigator.h"
 #include "production/supabase/repositories/supabase_late_fee_repository.h"
@@ -67,8 +67,7 @@ RentTenancyRow* rowOf(const RentScreen& screen, const QString& name)
 }
 
 // A page standing in for one the overview opens.
-class StandInPage : public Page {
-};
+class StandInPage : public Page {};
 
 } // namespace
 
@@ -115,8 +114,8 @@ private Q_SLOTS:
         const QDate tomorrow = m_today.addDays(1);
 
         // Paid in part today.
-        m_asha = LedgerSeed::addNamedTenancy(ws, {QStringLiteral("Lake View"), QStringLiteral("A-101"), QStringLiteral("Asha Rao")},
-                                             tomorrow, 1000000);
+        m_asha = LedgerSeed::addNamedTenancy(
+            ws, {QStringLiteral("Lake View"), QStringLiteral("A-101"), QStringLiteral("Asha Rao")}, tomorrow, 1000000);
         const RentCharge ashaRent = awaitTask(rentCharges.createRentCharge(ws, m_asha.tenancyId, 1000000, m_today));
         awaitTask(payments.recordPaymentWithAllocations(ws, m_asha.tenancyId, 400000, PaymentMethod::upi,
                                                         QDateTime::currentDateTime(), {},
@@ -128,14 +127,15 @@ private Q_SLOTS:
                                                         QDateTime::currentDateTime(), {},
                                                         {{PayableChargeType::other, repair.id, 150000}}));
         // Started today: the overview's generation run books its first rent.
-        m_vikram = LedgerSeed::addNamedTenancy(ws, {QStringLiteral("Hill Side"), QStringLiteral("B-2"), QStringLiteral("Vikram Shah")},
-                                               m_today, 1500000, m_today.day());
+        m_vikram = LedgerSeed::addNamedTenancy(
+            ws, {QStringLiteral("Hill Side"), QStringLiteral("B-2"), QStringLiteral("Vikram Shah")}, m_today, 1500000,
+            m_today.day());
         // No charges at all.
-        m_meena = LedgerSeed::addNamedTenancy(ws, {QStringLiteral("Palm Court"), QStringLiteral("C-3"), QStringLiteral("Meena Iyer")},
-                                              tomorrow, 900000);
+        m_meena = LedgerSeed::addNamedTenancy(
+            ws, {QStringLiteral("Palm Court"), QStringLiteral("C-3"), QStringLiteral("Meena Iyer")}, tomorrow, 900000);
         // Due yesterday and unpaid; its rule charges a ₹500 fee at the generation run.
-        m_ravi = LedgerSeed::addNamedTenancy(ws, {QStringLiteral("Lake View"), QStringLiteral("D-4"), QStringLiteral("Ravi Kumar")},
-                                             tomorrow, 800000);
+        m_ravi = LedgerSeed::addNamedTenancy(
+            ws, {QStringLiteral("Lake View"), QStringLiteral("D-4"), QStringLiteral("Ravi Kumar")}, tomorrow, 800000);
         awaitTask(rentCharges.createRentCharge(ws, m_ravi.tenancyId, 800000, m_today.addDays(-1)));
         awaitTask(lateFees.createRule(ws, m_ravi.tenancyId, LateFeeType::flat, 50000, 0, std::nullopt));
     }
@@ -174,13 +174,14 @@ private Q_SLOTS:
         // Yesterday's rent counts in this month's figures only while yesterday is in this month.
         const qint64 expected = 2500000 + (m_today.addDays(-1).month() == m_today.month() ? 800000 : 0);
         const int percent = qRound(400000.0 * 100.0 / static_cast<double>(expected));
-        const QStringList captions = {QStringLiteral("EXPECTED"), QStringLiteral("COLLECTED"), QStringLiteral("PENDING"),
-                                      QStringLiteral("OVERDUE"), QStringLiteral("LATE FEES")};
+        const QStringList captions = {QStringLiteral("EXPECTED"), QStringLiteral("COLLECTED"),
+                                      QStringLiteral("PENDING"), QStringLiteral("OVERDUE"),
+                                      QStringLiteral("LATE FEES")};
         const QStringList values = {rupees(expected), QStringLiteral("₹4,000"), QStringLiteral("₹21,000"),
                                     QStringLiteral("₹8,000"), QStringLiteral("₹500")};
-        const QStringList notes = {QStringLiteral("This month"), QString::number(percent) + QStringLiteral("% collected"),
-                                   QStringLiteral("Outstanding now"), QStringLiteral("Outstanding now"),
-                                   QStringLiteral("Outstanding now")};
+        const QStringList notes = {
+            QStringLiteral("This month"), QString::number(percent) + QStringLiteral("% collected"),
+            QStringLiteral("Outstanding now"), QStringLiteral("Outstanding now"), QStringLiteral("Outstanding now")};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(screen->kpiCard(i)->caption(), captions[i]);
             QCOMPARE(screen->kpiCard(i)->value(), values[i]);

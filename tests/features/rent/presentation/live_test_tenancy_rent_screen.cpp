@@ -31,8 +31,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QUuid>
 #include <QToolButton>
+#include <QUuid>
 
 #include <algorithm>
 #include <ctime>
@@ -42,8 +42,7 @@ namespace {
 constexpr int kTimeout = 30000;
 
 // A page standing in for one the ledger opens.
-class StandInPage : public Page {
-};
+class StandInPage : public Page {};
 
 QStringList texts(const QList<RentChargeRow*>& rows)
 {
@@ -131,15 +130,14 @@ private Q_SLOTS:
         awaitTask(payments.recordPaymentWithAllocations(ws, tenancyId, 1200000, PaymentMethod::upi,
                                                         QDateTime(QDate(2025, 1, 6), QTime(10, 0)), {},
                                                         {{PayableChargeType::rent, january.id, 1200000}}));
-        awaitTask(payments.recordPaymentWithAllocations(ws, tenancyId, 500000, PaymentMethod::cash,
-                                                        QDateTime(QDate(2025, 2, 10), QTime(9, 30)),
-                                                        QStringLiteral("Feb part"),
-                                                        {{PayableChargeType::rent, m_february.id, 500000}}));
-        m_repair = awaitTask(otherCharges.createOtherCharge(ws, tenancyId, QStringLiteral("Tap repair"), 45050,
-                                                            QDate(2025, 2, 20)));
+        awaitTask(payments.recordPaymentWithAllocations(
+            ws, tenancyId, 500000, PaymentMethod::cash, QDateTime(QDate(2025, 2, 10), QTime(9, 30)),
+            QStringLiteral("Feb part"), {{PayableChargeType::rent, m_february.id, 500000}}));
+        m_repair = awaitTask(
+            otherCharges.createOtherCharge(ws, tenancyId, QStringLiteral("Tap repair"), 45050, QDate(2025, 2, 20)));
         m_bill = awaitTask(utilityCharges.createCharge(ws, m_seed.unitId, tenancyId, UtilityType::electricity,
-                                                       UtilityBillingMode::fixed, QDate(2025, 2, 1),
-                                                       QDate(2025, 2, 28), {}, {}, {}, 80000, 80000));
+                                                       UtilityBillingMode::fixed, QDate(2025, 2, 1), QDate(2025, 2, 28),
+                                                       {}, {}, {}, 80000, 80000));
         // A bill of the unit while it stood empty: never this tenancy's to pay.
         awaitTask(utilityCharges.createCharge(ws, m_seed.unitId, std::nullopt, UtilityType::water,
                                               UtilityBillingMode::fixed, QDate(2024, 12, 1), QDate(2024, 12, 31), {},
@@ -247,9 +245,8 @@ private Q_SLOTS:
             entry.referenceNote = QStringLiteral("NEFT 9");
             entry.paymentKey = paymentKey;
             // The fee, and a zero entry that sends no line.
-            entry.allocationsByChargeId = {{items[0].chargeRefId, 700000},
-                                           {items[2].chargeRefId, 30000},
-                                           {items[3].chargeRefId, 0}};
+            entry.allocationsByChargeId = {
+                {items[0].chargeRefId, 700000}, {items[2].chargeRefId, 30000}, {items[3].chargeRefId, 0}};
             Completer<bool> done;
             submitPayment(submit, entry, done);
             return done;
@@ -298,7 +295,8 @@ private Q_SLOTS:
             m_session.workspaceId, {QStringLiteral("Hill Side"), QStringLiteral("B-2"), QStringLiteral("Vikram Shah")},
             m_today.addDays(1), 900000);
         awaitTask(rentCharges.createRentCharge(m_session.workspaceId, seed.tenancyId, 900000, QDate(2025, 3, 1)));
-        awaitTask(lateFees.createRule(m_session.workspaceId, seed.tenancyId, LateFeeType::flat, 25000, 0, std::nullopt));
+        awaitTask(
+            lateFees.createRule(m_session.workspaceId, seed.tenancyId, LateFeeType::flat, 25000, 0, std::nullopt));
         awaitTask(lateFees.generateLateFees(m_session.workspaceId));
 
         std::optional<QString> typed = QStringLiteral("   ");
@@ -351,7 +349,8 @@ private Q_SLOTS:
         std::optional<qint64> offeredDefault;
         TenancyRentScreen::Openers openers;
         const QDate due(2025, 4, 5);
-        openers.addRentCharge = [&](QWidget*, qint64 defaultAmount, TenancyRentScreen::Openers::RentChargeSubmit submit) {
+        openers.addRentCharge = [&](QWidget*, qint64 defaultAmount,
+                                    TenancyRentScreen::Openers::RentChargeSubmit submit) {
             offeredDefault = defaultAmount;
             Completer<RentCharge> done;
             submitRentCharge(submit, defaultAmount, due, done);
@@ -493,8 +492,8 @@ private Q_SLOTS:
         window.setHome(new StandInPage);
         window.show();
         Navigator* navigator = window.navigator();
-        auto page = std::make_unique<TenancyRentScreen>(m_session.workspaceId, m_tenant, TenancyRentScreen::ShareDueMessage{},
-                                                        openers);
+        auto page = std::make_unique<TenancyRentScreen>(m_session.workspaceId, m_tenant,
+                                                        TenancyRentScreen::ShareDueMessage{}, openers);
         QPointer<TenancyRentScreen> screen = page.get();
         navigator->push<bool>(std::move(page));
         QCOMPARE(navigator->routeCount(), 2);
@@ -523,8 +522,8 @@ private Q_SLOTS:
         window.setHome(new StandInPage);
         window.show();
         Navigator* navigator = window.navigator();
-        auto page = std::make_unique<TenancyRentScreen>(m_session.workspaceId, m_tenant,
-                                                        TenancyRentScreen::ShareDueMessage{});
+        auto page =
+            std::make_unique<TenancyRentScreen>(m_session.workspaceId, m_tenant, TenancyRentScreen::ShareDueMessage{});
         QPointer<TenancyRentScreen> screen = page.get();
         navigator->push<bool>(std::move(page));
         QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), TenancyRentScreen::LoadStatus::loaded, kTimeout);

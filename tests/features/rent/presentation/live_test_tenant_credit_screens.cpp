@@ -19,8 +19,8 @@
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/page_test_window.h"
 #include "support/live_shared_session.h"
+#include "support/page_test_window.h"
 
 #include <QLabel>
 #include <QTest>
@@ -125,7 +125,8 @@ private Q_SLOTS:
         }
         dialog->amountField()->setText(QString::number(remainingRupees + 0.01, 'f', 2));
         awaitTask(dialog->submit());
-        QCOMPARE(dialog->amountField()->errorText(), QStringLiteral("That's more than this credit's remaining balance."));
+        QCOMPARE(dialog->amountField()->errorText(),
+                 QStringLiteral("That's more than this credit's remaining balance."));
         QCOMPARE(awaitTask(SupabaseTenantCreditRepository(client).getTransactions(entry.credit.id)).size(), 1);
 
         // 10.125 rupees is sent as 1,013 paise; a note of spaces is no reason.

@@ -31,7 +31,8 @@ namespace {
 // blank) or "refused: <the error under the field>".
 using Probe = std::function<QString(DialogWindow&, const QString& typed)>;
 
-template <class R> QCoro::Task<R> answerWith(R value)
+template <class R>
+QCoro::Task<R> answerWith(R value)
 {
     co_return value;
 }
@@ -56,10 +57,12 @@ QString outcomeOf(const std::optional<QString>& recorded, const AppTextField* fi
 QString recordPayment(DialogWindow& w, const QString& typed)
 {
     auto recorded = std::make_shared<std::optional<QString>>();
-    RecordPaymentDialog::show(w.home, [recorded](RecordPaymentSubmission s) {
-        *recorded = sent(s.amountMinorUnits);
-        return answered();
-    }, {});
+    RecordPaymentDialog::show(w.home,
+                              [recorded](RecordPaymentSubmission s) {
+                                  *recorded = sent(s.amountMinorUnits);
+                                  return answered();
+                              },
+                              {});
     auto* dialog = w.top<RecordPaymentDialog>();
     dialog->amountField()->setText(typed);
     dialog->submit();
@@ -116,10 +119,13 @@ QString lateFeeRule(DialogWindow& w, const QString& typed, bool capTyped)
 QString refund(DialogWindow& w, const QString& typed)
 {
     auto recorded = std::make_shared<std::optional<QString>>();
-    TenantCreditRefundDialog::show(w.home, [recorded](qint64 amount, std::optional<QString>, QString) {
-        *recorded = sent(amount);
-        return answered();
-    }, 100000000000);
+    TenantCreditRefundDialog::show(
+        w.home,
+        [recorded](qint64 amount, std::optional<QString>, QString) {
+            *recorded = sent(amount);
+            return answered();
+        },
+        100000000000);
     auto* dialog = w.top<TenantCreditRefundDialog>();
     dialog->amountField()->setText(typed);
     dialog->submit();
@@ -129,10 +135,13 @@ QString refund(DialogWindow& w, const QString& typed)
 QString depositTransaction(DialogWindow& w, const QString& typed)
 {
     auto recorded = std::make_shared<std::optional<QString>>();
-    SecurityDepositTransactionDialog::show(w.home, 0, [recorded](qint64 amount, QDate, std::optional<QString>) {
-        *recorded = sent(amount);
-        return answerWith(SecurityDepositTransaction{});
-    }, SecurityDepositTransactionType::received);
+    SecurityDepositTransactionDialog::show(
+        w.home, 0,
+        [recorded](qint64 amount, QDate, std::optional<QString>) {
+            *recorded = sent(amount);
+            return answerWith(SecurityDepositTransaction{});
+        },
+        SecurityDepositTransactionType::received);
     auto* dialog = w.top<SecurityDepositTransactionDialog>();
     dialog->amountField()->setText(typed);
     dialog->submit();
@@ -161,10 +170,13 @@ QString tenancyRent(DialogWindow& w, const QString& typed)
     RentalUnit unit;
     unit.id = QStringLiteral("u-1");
     unit.label = QStringLiteral("101");
-    TenancyFormDialog::show(w.home, [recorded](TenancyStartInput input) {
-        *recorded = sent(input.agreedRentMinorUnits);
-        return answered();
-    }, [](QString, std::optional<QString>) { return answerWith(Tenant{}); }, {tenant}, unit);
+    TenancyFormDialog::show(
+        w.home,
+        [recorded](TenancyStartInput input) {
+            *recorded = sent(input.agreedRentMinorUnits);
+            return answered();
+        },
+        [](QString, std::optional<QString>) { return answerWith(Tenant{}); }, {tenant}, unit);
     auto* dialog = w.top<TenancyFormDialog>();
     dialog->tenantBox()->comboBox()->setCurrentIndex(0);
     dialog->rentField()->setText(typed);
@@ -206,14 +218,10 @@ private Q_SLOTS:
 
         // Texts that every field of rupees with decimals reads the same way.
         const QList<std::pair<QString, QString>> decimals = {
-            {QStringLiteral("12.5"), sent(1250)},
-            {QStringLiteral("15000.50"), sent(1500050)},
-            {QStringLiteral("0.005"), sent(1)},
-            {QStringLiteral("7.255"), sent(726)},
-            {QStringLiteral(" 1e3 "), sent(100000)},
-            {QStringLiteral("1,000"), QString()},
-            {QStringLiteral("abc"), QString()},
-            {QStringLiteral("99999999999999999999"), QString()},
+            {QStringLiteral("12.5"), sent(1250)},    {QStringLiteral("15000.50"), sent(1500050)},
+            {QStringLiteral("0.005"), sent(1)},      {QStringLiteral("7.255"), sent(726)},
+            {QStringLiteral(" 1e3 "), sent(100000)}, {QStringLiteral("1,000"), QString()},
+            {QStringLiteral("abc"), QString()},      {QStringLiteral("99999999999999999999"), QString()},
             {QStringLiteral("-5"), QString()},
         };
         const QList<std::pair<const char*, Probe>> positive = {
@@ -227,10 +235,12 @@ private Q_SLOTS:
         const Probe cap = [](DialogWindow& w, const QString& t) { return lateFeeRule(w, t, true); };
         for (const auto& [text, outcome] : decimals) {
             for (const auto& [name, probe] : positive)
-                QTest::addRow("%s %s", name, qPrintable(text)) << probe << text << (outcome.isEmpty() ? kInvalidAmount : outcome);
-            QTest::addRow("late-fee cap %s", qPrintable(text)) << cap << text << (outcome.isEmpty() ? kInvalidCap : outcome);
-            QTest::addRow("deposit %s", qPrintable(text)) << Probe(&depositSetup) << text
-                                                          << (outcome.isEmpty() ? kInvalidDeposit : outcome);
+                QTest::addRow("%s %s", name, qPrintable(text))
+                    << probe << text << (outcome.isEmpty() ? kInvalidAmount : outcome);
+            QTest::addRow("late-fee cap %s", qPrintable(text))
+                << cap << text << (outcome.isEmpty() ? kInvalidCap : outcome);
+            QTest::addRow("deposit %s", qPrintable(text))
+                << Probe(&depositSetup) << text << (outcome.isEmpty() ? kInvalidDeposit : outcome);
         }
         // Where 0 is not allowed, an amount that rounds to 0 paise is refused, not sent as 0.
         for (const auto& [name, probe] : positive) {
@@ -259,10 +269,10 @@ private Q_SLOTS:
             {QStringLiteral("99999999999999999999"), QString()},
         };
         for (const auto& [text, outcome] : wholeRupees) {
-            QTest::addRow("agreed rent %s", qPrintable(text)) << Probe(&tenancyRent) << text
-                                                              << (outcome.isEmpty() ? kInvalidRent : outcome);
-            QTest::addRow("deposit allocation %s", qPrintable(text)) << Probe(&depositAllocation) << text
-                                                                     << (outcome.isEmpty() ? kNotWholeRupees : outcome);
+            QTest::addRow("agreed rent %s", qPrintable(text))
+                << Probe(&tenancyRent) << text << (outcome.isEmpty() ? kInvalidRent : outcome);
+            QTest::addRow("deposit allocation %s", qPrintable(text))
+                << Probe(&depositAllocation) << text << (outcome.isEmpty() ? kNotWholeRupees : outcome);
         }
     }
 

@@ -178,11 +178,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("ownFailure");
         QTest::addColumn<QString>("message");
-        QTest::newRow("rent charge failure")
-            << true << QStringLiteral("A rent charge for that date already exists.");
+        QTest::newRow("rent charge failure") << true << QStringLiteral("A rent charge for that date already exists.");
         QTest::newRow("other error") << false
-                                     << QStringLiteral(
-                                            "Something went wrong saving this charge. Please try again.");
+                                     << QStringLiteral("Something went wrong saving this charge. Please try again.");
     }
 
     void rentChargeFailureStaysInTheDialog()
@@ -308,8 +306,7 @@ private Q_SLOTS:
         QTest::newRow("other charge failure")
             << true << QStringLiteral("You don't have permission to do that in this workspace.");
         QTest::newRow("other error") << false
-                                     << QStringLiteral(
-                                            "Something went wrong saving this charge. Please try again.");
+                                     << QStringLiteral("Something went wrong saving this charge. Please try again.");
     }
 
     void otherChargeFailureStaysInTheDialog()

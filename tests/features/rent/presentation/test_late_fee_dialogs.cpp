@@ -84,8 +84,7 @@ private Q_SLOTS:
                  QStringLiteral("Only set this up if your tenancy agreement authorizes "
                                 "a late fee — Ulmora never "
                                 "adds one on its own."));
-        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("feeTypeCaption"))->text(),
-                 QStringLiteral("Fee type"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("feeTypeCaption"))->text(), QStringLiteral("Fee type"));
         const QComboBox* box = dialog->feeTypeBox();
         QCOMPARE(box->count(), 3);
         QCOMPARE(box->itemText(0), QStringLiteral("Flat amount"));
@@ -220,10 +219,9 @@ private Q_SLOTS:
         QTest::newRow("flat, grace 0, no cap") << 0 << "500"
                                                << "0"
                                                << "" << qint64(50000) << 0 << std::optional<qint64>();
-        QTest::newRow("rate 2.5, grace 90, cap")
-            << 1 << "2.5"
-            << "90"
-            << "1000" << qint64(250) << 90 << std::optional<qint64>(100000);
+        QTest::newRow("rate 2.5, grace 90, cap") << 1 << "2.5"
+                                                 << "90"
+                                                 << "1000" << qint64(250) << 90 << std::optional<qint64>(100000);
         QTest::newRow("daily rate, cap of spaces") << 2 << " 0.125 "
                                                    << " 7 "
                                                    << "   " << qint64(13) << 7 << std::optional<qint64>();
@@ -304,11 +302,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("ownFailure");
         QTest::addColumn<QString>("message");
-        QTest::newRow("late fee failure")
-            << true << QStringLiteral("This tenancy already has a late fee rule.");
+        QTest::newRow("late fee failure") << true << QStringLiteral("This tenancy already has a late fee rule.");
         QTest::newRow("other error") << false
-                                     << QStringLiteral(
-                                            "Something went wrong saving this rule. Please try again.");
+                                     << QStringLiteral("Something went wrong saving this rule. Please try again.");
     }
 
     void failureStaysInTheDialog()

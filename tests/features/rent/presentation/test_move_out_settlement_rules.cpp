@@ -87,9 +87,9 @@ private Q_SLOTS:
         sources.tenancyId = kTenancy;
         sources.currentCycleDueDate = kCycle;
         sources.rentCharges = {
-            rent(QStringLiteral("r-cur"), kCycle, 1000000, QStringLiteral("c-cur")),      // the current cycle
+            rent(QStringLiteral("r-cur"), kCycle, 1000000, QStringLiteral("c-cur")), // the current cycle
             rent(QStringLiteral("r-feb"), QDate(2025, 2, 1), 1000000, QStringLiteral("c-feb")),
-            rent(QStringLiteral("r-jan"), QDate(2025, 1, 1), 1000000, std::nullopt),      // no ledger id
+            rent(QStringLiteral("r-jan"), QDate(2025, 1, 1), 1000000, std::nullopt),             // no ledger id
             rent(QStringLiteral("r-dec"), QDate(2024, 12, 1), 1000000, QStringLiteral("c-dec")), // paid
         };
         sources.rentAllocations = {fixtures::rentAllocation(QStringLiteral("r-feb"), 999999),
@@ -110,13 +110,12 @@ private Q_SLOTS:
 
         const MoveOutChargeLines lines = buildMoveOutChargeLines(sources);
         // Oldest first in every list; one paisa unpaid is listed; the current cycle and paid rent are not.
-        QCOMPARE(labels(lines.rent), (QStringList{QStringLiteral("Rent due 1 Jan 2025=1000000"),
-                                                  QStringLiteral("Rent due 1 Feb 2025=1")}));
+        QCOMPARE(labels(lines.rent),
+                 (QStringList{QStringLiteral("Rent due 1 Jan 2025=1000000"), QStringLiteral("Rent due 1 Feb 2025=1")}));
         QCOMPARE(labels(lines.utility), (QStringList{QStringLiteral("Electricity — 31 Jan 2025=80000"),
                                                      QStringLiteral("Water — 28 Feb 2025=50000")}));
         QCOMPARE(labels(lines.lateFee), QStringList{QStringLiteral("Late fee — 10 Feb 2025=20000")});
-        QCOMPARE(labels(lines.other),
-                 (QStringList{QStringLiteral("Cleaning=10000"), QStringLiteral("Paint=30000")}));
+        QCOMPARE(labels(lines.other), (QStringList{QStringLiteral("Cleaning=10000"), QStringLiteral("Paint=30000")}));
 
         // The rent line without a ledger charge id is owed but cannot receive deposit.
         QStringList eligible;
@@ -139,9 +138,11 @@ private Q_SLOTS:
         sources.rentCharges = {rent(QStringLiteral("r-feb"), QDate(2025, 2, 1), 1000000, QStringLiteral("c-feb")),
                                rent(QStringLiteral("r-mar"), QDate(2025, 3, 16), 1000000, QStringLiteral("c-mar16")),
                                rent(QStringLiteral("r-apr"), QDate(2025, 4, 1), 1000000, QStringLiteral("c-apr"))};
-        LateFeeCharge onFebruary = lateFee(QStringLiteral("c-f1"), 20000, QDateTime(QDate(2025, 2, 10), QTime(9, 0)), false);
+        LateFeeCharge onFebruary =
+            lateFee(QStringLiteral("c-f1"), 20000, QDateTime(QDate(2025, 2, 10), QTime(9, 0)), false);
         onFebruary.sourceRentChargeId = QStringLiteral("r-feb");
-        LateFeeCharge onApril = lateFee(QStringLiteral("c-f2"), 20000, QDateTime(QDate(2025, 4, 10), QTime(9, 0)), false);
+        LateFeeCharge onApril =
+            lateFee(QStringLiteral("c-f2"), 20000, QDateTime(QDate(2025, 4, 10), QTime(9, 0)), false);
         onApril.sourceRentChargeId = QStringLiteral("r-apr");
         sources.lateFees = {onFebruary, onApril};
 
@@ -173,9 +174,8 @@ private Q_SLOTS:
         QTest::newRow("unallocated money more than owed")
             << qint64(10000) << qint64(15000) << qint64(20000) << qint64(0) << qint64(-1) << qint64(0) << qint64(10000)
             << qint64(5000) << qint64(20000) << qint64(-25000);
-        QTest::newRow("no deposit")
-            << qint64(10000) << qint64(4000) << qint64(0) << qint64(0) << qint64(-1) << qint64(0) << qint64(4000)
-            << qint64(0) << qint64(0) << qint64(6000);
+        QTest::newRow("no deposit") << qint64(10000) << qint64(4000) << qint64(0) << qint64(0) << qint64(-1)
+                                    << qint64(0) << qint64(4000) << qint64(0) << qint64(0) << qint64(6000);
         QTest::newRow("rent paid ahead, nothing owed")
             << qint64(0) << qint64(0) << qint64(0) << qint64(919355) << qint64(-1) << qint64(0) << qint64(0)
             << qint64(919355) << qint64(0) << qint64(-919355);

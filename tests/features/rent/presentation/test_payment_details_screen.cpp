@@ -169,11 +169,27 @@ private Q_SLOTS:
         QCOMPARE(texts(card(screen, "chargeCard", 0)),
                  QStringList({"RENT", "March 2025", "PAID ✓", "Monthly Rent", "₹15,000.00", "Paid", "₹15,000.00",
                               "Balance", "₹0.00"}));
-        QCOMPARE(texts(card(screen, "chargeCard", 1)),
-                 QStringList({"ELECTRICITY", "Electricity", "PAID ✓", "Billing Period", "01/03/2025 - 31/03/2025",
-                              "Previous Reading", "1200.5", "Current Reading", "1320.5", "Consumption", "120 units",
-                              "Rate", "₹8.50 / unit", "Fixed Charge", "₹50.00", "Bill Amount", "₹1,070.00", "Paid",
-                              "₹1,070.00", "Balance", "₹0.00"}));
+        QCOMPARE(texts(card(screen, "chargeCard", 1)), QStringList({"ELECTRICITY",
+                                                                    "Electricity",
+                                                                    "PAID ✓",
+                                                                    "Billing Period",
+                                                                    "01/03/2025 - 31/03/2025",
+                                                                    "Previous Reading",
+                                                                    "1200.5",
+                                                                    "Current Reading",
+                                                                    "1320.5",
+                                                                    "Consumption",
+                                                                    "120 units",
+                                                                    "Rate",
+                                                                    "₹8.50 / unit",
+                                                                    "Fixed Charge",
+                                                                    "₹50.00",
+                                                                    "Bill Amount",
+                                                                    "₹1,070.00",
+                                                                    "Paid",
+                                                                    "₹1,070.00",
+                                                                    "Balance",
+                                                                    "₹0.00"}));
 
         // The TOTAL row's middle figure is what this payment allocated, not the paid-to-date sum.
         QWidget* summary = card(screen, "summaryCard");
@@ -198,21 +214,22 @@ private Q_SLOTS:
             << details(250000, {}) << "PAID ✓"
             << "Multiple billing periods" << QStringList({"₹0.00", "₹0.00", "₹0.00"}) << "₹2,500.00"
             << "₹0.00";
-        QTest::newRow("partly paid")
-            << details(500000, {rentLine(500000, 1500000, 500000, QDate(2025, 3, 5))}) << "PARTIAL"
-            << "01/03/2025 - 31/03/2025" << QStringList({"₹15,000.00", "₹5,000.00", "₹10,000.00"}) << "<none>"
-            << "₹10,000.00";
-        QTest::newRow("two months")
-            << details(2000000, {rentLine(1000000, 1000000, 1000000, QDate(2025, 3, 5)),
-                                 rentLine(1000000, 1000000, 1000000, QDate(2025, 4, 5))})
-            << "PAID ✓"
-            << "Multiple billing periods" << QStringList({"₹20,000.00", "₹20,000.00", "₹0.00"}) << "<none>"
-            << "₹0.00";
+        QTest::newRow("partly paid") << details(500000, {rentLine(500000, 1500000, 500000, QDate(2025, 3, 5))})
+                                     << "PARTIAL"
+                                     << "01/03/2025 - 31/03/2025"
+                                     << QStringList({"₹15,000.00", "₹5,000.00", "₹10,000.00"}) << "<none>"
+                                     << "₹10,000.00";
+        QTest::newRow("two months") << details(2000000, {rentLine(1000000, 1000000, 1000000, QDate(2025, 3, 5)),
+                                                         rentLine(1000000, 1000000, 1000000, QDate(2025, 4, 5))})
+                                    << "PAID ✓"
+                                    << "Multiple billing periods" << QStringList({"₹20,000.00", "₹20,000.00", "₹0.00"})
+                                    << "<none>"
+                                    << "₹0.00";
         // Paid to date above the charge: a negative balance, which counts as paid.
-        QTest::newRow("overpaid")
-            << details(600000, {rentLine(600000, 500000, 600000, QDate(2025, 3, 5))}) << "PAID ✓"
-            << "01/03/2025 - 31/03/2025" << QStringList({"₹5,000.00", "₹6,000.00", "-₹1,000.00"}) << "<none>"
-            << "-₹1,000.00";
+        QTest::newRow("overpaid") << details(600000, {rentLine(600000, 500000, 600000, QDate(2025, 3, 5))}) << "PAID ✓"
+                                  << "01/03/2025 - 31/03/2025" << QStringList({"₹5,000.00", "₹6,000.00", "-₹1,000.00"})
+                                  << "<none>"
+                                  << "-₹1,000.00";
     }
     void headerAndSummary()
     {

@@ -46,10 +46,10 @@ OutstandingChargeItem item(const QString& id, OutstandingChargeKind kind, const 
 // A rent of ₹3,000 due on 1 March and a late fee of ₹500 created on 5 March, given newest first.
 QList<OutstandingChargeItem> rentAndLateFee()
 {
-    return {item(QStringLiteral("fee-1"), OutstandingChargeKind::lateFee, QStringLiteral("Late fee"),
-                 QDate(2025, 3, 5), 50000),
-            item(QStringLiteral("rent-1"), OutstandingChargeKind::rent, QStringLiteral("Rent"),
-                 QDate(2025, 3, 1), 300000)};
+    return {
+        item(QStringLiteral("fee-1"), OutstandingChargeKind::lateFee, QStringLiteral("Late fee"), QDate(2025, 3, 5),
+             50000),
+        item(QStringLiteral("rent-1"), OutstandingChargeKind::rent, QStringLiteral("Rent"), QDate(2025, 3, 1), 300000)};
 }
 
 // The submit callback of the opener: records what it was given and answers as scripted.
@@ -93,8 +93,7 @@ void pressSubmit(RecordPaymentDialog* dialog)
 QStringList previewTexts(const RecordPaymentDialog* dialog)
 {
     QStringList lines;
-    const QList<QWidget*> rows =
-        dialog->previewSection()->findChildren<QWidget*>(QStringLiteral("previewLine"));
+    const QList<QWidget*> rows = dialog->previewSection()->findChildren<QWidget*>(QStringLiteral("previewLine"));
     for (const QWidget* row : rows) {
         lines << row->findChild<QLabel*>(QStringLiteral("previewLineLabel"))->text() + QStringLiteral(" = ") +
                      row->findChild<QLabel*>(QStringLiteral("previewLineAmount"))->text();
@@ -221,13 +220,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("unallocated");
         QTest::newRow("part of the late fee")
             << QStringLiteral("3200")
-            << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹3,000"),
-                           QStringLiteral("Late fee · 5 Mar 2025 = ₹200")}
+            << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹3,000"), QStringLiteral("Late fee · 5 Mar 2025 = ₹200")}
             << Allocations{{QStringLiteral("rent-1"), 300000}, {QStringLiteral("fee-1"), 20000}} << QString();
         QTest::newRow("more than is owed")
             << QStringLiteral("4000")
-            << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹3,000"),
-                           QStringLiteral("Late fee · 5 Mar 2025 = ₹500")}
+            << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹3,000"), QStringLiteral("Late fee · 5 Mar 2025 = ₹500")}
             << Allocations{{QStringLiteral("rent-1"), 300000}, {QStringLiteral("fee-1"), 50000}}
             << QStringLiteral("₹500 will remain unallocated.");
         QTest::newRow("part of the rent")
@@ -235,8 +232,7 @@ private Q_SLOTS:
             << Allocations{{QStringLiteral("rent-1"), 200050}} << QString();
         QTest::newRow("exactly what is owed")
             << QStringLiteral("3500")
-            << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹3,000"),
-                           QStringLiteral("Late fee · 5 Mar 2025 = ₹500")}
+            << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹3,000"), QStringLiteral("Late fee · 5 Mar 2025 = ₹500")}
             << Allocations{{QStringLiteral("rent-1"), 300000}, {QStringLiteral("fee-1"), 50000}} << QString();
     }
 
@@ -252,9 +248,8 @@ private Q_SLOTS:
         typeAmount(opened.dialog, typed);
         QVERIFY(!opened.dialog->previewSection()->isHidden());
         QVERIFY(opened.dialog->previewSection()->findChild<QLabel*>(QStringLiteral("previewCaption")));
-        QCOMPARE(
-            opened.dialog->previewSection()->findChild<QLabel*>(QStringLiteral("previewCaption"))->text(),
-            QStringLiteral("Will be applied to"));
+        QCOMPARE(opened.dialog->previewSection()->findChild<QLabel*>(QStringLiteral("previewCaption"))->text(),
+                 QStringLiteral("Will be applied to"));
         QCOMPARE(previewTexts(opened.dialog), lines);
         QCOMPARE(unallocatedText(opened.dialog), unallocated);
         // the amount field keeps its focus and text while the preview follows the typing
@@ -272,13 +267,12 @@ private Q_SLOTS:
         const QDate day(2025, 4, 1);
         const QDateTime early(day, QTime(8, 0));
         const QDateTime late(day, QTime(18, 0));
-        Opened opened = open(w, recorder,
-                             {item(QStringLiteral("c-late"), OutstandingChargeKind::other,
-                                   QStringLiteral("Repair"), day, 1000, late),
-                              item(QStringLiteral("b-early"), OutstandingChargeKind::utility,
-                                   QStringLiteral("Water"), day, 1000, early),
-                              item(QStringLiteral("a-early"), OutstandingChargeKind::utility,
-                                   QStringLiteral("Electricity"), day, 1000, early)});
+        Opened opened = open(
+            w, recorder,
+            {item(QStringLiteral("c-late"), OutstandingChargeKind::other, QStringLiteral("Repair"), day, 1000, late),
+             item(QStringLiteral("b-early"), OutstandingChargeKind::utility, QStringLiteral("Water"), day, 1000, early),
+             item(QStringLiteral("a-early"), OutstandingChargeKind::utility, QStringLiteral("Electricity"), day, 1000,
+                  early)});
         typeAmount(opened.dialog, QStringLiteral("25"));
         QCOMPARE(opened.dialog->allocationPreview(), (Allocations{{QStringLiteral("a-early"), 1000},
                                                                   {QStringLiteral("b-early"), 1000},
@@ -349,8 +343,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("payment failure") << 0 << QStringLiteral("That payment would overpay a charge.");
         QTest::newRow("allocation failure") << 1 << QStringLiteral("Could not allocate this payment.");
-        QTest::newRow("any other error")
-            << 2 << QStringLiteral("Something went wrong recording this payment. Please try again.");
+        QTest::newRow("any other error") << 2
+                                         << QStringLiteral(
+                                                "Something went wrong recording this payment. Please try again.");
     }
 
     void failingCallbackKeepsTheDialogAsItWas()
@@ -478,8 +473,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("choice");
         QTest::addColumn<std::optional<PaymentSuccessAction>>("expected");
-        QTest::newRow("View Receipt")
-            << 0 << std::optional<PaymentSuccessAction>(PaymentSuccessAction::viewReceipt);
+        QTest::newRow("View Receipt") << 0 << std::optional<PaymentSuccessAction>(PaymentSuccessAction::viewReceipt);
         QTest::newRow("Done") << 1 << std::optional<PaymentSuccessAction>(PaymentSuccessAction::done);
         QTest::newRow("dismissed") << 2 << std::optional<PaymentSuccessAction>();
     }

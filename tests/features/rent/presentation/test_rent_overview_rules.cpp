@@ -57,7 +57,8 @@ private Q_SLOTS:
         const QStringList all = names(kRows);
         QTest::newRow("all passes every row, one without charges too") << RentStatusFilter::all << QString() << all;
         QTest::newRow("paid") << RentStatusFilter::paid << QString() << QStringList{QStringLiteral("Asha Rao")};
-        QTest::newRow("overdue") << RentStatusFilter::overdue << QString() << QStringList{QStringLiteral("Vikram Shah")};
+        QTest::newRow("overdue") << RentStatusFilter::overdue << QString()
+                                 << QStringList{QStringLiteral("Vikram Shah")};
         QTest::newRow("partial") << RentStatusFilter::partial << QString() << QStringList{QStringLiteral("Ravi Kumar")};
         QTest::newRow("pending leaves out the row without charges")
             << RentStatusFilter::pending << QString() << QStringList{QStringLiteral("Divya Nair")};
@@ -66,10 +67,10 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("Asha Rao"), QStringLiteral("Ravi Kumar")};
         QTest::newRow("search matches inside words of the name")
             << RentStatusFilter::all << QStringLiteral("kram") << QStringList{QStringLiteral("Vikram Shah")};
-        QTest::newRow("search matches the unit label") << RentStatusFilter::all << QStringLiteral("d-4")
-                                                       << QStringList{QStringLiteral("Divya Nair")};
-        QTest::newRow("absent names match nothing") << RentStatusFilter::all << QStringLiteral("meena")
-                                                    << QStringList{QStringLiteral("Meena Iyer")};
+        QTest::newRow("search matches the unit label")
+            << RentStatusFilter::all << QStringLiteral("d-4") << QStringList{QStringLiteral("Divya Nair")};
+        QTest::newRow("absent names match nothing")
+            << RentStatusFilter::all << QStringLiteral("meena") << QStringList{QStringLiteral("Meena Iyer")};
         QTest::newRow("status and search together")
             << RentStatusFilter::paid << QStringLiteral("lake") << QStringList{QStringLiteral("Asha Rao")};
         QTest::newRow("spaces only search everything") << RentStatusFilter::all << QStringLiteral("   ") << all;
@@ -99,14 +100,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("failed");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("one of three failed") << GenerationKind::rent << 3 << 1
-                                             << QStringLiteral("Rent charges generated for 2 tenancies. 1 tenancy needs attention.");
-        QTest::newRow("every one failed") << GenerationKind::rent << 1 << 1
-                                          << QStringLiteral("Rent charges generated for 0 tenancies. 1 tenancy needs attention.");
-        QTest::newRow("late fees, one succeeded") << GenerationKind::lateFees << 3 << 2
-                                                  << QStringLiteral("Late fees generated for 1 tenancy. 2 tenancies need attention.");
+        QTest::newRow("one of three failed")
+            << GenerationKind::rent << 3 << 1
+            << QStringLiteral("Rent charges generated for 2 tenancies. 1 tenancy needs attention.");
+        QTest::newRow("every one failed")
+            << GenerationKind::rent << 1 << 1
+            << QStringLiteral("Rent charges generated for 0 tenancies. 1 tenancy needs attention.");
+        QTest::newRow("late fees, one succeeded")
+            << GenerationKind::lateFees << 3 << 2
+            << QStringLiteral("Late fees generated for 1 tenancy. 2 tenancies need attention.");
         QTest::newRow("utilities") << GenerationKind::utilities << 5 << 3
-                                   << QStringLiteral("Utility charges generated for 2 tenancies. 3 tenancies need attention.");
+                                   << QStringLiteral(
+                                          "Utility charges generated for 2 tenancies. 3 tenancies need attention.");
         QTest::newRow("no failure, no banner") << GenerationKind::rent << 4 << 0 << QString();
         QTest::newRow("no results, no banner") << GenerationKind::lateFees << 0 << 0 << QString();
     }

@@ -57,7 +57,8 @@ private Q_SLOTS:
         QVERIFY(!key.isEmpty());
 
         dialog->submit();
-        QTRY_COMPARE(dialog->generalError(), QStringLiteral("Something went wrong recording this refund. Please try again."));
+        QTRY_COMPARE(dialog->generalError(),
+                     QStringLiteral("Something went wrong recording this refund. Please try again."));
         QTRY_VERIFY(!dialog->isSubmitting());
         dialog->submit();
         QTRY_COMPARE(tries.keys.size(), 2);

@@ -17,7 +17,8 @@ public:
     enum class Answer { closes, unavailable, otherError };
     explicit ScriptedShareService(Answer answer)
         : m_answer(answer)
-    {}
+    {
+    }
 
     QCoro::Task<void> shareText(QWidget*, QString text) override
     {
@@ -73,8 +74,7 @@ private Q_SLOTS:
     void anyShareErrorFallsBackToTheClipboard()
     {
         QFETCH(int, answer);
-        auto service =
-            std::make_shared<ScriptedShareService>(static_cast<ScriptedShareService::Answer>(answer));
+        auto service = std::make_shared<ScriptedShareService>(static_cast<ScriptedShareService::Answer>(answer));
         ShareService::setCurrent(service);
         Clipboard::setText(QStringLiteral("old"));
         QCOMPARE(awaitTask(shareDueMessage(kMessage)), DueShareOutcome::copiedToClipboard);

@@ -157,9 +157,10 @@ private Q_SLOTS:
         awaitTask(lateFees.generateLateFees(ws));
         const QList<LateFeeCharge> fees = awaitTask(lateFees.getCharges(ws, asha.tenancyId));
         QCOMPARE(fees.size(), 1);
-        const OtherCharge repair =
-            awaitTask(otherCharges.createOtherCharge(ws, asha.tenancyId, QStringLiteral("Tap"), 2500, QDate(2025, 2, 6)));
-        const RentCharge hillRent = awaitTask(rentCharges.createRentCharge(ws, hill.tenancyId, 7000, QDate(2025, 1, 7)));
+        const OtherCharge repair = awaitTask(
+            otherCharges.createOtherCharge(ws, asha.tenancyId, QStringLiteral("Tap"), 2500, QDate(2025, 2, 6)));
+        const RentCharge hillRent =
+            awaitTask(rentCharges.createRentCharge(ws, hill.tenancyId, 7000, QDate(2025, 1, 7)));
 
         const Payment everything = awaitTask(payments.recordPaymentWithAllocations(
             ws, asha.tenancyId, 16000, PaymentMethod::upi, QDateTime(QDate(2025, 2, 10), QTime(9, 0)), std::nullopt,
@@ -170,8 +171,9 @@ private Q_SLOTS:
         const Payment hillPayment = awaitTask(payments.recordPaymentWithAllocations(
             ws, hill.tenancyId, 7000, PaymentMethod::cash, QDateTime(QDate(2025, 2, 11), QTime(9, 0)), std::nullopt,
             {PaymentAllocationLine{PayableChargeType::rent, hillRent.id, 7000}}));
-        const Payment nothing = awaitTask(payments.recordPaymentWithAllocations(
-            ws, hill.tenancyId, 1200, PaymentMethod::bank, QDateTime(QDate(2025, 2, 12), QTime(9, 0)), std::nullopt, {}));
+        const Payment nothing = awaitTask(
+            payments.recordPaymentWithAllocations(ws, hill.tenancyId, 1200, PaymentMethod::bank,
+                                                  QDateTime(QDate(2025, 2, 12), QTime(9, 0)), std::nullopt, {}));
 
         // label, property, unit, tenant, charge date, amount
         using Expected = std::tuple<QString, QString, QString, QString, QString, qint64>;
@@ -272,8 +274,8 @@ private Q_SLOTS:
         LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("report-archived"));
         const LedgerSeed::Tenancy tenancy = LedgerSeed::addTenancy(owner.workspaceId, QDate(2024, 6, 1), 700000);
         SupabaseRentChargeRepository rentCharges(*owner.client);
-        const RentCharge charge = awaitTask(
-            rentCharges.createRentCharge(owner.workspaceId, tenancy.tenancyId, 700000, QDate(2024, 7, 1)));
+        const RentCharge charge =
+            awaitTask(rentCharges.createRentCharge(owner.workspaceId, tenancy.tenancyId, 700000, QDate(2024, 7, 1)));
         LiveClient::runSql(QStringLiteral("update public.tenancies set state = 'ended', end_date = '2024-12-31' "
                                           "where id = :'tn';\n"
                                           "update public.units set archived_at = now() where id = :'u';\n"
@@ -309,15 +311,16 @@ private Q_SLOTS:
     {
         LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("report-rows-read"));
         const LedgerSeed::Tenancy tenancy = LedgerSeed::addTenancy(owner.workspaceId, QDate(2000, 1, 1), 500000);
-        LiveClient::runSql(QStringLiteral("insert into public.rent_charges (id, workspace_id, tenancy_id, due_date, "
-                                          "amount_minor_units, status) "
-                                          "select gen_random_uuid(), :'ws', :'tn', date '2000-01-01' + n, 500000, "
-                                          "'pending' from generate_series(1, 2500) n;\n"
-                                          "insert into public.payments (workspace_id, tenancy_id, amount_minor_units, "
-                                          "method, paid_at) "
-                                          "select :'ws', :'tn', 100, 'cash', timestamp '2000-01-01' + n * interval '1 hour' "
-                                          "from generate_series(1, 1200) n;"),
-                           {{QStringLiteral("ws"), owner.workspaceId}, {QStringLiteral("tn"), tenancy.tenancyId}});
+        LiveClient::runSql(
+            QStringLiteral("insert into public.rent_charges (id, workspace_id, tenancy_id, due_date, "
+                           "amount_minor_units, status) "
+                           "select gen_random_uuid(), :'ws', :'tn', date '2000-01-01' + n, 500000, "
+                           "'pending' from generate_series(1, 2500) n;\n"
+                           "insert into public.payments (workspace_id, tenancy_id, amount_minor_units, "
+                           "method, paid_at) "
+                           "select :'ws', :'tn', 100, 'cash', timestamp '2000-01-01' + n * interval '1 hour' "
+                           "from generate_series(1, 1200) n;"),
+            {{QStringLiteral("ws"), owner.workspaceId}, {QStringLiteral("tn"), tenancy.tenancyId}});
         ReportDataSource source = sourceOver(*owner.client);
         QList<qsizetype> told;
         source.setRowsRead([&told](qsizetype rows) { told.append(rows); });
@@ -361,7 +364,8 @@ private Q_SLOTS:
         }
         QCOMPARE(withoutTransactions, 1);
 
-        const QList<SecurityDepositReportRow> one = awaitTask(source.securityDeposits(propertyFilter(moved.propertyId)));
+        const QList<SecurityDepositReportRow> one =
+            awaitTask(source.securityDeposits(propertyFilter(moved.propertyId)));
         QCOMPARE(one.size(), 2);
         QCOMPARE(one[0].transactionType, std::optional(SecurityDepositTransactionType::deduction));
         QCOMPARE(one[0].reason, std::optional<QString>(QStringLiteral("Paint")));
@@ -401,8 +405,9 @@ private Q_SLOTS:
 
     void tenantsAndUnitsByProperty()
     {
-        LiveClient::runSql(QStringLiteral("insert into public.tenants (workspace_id, full_name) values (:'ws', 'Free');"),
-                           {{QStringLiteral("ws"), m_owner.workspaceId}});
+        LiveClient::runSql(
+            QStringLiteral("insert into public.tenants (workspace_id, full_name) values (:'ws', 'Free');"),
+            {{QStringLiteral("ws"), m_owner.workspaceId}});
         const QList<TenantReportRow> all = awaitTask(m_source->tenants({}));
         const QList<TenantReportRow> housed = awaitTask(m_source->tenants(propertyFilter(m_tenancy.propertyId)));
         QCOMPARE(all.size(), 2);

@@ -66,8 +66,9 @@ private Q_SLOTS:
     {
         Probe probe;
         probe.failAt = 3;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 awaitTask(mapBounded(range(20), [&probe](const int& item) { return probe.run(item); })));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(mapBounded(range(20), [&probe](const int& item) {
+                                     return probe.run(item);
+                                 })));
         QCOMPARE(probe.started, range(8));
         QCOMPARE(probe.finished.size(), 8); // the whole chunk ended first
         QCOMPARE(probe.running, 0);

@@ -29,9 +29,9 @@ private Q_SLOTS:
 
     void rejectsHidingAColumnItDoesNotHave()
     {
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 ReportDataset(QStringLiteral("T"), {}, {}, {QStringLiteral("A")}, {},
-                                               {QStringLiteral("Payment ID")}));
+        QVERIFY_THROWS_EXCEPTION(
+            std::invalid_argument,
+            ReportDataset(QStringLiteral("T"), {}, {}, {QStringLiteral("A")}, {}, {QStringLiteral("Payment ID")}));
     }
 };
 

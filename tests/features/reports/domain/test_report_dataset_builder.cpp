@@ -31,7 +31,8 @@ private Q_SLOTS:
             titles << reportAreaTitle(area);
         QCOMPARE(titles, (QStringList{"Properties", "Units", "Tenants", "Tenancies", "Rent Charges",
                                       "Payments / Allocations", "Electricity", "Water", "Security Deposits"}));
-        QCOMPARE(reportAreaDescription(ReportArea::tenancies), QStringLiteral("Every tenancy — dates, agreed rent, state."));
+        QCOMPARE(reportAreaDescription(ReportArea::tenancies),
+                 QStringLiteral("Every tenancy — dates, agreed rent, state."));
     }
 
     void fileNames_data()
@@ -39,8 +40,8 @@ private Q_SLOTS:
         QTest::addColumn<ReportArea>("area");
         QTest::addColumn<ExportFormat>("format");
         QTest::addColumn<QString>("name");
-        QTest::newRow("rent charges csv") << ReportArea::rentCharges << ExportFormat::csv
-                                          << QStringLiteral("Rent_Charges_2025-02-03.csv");
+        QTest::newRow("rent charges csv")
+            << ReportArea::rentCharges << ExportFormat::csv << QStringLiteral("Rent_Charges_2025-02-03.csv");
         QTest::newRow("payments pdf") << ReportArea::paymentsAndAllocations << ExportFormat::pdf
                                       << QStringLiteral("Payments_Allocations_2025-02-03.pdf");
         QTest::newRow("deposits xlsx") << ReportArea::securityDeposits << ExportFormat::excel
@@ -61,7 +62,8 @@ private Q_SLOTS:
         QVERIFY(of(ReportArea::units).property && !of(ReportArea::units).unit);
         QVERIFY(of(ReportArea::tenants).unit && !of(ReportArea::tenants).tenant && !of(ReportArea::tenants).dateRange);
         QCOMPARE(of(ReportArea::tenancies).dateCaption, std::optional<QString>(QStringLiteral("Start date")));
-        QCOMPARE(of(ReportArea::paymentsAndAllocations).dateCaption, std::optional<QString>(QStringLiteral("Paid date")));
+        QCOMPARE(of(ReportArea::paymentsAndAllocations).dateCaption,
+                 std::optional<QString>(QStringLiteral("Paid date")));
         QVERIFY(!of(ReportArea::water).tenant);
         QCOMPARE(of(ReportArea::electricity).dateCaption, std::optional<QString>(QStringLiteral("Billing period")));
         QVERIFY(of(ReportArea::securityDeposits).tenant && !of(ReportArea::securityDeposits).dateRange);
@@ -114,17 +116,18 @@ private Q_SLOTS:
             {{QStringLiteral("Lake View"), PropertyType::commercial, QStringLiteral("Pune"), 3, 2, 1, 4500000}},
             kSubtitle, kAt);
         QCOMPARE(properties.title(), QStringLiteral("Properties"));
-        QCOMPARE(properties.columns(), (QStringList{"Property", "Type", "Location", "Total Units", "Occupied",
-                                                    "Vacant", "Expected Rent"}));
-        QCOMPARE(properties.rows()[0], (ReportRow{QStringLiteral("Lake View"), QStringLiteral("Commercial"),
-                                                  QStringLiteral("Pune"), qint64(3), qint64(2), qint64(1),
-                                                  MoneyCell{4500000}}));
-        const ReportDataset units = ReportDatasetBuilder::units(
-            {{QStringLiteral("Lake View"), QStringLiteral("A1"), PropertyType::residential, 1500000, false, std::nullopt}},
-            kSubtitle, kAt);
-        QCOMPARE(units.rows()[0], (ReportRow{QStringLiteral("Lake View"), QStringLiteral("A1"),
-                                             QStringLiteral("Residential"), MoneyCell{1500000}, QStringLiteral("Vacant"),
-                                             ReportCell()}));
+        QCOMPARE(properties.columns(),
+                 (QStringList{"Property", "Type", "Location", "Total Units", "Occupied", "Vacant", "Expected Rent"}));
+        QCOMPARE(properties.rows()[0],
+                 (ReportRow{QStringLiteral("Lake View"), QStringLiteral("Commercial"), QStringLiteral("Pune"),
+                            qint64(3), qint64(2), qint64(1), MoneyCell{4500000}}));
+        const ReportDataset units =
+            ReportDatasetBuilder::units({{QStringLiteral("Lake View"), QStringLiteral("A1"), PropertyType::residential,
+                                          1500000, false, std::nullopt}},
+                                        kSubtitle, kAt);
+        QCOMPARE(units.rows()[0],
+                 (ReportRow{QStringLiteral("Lake View"), QStringLiteral("A1"), QStringLiteral("Residential"),
+                            MoneyCell{1500000}, QStringLiteral("Vacant"), ReportCell()}));
         QVERIFY(units.pdfHiddenColumns().isEmpty());
     }
 
@@ -141,12 +144,26 @@ private Q_SLOTS:
 
     void paymentsRows()
     {
-        PaymentAllocationReportRow allocated{QStringLiteral("pay-1"), QDateTime(QDate(2025, 3, 5), QTime(23, 30)),
-                                             PaymentMethod::securityDeposit, QStringLiteral("March"), false, 6000,
-                                             QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("T"),
+        PaymentAllocationReportRow allocated{QStringLiteral("pay-1"),
+                                             QDateTime(QDate(2025, 3, 5), QTime(23, 30)),
+                                             PaymentMethod::securityDeposit,
+                                             QStringLiteral("March"),
+                                             false,
+                                             6000,
+                                             QStringLiteral("P"),
+                                             QStringLiteral("U"),
+                                             QStringLiteral("T"),
                                              QDate(2025, 3, 1)};
-        PaymentAllocationReportRow rest{QStringLiteral("pay-1"), allocated.paidAt, PaymentMethod::bank, std::nullopt,
-                                        true, 4000, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+        PaymentAllocationReportRow rest{QStringLiteral("pay-1"),
+                                        allocated.paidAt,
+                                        PaymentMethod::bank,
+                                        std::nullopt,
+                                        true,
+                                        4000,
+                                        std::nullopt,
+                                        std::nullopt,
+                                        std::nullopt,
+                                        std::nullopt};
         const ReportDataset dataset = ReportDatasetBuilder::payments({allocated, rest}, kSubtitle, kAt);
         QCOMPARE(dataset.title(), QStringLiteral("Payments / Allocations"));
         QCOMPARE(dataset.pdfHiddenColumns(), QSet<QString>{QStringLiteral("Payment ID")});
@@ -154,18 +171,36 @@ private Q_SLOTS:
         QCOMPARE(dataset.rows()[0][1], ReportCell(QDate(2025, 3, 5)));
         QCOMPARE(textOf(dataset.rows()[0][2]), QStringLiteral("Deposit Applied"));
         QCOMPARE(textOf(dataset.rows()[0][4]), QStringLiteral("ALLOCATED"));
-        QCOMPARE(dataset.rows()[1], (ReportRow{QStringLiteral("pay-1"), QDate(2025, 3, 5), QStringLiteral("Bank transfer"),
-                                               ReportCell(), QStringLiteral("UNALLOCATED"), ReportCell(), ReportCell(),
-                                               ReportCell(), ReportCell(), MoneyCell{4000}}));
+        QCOMPARE(dataset.rows()[1],
+                 (ReportRow{QStringLiteral("pay-1"), QDate(2025, 3, 5), QStringLiteral("Bank transfer"), ReportCell(),
+                            QStringLiteral("UNALLOCATED"), ReportCell(), ReportCell(), ReportCell(), ReportCell(),
+                            MoneyCell{4000}}));
     }
 
     void utilityRateOrFixedAndReadings()
     {
-        UtilityChargeReportRow metered{QStringLiteral("P"), QStringLiteral("U"), std::nullopt, QDate(2025, 1, 1),
-                                       QDate(2025, 1, 31), UtilityBillingMode::metered, 12345, 15000, 850, 5000, 99};
-        UtilityChargeReportRow neither{QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("T"), QDate(2025, 1, 1),
-                                       QDate(2025, 1, 31), UtilityBillingMode::fixed, std::nullopt, std::nullopt,
-                                       std::nullopt, std::nullopt, 70000};
+        UtilityChargeReportRow metered{QStringLiteral("P"),
+                                       QStringLiteral("U"),
+                                       std::nullopt,
+                                       QDate(2025, 1, 1),
+                                       QDate(2025, 1, 31),
+                                       UtilityBillingMode::metered,
+                                       12345,
+                                       15000,
+                                       850,
+                                       5000,
+                                       99};
+        UtilityChargeReportRow neither{QStringLiteral("P"),
+                                       QStringLiteral("U"),
+                                       QStringLiteral("T"),
+                                       QDate(2025, 1, 1),
+                                       QDate(2025, 1, 31),
+                                       UtilityBillingMode::fixed,
+                                       std::nullopt,
+                                       std::nullopt,
+                                       std::nullopt,
+                                       std::nullopt,
+                                       70000};
         UtilityChargeReportRow fixedOnly = neither;
         fixedOnly.fixedChargeMinorUnits = 70000;
         const ReportDataset dataset =
@@ -184,35 +219,50 @@ private Q_SLOTS:
 
     void depositsWithAndWithoutTransactions()
     {
-        SecurityDepositReportRow none{QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("T"), 2000000,
-                                      SecurityDepositState::active, false, std::nullopt, std::nullopt,
-                                      std::nullopt, std::nullopt};
-        SecurityDepositReportRow deduction{QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("T"), 2000000,
-                                           SecurityDepositState::settled, true, SecurityDepositTransactionType::deduction,
-                                           50000, QDate(2025, 4, 1), QStringLiteral("Paint")};
+        SecurityDepositReportRow none{QStringLiteral("P"),
+                                      QStringLiteral("U"),
+                                      QStringLiteral("T"),
+                                      2000000,
+                                      SecurityDepositState::active,
+                                      false,
+                                      std::nullopt,
+                                      std::nullopt,
+                                      std::nullopt,
+                                      std::nullopt};
+        SecurityDepositReportRow deduction{QStringLiteral("P"),
+                                           QStringLiteral("U"),
+                                           QStringLiteral("T"),
+                                           2000000,
+                                           SecurityDepositState::settled,
+                                           true,
+                                           SecurityDepositTransactionType::deduction,
+                                           50000,
+                                           QDate(2025, 4, 1),
+                                           QStringLiteral("Paint")};
         const ReportDataset dataset = ReportDatasetBuilder::securityDeposits({none, deduction}, kSubtitle, kAt);
-        QCOMPARE(dataset.rows()[0], (ReportRow{QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("T"),
-                                               MoneyCell{2000000}, QStringLiteral("Active"),
-                                               QStringLiteral("No transactions yet"), ReportCell(), ReportCell(),
-                                               ReportCell()}));
-        QCOMPARE(dataset.rows()[1], (ReportRow{QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("T"),
-                                               MoneyCell{2000000}, QStringLiteral("Settled"), QStringLiteral("Deduction"),
-                                               MoneyCell{50000}, QDate(2025, 4, 1), QStringLiteral("Paint")}));
+        QCOMPARE(dataset.rows()[0],
+                 (ReportRow{QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("T"), MoneyCell{2000000},
+                            QStringLiteral("Active"), QStringLiteral("No transactions yet"), ReportCell(), ReportCell(),
+                            ReportCell()}));
+        QCOMPARE(dataset.rows()[1],
+                 (ReportRow{QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("T"), MoneyCell{2000000},
+                            QStringLiteral("Settled"), QStringLiteral("Deduction"), MoneyCell{50000}, QDate(2025, 4, 1),
+                            QStringLiteral("Paint")}));
     }
 
     void tenantsAndTenancies()
     {
         const ReportDataset tenants = ReportDatasetBuilder::tenants(
             {{QStringLiteral("Asha"), std::nullopt, std::nullopt, std::nullopt, std::nullopt}}, kSubtitle, kAt);
-        QCOMPARE(tenants.rows()[0], (ReportRow{QStringLiteral("Asha"), ReportCell(), ReportCell(), ReportCell(),
-                                               ReportCell()}));
-        const ReportDataset tenancies = ReportDatasetBuilder::tenancies(
-            {{QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("T"), QDate(2024, 1, 1), std::nullopt, 1200000,
-              TenancyState::upcoming}},
-            kSubtitle, kAt);
-        QCOMPARE(tenancies.rows()[0], (ReportRow{QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("T"),
-                                                 QDate(2024, 1, 1), ReportCell(), MoneyCell{1200000},
-                                                 QStringLiteral("Upcoming")}));
+        QCOMPARE(tenants.rows()[0],
+                 (ReportRow{QStringLiteral("Asha"), ReportCell(), ReportCell(), ReportCell(), ReportCell()}));
+        const ReportDataset tenancies =
+            ReportDatasetBuilder::tenancies({{QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("T"),
+                                              QDate(2024, 1, 1), std::nullopt, 1200000, TenancyState::upcoming}},
+                                            kSubtitle, kAt);
+        QCOMPARE(tenancies.rows()[0],
+                 (ReportRow{QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("T"), QDate(2024, 1, 1),
+                            ReportCell(), MoneyCell{1200000}, QStringLiteral("Upcoming")}));
     }
 };
 

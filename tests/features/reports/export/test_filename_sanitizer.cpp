@@ -9,7 +9,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("forbidden characters") << QStringLiteral("Rent/Charges: May?") << QStringLiteral("Rent_Charges_ May_");
+        QTest::newRow("forbidden characters")
+            << QStringLiteral("Rent/Charges: May?") << QStringLiteral("Rent_Charges_ May_");
         QTest::newRow("all nine") << QStringLiteral("<>:\"/\\|?*") << QStringLiteral("_________");
         QTest::newRow("tab, line feed and nul") << QStringLiteral("a\tb\nc") + QChar(0) << QStringLiteral("a_b_c_");
         QTest::newRow("unit separator") << QStringLiteral("a") + QChar(0x1F) << QStringLiteral("a_");
@@ -42,7 +43,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QStringList reserved{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"), QStringLiteral("NUL")};
+        QStringList reserved{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                             QStringLiteral("NUL")};
         for (int i = 1; i <= 9; ++i)
             reserved << QStringLiteral("COM%1").arg(i) << QStringLiteral("LPT%1").arg(i);
         QCOMPARE(reserved.size(), 22);
@@ -52,7 +54,8 @@ private Q_SLOTS:
             for (const QString& stem : {device, device.toLower(), device.left(1) + device.mid(1).toLower()}) {
                 for (const QString& ending : endings) {
                     const QString kept = ending == QStringLiteral(".") ? QString() : ending;
-                    QTest::addRow("%s", qPrintable(stem + ending)) << stem + ending << stem + QStringLiteral("_report") + kept;
+                    QTest::addRow("%s", qPrintable(stem + ending))
+                        << stem + ending << stem + QStringLiteral("_report") + kept;
                 }
             }
         }

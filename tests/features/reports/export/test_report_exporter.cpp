@@ -51,8 +51,9 @@ private Q_SLOTS:
     {
         const QString target = m_dir.filePath(QStringLiteral("chosen-without-extension"));
         m_dialogs->answer = target;
-        const ReportExportResult result = awaitTask(exportReport(
-            {.bytes = "%PDF-1.4 body", .suggestedFileName = QStringLiteral("R-0001.pdf"), .mimeType = "application/pdf"}));
+        const ReportExportResult result = awaitTask(exportReport({.bytes = "%PDF-1.4 body",
+                                                                  .suggestedFileName = QStringLiteral("R-0001.pdf"),
+                                                                  .mimeType = "application/pdf"}));
         QVERIFY(result.saved);
         QCOMPARE(result.path, std::optional<QString>(target));
         QCOMPARE(contentOf(target), QByteArray("%PDF-1.4 body"));
@@ -80,12 +81,14 @@ private Q_SLOTS:
         const QString folder = m_dir.filePath(QStringLiteral("a-folder"));
         QVERIFY(QDir().mkpath(folder));
         m_dialogs->answer = folder;
-        QVERIFY_THROWS_EXCEPTION(FileWriteError, awaitTask(exportReport(
-            {.bytes = "x", .suggestedFileName = QStringLiteral("x.csv"), .mimeType = {}})));
+        QVERIFY_THROWS_EXCEPTION(
+            FileWriteError,
+            awaitTask(exportReport({.bytes = "x", .suggestedFileName = QStringLiteral("x.csv"), .mimeType = {}})));
 
         m_dialogs->answer = m_dir.filePath(QStringLiteral("no-such-folder/x.csv"));
-        QVERIFY_THROWS_EXCEPTION(FileWriteError, awaitTask(exportReport(
-            {.bytes = "x", .suggestedFileName = QStringLiteral("x.csv"), .mimeType = {}})));
+        QVERIFY_THROWS_EXCEPTION(
+            FileWriteError,
+            awaitTask(exportReport({.bytes = "x", .suggestedFileName = QStringLiteral("x.csv"), .mimeType = {}})));
     }
 };
 

@@ -72,8 +72,8 @@ private Q_SLOTS:
         QTest::newRow("comma") << QStringLiteral("Flat 2, Block A") << QStringLiteral("\"Flat 2, Block A\"");
         QTest::newRow("double quote") << QStringLiteral("he said \"x\"") << QStringLiteral("\"he said \"\"x\"\"\"");
         QTest::newRow("line feed") << QStringLiteral("a\nb") << QStringLiteral("\"a\nb\"");
-        QTest::newRow("carriage return first: guarded, then quoted") << QStringLiteral("\rx")
-                                                                     << QStringLiteral("\"'\rx\"");
+        QTest::newRow("carriage return first: guarded, then quoted")
+            << QStringLiteral("\rx") << QStringLiteral("\"'\rx\"");
         QTest::newRow("trailing space") << QStringLiteral("x ") << QStringLiteral("\"x \"");
         QTest::newRow("leading space") << QStringLiteral(" x") << QStringLiteral("\" x\"");
         QTest::newRow("inner space stays bare") << QStringLiteral("Rent due") << QStringLiteral("Rent due");

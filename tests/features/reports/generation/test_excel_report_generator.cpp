@@ -32,9 +32,9 @@ class TestExcelReportGenerator : public QObject {
 private Q_SLOTS:
     void headingLinesHeadersAndRows()
     {
-        const ReportDataset dataset = datasetOf(QStringLiteral("Rent Charges"),
-                                                {QStringLiteral("Property"), QStringLiteral("Amount")},
-                                                {{QStringLiteral("Lake View"), MoneyCell{12345}}});
+        const ReportDataset dataset =
+            datasetOf(QStringLiteral("Rent Charges"), {QStringLiteral("Property"), QStringLiteral("Amount")},
+                      {{QStringLiteral("Lake View"), MoneyCell{12345}}});
         const Workbook book = readWorkbook(generateExcelReport(dataset));
         QCOMPARE(book.sheetNames, QStringList{QStringLiteral("Rent Charges")});
         QCOMPARE(book.text(QStringLiteral("A1")), QStringLiteral("Rent Charges"));
@@ -50,9 +50,10 @@ private Q_SLOTS:
 
     void datasetWithoutRowsHasHeadingAndHeadersOnly()
     {
-        const Workbook book = readWorkbook(generateExcelReport(datasetOf(QStringLiteral("Units"), {QStringLiteral("Unit")}, {})));
-        QCOMPARE(book.cells.keys(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"),
-                                                 QStringLiteral("A5")}));
+        const Workbook book =
+            readWorkbook(generateExcelReport(datasetOf(QStringLiteral("Units"), {QStringLiteral("Unit")}, {})));
+        QCOMPARE(book.cells.keys(),
+                 (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3"), QStringLiteral("A5")}));
     }
 
     void cellsByKind()
@@ -81,7 +82,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("sheet");
-        QTest::newRow("payments") << QStringLiteral("Payments / Allocations") << QStringLiteral("Payments - Allocations");
+        QTest::newRow("payments") << QStringLiteral("Payments / Allocations")
+                                  << QStringLiteral("Payments - Allocations");
         QTest::newRow("forbidden characters") << QStringLiteral(":\\/?*[]") << QStringLiteral("-------");
         QTest::newRow("long") << QString(40, QLatin1Char('x')) << QString(31, QLatin1Char('x'));
         QTest::newRow("empty") << QString() << QStringLiteral("Report");
@@ -112,9 +114,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(bool, cut);
-        const ReportDataset dataset = datasetOf(QStringLiteral("Payments"),
-                                                {QStringLiteral("Reference/Note"), QStringLiteral("Amount")},
-                                                {{text, MoneyCell{5000}}, {QStringLiteral("short"), MoneyCell{100}}});
+        const ReportDataset dataset =
+            datasetOf(QStringLiteral("Payments"), {QStringLiteral("Reference/Note"), QStringLiteral("Amount")},
+                      {{text, MoneyCell{5000}}, {QStringLiteral("short"), MoneyCell{100}}});
         const Workbook book = readWorkbook(generateExcelReport(dataset));
         const QString stored = book.text(QStringLiteral("A6"));
         const QString marker = QStringLiteral("… [cut: longer than a spreadsheet cell holds]");
@@ -134,11 +136,18 @@ private Q_SLOTS:
 
     void paymentsKeepTheColumnThePdfHides()
     {
-        const PaymentAllocationReportRow row{QStringLiteral("pay-1"), QDateTime(QDate(2025, 3, 5), QTime(22, 30)),
-                                             PaymentMethod::bank, std::nullopt, true, 5000,
-                                             std::nullopt, std::nullopt, std::nullopt, std::nullopt};
-        const ReportDataset dataset = ReportDatasetBuilder::payments({row}, QStringLiteral("No filters applied"),
-                                                                     QDateTime::currentDateTime());
+        const PaymentAllocationReportRow row{QStringLiteral("pay-1"),
+                                             QDateTime(QDate(2025, 3, 5), QTime(22, 30)),
+                                             PaymentMethod::bank,
+                                             std::nullopt,
+                                             true,
+                                             5000,
+                                             std::nullopt,
+                                             std::nullopt,
+                                             std::nullopt,
+                                             std::nullopt};
+        const ReportDataset dataset =
+            ReportDatasetBuilder::payments({row}, QStringLiteral("No filters applied"), QDateTime::currentDateTime());
         const Workbook book = readWorkbook(generateExcelReport(dataset));
         QCOMPARE(book.text(QStringLiteral("A5")), QStringLiteral("Payment ID"));
         QCOMPARE(book.text(QStringLiteral("A6")), QStringLiteral("pay-1"));

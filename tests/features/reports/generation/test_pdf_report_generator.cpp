@@ -80,20 +80,23 @@ class TestPdfReportGenerator : public QObject {
 private Q_SLOTS:
     void datasetWithoutRowsIsOnePageWithHeadingAndHeaderRow()
     {
-        const PdfInspection::Document pdf = pdfOf(datasetOf({QStringLiteral("Property"), QStringLiteral("Amount")}, {}));
+        const PdfInspection::Document pdf =
+            pdfOf(datasetOf({QStringLiteral("Property"), QStringLiteral("Amount")}, {}));
         QCOMPARE(int(pdf.pages.size()), 1);
         verifyLandscapeA4(pdf);
         verifyOnlyBundledFonts(pdf);
         const QString text = pageText(pdf, 0);
-        for (const QString& part : {QStringLiteral("Ulmora"), QStringLiteral("Generated 2025-02-03"),
-                                    QStringLiteral("Payments / Allocations"), QStringLiteral("No filters applied"),
-                                    QStringLiteral("Property"), QStringLiteral("Amount"), QStringLiteral("Page 1 of 1")})
+        for (const QString& part :
+             {QStringLiteral("Ulmora"), QStringLiteral("Generated 2025-02-03"),
+              QStringLiteral("Payments / Allocations"), QStringLiteral("No filters applied"),
+              QStringLiteral("Property"), QStringLiteral("Amount"), QStringLiteral("Page 1 of 1")})
             QVERIFY2(text.contains(part), qPrintable(part));
     }
 
     void headingAndFooterSitInsideTheMargins()
     {
-        const PdfInspection::Document pdf = pdfOf(datasetOf({QStringLiteral("Property")}, {{QStringLiteral("Lake View")}}));
+        const PdfInspection::Document pdf =
+            pdfOf(datasetOf({QStringLiteral("Property")}, {{QStringLiteral("Lake View")}}));
         const QRectF brand = findWords(pdf, 0, QStringLiteral("Ulmora")).value(0).box;
         QVERIFY(qAbs(brand.left() - 28) < 1.5);
         QVERIFY(brand.top() >= 27);
@@ -108,10 +111,9 @@ private Q_SLOTS:
 
     void hiddenColumnIsLeftOut()
     {
-        const ReportDataset dataset =
-            datasetOf({QStringLiteral("Payment ID"), QStringLiteral("Method"), QStringLiteral("Amount")},
-                      {{QStringLiteral("pay-7f3a"), QStringLiteral("UPI"), MoneyCell{150000}}},
-                      {QStringLiteral("Payment ID")});
+        const ReportDataset dataset = datasetOf(
+            {QStringLiteral("Payment ID"), QStringLiteral("Method"), QStringLiteral("Amount")},
+            {{QStringLiteral("pay-7f3a"), QStringLiteral("UPI"), MoneyCell{150000}}}, {QStringLiteral("Payment ID")});
         const QString text = pageText(pdfOf(dataset), 0);
         QVERIFY(!text.contains(QLatin1String("Payment ID")));
         QVERIFY(!text.contains(QLatin1String("pay-7f3a")));
@@ -138,7 +140,8 @@ private Q_SLOTS:
         QList<ReportRow> rows;
         for (int i = 1; i <= 200; ++i)
             rows.append({QStringLiteral("Row%1").arg(i, 4, 10, QLatin1Char('0')), MoneyCell{i * 100}});
-        const PdfInspection::Document pdf = pdfOf(datasetOf({QStringLiteral("Property"), QStringLiteral("Amount")}, rows));
+        const PdfInspection::Document pdf =
+            pdfOf(datasetOf({QStringLiteral("Property"), QStringLiteral("Amount")}, rows));
         const int pages = int(pdf.pages.size());
         QVERIFY(pages > 2);
         verifyLandscapeA4(pdf);
@@ -224,7 +227,8 @@ private Q_SLOTS:
         QTest::newRow("rows read") << reading << qsizetype(12000) << qsizetype(0) << QStringLiteral("12,000 rows read");
         QTest::newRow("lakhs of rows read")
             << reading << qsizetype(123456) << qsizetype(0) << QStringLiteral("1,23,456 rows read");
-        QTest::newRow("rows") << rows << qsizetype(12000) << qsizetype(50000) << QStringLiteral("12,000 of 50,000 rows");
+        QTest::newRow("rows") << rows << qsizetype(12000) << qsizetype(50000)
+                              << QStringLiteral("12,000 of 50,000 rows");
         QTest::newRow("no rows") << rows << qsizetype(0) << qsizetype(0) << QStringLiteral("0 of 0 rows");
         QTest::newRow("lakhs of rows, grouped as the rest of the window groups figures")
             << rows << qsizetype(1234567) << qsizetype(2000000) << QStringLiteral("12,34,567 of 20,00,000 rows");
@@ -242,8 +246,8 @@ private Q_SLOTS:
 
     void narrowColumnsKeepTheirWordsBesideAVeryWideOne()
     {
-        const QString wide = QString(600, QLatin1Char('x')).replace(QRegularExpression(QStringLiteral("(x{10})")),
-                                                                     QStringLiteral("\\1 "));
+        const QString wide = QString(600, QLatin1Char('x'))
+                                 .replace(QRegularExpression(QStringLiteral("(x{10})")), QStringLiteral("\\1 "));
         const ReportDataset dataset = datasetOf({QStringLiteral("Method"), QStringLiteral("Reference/Note")},
                                                 {{QStringLiteral("UNALLOCATED"), wide}});
         const PdfInspection::Document pdf = pdfOf(dataset);
@@ -263,8 +267,9 @@ private Q_SLOTS:
         verifyOnlyNotoFonts(pdf);
         QStringList names = pdf.fontNames;
         names.sort();
-        QCOMPARE(names, QStringList({QStringLiteral("NotoSans-Bold"), QStringLiteral("NotoSans-Regular"),
-                                     QStringLiteral("NotoSansDevanagari-Regular"), QStringLiteral("NotoSansTamil-Regular")}));
+        QCOMPARE(names,
+                 QStringList({QStringLiteral("NotoSans-Bold"), QStringLiteral("NotoSans-Regular"),
+                              QStringLiteral("NotoSansDevanagari-Regular"), QStringLiteral("NotoSansTamil-Regular")}));
         const QString text = pageText(pdf, 0);
         QVERIFY2(text.contains(QStringLiteral("आशा राव")), qPrintable(text));
         QVERIFY2(text.count(QStringLiteral("கமலா நகர")) == 2, qPrintable(text));
@@ -278,21 +283,23 @@ private Q_SLOTS:
         const ReportDataset dataset = ReportDatasetBuilder::settlementStatement(
             kGeneratedAt, lines, QDate(2025, 3, 5), QStringLiteral("Lake View · Flat 2"),
             QDateTime(QDate(2025, 3, 6), QTime(10, 0)), QStringLiteral("आशा राव"));
-        const PdfInspection::Document pdf =
-            PdfInspection::read(awaitTask(generatePdfReport(dataset, QStringLiteral("Final Settlement Statement — आशा राव"))));
+        const PdfInspection::Document pdf = PdfInspection::read(
+            awaitTask(generatePdfReport(dataset, QStringLiteral("Final Settlement Statement — आशा राव"))));
         verifyOnlyNotoFonts(pdf);
         QVERIFY(pdf.fontNames.contains(QStringLiteral("NotoSansDevanagari-Regular")));
         QVERIFY(pdf.fontNames.contains(QStringLiteral("NotoSansTamil-Regular")));
         const QString text = pageText(pdf, 0);
-        QVERIFY2(text.contains(QStringLiteral("आशा राव · Lake View · Flat 2 · Moved out 05/03/2025")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("आशा राव · Lake View · Flat 2 · Moved out 05/03/2025")),
+                 qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("கமலா நகர")), qPrintable(text));
         QCOMPARE(pdf.title, QStringLiteral("Final Settlement Statement — आशा राव"));
     }
 
     void settlementStatement()
     {
-        const QList<SettlementStatementLine> lines{{QStringLiteral("Rent"), QStringLiteral("Final rent"), 1250000},
-                                                   {QStringLiteral("Deposit"), QStringLiteral("Deposit applied"), -500000}};
+        const QList<SettlementStatementLine> lines{
+            {QStringLiteral("Rent"), QStringLiteral("Final rent"), 1250000},
+            {QStringLiteral("Deposit"), QStringLiteral("Deposit applied"), -500000}};
         const ReportDataset dataset = ReportDatasetBuilder::settlementStatement(
             kGeneratedAt, lines, QDate(2025, 3, 5), QStringLiteral("Lake View · Flat 2"),
             QDateTime(QDate(2025, 3, 6), QTime(10, 0)), QStringLiteral("Asha Rao"));
@@ -303,8 +310,8 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("Category"), QStringLiteral("Description"), QStringLiteral("Amount")}));
         QVERIFY(dataset.pdfHiddenColumns().isEmpty());
         QCOMPARE(dataset.rows().size(), 2);
-        QCOMPARE(dataset.rows()[1], (ReportRow{QStringLiteral("Deposit"), QStringLiteral("Deposit applied"),
-                                               MoneyCell{-500000}}));
+        QCOMPARE(dataset.rows()[1],
+                 (ReportRow{QStringLiteral("Deposit"), QStringLiteral("Deposit applied"), MoneyCell{-500000}}));
         const QString text = pageText(pdfOf(dataset), 0);
         QVERIFY(text.contains(QStringLiteral("Final Settlement Statement")));
         QVERIFY(text.contains(QStringLiteral("₹12,500.00")));

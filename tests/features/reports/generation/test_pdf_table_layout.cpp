@@ -23,11 +23,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<QStringList>>("rows");
         QTest::addColumn<qreal>("width");
         const QString longNote = QStringLiteral("A long note that has to wrap more than once inside its cell");
-        QTest::newRow("one line each") << QList<QStringList>{{QStringLiteral("Asha Rao"), QStringLiteral("A-101"),
-                                                              QStringLiteral("₹12,000.00")},
-                                                             {QStringLiteral("Ravi"), QStringLiteral("B-2"),
-                                                              QStringLiteral("-₹5.00")}}
-                                       << qreal(600);
+        QTest::newRow("one line each")
+            << QList<QStringList>{{QStringLiteral("Asha Rao"), QStringLiteral("A-101"), QStringLiteral("₹12,000.00")},
+                                  {QStringLiteral("Ravi"), QStringLiteral("B-2"), QStringLiteral("-₹5.00")}}
+            << qreal(600);
         QTest::newRow("Indian scripts") << QList<QStringList>{{QStringLiteral("आशा राव"), QStringLiteral("கமலா நகர"),
                                                                QStringLiteral("ਗੁਰਪ੍ਰੀਤ ਸਿੰਘ")}}
                                         << qreal(600);
@@ -35,7 +34,8 @@ private Q_SLOTS:
                                                             QStringLiteral("—")}}
                                      << qreal(600);
         QTest::newRow("empty cells") << QList<QStringList>{{QString(), QStringLiteral("a"), QString()}} << qreal(600);
-        QTest::newRow("tabs and spaces") << QList<QStringList>{{QStringLiteral("tab\there"), QStringLiteral("trailing   "),
+        QTest::newRow("tabs and spaces") << QList<QStringList>{{QStringLiteral("tab\there"),
+                                                                QStringLiteral("trailing   "),
                                                                 QStringLiteral("   leading")}}
                                          << qreal(600);
         QTest::newRow("wrapping in a narrow table")
@@ -48,7 +48,8 @@ private Q_SLOTS:
                                    QStringLiteral("Partial")}}
             << qreal(0); // 0: exactly the sum of the natural widths
         QTest::newRow("a row too wide for its columns")
-            << QList<QStringList>{{QStringLiteral("abcdefghijklmnopqrstuvwxyz"), QStringLiteral("x"), QStringLiteral("y")}}
+            << QList<QStringList>{{QStringLiteral("abcdefghijklmnopqrstuvwxyz"), QStringLiteral("x"),
+                                   QStringLiteral("y")}}
             << qreal(40);
     }
     void rowHeightsAreThoseOfTheSetTexts()

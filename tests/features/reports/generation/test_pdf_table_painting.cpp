@@ -29,17 +29,17 @@ const QColor kHeaderFill(0xEE, 0xEE, 0xEE);
 using PagePainter = std::function<void(QPainter&, PdfTableLayout&, int page)>;
 
 // A document of the table's pages, each painted by `paint`.
-QByteArray tableDocument(const QStringList& headers, const QList<QStringList>& rows, qreal width, qreal pageHeight,
-                         const std::function<PagePainter(const PdfFonts&, const PdfTableLayout::Style&,
-                                                         const QPaintDevice*)>& painterFor)
+QByteArray tableDocument(
+    const QStringList& headers, const QList<QStringList>& rows, qreal width, qreal pageHeight,
+    const std::function<PagePainter(const PdfFonts&, const PdfTableLayout::Style&, const QPaintDevice*)>& painterFor)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setResolution(72);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(28, 28, 28, 28),
-                                     QPageLayout::Point));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(28, 28, 28, 28), QPageLayout::Point));
     const PdfFonts fonts = PdfFonts::load();
     const PdfTableLayout::Style style{fonts.bold(9), fonts.regular(8), kPadding};
     PdfTableLayout table(fonts, headers, rows, style, &writer);
@@ -88,7 +88,8 @@ PagePainter plainPainter(const QStringList& headers, const QList<QStringList>& r
         };
         qreal x = 0;
         for (qsizetype c = 0; c < headers.size(); ++c) {
-            const PdfTextBlock block(fonts, headers[c], style.headerFont, widths[c] - 2 * kPadding, device, Qt::AlignHCenter);
+            const PdfTextBlock block(fonts, headers[c], style.headerFont, widths[c] - 2 * kPadding, device,
+                                     Qt::AlignHCenter);
             paintCell(block, x, kTop, widths[c], table.headerHeight(), 0, block.lineCount(), true, true);
             x += widths[c];
         }
@@ -173,8 +174,9 @@ private Q_SLOTS:
         for (int i = 1; i <= 400; ++i)
             note += QStringLiteral("w%1 ").arg(i);
         QTest::newRow("a row taller than a page")
-            << headers << QList<QStringList>{{QStringLiteral("before"), note, QStringLiteral("₹1.00")},
-                                             {QStringLiteral("after"), QStringLiteral("x"), QStringLiteral("₹2.00")}}
+            << headers
+            << QList<QStringList>{{QStringLiteral("before"), note, QStringLiteral("₹1.00")},
+                                  {QStringLiteral("after"), QStringLiteral("x"), QStringLiteral("₹2.00")}}
             << qreal(300) << qreal(300);
     }
     void pagesAsWhenEachCellIsPaintedAlone()
@@ -189,10 +191,12 @@ private Q_SLOTS:
                               return plainPainter(headers, rows, fonts, style, device);
                           }),
             kDpi);
-        const PdfInspection::Document gathered = PdfInspection::read(
-            tableDocument(headers, rows, width, pageHeight,
-                          [](const PdfFonts&, const PdfTableLayout::Style&, const QPaintDevice*) { return tablePainter(); }),
-            kDpi);
+        const PdfInspection::Document gathered =
+            PdfInspection::read(tableDocument(headers, rows, width, pageHeight,
+                                              [](const PdfFonts&, const PdfTableLayout::Style&, const QPaintDevice*) {
+                                                  return tablePainter();
+                                              }),
+                                kDpi);
         QCOMPARE(gathered.pages.size(), plain.pages.size());
         QCOMPARE(gathered.fontNames.size(), plain.fontNames.size());
         for (int p = 0; p < int(plain.pages.size()); ++p) {
@@ -205,7 +209,8 @@ private Q_SLOTS:
                 for (int c = 0; c < int(expected.words[w].characters.size()); ++c) {
                     const QRectF a = actual.words[w].characters[c];
                     const QRectF e = expected.words[w].characters[c];
-                    QVERIFY2(qAbs(a.x() - e.x()) < 0.01 && qAbs(a.y() - e.y()) < 0.01 && qAbs(a.width() - e.width()) < 0.01,
+                    QVERIFY2(qAbs(a.x() - e.x()) < 0.01 && qAbs(a.y() - e.y()) < 0.01 &&
+                                 qAbs(a.width() - e.width()) < 0.01,
                              qPrintable(expected.words[w].text));
                 }
             }

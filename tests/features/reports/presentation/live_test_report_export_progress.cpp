@@ -44,10 +44,11 @@ private:
 
     ReportDetailScreen* openWithPdfChosen()
     {
-        m_window->navigator()->push<bool>(std::make_unique<ReportDetailScreen>(ReportArea::rentCharges, m_export.function()));
+        m_window->navigator()->push<bool>(
+            std::make_unique<ReportDetailScreen>(ReportArea::rentCharges, m_export.function()));
         auto* page = qobject_cast<ReportDetailScreen*>(m_window->navigator()->topRoute());
-        if (!page || !QTest::qWaitFor([page] { return page->loadStatus() == ReportDetailScreen::LoadStatus::loaded; },
-                                      kTimeout))
+        if (!page ||
+            !QTest::qWaitFor([page] { return page->loadStatus() == ReportDetailScreen::LoadStatus::loaded; }, kTimeout))
             return nullptr;
         page->formatPicker()->chip(ExportFormat::pdf)->click();
         return page;

@@ -47,9 +47,9 @@ private:
     {
         m_window->navigator()->push<bool>(std::make_unique<ReportDetailScreen>(area, m_export.function()));
         auto* page = qobject_cast<ReportDetailScreen*>(m_window->navigator()->topRoute());
-        const bool loaded = page && QTest::qWaitFor(
-                                        [page] { return page->loadStatus() != ReportDetailScreen::LoadStatus::loading; },
-                                        kTimeout);
+        const bool loaded =
+            page &&
+            QTest::qWaitFor([page] { return page->loadStatus() != ReportDetailScreen::LoadStatus::loading; }, kTimeout);
         return loaded ? page : nullptr;
     }
 
@@ -159,7 +159,8 @@ private Q_SLOTS:
         const QString csv = QString::fromUtf8(request.bytes);
         QVERIFY(csv.startsWith(QStringLiteral("Property,Unit,Type,Monthly Rent,Occupancy,Tenant\r\n")));
         QVERIFY(csv.contains(QStringLiteral("Lake View,A-101,Residential,12000.00,Occupied,Asha Rao")));
-        QCOMPARE(page->statusMessage(), std::optional<QString>(QStringLiteral("Saved to /tmp/") + request.suggestedFileName));
+        QCOMPARE(page->statusMessage(),
+                 std::optional<QString>(QStringLiteral("Saved to /tmp/") + request.suggestedFileName));
         QCOMPARE(page->generateButton()->label(), QStringLiteral("Generated"));
 
         // A cancelled dialog returns to "Generate" with no message.
@@ -175,8 +176,8 @@ private Q_SLOTS:
         m_export.answer = FakeReportExport::Answer::fail;
         page->generateButton()->button()->click();
         QTRY_COMPARE_WITH_TIMEOUT(page->generateState(), ReportGenerateState::failure, kTimeout);
-        QCOMPARE(page->statusMessage(),
-                 std::optional<QString>(QStringLiteral("Something went wrong generating this report. Please try again.")));
+        QCOMPARE(page->statusMessage(), std::optional<QString>(QStringLiteral(
+                                            "Something went wrong generating this report. Please try again.")));
         QCOMPARE(page->generateButton()->label(), QStringLiteral("Try again"));
         page->formatPicker()->chip(ExportFormat::pdf)->click();
         QCOMPARE(page->generateState(), ReportGenerateState::idle);
@@ -213,12 +214,13 @@ private Q_SLOTS:
     {
         const LedgerSeed::Tenancy& tn = m_tenancy;
         LiveClient::runSql(
-            QStringLiteral("insert into public.rent_charges (id, workspace_id, tenancy_id, due_date, amount_minor_units, "
-                           "status) values (:'c', :'ws', :'tn', '2025-02-01', 5000, 'pending');\n"
-                           "insert into public.payments (id, workspace_id, tenancy_id, amount_minor_units, method, "
-                           "paid_at) values (:'p', :'ws', :'tn', 100, 'cash', '2025-02-02 10:00');\n"
-                           "insert into public.payment_allocations (workspace_id, payment_id, rent_charge_id, "
-                           "amount_minor_units) values (:'ws', :'p', :'c', 200);"),
+            QStringLiteral(
+                "insert into public.rent_charges (id, workspace_id, tenancy_id, due_date, amount_minor_units, "
+                "status) values (:'c', :'ws', :'tn', '2025-02-01', 5000, 'pending');\n"
+                "insert into public.payments (id, workspace_id, tenancy_id, amount_minor_units, method, "
+                "paid_at) values (:'p', :'ws', :'tn', 100, 'cash', '2025-02-02 10:00');\n"
+                "insert into public.payment_allocations (workspace_id, payment_id, rent_charge_id, "
+                "amount_minor_units) values (:'ws', :'p', :'c', 200);"),
             {{QStringLiteral("ws"), m_owner.workspaceId},
              {QStringLiteral("tn"), tn.tenancyId},
              {QStringLiteral("c"), LedgerSeed::unknownId()},
@@ -228,10 +230,10 @@ private Q_SLOTS:
         page->formatPicker()->chip(ExportFormat::csv)->click();
         page->generateButton()->button()->click();
         QTRY_COMPARE_WITH_TIMEOUT(page->generateState(), ReportGenerateState::failure, kTimeout);
-        QCOMPARE(page->statusMessage(),
-                 std::optional<QString>(QStringLiteral("A payment's allocations exceed its amount. Export stopped — this "
-                                                       "indicates a data integrity problem that must be investigated "
-                                                       "before reporting.")));
+        QCOMPARE(page->statusMessage(), std::optional<QString>(QStringLiteral(
+                                            "A payment's allocations exceed its amount. Export stopped — this "
+                                            "indicates a data integrity problem that must be investigated "
+                                            "before reporting.")));
         QVERIFY(page->statusLabel()->styleSheet().contains(QStringLiteral("#b91c1c")));
         QCOMPARE(page->generateButton()->label(), QStringLiteral("Try again"));
         QVERIFY(m_export.requests.isEmpty());

@@ -15,8 +15,8 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
-#include "support/page_test_window.h"
 #include "support/live_shared_session.h"
+#include "support/page_test_window.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -40,9 +40,10 @@ RentalUnit unitOf(const LedgerSeed::Tenancy& tenancy)
 void addEndedTenancy(const QString& workspaceId, const QString& unitId, const QDate& start, const QDate& end)
 {
     LiveClient::runSql(
-        QStringLiteral("insert into public.tenants (id, workspace_id, full_name) values (:'t', :'ws', 'Earlier Tenant');\n"
-                       "insert into public.tenancies (workspace_id, unit_id, tenant_id, start_date, end_date, "
-                       "agreed_rent_minor_units, state) values (:'ws', :'u', :'t', :'start', :'end', 100000, 'ended');\n"),
+        QStringLiteral(
+            "insert into public.tenants (id, workspace_id, full_name) values (:'t', :'ws', 'Earlier Tenant');\n"
+            "insert into public.tenancies (workspace_id, unit_id, tenant_id, start_date, end_date, "
+            "agreed_rent_minor_units, state) values (:'ws', :'u', :'t', :'start', :'end', 100000, 'ended');\n"),
         {{QStringLiteral("ws"), workspaceId},
          {QStringLiteral("u"), unitId},
          {QStringLiteral("t"), LedgerSeed::unknownId()},
@@ -66,7 +67,8 @@ class LiveTestUnitSecurityDepositScreen : public QObject {
         return screen;
     }
 
-    template <typename Dialog> Dialog* openDialog(UnitSecurityDepositScreen* screen, const QString& button)
+    template <typename Dialog>
+    Dialog* openDialog(UnitSecurityDepositScreen* screen, const QString& button)
     {
         shownChild<AppButton>(screen, button)->click();
         Dialog* dialog = nullptr;
@@ -190,7 +192,8 @@ private Q_SLOTS:
 
         shownChild<AppButton>(screen, QStringLiteral("settleDepositButton"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(screen->deposit()->state, SecurityDepositState::settled, kTimeout);
-        QTRY_VERIFY_WITH_TIMEOUT(shownChild<AppStatusBadge>(screen, QStringLiteral("depositBadge")) != nullptr, kTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(shownChild<AppStatusBadge>(screen, QStringLiteral("depositBadge")) != nullptr,
+                                 kTimeout);
         QCOMPARE(shownChild<AppStatusBadge>(screen, QStringLiteral("depositBadge"))->text(), QStringLiteral("SETTLED"));
         QCOMPARE(shownChild<AppButton>(screen, QStringLiteral("recordReceivedButton")), nullptr);
         QCOMPARE(shownChild<AppButton>(screen, QStringLiteral("settleDepositButton")), nullptr);

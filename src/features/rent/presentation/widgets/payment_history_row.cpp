@@ -102,9 +102,9 @@ void PaymentHistoryRow::buildCard(const Payment& payment, const PaymentDetailsDa
                                         QStringLiteral("billingPeriod")));
 
     column->addWidget(ledgerPrimaryText(details.snapshot.tenantName, QStringLiteral("receiptTenant")));
-    column->addWidget(ledgerSecondaryText(details.snapshot.propertyName + QStringLiteral(" · ") +
-                                              details.snapshot.unitLabel,
-                                          QStringLiteral("receiptUnit")));
+    column->addWidget(
+        ledgerSecondaryText(details.snapshot.propertyName + QStringLiteral(" · ") + details.snapshot.unitLabel,
+                            QStringLiteral("receiptUnit")));
 
     for (const PaymentDetailsLine& line : details.lines) {
         auto* label = new ElidedLabel(lineLabel(line));
@@ -127,8 +127,8 @@ void PaymentHistoryRow::buildCard(const Payment& payment, const PaymentDetailsDa
     palette.setColor(QPalette::WindowText, color(AppColors::primary));
     viewDetails->setPalette(palette);
     auto* chevron = new QLabel;
-    chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), color(AppColors::primary), 18,
-                                     devicePixelRatioF()));
+    chevron->setPixmap(
+        Icons::pixmap(QStringLiteral("chevron_right"), color(AppColors::primary), 18, devicePixelRatioF()));
     more->addWidget(viewDetails);
     more->addWidget(chevron);
     column->addLayout(more);

@@ -13,10 +13,10 @@ RentChargeRow::RentChargeRow(const RentCharge& charge, qint64 outstandingMinorUn
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("rentChargeRow"));
-    const QString outstanding = outstandingMinorUnits < 1
-                                    ? QStringLiteral("Fully paid")
-                                    : formatInr(static_cast<double>(outstandingMinorUnits) / 100.0) +
-                                          QStringLiteral(" outstanding");
+    const QString outstanding =
+        outstandingMinorUnits < 1
+            ? QStringLiteral("Fully paid")
+            : formatInr(static_cast<double>(outstandingMinorUnits) / 100.0) + QStringLiteral(" outstanding");
     m_dueDate = ledgerPrimaryText(formatShortDate(charge.dueDate), QStringLiteral("rentChargeDueDate"));
     m_outstanding = ledgerSecondaryText(outstanding, QStringLiteral("rentChargeOutstanding"));
     m_amount = ledgerPrimaryText(formatInr(static_cast<double>(charge.amountMinorUnits) / 100.0),

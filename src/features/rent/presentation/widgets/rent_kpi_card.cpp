@@ -23,8 +23,7 @@ QLabel* toneSquare(const QString& symbol, const StatusColorFamily& tone, qreal d
 
 } // namespace
 
-RentKpiCard::RentKpiCard(const QString& symbol, const StatusColorFamily& tone, const QString& caption,
-                         QWidget* parent)
+RentKpiCard::RentKpiCard(const QString& symbol, const StatusColorFamily& tone, const QString& caption, QWidget* parent)
     : AppCard(parent, 16)
     , m_caption(new QLabel(caption))
     , m_value(new QLabel)

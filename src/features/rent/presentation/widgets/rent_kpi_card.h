@@ -10,7 +10,8 @@ class QLabel;
 class RentKpiCard : public AppCard {
     Q_OBJECT
 public:
-    RentKpiCard(const QString& symbol, const StatusColorFamily& tone, const QString& caption, QWidget* parent = nullptr);
+    RentKpiCard(const QString& symbol, const StatusColorFamily& tone, const QString& caption,
+                QWidget* parent = nullptr);
 
     void setFigure(const QString& value, const QString& note);
 

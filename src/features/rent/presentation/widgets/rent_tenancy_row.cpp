@@ -44,8 +44,8 @@ RentTenancyRow::RentTenancyRow(const TenancyRentBreakdown& breakdown, std::funct
         end->addWidget(m_noCharges, 0, Qt::AlignRight);
     }
     auto* chevron = new QLabel;
-    chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), color(AppColors::faint), 20,
-                                     devicePixelRatioF()));
+    chevron->setPixmap(
+        Icons::pixmap(QStringLiteral("chevron_right"), color(AppColors::faint), 20, devicePixelRatioF()));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 12, 12);

@@ -20,8 +20,8 @@ TenantCreditsButton::TenantCreditsButton(QWidget* parent)
                       .arg(color(AppColors::border).name(), color(AppColors::page).name()));
 
     auto* icon = new QLabel;
-    icon->setPixmap(Icons::pixmap(QStringLiteral("volunteer_activism"), color(AppColors::ink), 18,
-                                  devicePixelRatioF()));
+    icon->setPixmap(
+        Icons::pixmap(QStringLiteral("volunteer_activism"), color(AppColors::ink), 18, devicePixelRatioF()));
     auto* text = new QLabel(QStringLiteral("Tenant Credits"));
     text->setObjectName(QStringLiteral("tenantCreditsText"));
     QFont font = text->font();

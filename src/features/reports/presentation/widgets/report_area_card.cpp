@@ -50,7 +50,8 @@ ReportAreaCard::ReportAreaCard(ReportArea area, std::function<void()> onTap, QWi
     auto* tile = new QLabel;
     tile->setFixedSize(kTile, kTile);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(StatusColors::primary.panelColor().name()));
+    tile->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 10px;").arg(StatusColors::primary.panelColor().name()));
     tile->setPixmap(Icons::pixmap(symbolOf(area), color(AppColors::primary), 22, devicePixelRatioF()));
     row->addWidget(tile, 0, Qt::AlignVCenter);
 
@@ -70,7 +71,8 @@ ReportAreaCard::ReportAreaCard(ReportArea area, std::function<void()> onTap, QWi
     row->addLayout(texts, 1);
 
     auto* chevron = new QLabel;
-    chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), color(AppColors::faint), 22, devicePixelRatioF()));
+    chevron->setPixmap(
+        Icons::pixmap(QStringLiteral("chevron_right"), color(AppColors::faint), 22, devicePixelRatioF()));
     row->addWidget(chevron, 0, Qt::AlignVCenter);
 
     contentLayout()->addLayout(row);

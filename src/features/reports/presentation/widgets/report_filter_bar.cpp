@@ -35,9 +35,8 @@ public:
         m_dropdown->setObjectName(label.toLower() + QStringLiteral("Filter"));
         column->addWidget(m_dropdown);
         into->addLayout(column);
-        m_dropdown->setOnChanged([chosen](const QString& id) {
-            chosen(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
-        });
+        m_dropdown->setOnChanged(
+            [chosen](const QString& id) { chosen(id.isEmpty() ? std::nullopt : std::optional<QString>(id)); });
     }
 
     QComboBox* box() const { return m_dropdown->comboBox(); }
@@ -98,7 +97,8 @@ ReportFilterBar::ReportFilterBar(const ReportFilterCapability& capability, Handl
         range->addWidget(caption(capability.dateCaption.value_or(QStringLiteral("Date range"))));
         auto* chips = new QHBoxLayout;
         chips->setSpacing(8);
-        const QStringList labels{QStringLiteral("All time"), QStringLiteral("This month"), QStringLiteral("Custom range")};
+        const QStringList labels{QStringLiteral("All time"), QStringLiteral("This month"),
+                                 QStringLiteral("Custom range")};
         for (qsizetype i = 0; i < kDateModes.size(); ++i) {
             auto* chip = new AppFilterChip(labels[i]);
             const ReportDateMode mode = kDateModes[i];

@@ -19,8 +19,8 @@ class QLabel;
 class DatePickerField : public QWidget, public AccessiblePress {
     Q_OBJECT
 public:
-    DatePickerField(const QString& label, QDate date, std::function<void(QDate)> onChanged = {},
-                    QDate firstDate = {}, QDate lastDate = {}, QWidget* parent = nullptr);
+    DatePickerField(const QString& label, QDate date, std::function<void(QDate)> onChanged = {}, QDate firstDate = {},
+                    QDate lastDate = {}, QWidget* parent = nullptr);
 
     void setDate(QDate date);
     QDate date() const { return m_date; }

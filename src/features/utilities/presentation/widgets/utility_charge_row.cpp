@@ -12,7 +12,8 @@
 namespace {
 
 // "5 Mar": the day without a leading zero and the month's English abbreviation, no year.
-QString shortDate(const QDate& date) {
+QString shortDate(const QDate& date)
+{
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     if (!date.isValid())
@@ -20,18 +21,19 @@ QString shortDate(const QDate& date) {
     return QString::number(date.day()) + QLatin1Char(' ') + QLatin1String(kMonths[date.month() - 1]);
 }
 
-QString periodLabel(const UtilityCharge& charge) {
+QString periodLabel(const UtilityCharge& charge)
+{
     return shortDate(charge.periodStart) + QStringLiteral(" – ") + shortDate(charge.periodEnd);
 }
 
-QString detailLabel(const UtilityCharge& charge) {
+QString detailLabel(const UtilityCharge& charge)
+{
     if (charge.billingMode == UtilityBillingMode::metered && charge.previousReadingMilliUnits &&
         charge.currentReadingMilliUnits) {
         const qint64 previous = *charge.previousReadingMilliUnits;
         const qint64 current = *charge.currentReadingMilliUnits;
-        return formatMilliUnitsToReading(previous) + QStringLiteral(" → ") +
-               formatMilliUnitsToReading(current) + QStringLiteral(" (") +
-               formatMilliUnitsToReading(current - previous) + QStringLiteral(" units)");
+        return formatMilliUnitsToReading(previous) + QStringLiteral(" → ") + formatMilliUnitsToReading(current) +
+               QStringLiteral(" (") + formatMilliUnitsToReading(current - previous) + QStringLiteral(" units)");
     }
     return charge.billingMode == UtilityBillingMode::metered ? QStringLiteral("Metered")
                                                              : QStringLiteral("Fixed charge");
@@ -44,7 +46,8 @@ UtilityChargeRow::UtilityChargeRow(UtilityCharge charge, QWidget* parent)
     , m_charge(std::move(charge))
     , m_period(new QLabel(periodLabel(m_charge), this))
     , m_detail(new ElidedLabel(detailLabel(m_charge), this))
-    , m_total(new QLabel(formatInr(double(m_charge.totalAmountMinorUnits) / 100), this)) {
+    , m_total(new QLabel(formatInr(double(m_charge.totalAmountMinorUnits) / 100), this))
+{
     setObjectName(QStringLiteral("utilityChargeRow"));
     QFont bold = m_period->font();
     bold.setWeight(QFont::DemiBold);
@@ -83,14 +86,17 @@ UtilityChargeRow::UtilityChargeRow(UtilityCharge charge, QWidget* parent)
     row->addLayout(right);
 }
 
-QString UtilityChargeRow::periodText() const {
+QString UtilityChargeRow::periodText() const
+{
     return m_period->text();
 }
 
-QString UtilityChargeRow::detailText() const {
+QString UtilityChargeRow::detailText() const
+{
     return m_detail->text();
 }
 
-QString UtilityChargeRow::totalText() const {
+QString UtilityChargeRow::totalText() const
+{
     return m_total->text();
 }

@@ -94,18 +94,18 @@ private Q_SLOTS:
         QTest::addColumn<AppStatus>("badge");
 
         QTest::newRow("due yesterday and pending reads overdue")
-            << QDate(2025, 3, 9) << RentChargeStatus::pending << qint64(1500000) << QStringLiteral("₹15,000 outstanding")
-            << AppStatus::overdue;
+            << QDate(2025, 3, 9) << RentChargeStatus::pending << qint64(1500000)
+            << QStringLiteral("₹15,000 outstanding") << AppStatus::overdue;
         QTest::newRow("due today stays pending") << QDate(2025, 3, 10) << RentChargeStatus::pending << qint64(1500000)
                                                  << QStringLiteral("₹15,000 outstanding") << AppStatus::pending;
         QTest::newRow("nothing outstanding is fully paid while the stored status lags")
             << QDate(2025, 3, 10) << RentChargeStatus::partial << qint64(0) << QStringLiteral("Fully paid")
             << AppStatus::partial;
-        QTest::newRow("half a rupee outstanding rounds up") << QDate(2025, 3, 12) << RentChargeStatus::partial
-                                                           << qint64(50) << QStringLiteral("₹1 outstanding")
-                                                           << AppStatus::partial;
-        QTest::newRow("paid") << QDate(2025, 2, 1) << RentChargeStatus::paid << qint64(0) << QStringLiteral("Fully paid")
-                              << AppStatus::paid;
+        QTest::newRow("half a rupee outstanding rounds up")
+            << QDate(2025, 3, 12) << RentChargeStatus::partial << qint64(50) << QStringLiteral("₹1 outstanding")
+            << AppStatus::partial;
+        QTest::newRow("paid") << QDate(2025, 2, 1) << RentChargeStatus::paid << qint64(0)
+                              << QStringLiteral("Fully paid") << AppStatus::paid;
     }
     void rentChargeRow()
     {
@@ -130,13 +130,15 @@ private Q_SLOTS:
         QTest::addColumn<AppStatus>("badge");
         QTest::addColumn<bool>("canWaive");
 
-        QTest::newRow("unpaid can be waived") << LateFeeChargeStatus::unpaid << false << QStringLiteral("₹500")
-                                              << AppStatus::pending << true;
-        QTest::newRow("partly paid cannot") << LateFeeChargeStatus::partial << false << QStringLiteral("₹500")
-                                            << AppStatus::partial << false;
-        QTest::newRow("paid") << LateFeeChargeStatus::paid << false << QStringLiteral("₹500") << AppStatus::paid << false;
-        QTest::newRow("waived is no longer owed") << LateFeeChargeStatus::unpaid << true
-                                                  << QStringLiteral("Waived — no longer owed") << AppStatus::paid << false;
+        QTest::newRow("unpaid can be waived")
+            << LateFeeChargeStatus::unpaid << false << QStringLiteral("₹500") << AppStatus::pending << true;
+        QTest::newRow("partly paid cannot")
+            << LateFeeChargeStatus::partial << false << QStringLiteral("₹500") << AppStatus::partial << false;
+        QTest::newRow("paid") << LateFeeChargeStatus::paid << false << QStringLiteral("₹500") << AppStatus::paid
+                              << false;
+        QTest::newRow("waived is no longer owed")
+            << LateFeeChargeStatus::unpaid << true << QStringLiteral("Waived — no longer owed") << AppStatus::paid
+            << false;
     }
     void lateFeeRow()
     {
@@ -165,15 +167,15 @@ private Q_SLOTS:
         QTest::addColumn<PaymentMethod>("method");
         QTest::addColumn<QString>("how");
 
-        QTest::newRow("no note shows the method alone") << std::optional<QString>() << PaymentMethod::upi
-                                                        << QStringLiteral("UPI");
+        QTest::newRow("no note shows the method alone")
+            << std::optional<QString>() << PaymentMethod::upi << QStringLiteral("UPI");
         QTest::newRow("with a note") << std::optional<QString>(QStringLiteral("Ref 42")) << PaymentMethod::bank
                                      << QStringLiteral("Bank transfer • Ref 42");
         QTest::newRow("cash") << std::optional<QString>() << PaymentMethod::cash << QStringLiteral("Cash");
         QTest::newRow("deposit applied") << std::optional<QString>() << PaymentMethod::securityDeposit
                                          << QStringLiteral("Deposit Applied");
-        QTest::newRow("proration credit") << std::optional<QString>() << PaymentMethod::creditAdjustment
-                                          << QStringLiteral("Proration Credit");
+        QTest::newRow("proration credit")
+            << std::optional<QString>() << PaymentMethod::creditAdjustment << QStringLiteral("Proration Credit");
     }
     void compactPaymentRow()
     {
@@ -215,7 +217,8 @@ private Q_SLOTS:
         QCOMPARE(labelText(&row, "billingPeriod"), QStringLiteral("01/03/2025 - 31/03/2025"));
         QCOMPARE(labelText(&row, "receiptTenant"), QStringLiteral("Asha Rao"));
         QCOMPARE(labelText(&row, "receiptUnit"), QStringLiteral("Lake View · A-101"));
-        QCOMPARE(labelTexts(&row, "paymentLineLabel"), (QStringList{QStringLiteral("Rent"), QStringLiteral("Electricity")}));
+        QCOMPARE(labelTexts(&row, "paymentLineLabel"),
+                 (QStringList{QStringLiteral("Rent"), QStringLiteral("Electricity")}));
         QCOMPARE(labelTexts(&row, "paymentLineAmount"),
                  (QStringList{QStringLiteral("₹10,000.00"), QStringLiteral("₹2,345.50")}));
         QCOMPARE(labelText(&row, "paidOn"), QStringLiteral("Paid on 07/03/2025 · UPI"));

@@ -15,8 +15,11 @@ ulmora_ensure_packages() {
         echo "Installing: ${missing[*]}"
         local sudo=""
         [[ $(id -u) -ne 0 ]] && sudo="sudo"
-        $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
-        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+        # scripts/run and scripts/test may start side by side, or beside another use of apt: each
+        # waits for the package manager's locks rather than failing on them.
+        local wait=(-o DPkg::Lock::Timeout=900)
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" update -q
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" install -y -q --no-install-recommends "${missing[@]}"
     fi
 }
 

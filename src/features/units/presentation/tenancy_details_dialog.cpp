@@ -5,6 +5,7 @@
 #include "core/utils/short_date.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/show_overlay.h"
 #include "platform/ui/submit_then_close.h"
 #include "production/repositories/tenancy_failure.h"
@@ -72,7 +73,7 @@ TenancyDetailsDialog::TenancyDetailsDialog(TenancyEndSubmit onEnd, Tenancy tenan
     , m_onEnd(std::move(onEnd))
     , m_tenancy(std::move(tenancy))
     , m_unit(std::move(unit))
-    , m_moveOutDate(QDateTime::currentDateTime())
+    , m_moveOutDate(Clock::now())
     , m_formError(new FormErrorLabel)
     , m_view(new QWidget)
     , m_confirm(new QWidget)
@@ -102,7 +103,9 @@ TenancyDetailsDialog::TenancyDetailsDialog(TenancyEndSubmit onEnd, Tenancy tenan
                                      QStringLiteral(" vacant. The tenancy's history is preserved, never deleted."),
                                  QStringLiteral("endTenancyText")));
     m_moveOutField->setObjectName(QStringLiteral("moveOutDateField"));
+    // A tenancy ends on a day that has come: its rent after today could never be charged.
     m_moveOutField->setFirstDate(m_tenancy.startDate);
+    m_moveOutField->setLastDate(Clock::today());
     m_moveOutField->setOnChanged([this](QDate picked) {
         m_moveOutDate = QDateTime(picked, QTime(0, 0));
         m_moveOutField->setDate(picked);
@@ -159,6 +162,7 @@ void TenancyDetailsDialog::setConfirming(bool confirming)
 void TenancyDetailsDialog::setMode(Mode mode)
 {
     m_mode = mode;
+    m_moveOutField->setLastDate(Clock::today());
     if (mode == Mode::view)
         setTitle(QStringLiteral("Current tenancy"));
     else if (mode == Mode::confirm)
@@ -193,10 +197,8 @@ void TenancyDetailsDialog::showMoneyToSettle(const MoneyToSettle& money)
     if (money.rentPaidBeyondEndMinorUnits > 0)
         m_settleLines->addWidget(moneyLine(QStringLiteral("Rent paid for days after ") + formatShortDate(moveOut),
                                            money.rentPaidBeyondEndMinorUnits));
-    QString outro = QStringLiteral("The move-out settlement books it, then ends the tenancy.");
-    if (moveOut > QDate::currentDate())
-        outro += QStringLiteral(" It can be confirmed from %1 on.").arg(formatShortDate(moveOut));
-    m_settleLines->addWidget(paragraph(outro, QStringLiteral("moneyToSettleOutro")));
+    m_settleLines->addWidget(paragraph(QStringLiteral("The move-out settlement books it, then ends the tenancy."),
+                                       QStringLiteral("moneyToSettleOutro")));
     setMode(Mode::settle);
 }
 
@@ -212,6 +214,10 @@ ScopedTask<> TenancyDetailsDialog::confirmEnd()
     }
     if (m_moveOutDate < QDateTime(m_tenancy.startDate, QTime(0, 0))) {
         m_formError->setMessage(QString::fromUtf8(kBeforeStartMessage));
+        co_return;
+    }
+    if (m_moveOutDate.date() > Clock::today()) {
+        m_formError->setMessage(QString::fromUtf8(kAfterTodayMessage));
         co_return;
     }
     m_formError->setMessage({});

@@ -679,8 +679,11 @@ private Q_SLOTS:
                               QStringLiteral("Refund due to tenant | ") + rupees(-refund)}));
         QCOMPARE(lineRows(shown<QWidget>(moveOut, QStringLiteral("paymentsAndCreditCard"))),
                  QStringList{QStringLiteral("Credit: rent paid beyond the move-out date | ") + rupees(-credit)});
-        QCOMPARE(shownText(moveOut, QStringLiteral("netCaption")), QStringLiteral("Refund To Tenant"));
-        QCOMPARE(shownText(moveOut, QStringLiteral("netAmount")), rupees(-net));
+        // The deposit refund to pay out now and the credit, which Tenant Credits refunds, apart.
+        QCOMPARE(shownTexts(moveOut, QStringLiteral("netCaption")),
+                 (QStringList{QStringLiteral("Refund To Tenant"), QStringLiteral("Tenant Credit")}));
+        QCOMPARE(shownTexts(moveOut, QStringLiteral("netAmount")),
+                 (QStringList{rupees(refund), rupeesAndPaise(credit)}));
         const MoveOutFigures preview = *moveOut->figures();
         QCOMPARE(preview.proratedCurrentCycle, prorated);
         QCOMPARE(preview.paidTowardCurrentCycle, prorated);
@@ -712,8 +715,10 @@ private Q_SLOTS:
                          QStringLiteral("Deposit Applied | ") + rupees(-charges),
                          QStringLiteral("Deposit Refunded | ") + rupees(-refund),
                          QStringLiteral("Tenant Credit Issued | ") + rupees(-credit)}));
-        QCOMPARE(shownText(moveOut, QStringLiteral("resultNet")),
-                 QStringLiteral("Refund %1 to tenant").arg(rupees(-net)));
+        QCOMPARE(shownTexts(moveOut, QStringLiteral("resultNet")),
+                 (QStringList{QStringLiteral("Refund %1 to tenant").arg(rupees(refund)),
+                              QStringLiteral("%1 issued as a tenant credit — refund it from Tenant Credits")
+                                  .arg(rupeesAndPaise(credit))}));
 
         // The statement, to the paisa, line by line as previewed.
         const QString statement = savePath(QStringLiteral("statement.pdf"));

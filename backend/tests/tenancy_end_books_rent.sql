@@ -2,7 +2,7 @@
 -- rent charge in its cycle for the generation and the settlement; amounts and payment dates stay
 -- within their bounds.
 begin;
-select plan(29);
+select plan(31);
 
 \ir support/common.sql
 
@@ -34,7 +34,7 @@ create function tst.pay_rent(n int, due date) returns bigint language sql as $$
   where r.tenancy_id = tst.tenancy(n) and r.due_date = due
 $$;
 
-select tst.workspace_with_units('End Rentals', 7);
+select tst.workspace_with_units('End Rentals', 8);
 -- 1 to 5: 31,000 rupees due on the 1st from 1 December 2025. 6: 30,000 rupees due on the 10th from
 -- 10 October 2025. 7: as 1, with a deposit.
 insert into public.tenancies (id, workspace_id, unit_id, tenant_id, start_date, agreed_rent_minor_units, due_day)
@@ -113,6 +113,20 @@ select is((select current_cycle_rent_charge_ids = array[tst.rent(6, '2025-11-10'
 select is((select final_rent_minor_units from public.settle_tenancy_move_out('10000000-0000-0000-0000-000000000001',
              tst.tenancy(6), '2025-12-05', '[]', '[]')), 5600000::bigint, 'the settlement books what the preview showed');
 select is(tst.owed(6), '2025-10-10 3000000, 2025-11-10 2600000', 'and the ledger owes no more');
+
+-- A settlement in a first part-period that nothing charged books that period's charge, as such.
+-- 8: 31,000 rupees due on the 5th from 16 October 2025, started after the generation ran.
+reset role;
+insert into public.tenancies (id, workspace_id, unit_id, tenant_id, start_date, agreed_rent_minor_units, due_day)
+values (tst.tenancy(8), '10000000-0000-0000-0000-000000000001', '30000000-0000-0000-0000-000000000008',
+        '40000000-0000-0000-0000-000000000008', '2025-10-16', 3100000, 5);
+set local role authenticated;
+select tst.sign_in('00000000-0000-0000-0000-00000000000a');
+select is((select final_rent_minor_units from public.settle_tenancy_move_out('10000000-0000-0000-0000-000000000001',
+             tst.tenancy(8), '2025-10-25', '[]', '[]')), 1000000::bigint, '10 of the 31 days from 5 October');
+select is((select due_date || ' ' || amount_minor_units || ' ' || is_first_part_period || ' ' || first_part_period_end
+           from public.rent_charges where tenancy_id = tst.tenancy(8)), '2025-10-16 1000000 true 2025-11-04',
+  'the charge booked is the first part-period''s, to the day before the first due date');
 
 -- ---------------------------------------------------------------- bounds
 select matches(tst.err($$select public.create_other_charge('10000000-0000-0000-0000-000000000001',

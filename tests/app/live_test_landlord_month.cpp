@@ -805,7 +805,8 @@ private Q_SLOTS:
         QCOMPARE(credits->activeEntries().size(), 1);
         QCOMPARE(shownText(credits, QStringLiteral("creditTenantName")), kFirstTenant);
         QCOMPARE(shownText(credits, QStringLiteral("creditPlace")), kProperty + QStringLiteral(" • ") + kFirstUnit);
-        QCOMPARE(shownText(credits, QStringLiteral("creditRemaining")), rupees(m_credit));
+        // A credit shows its paise wherever its balance stands.
+        QCOMPARE(shownText(credits, QStringLiteral("creditRemaining")), rupeesAndPaise(m_credit));
 
         QTest::mouseClick(credits->findChild<TenantCreditCard*>(), Qt::LeftButton);
         auto* detail = awaitTop<TenantCreditDetailScreen>(navigator());
@@ -813,7 +814,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(detail->status(), TenantCreditDetailScreen::LoadStatus::loaded, kTimeout);
         QCOMPARE(shownText(detail, QStringLiteral("creditSource")), QStringLiteral("Created from Move-Out Settlement"));
         QCOMPARE(shownTexts(detail, QStringLiteral("amountValue")),
-                 (QStringList{rupees(m_credit), QStringLiteral("₹0"), rupees(m_credit)}));
+                 (QStringList{rupeesAndPaise(m_credit), QStringLiteral("₹0.00"), rupeesAndPaise(m_credit)}));
         detail->findChild<AppButton*>(QStringLiteral("refundButton"))->click();
         auto* refund = awaitTop<TenantCreditRefundDialog>(navigator());
         QVERIFY(refund);
@@ -825,7 +826,7 @@ private Q_SLOTS:
                                  kTimeout);
         QCOMPARE(detail->totals().refunded, m_credit);
         QCOMPARE(shownTexts(detail, QStringLiteral("amountValue")),
-                 (QStringList{rupees(m_credit), rupees(m_credit), QStringLiteral("₹0")}));
+                 (QStringList{rupeesAndPaise(m_credit), rupeesAndPaise(m_credit), QStringLiteral("₹0.00")}));
         QCOMPARE(shownTexts(detail, QStringLiteral("transactionTitle")),
                  (QStringList{QStringLiteral("Credit issued"), QStringLiteral("Refund to tenant")}));
         QVERIFY(leave(detail));

@@ -323,7 +323,7 @@ void MoveOutSettlementScreen::refreshCreditCard(const MoveOutFigures& f)
     if (f.credit > 0)
         rows.append(
             settlementText(QStringLiteral("%1 is issued to the tenant as a credit, refundable from Tenant Credits.")
-                               .arg(formatInrOfPaise(f.credit)),
+                               .arg(ReportDocument::formatRupeeSymbol(f.credit)),
                            QStringLiteral("creditNote"), AppColors::muted));
     m_creditCard = settlementSectionCard(QStringLiteral("paymentsAndCreditCard"), QStringLiteral("Payments and Credit"),
                                          -(f.unallocatedApplied + f.credit), rows);

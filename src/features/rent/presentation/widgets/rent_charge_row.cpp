@@ -23,6 +23,7 @@ RentChargeRow::RentChargeRow(const RentCharge& charge, qint64 outstandingMinorUn
                                    .arg(formatShortDate(charge.dueDate), formatShortDate(*charge.firstPartPeriodEnd))
                              : formatShortDate(charge.dueDate);
     m_dueDate = ledgerPrimaryText(when, QStringLiteral("rentChargeDueDate"));
+    m_dueDate->setWordWrap(true); // a part-period's dates may not fit beside the amount on a narrow page
     m_outstanding = ledgerSecondaryText(outstanding, QStringLiteral("rentChargeOutstanding"));
     m_amount = ledgerPrimaryText(formatInr(static_cast<double>(charge.amountMinorUnits) / 100.0),
                                  QStringLiteral("rentChargeAmount"));

@@ -289,17 +289,6 @@ const QList<MoveOutCase>& cases()
 // A statement line as the page shows its figure: category and amount.
 using Line = std::pair<QString, qint64>;
 
-// The texts of the shown labels named `name`, in order.
-QStringList shownTexts(const QWidget* parent, const QString& name)
-{
-    QStringList texts;
-    for (QLabel* label : parent->findChildren<QLabel*>(name)) {
-        if (label->isVisibleTo(parent))
-            texts.append(label->text());
-    }
-    return texts;
-}
-
 } // namespace
 
 class LiveTestMoveOutSettlementCases : public QObject {
@@ -367,7 +356,7 @@ class LiveTestMoveOutSettlementCases : public QObject {
         m_layers->navigator()->push<bool>(std::move(page));
         QTRY_VERIFY_WITH_TIMEOUT(detail->credit().has_value(), kTimeout);
         const QString remaining = ReportDocument::formatRupeeSymbol(credit);
-        QVERIFY(shownTexts(detail, QStringLiteral("amountValue")).contains(remaining));
+        QVERIFY(shownLabelTexts(detail, QStringLiteral("amountValue")).contains(remaining));
         auto* refund = shownChild<AppButton>(detail, QStringLiteral("refundButton"));
         QVERIFY(refund);
         refund->click();
@@ -462,8 +451,8 @@ private Q_SLOTS:
             captions << QStringLiteral("Fully Settled");
             amounts << QStringLiteral("₹0");
         }
-        QCOMPARE(shownTexts(screen, QStringLiteral("netCaption")), captions);
-        QCOMPARE(shownTexts(screen, QStringLiteral("netAmount")), amounts);
+        QCOMPARE(shownLabelTexts(screen, QStringLiteral("netCaption")), captions);
+        QCOMPARE(shownLabelTexts(screen, QStringLiteral("netAmount")), amounts);
         QCOMPARE(shownChild<QWidget>(screen, QStringLiteral("paymentsAndCreditCard")) != nullptr,
                  f.credit > 0 || f.unallocatedApplied > 0);
 
@@ -478,7 +467,7 @@ private Q_SLOTS:
         QCOMPARE(moveOutOutcome(s).owed, outcome.owed);
         QCOMPARE(moveOutOutcome(s).refund, outcome.refund);
         QCOMPARE(moveOutOutcome(s).credit, outcome.credit);
-        QCOMPARE(shownTexts(screen, QStringLiteral("resultNet")).size(), captions.size());
+        QCOMPARE(shownLabelTexts(screen, QStringLiteral("resultNet")).size(), captions.size());
 
         // What the statement lists.
         SupabaseTenancySettlementRepository settlements(SupabaseInitializer::client());

@@ -66,17 +66,6 @@ QStringList rowTexts(QWidget* card)
     return rows;
 }
 
-// The texts of the shown labels named `name`, in order.
-QStringList shownLabelTexts(QWidget* parent, const QString& name)
-{
-    QStringList texts;
-    for (QLabel* label : parent->findChildren<QLabel*>(name)) {
-        if (label->isVisibleTo(parent))
-            texts.append(label->text());
-    }
-    return texts;
-}
-
 } // namespace
 
 class LiveTestMoveOutSettlementScreen : public QObject {

@@ -287,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->dueDayField()->errorText(),
                  dueDayError ? QStringLiteral("Enter a day between 1 and 31") : QString());
         if (anyError) {
-            QTest::qWait(20);
+            QVERIFY(!dialog->isSubmitting());
             QVERIFY(calls.inputs.isEmpty());
             QVERIFY(!outcome->arrived);
             return;
@@ -520,7 +520,7 @@ private Q_SLOTS:
         dialog->setConfirming(true);
         dialog->findChild<AppButton*>(QStringLiteral("confirmEndButton"))->click();
         QCOMPARE(dialog->formError()->text(), QStringLiteral("End date cannot be before the start date."));
-        QTest::qWait(20);
+        QVERIFY(!dialog->isSubmitting());
         QVERIFY(calls.dates.isEmpty());
         QVERIFY(!outcome->arrived);
     }

@@ -88,10 +88,9 @@ qreal ShapedText::extent(int first, int end, qreal PdfFace::*metric) const
         const PdfFace& face = m_fonts->face(faceIndex, m_font.weight);
         return face.*metric * m_font.pointSize / face.unitsPerEm;
     };
-    if (first >= end)
-        return inPoints(0);
-    qreal largest = 0;
-    int lastFace = -1;
+    // Noto Sans's own always counts, so that a line in a script face keeps the baseline of a Latin one.
+    qreal largest = inPoints(0);
+    int lastFace = 0;
     for (int c = first; c < end; ++c) {
         const int faceIndex = clusterFace(c);
         if (faceIndex != lastFace)

@@ -39,8 +39,8 @@ public:
     const QList<Cluster>& clusters() const { return m_clusters; }
     // The advance of the whole text.
     qreal width() const { return m_width; }
-    // The highest ascent and deepest descent of the faces of clusters [first, end), in points; those of
-    // Noto Sans for an empty range.
+    // The highest ascent and deepest descent of Noto Sans and the faces of clusters [first, end), in
+    // points.
     qreal ascent(int first, int end) const { return extent(first, end, &PdfFace::ascender); }
     qreal descent(int first, int end) const { return extent(first, end, &PdfFace::descender); }
     // Whether a character fell to a face without it: glyph 0, drawn as an empty box.

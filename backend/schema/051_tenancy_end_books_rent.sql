@@ -11,9 +11,9 @@
 --   * late fees charged on the rent of those later cycles are reversed.
 -- Money that only the settlement books is not left behind by such an end: a tenancy that holds a
 -- deposit balance, payment money that paid no charge, or rent paid for days after the end date is
--- refused ("holds money to settle") and ends through its settlement. An end date after the
--- business's today is refused too (its rent could never be generated), and the end date of a
--- tenancy that has ended no longer changes, since its rent was closed on it.
+-- refused ("holds money to settle") and ends through its settlement. An end date in the future is
+-- refused too, by the settlement's rule (later than today everywhere, public.latest_calendar_date()),
+-- and the end date of a tenancy that has ended no longer changes, since its rent was closed on it.
 
 -- Books the end of a tenancy's rent on `end_date` as described above. Returns the rent charges of
 -- the cycle the end date falls in (the one booked here when there was none).
@@ -103,7 +103,7 @@ begin
   end if;
 
   ends_on := coalesce(new.end_date, public.business_today());
-  if ends_on > public.business_today() then
+  if ends_on > public.latest_calendar_date() then
     raise exception 'end date % is after today', ends_on;
   end if;
   select * into fig from public.settlement_figures(new.id, ends_on);
@@ -120,8 +120,8 @@ drop trigger if exists tenancies_end_books_rent on public.tenancies;
 create trigger tenancies_end_books_rent after update of state, end_date on public.tenancies
   for each row execute function public.tenancies_end_books_rent();
 
--- The check the units page asks before a plain end (as in 032), which also refuses an end date after
--- the business's today, as the end itself does.
+-- The check the units page asks before a plain end (as in 032), which also refuses an end date in
+-- the future, as the end itself does.
 create or replace function public.tenancy_money_to_settle(p_workspace_id uuid, p_tenancy_id uuid, p_end_date date)
 returns table (deposit_balance_minor_units bigint, unallocated_minor_units bigint,
                rent_paid_beyond_end_minor_units bigint)
@@ -143,7 +143,7 @@ begin
   if p_end_date is null or p_end_date < tn.start_date then
     raise exception 'end date % is before this tenancy started', p_end_date;
   end if;
-  if p_end_date > public.business_today() then
+  if p_end_date > public.latest_calendar_date() then
     raise exception 'end date % is after today', p_end_date;
   end if;
   select * into fig from public.settlement_figures(tn.id, p_end_date);

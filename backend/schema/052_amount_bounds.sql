@@ -6,8 +6,10 @@
 -- whose names the client's error mapping looks for. Totals the back end works out itself (the
 -- settlement's) are not bounded: they are sums of bounded amounts.
 --
--- A payment that a person records is dated no later than the business's today; the payments the
--- back end books itself (a deposit applied, a proration credit) are dated by it.
+-- A payment that a person records is dated no later than today, by the rule a move-out date is held
+-- to (not later than today everywhere, public.latest_calendar_date()): the program proposes the
+-- machine's own date, which east of the business's zone is a day ahead for part of every day. The
+-- payments the back end books itself (a deposit applied, a proration credit) are dated by it.
 --
 -- As in 013, a project that already holds a larger amount keeps it: the constraint is then left
 -- NOT VALID and holds for every row written from now on.
@@ -51,8 +53,8 @@ as $$
 begin
   -- A time outside the range dates are kept to is refused by payments_paid_at_range_chk.
   if new.method in ('upi', 'bank', 'cash') and public.date_within_range(new.paid_at)
-     and new.paid_at::date > public.business_today() then
-    raise exception 'payment date % is after today (%)', new.paid_at::date, public.business_today();
+     and new.paid_at::date > public.latest_calendar_date() then
+    raise exception 'payment date % is after today (%)', new.paid_at::date, public.latest_calendar_date();
   end if;
   return new;
 end

@@ -2,11 +2,13 @@
 -- rent charge in its cycle for the generation and the settlement; amounts and payment dates stay
 -- within their bounds.
 begin;
-select plan(31);
+select plan(32);
 
 \ir support/common.sql
 
 create or replace function public.business_today() returns date language sql stable as $$ select date '2026-03-20' $$;
+-- Somewhere east of the business's zone it is already the next day.
+create or replace function public.latest_calendar_date() returns date language sql stable as $$ select date '2026-03-21' $$;
 
 create function tst.tenancy(n int) returns uuid language sql as $$
   select ('50000000-0000-0000-0000-00000000000' || n)::uuid
@@ -87,8 +89,8 @@ select is((select count(*)::int from public.generate_due_rent_charges('10000000-
 select matches(tst.end_tenancy(7, '2026-03-10'), '^P0001: tenancy .* holds money to settle',
   'a tenancy holding a deposit is not ended through the table');
 select is((select state from public.tenancies where id = tst.tenancy(7)), 'active', 'it stays active');
-select matches(tst.end_tenancy(5, '2026-03-21'), '^P0001: end date 2026-03-21 is after today',
-  'an end date after the business''s today is refused');
+select matches(tst.end_tenancy(5, '2026-03-22'), '^P0001: end date 2026-03-22 is after today',
+  'an end date later than today everywhere is refused');
 select matches(tst.err(format('update public.tenancies set end_date = %L where id = %L', '2026-03-01', tst.tenancy(1))),
   '^P0001: tenancy .* has ended on 2026-03-10; its end date cannot change', 'an ended tenancy keeps its end date');
 reset role;
@@ -141,8 +143,11 @@ select matches(tst.err($$select public.create_rent_charge('10000000-0000-0000-00
   tst.tenancy(5), '2026-03-01', 9007199254740993)$$), '^23514: .*_amount_minor_units_bound_chk',
   'so is an amount a JSON number cannot carry');
 select matches(tst.err($$select public.record_payment_with_allocations('10000000-0000-0000-0000-000000000001',
-  tst.tenancy(5), 100000, 'cash', '2026-03-21T00:00:00', null, '[]')$$), '^P0001: payment date 2026-03-21 is after today',
-  'a payment dated after the business''s today is refused');
+  tst.tenancy(5), 100000, 'cash', '2026-03-22T00:00:00', null, '[]')$$), '^P0001: payment date 2026-03-22 is after today',
+  'a payment dated later than today everywhere is refused');
+select is(tst.err($$select public.record_payment_with_allocations('10000000-0000-0000-0000-000000000001',
+  tst.tenancy(5), 100000, 'cash', '2026-03-21T08:00:00', null, '[]')$$), 'no error',
+  'one dated on the day of a machine a day ahead is recorded');
 select is(tst.err($$select public.record_payment_with_allocations('10000000-0000-0000-0000-000000000001',
   tst.tenancy(5), 100000, 'cash', '2026-03-20T23:59:59', null, '[]')$$), 'no error', 'one dated today is recorded');
 reset role;

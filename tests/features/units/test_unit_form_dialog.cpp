@@ -104,7 +104,7 @@ private Q_SLOTS:
             QCOMPARE(dialog->rentField()->errorText(),
                      sent == -2 ? QStringLiteral("Enter an amount of at most ₹10,00,00,00,000.00.")
                                 : QStringLiteral("Enter a valid monthly rent"));
-            QTest::qWait(20);
+            QVERIFY(!dialog->isSubmitting());
             QVERIFY(calls.inputs.isEmpty());
             return;
         }
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->labelField()->errorText(), QStringLiteral("Enter a unit name or number"));
         QCOMPARE(dialog->rentField()->errorText(), QStringLiteral("Enter a valid monthly rent"));
         QCOMPARE(dialog->propertyBox()->errorText(), QStringLiteral("Choose a property"));
-        QTest::qWait(20);
+        QVERIFY(!dialog->isSubmitting());
         QVERIFY(calls.inputs.isEmpty());
 
         dialog->propertyBox()->comboBox()->setCurrentIndex(1);

@@ -24,6 +24,7 @@
 #include "features/rent/presentation/widgets/rent_tenancy_row.h"
 #include "features/rent/presentation/widgets/tenant_credits_button.h"
 #include "features/rent/sharing/share_due_message.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/failure_message.h"
 #include "platform/ui/navigator.h"
 #include "production/rent_accounting/allocation_totals.h"
@@ -352,9 +353,9 @@ ScopedTask<> RentScreen::load()
         QSet<QString> cancellingPayments;
         for (const Payment& credit : std::as_const(ledger.prorationCredits))
             cancellingPayments.insert(credit.id);
-        const QList<TenancyRentBreakdown> month = RentAccountingCalculator::computeMonthBreakdowns(
-            ledger.allocations, QDateTime::currentDateTime(), ledger.rentCharges, generated.tenants, ledger.tenancies,
-            cancellingPayments);
+        const QList<TenancyRentBreakdown> month =
+            RentAccountingCalculator::computeMonthBreakdowns(ledger.allocations, Clock::now(), ledger.rentCharges,
+                                                             generated.tenants, ledger.tenancies, cancellingPayments);
         for (const TenancyRentBreakdown& breakdown : month) {
             loaded.expected += breakdown.dueThisMonthMinorUnits;
             loaded.collected += breakdown.collectedThisMonthMinorUnits;

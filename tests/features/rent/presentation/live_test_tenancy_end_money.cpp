@@ -34,6 +34,7 @@
 #include "support/ledger_seed.h"
 #include "support/live_shared_session.h"
 #include "support/page_test_window.h"
+#include "support/program_clock.h"
 
 #include <QCalendarWidget>
 #include <QTest>
@@ -250,8 +251,8 @@ class LiveTestTenancyEndMoney : public QObject {
         SupabaseRentChargeRepository rentCharges(*m_client);
         SupabasePaymentAllocationRepository allocations(*m_client);
         SupabasePaymentRepository payments(*m_client);
-        RentAccountingLoader loader(properties, tenants, tenancies, rentCharges, allocations, payments,
-                                    [now] { return now; });
+        RentAccountingLoader loader(properties, tenants, tenancies, rentCharges, allocations, payments);
+        const ClockOverride day = ClockOverride::frozenAt(now);
         return awaitTask(loader.loadDashboardData(workspaceId)).summary;
     }
 
@@ -341,8 +342,8 @@ private Q_SLOTS:
     void theMonthsFiguresStayCountedAcrossAMoveOut()
     {
         const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("end-month"));
-        const QDate today = LedgerSeed::businessToday();
-        const ClockOverride clock = ClockOverride::frozenAt(QDateTime(today, QTime(12, 0)));
+        const ClockOverride clock = ProgramClock::onBusinessDay();
+        const QDate today = Clock::today();
         const QDate thisMonth(today.year(), today.month(), 1);
         constexpr qint64 rentAmount = 2000000;
         // Paid: rent due on the 1st, received today. Unpaid: the same rent, not paid.

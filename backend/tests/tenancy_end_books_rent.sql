@@ -2,7 +2,7 @@
 -- rent charge in its cycle for the generation and the settlement; amounts and payment dates stay
 -- within their bounds.
 begin;
-select plan(32);
+select plan(34);
 
 \ir support/common.sql
 
@@ -150,6 +150,17 @@ select is(tst.err($$select public.record_payment_with_allocations('10000000-0000
   'one dated on the day of a machine a day ahead is recorded');
 select is(tst.err($$select public.record_payment_with_allocations('10000000-0000-0000-0000-000000000001',
   tst.tenancy(5), 100000, 'cash', '2026-03-20T23:59:59', null, '[]')$$), 'no error', 'one dated today is recorded');
+
+-- A plain end on the day of a machine a day ahead is taken, as its move-out would be. 9: unit 1's
+-- next tenancy, from 11 March, due on the 11th.
+reset role;
+insert into public.tenancies (id, workspace_id, unit_id, tenant_id, start_date, agreed_rent_minor_units, due_day)
+values (tst.tenancy(9), '10000000-0000-0000-0000-000000000001', '30000000-0000-0000-0000-000000000001',
+        '40000000-0000-0000-0000-000000000001', '2026-03-11', 3100000, 11);
+set local role authenticated;
+select tst.sign_in('00000000-0000-0000-0000-00000000000a');
+select is(tst.end_tenancy(9, '2026-03-21'), 'no error', 'an end on a day that has come somewhere is taken');
+select is(tst.owed(9), '2026-03-11 1100000', 'it owes the 11 days from 11 March to the end');
 reset role;
 
 select * from finish();

@@ -193,7 +193,7 @@ class LiveTestTenancyEndMoney : public QObject {
     }
 
     // "End tenancy" of the unit on the units page, on `date` picked in the dialog's date field.
-    void endFromTheUnitsPage(const LedgerSeed::Tenancy& tenancy, QDate date)
+    void endFromTheUnitsPage(const LedgerSeed::Tenancy& tenancy, QDate date, QDate start = kStart)
     {
         auto page = std::make_unique<UnitsScreen>();
         UnitsScreen* units = page.get();
@@ -213,7 +213,7 @@ class LiveTestTenancyEndMoney : public QObject {
         auto* picker = top<DatePickerDialog>();
         QVERIFY(picker);
         // The picker runs from the tenancy's start to today.
-        QCOMPARE(picker->calendar()->minimumDate(), kStart);
+        QCOMPARE(picker->calendar()->minimumDate(), start);
         QCOMPARE(picker->calendar()->maximumDate(), Clock::today());
         picker->calendar()->setSelectedDate(date);
         QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("datePickerOk")), Qt::LeftButton);
@@ -335,6 +335,30 @@ private Q_SLOTS:
         QCOMPARE(closedPageOwes(owner.workspaceId, tenancy.tenancyId), c.expectedOwed);
         const DashboardSummary month = dashboardOn(owner.workspaceId, QDateTime(c.end, QTime(12, 0)));
         QCOMPARE(qint64(month.pendingOutstanding + month.overdueOutstanding) * 100, c.expectedOwed);
+    }
+
+    void endsPlainlyOnTheProgramsTodayADayOffTheBackEnds_data()
+    {
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("behind, a day before the business day") << false;
+        QTest::newRow("ahead, on the latest date anywhere") << true;
+    }
+    // A machine a day off the business day ends a tenancy plainly on its own today, as its move-out
+    // page would settle it.
+    void endsPlainlyOnTheProgramsTodayADayOffTheBackEnds()
+    {
+        QFETCH(bool, ahead);
+        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("end-money"));
+        const QDate businessDay = LedgerSeed::businessToday();
+        const QDate programDay = ahead ? ProgramClock::latestDateAnywhere() : businessDay.addDays(-1);
+        const ClockOverride clock = ClockOverride::frozenAt(QDateTime(programDay, QTime(9, 0)));
+        const QDate start = QDate(programDay.year(), programDay.month(), 1).addMonths(-1);
+        const LedgerSeed::Tenancy tenancy = LedgerSeed::addTenancy(owner.workspaceId, start, kRent, 1);
+        endFromTheUnitsPage(tenancy, programDay, start);
+        SupabaseTenancyRepository tenancies(*m_client);
+        const std::optional<Tenancy> ended = awaitTask(tenancies.getTenancy(tenancy.tenancyId));
+        QCOMPARE(ended->state, TenancyState::ended);
+        QCOMPARE(ended->endDate, std::optional<QDate>(programDay));
     }
 
     // "₹20,000 received today, then the tenancy settled": the month's figures keep what was

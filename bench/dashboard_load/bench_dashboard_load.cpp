@@ -23,6 +23,7 @@
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_repository.h"
 #include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/repositories/supabase_unit_repository.h"
 
 #include "bench_common.h"
 #include "direct_reads.h"
@@ -67,15 +68,17 @@ QList<T> doubled(const QList<T>& rows, Rename rename)
 struct DashboardReads {
     explicit DashboardReads(SupabaseClient& client)
         : properties(client)
+        , units(client)
         , tenants(client)
         , tenancies(client)
         , rentCharges(client)
         , allocations(client)
         , payments(client)
-        , loader(properties, tenants, tenancies, rentCharges, allocations, payments)
+        , loader(properties, units, tenants, tenancies, rentCharges, allocations, payments)
     {
     }
     SupabasePropertyRepository properties;
+    SupabaseUnitRepository units;
     SupabaseTenantRepository tenants;
     SupabaseTenancyRepository tenancies;
     SupabaseRentChargeRepository rentCharges;

@@ -177,6 +177,8 @@ QList<TenancyRentBreakdown> RentAccountingCalculator::computeMonthBreakdowns(
         const Tenant* tenant = tenantById.value(tenancy->tenantId, nullptr);
         breakdown.tenant.id = tenancy->tenantId;
         breakdown.tenant.fullName = tenant ? tenant->fullName : QStringLiteral("Unknown tenant");
+        // The unit the tenancy was in; no active tenancy, so no current property.
+        breakdown.tenant.unitId = tenancy->unitId;
         breakdowns.append(std::move(breakdown));
     }
     return breakdowns;
@@ -263,19 +265,24 @@ DashboardSummary RentAccountingCalculator::computeWorkspaceSummary(const QList<P
                                 occupiedUnits, vacantUnits);
 }
 
-PropertyRentSummaries RentAccountingCalculator::computePropertySummaries(const QList<PaymentAllocation>& allocations,
-                                                                         const QDateTime& now,
-                                                                         const QList<RentCharge>& rentCharges,
-                                                                         const QList<QString>& propertyIds,
-                                                                         const QList<Tenant>& tenants)
+PropertyRentSummaries RentAccountingCalculator::computePropertySummaries(
+    const QList<PaymentAllocation>& allocations, const QDateTime& now, const QList<RentCharge>& rentCharges,
+    const QList<QString>& propertyIds, const QList<Tenant>& tenants, const QList<Tenancy>& tenancies,
+    const QSet<QString>& cancellingPaymentIds, const QHash<QString, QString>& propertyOfUnit)
 {
     PropertyRentSummaries summaries;
     for (const QString& id : propertyIds)
         summaries.insert(id);
-    for (const TenancyRentBreakdown& breakdown : computeTenancyBreakdowns(allocations, now, rentCharges, tenants)) {
-        if (!breakdown.tenant.propertyId)
+    for (const TenancyRentBreakdown& breakdown :
+         computeMonthBreakdowns(allocations, now, rentCharges, tenants, tenancies, cancellingPaymentIds)) {
+        std::optional<QString> propertyId = breakdown.tenant.propertyId;
+        if (!breakdown.tenant.activeTenancyId && breakdown.tenant.unitId) {
+            const auto unitProperty = propertyOfUnit.constFind(*breakdown.tenant.unitId);
+            propertyId = unitProperty == propertyOfUnit.cend() ? std::nullopt : std::optional<QString>(*unitProperty);
+        }
+        if (!propertyId)
             continue;
-        PropertyRentSummary* summary = summaries.find(*breakdown.tenant.propertyId);
+        PropertyRentSummary* summary = summaries.find(*propertyId);
         if (!summary)
             continue;
         summary->expectedMinorUnits += breakdown.dueThisMonthMinorUnits;

@@ -9,6 +9,7 @@
 #include "production/entities/tenant.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -51,12 +52,16 @@ public:
     static DashboardSummary workspaceSummaryFrom(const QList<TenancyRentBreakdown>& breakdowns, int totalUnits,
                                                  int occupiedUnits, int vacantUnits);
 
-    // One entry per given property id, in the given order; zeros where no active tenancy adds
-    // anything; months of properties not asked for are dropped.
+    // One entry per given property id, in the given order: the month's figures of every tenancy
+    // active in the month, as computeMonthBreakdowns counts them, each under its property (an
+    // ended tenancy's through its unit, `propertyOfUnit`); zeros where none adds anything; months of
+    // properties not asked for are dropped.
     static PropertyRentSummaries computePropertySummaries(const QList<PaymentAllocation>& allocations,
                                                           const QDateTime& now, const QList<RentCharge>& rentCharges,
                                                           const QList<QString>& propertyIds,
-                                                          const QList<Tenant>& tenants);
+                                                          const QList<Tenant>& tenants, const QList<Tenancy>& tenancies,
+                                                          const QSet<QString>& cancellingPaymentIds,
+                                                          const QHash<QString, QString>& propertyOfUnit);
 
     // The five latest payments (by paid-at, latest first; equal times keep list order), named
     // through tenancy and tenant ("Unknown tenant" when a link is missing).

@@ -9,14 +9,19 @@
 #include "production/repositories/rent_charge_repository.h"
 #include "production/repositories/tenancy_repository.h"
 #include "production/repositories/tenant_repository.h"
+#include "production/repositories/unit_repository.h"
 
 #include <exception>
+#include <optional>
 #include <utility>
+#include <vector>
 
-RentAccountingLoader::RentAccountingLoader(PropertyRepository& properties, TenantRepository& tenants,
-                                           TenancyRepository& tenancies, RentChargeRepository& rentCharges,
-                                           PaymentAllocationRepository& allocations, PaymentRepository& payments)
+RentAccountingLoader::RentAccountingLoader(PropertyRepository& properties, UnitRepository& units,
+                                           TenantRepository& tenants, TenancyRepository& tenancies,
+                                           RentChargeRepository& rentCharges, PaymentAllocationRepository& allocations,
+                                           PaymentRepository& payments)
     : m_properties(properties)
+    , m_units(units)
     , m_tenants(tenants)
     , m_tenancies(tenancies)
     , m_rentCharges(rentCharges)
@@ -85,17 +90,45 @@ QCoro::Task<PropertyRentSummaries> RentAccountingLoader::loadPropertySummaries(Q
 {
     const QDateTime now = Clock::now();
 
-    // As for the dashboard, the workspace's allocations are read beside the charges; only those of
-    // this month's charges of active tenancies enter the sums.
+    // As for the dashboard, the workspace's allocations are read beside the charges, and the month
+    // counts every tenancy active in it. A tenancy that ended this month is placed by its unit,
+    // read on its own (archived since or not): there are few of them.
     auto tenantsRead = m_tenants.getTenants(workspaceId);
     auto chargesRead = m_rentCharges.getRentCharges(workspaceId);
     auto allocationsRead = m_allocations.getAllocationsForWorkspace(workspaceId);
+    auto tenanciesRead = m_tenancies.getTenancies(workspaceId);
+    auto cancellationsRead = m_payments.getPaymentsByMethod(workspaceId, PaymentMethod::creditAdjustment);
     std::exception_ptr failure;
     const QList<Tenant> tenants = co_await settled(std::move(tenantsRead), failure);
     const QList<RentCharge> charges = co_await settled(std::move(chargesRead), failure);
     const QList<PaymentAllocation> allocations = co_await settled(std::move(allocationsRead), failure);
+    const QList<Tenancy> tenancies = co_await settled(std::move(tenanciesRead), failure);
+    const QList<Payment> cancellations = co_await settled(std::move(cancellationsRead), failure);
     if (failure)
         std::rethrow_exception(failure);
 
-    co_return RentAccountingCalculator::computePropertySummaries(allocations, now, charges, propertyIds, tenants);
+    const QDate today = now.date();
+    const QDate monthStart(today.year(), today.month(), 1);
+    QSet<QString> endedUnits;
+    for (const Tenancy& tenancy : tenancies) {
+        if (tenancy.state == TenancyState::ended && tenancy.endDate && *tenancy.endDate >= monthStart)
+            endedUnits.insert(tenancy.unitId);
+    }
+    std::vector<QCoro::Task<std::optional<RentalUnit>>> unitReads;
+    for (const QString& unitId : std::as_const(endedUnits))
+        unitReads.push_back(m_units.getUnit(unitId));
+    QHash<QString, QString> propertyOfUnit;
+    for (auto& unitRead : unitReads) {
+        const std::optional<RentalUnit> unit = co_await settled(std::move(unitRead), failure);
+        if (unit)
+            propertyOfUnit.insert(unit->id, unit->propertyId);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    QSet<QString> cancellingPayments;
+    for (const Payment& payment : cancellations)
+        cancellingPayments.insert(payment.id);
+    co_return RentAccountingCalculator::computePropertySummaries(allocations, now, charges, propertyIds, tenants,
+                                                                 tenancies, cancellingPayments, propertyOfUnit);
 }

@@ -14,15 +14,16 @@ class PropertyRepository;
 class RentChargeRepository;
 class TenancyRepository;
 class TenantRepository;
+class UnitRepository;
 
 // Gathers the rows behind the dashboard and the property cards, its requests side by side, and
 // hands them to RentAccountingCalculator at one moment "now", read once per load from the program's
 // clock. The repositories must outlive the loader. A repository's failure passes out unchanged.
 class RentAccountingLoader {
 public:
-    RentAccountingLoader(PropertyRepository& properties, TenantRepository& tenants, TenancyRepository& tenancies,
-                         RentChargeRepository& rentCharges, PaymentAllocationRepository& allocations,
-                         PaymentRepository& payments);
+    RentAccountingLoader(PropertyRepository& properties, UnitRepository& units, TenantRepository& tenants,
+                         TenancyRepository& tenancies, RentChargeRepository& rentCharges,
+                         PaymentAllocationRepository& allocations, PaymentRepository& payments);
 
     QCoro::Task<DashboardData> loadDashboardData(QString workspaceId);
     // The current month's rent of each given property, in the given order.
@@ -30,6 +31,7 @@ public:
 
 private:
     PropertyRepository& m_properties;
+    UnitRepository& m_units;
     TenantRepository& m_tenants;
     TenancyRepository& m_tenancies;
     RentChargeRepository& m_rentCharges;

@@ -6,9 +6,11 @@
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_repository.h"
 #include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/repositories/supabase_unit_repository.h"
 
 struct RentAccountingRepositories::Repositories {
     LazyRepository<SupabasePropertyRepository> properties;
+    LazyRepository<SupabaseUnitRepository> units;
     LazyRepository<SupabaseTenantRepository> tenants;
     LazyRepository<SupabaseTenancyRepository> tenancies;
     LazyRepository<SupabaseRentChargeRepository> rentCharges;
@@ -45,16 +47,17 @@ std::shared_ptr<RentAccountingLoader> RentAccountingRepositories::loader()
 {
     Repositories& kept = *m_repositories;
     auto* properties = kept.properties.get();
+    auto* units = kept.units.get();
     auto* tenants = kept.tenants.get();
     auto* tenancies = kept.tenancies.get();
     auto* rentCharges = kept.rentCharges.get();
     auto* allocations = kept.allocations.get();
     auto* payments = kept.payments.get();
-    if (!properties || !tenants || !tenancies || !rentCharges || !allocations || !payments) {
+    if (!properties || !units || !tenants || !tenancies || !rentCharges || !allocations || !payments) {
         return nullptr;
     }
     auto held = std::make_shared<HeldLoader>(
-        HeldLoader{m_repositories,
-                   RentAccountingLoader(*properties, *tenants, *tenancies, *rentCharges, *allocations, *payments)});
+        HeldLoader{m_repositories, RentAccountingLoader(*properties, *units, *tenants, *tenancies, *rentCharges,
+                                                        *allocations, *payments)});
     return std::shared_ptr<RentAccountingLoader>(held, &held->loader);
 }

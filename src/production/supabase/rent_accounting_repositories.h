@@ -5,8 +5,8 @@
 
 #include <memory>
 
-// A page's hold on the six repositories the rent accounting reads through (property, tenant,
-// tenancy, rent charge, payment allocation, payment), each made on first use over the shared client
+// A page's hold on the seven repositories the rent accounting reads through (property, unit,
+// tenant, tenancy, rent charge, payment allocation, payment), each made on first use over the shared client
 // and kept for the page's life.
 class RentAccountingRepositories {
 public:
@@ -18,7 +18,7 @@ public:
     // its page is gone reads through repositories that still exist.
     std::shared_ptr<RentAccountingLoader> loader();
 
-    // The kept property repository; a share of all six, so a call still running when its page has
+    // The kept property repository; a share of all seven, so a call still running when its page has
     // gone finds it there. Nothing while the back-end client has not started.
     std::shared_ptr<SupabasePropertyRepository> properties();
 

@@ -16,6 +16,7 @@
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_repository.h"
 #include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/repositories/supabase_unit_repository.h"
 #include "support/await_task.h"
 #include "support/capped_service.h"
 #include "support/live_client.h"
@@ -116,12 +117,13 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(page->status(), DashboardScreen::LoadStatus::loaded, kTimeout);
 
         SupabasePropertyRepository properties(*m_client);
+        SupabaseUnitRepository units(*m_client);
         SupabaseTenantRepository tenants(*m_client);
         SupabaseTenancyRepository tenancies(*m_client);
         SupabaseRentChargeRepository rentCharges(*m_client);
         SupabasePaymentAllocationRepository allocations(*m_client);
         SupabasePaymentRepository payments(*m_client);
-        RentAccountingLoader loader(properties, tenants, tenancies, rentCharges, allocations, payments);
+        RentAccountingLoader loader(properties, units, tenants, tenancies, rentCharges, allocations, payments);
         const DashboardData expected = awaitTask(loader.loadDashboardData(m_owner.workspaceId));
         const DashboardData& shown = page->data();
         QCOMPARE(shown.summary.totalUnits, kTenancies);

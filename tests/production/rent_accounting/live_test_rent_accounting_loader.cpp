@@ -10,6 +10,7 @@
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_repository.h"
 #include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/repositories/supabase_unit_repository.h"
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
         m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("rent-accounting"));
         SupabaseClient& client = *m_owner.client;
         m_properties = std::make_unique<SupabasePropertyRepository>(client);
+        m_units = std::make_unique<SupabaseUnitRepository>(client);
         m_tenants = std::make_unique<SupabaseTenantRepository>(client);
         m_tenancies = std::make_unique<SupabaseTenancyRepository>(client);
         m_rentCharges = std::make_unique<SupabaseRentChargeRepository>(client);
@@ -145,6 +147,7 @@ private Q_SLOTS:
         LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("rent-accounting-first-period"));
         SupabaseClient& client = *owner.client;
         SupabasePropertyRepository properties(client);
+        SupabaseUnitRepository units(client);
         SupabaseTenantRepository tenants(client);
         SupabaseTenancyRepository tenancies(client);
         SupabaseRentChargeRepository rentCharges(client);
@@ -172,7 +175,7 @@ private Q_SLOTS:
 
         // Judged on the 15th of that month: both charges are due in it, the part-period's overdue.
         const ClockOverride midMonth = ClockOverride::frozenAt(QDateTime(lastMonth.addDays(14), QTime(12, 0)));
-        RentAccountingLoader judged(properties, tenants, tenancies, rentCharges, allocations, payments);
+        RentAccountingLoader judged(properties, units, tenants, tenancies, rentCharges, allocations, payments);
         const DashboardData data = awaitTask(judged.loadDashboardData(owner.workspaceId));
         QCOMPARE(data.summary.dueThisMonth, (part.amountMinorUnits + 1500000) / 100);
         QCOMPARE(data.summary.collectedThisMonth, 15000);
@@ -190,6 +193,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_properties.reset();
+        m_units.reset();
         m_tenants.reset();
         m_tenancies.reset();
         m_rentCharges.reset();
@@ -201,7 +205,7 @@ private Q_SLOTS:
 private:
     RentAccountingLoader loader()
     {
-        return RentAccountingLoader(*m_properties, *m_tenants, *m_tenancies, *m_rentCharges, *m_allocations,
+        return RentAccountingLoader(*m_properties, *m_units, *m_tenants, *m_tenancies, *m_rentCharges, *m_allocations,
                                     *m_payments);
     }
 
@@ -210,6 +214,7 @@ private:
     LedgerSeed::Tenancy m_ravi;
     QString m_vacantPropertyId;
     std::unique_ptr<SupabasePropertyRepository> m_properties;
+    std::unique_ptr<SupabaseUnitRepository> m_units;
     std::unique_ptr<SupabaseTenantRepository> m_tenants;
     std::unique_ptr<SupabaseTenancyRepository> m_tenancies;
     std::unique_ptr<SupabaseRentChargeRepository> m_rentCharges;

@@ -329,7 +329,7 @@ private Q_SLOTS:
         };
         const QList<PaymentAllocation> allocations = {rentAllocation("a1", 4000), rentAllocation("b1", 20000)};
         const PropertyRentSummaries summaries = RentAccountingCalculator::computePropertySummaries(
-            allocations, at(2026, 3, 15), charges, {"p3", "p1", "p2"}, tenants);
+            allocations, at(2026, 3, 15), charges, {"p3", "p1", "p2"}, tenants, {}, {}, {});
         QCOMPARE(summaries.ids(), (QList<QString>{"p3", "p1", "p2"}));
         const PropertyRentSummary p1 = summaries.value("p1");
         QCOMPARE(p1.expectedMinorUnits, 30000);
@@ -342,6 +342,40 @@ private Q_SLOTS:
             QCOMPARE(s.outstandingMinorUnits, 0);
         }
         QVERIFY(!summaries.contains("p9"));
+    }
+
+    // A tenancy that ended this month stays on its property's card, placed by its unit; one that
+    // ended before the month, or whose unit is not known, adds nothing.
+    void propertySummariesKeepTenanciesEndedInTheMonth()
+    {
+        const QList<Tenant> tenants = {tenant("a", "ty-a", "p1"), tenant("b", QString()), tenant("c", QString()),
+                                       tenant("d", QString())};
+        auto ended = [](const QString& id, const QString& tenantId, const QString& unitId, const QDate& end) {
+            Tenancy t = tenancy(id, tenantId);
+            t.unitId = unitId;
+            t.state = TenancyState::ended;
+            t.endDate = end;
+            return t;
+        };
+        const QList<Tenancy> tenancies = {tenancy("ty-a", "a"), ended("ty-b", "b", "u-b", QDate(2026, 3, 10)),
+                                          ended("ty-c", "c", "u-c", QDate(2026, 2, 28)),
+                                          ended("ty-d", "d", "u-gone", QDate(2026, 3, 2))};
+        const QList<RentCharge> charges = {
+            charge("a1", "ty-a", QDate(2026, 3, 1), 10000, S::paid),
+            charge("b1", "ty-b", QDate(2026, 3, 1), 30000, S::partial),
+            charge("c1", "ty-c", QDate(2026, 3, 1), 50000, S::pending),
+            charge("d1", "ty-d", QDate(2026, 3, 1), 70000, S::pending),
+        };
+        const QList<PaymentAllocation> allocations = {rentAllocation("a1", 10000), rentAllocation("b1", 12000)};
+        const QHash<QString, QString> propertyOfUnit = {{"u-b", "p2"}, {"u-c", "p2"}};
+        const PropertyRentSummaries summaries = RentAccountingCalculator::computePropertySummaries(
+            allocations, at(2026, 3, 15), charges, {"p1", "p2"}, tenants, tenancies, {}, propertyOfUnit);
+        QCOMPARE(summaries.value("p1").expectedMinorUnits, 10000);
+        QCOMPARE(summaries.value("p1").collectedMinorUnits, 10000);
+        const PropertyRentSummary p2 = summaries.value("p2");
+        QCOMPARE(p2.expectedMinorUnits, 30000);
+        QCOMPARE(p2.collectedMinorUnits, 12000);
+        QCOMPARE(p2.outstandingMinorUnits, 18000);
     }
 
     void recentPayments()

@@ -28,6 +28,7 @@
 #include "production/supabase/repositories/supabase_security_deposit_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_repository.h"
 #include "production/supabase/repositories/supabase_tenant_repository.h"
+#include "production/supabase/repositories/supabase_unit_repository.h"
 #include "production/supabase/supabase_initializer.h"
 
 #include "support/await_task.h"
@@ -242,18 +243,44 @@ class LiveTestTenancyEndMoney : public QObject {
         return owed;
     }
 
+    // The rent accounting's reads at a day's moment.
+    struct Accounting {
+        explicit Accounting(SupabaseClient& client)
+            : properties(client)
+            , units(client)
+            , tenants(client)
+            , tenancies(client)
+            , rentCharges(client)
+            , allocations(client)
+            , payments(client)
+            , loader(properties, units, tenants, tenancies, rentCharges, allocations, payments)
+        {
+        }
+        SupabasePropertyRepository properties;
+        SupabaseUnitRepository units;
+        SupabaseTenantRepository tenants;
+        SupabaseTenancyRepository tenancies;
+        SupabaseRentChargeRepository rentCharges;
+        SupabasePaymentAllocationRepository allocations;
+        SupabasePaymentRepository payments;
+        RentAccountingLoader loader;
+    };
+
     // The dashboard of a day's month: its pending and overdue rent, in paise.
     DashboardSummary dashboardOn(const QString& workspaceId, const QDateTime& now)
     {
-        SupabasePropertyRepository properties(*m_client);
-        SupabaseTenantRepository tenants(*m_client);
-        SupabaseTenancyRepository tenancies(*m_client);
-        SupabaseRentChargeRepository rentCharges(*m_client);
-        SupabasePaymentAllocationRepository allocations(*m_client);
-        SupabasePaymentRepository payments(*m_client);
-        RentAccountingLoader loader(properties, tenants, tenancies, rentCharges, allocations, payments);
+        Accounting accounting(*m_client);
         const ClockOverride day = ClockOverride::frozenAt(now);
-        return awaitTask(loader.loadDashboardData(workspaceId)).summary;
+        return awaitTask(accounting.loader.loadDashboardData(workspaceId)).summary;
+    }
+
+    // The month's figures of the property cards of a day's month.
+    PropertyRentSummaries propertiesOn(const QString& workspaceId, const QList<QString>& propertyIds,
+                                       const QDateTime& now)
+    {
+        Accounting accounting(*m_client);
+        const ClockOverride day = ClockOverride::frozenAt(now);
+        return awaitTask(accounting.loader.loadPropertySummaries(propertyIds, workspaceId));
     }
 
 private Q_SLOTS:
@@ -406,6 +433,15 @@ private Q_SLOTS:
         QCOMPARE(after.collectedThisMonth, rentAmount / 100);
         QCOMPARE(after.dueThisMonth, (rentAmount + owedToday) / 100);
         QCOMPARE(after.pendingOutstanding + after.overdueOutstanding, owedToday / 100);
+
+        // Each property's card counts its tenancy that moved out this month the same way.
+        const PropertyRentSummaries cards = propertiesOn(owner.workspaceId, {paid.propertyId, unpaid.propertyId}, now);
+        QCOMPARE(cards.value(paid.propertyId).expectedMinorUnits, rentAmount);
+        QCOMPARE(cards.value(paid.propertyId).collectedMinorUnits, rentAmount);
+        QCOMPARE(cards.value(paid.propertyId).outstandingMinorUnits, 0);
+        QCOMPARE(cards.value(unpaid.propertyId).expectedMinorUnits, owedToday);
+        QCOMPARE(cards.value(unpaid.propertyId).collectedMinorUnits, 0);
+        QCOMPARE(cards.value(unpaid.propertyId).outstandingMinorUnits, owedToday);
 
         // The rent overview counts them the same way.
         auto page = std::make_unique<RentScreen>(RentScreen::Pages{});

@@ -23,13 +23,13 @@
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_repository.h"
 #include "production/supabase/repositories/supabase_tenant_repository.h"
-#include "production/supabase/repositories/supabase_unit_repository.h"
 
 #include "bench_common.h"
 #include "direct_reads.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/local_backend.h"
+#include "support/rent_accounting_reads.h"
 
 #include <QCoreApplication>
 
@@ -64,29 +64,6 @@ QList<T> doubled(const QList<T>& rows, Rename rename)
     return result;
 }
 
-// The repositories of a signed-in client and the dashboard loader over them.
-struct DashboardReads {
-    explicit DashboardReads(SupabaseClient& client)
-        : properties(client)
-        , units(client)
-        , tenants(client)
-        , tenancies(client)
-        , rentCharges(client)
-        , allocations(client)
-        , payments(client)
-        , loader(properties, units, tenants, tenancies, rentCharges, allocations, payments)
-    {
-    }
-    SupabasePropertyRepository properties;
-    SupabaseUnitRepository units;
-    SupabaseTenantRepository tenants;
-    SupabaseTenancyRepository tenancies;
-    SupabaseRentChargeRepository rentCharges;
-    SupabasePaymentAllocationRepository allocations;
-    SupabasePaymentRepository payments;
-    RentAccountingLoader loader;
-};
-
 // The reads of the dashboard's load as the repositories send them, each for its whole list. The
 // allocations of this many charges are one list too long for a request, so they are read as the
 // workspace's allocations.
@@ -119,7 +96,7 @@ std::vector<DirectReads::Read> dashboardReads(const QString& workspaceId)
 int firstLoadOfNewProcess(const QString& email, const QString& workspaceId)
 {
     const std::unique_ptr<SupabaseClient> client = Bench::signedInClient(email);
-    DashboardReads reads(*client);
+    RentAccountingReads reads(*client);
     const auto start = SteadyClock::now();
     awaitTask(reads.loader.loadDashboardData(workspaceId), std::chrono::minutes(5));
     std::printf("%.0f\n", millisecondsSince(start));
@@ -145,7 +122,7 @@ void measureFirstLoads(const char* self, const LedgerSeed::Owner& owner)
                 *std::max_element(firstMs.begin(), firstMs.end()), kRuns);
 }
 
-void measureCalculator(DashboardReads& reads, const LedgerSeed::Owner& owner)
+void measureCalculator(RentAccountingReads& reads, const LedgerSeed::Owner& owner)
 {
     // The calculator alone, on twice the rows the loader reads.
     const QList<Tenant> tenantRows = awaitTask(reads.tenants.getTenants(owner.workspaceId));
@@ -195,7 +172,7 @@ void runBenchmark(const char* self, int tenancies)
                 seeded.seedMs / 1000.0, (tenancies + 9) / 10, tenancies, tenancies * 25,
                 tenancies * 24 + tenancies / 2);
 
-    DashboardReads reads(*owner.client);
+    RentAccountingReads reads(*owner.client);
     DirectReads direct(LocalBackend::databaseUrl().toStdString(),
                        owner.client->auth().currentSession()->accessToken.toStdString());
     const std::vector<DirectReads::Read> sameReads = dashboardReads(owner.workspaceId);

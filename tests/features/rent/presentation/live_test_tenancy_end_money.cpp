@@ -36,6 +36,7 @@
 #include "support/live_shared_session.h"
 #include "support/page_test_window.h"
 #include "support/program_clock.h"
+#include "support/rent_accounting_reads.h"
 
 #include <QCalendarWidget>
 #include <QTest>
@@ -243,33 +244,10 @@ class LiveTestTenancyEndMoney : public QObject {
         return owed;
     }
 
-    // The rent accounting's reads at a day's moment.
-    struct Accounting {
-        explicit Accounting(SupabaseClient& client)
-            : properties(client)
-            , units(client)
-            , tenants(client)
-            , tenancies(client)
-            , rentCharges(client)
-            , allocations(client)
-            , payments(client)
-            , loader(properties, units, tenants, tenancies, rentCharges, allocations, payments)
-        {
-        }
-        SupabasePropertyRepository properties;
-        SupabaseUnitRepository units;
-        SupabaseTenantRepository tenants;
-        SupabaseTenancyRepository tenancies;
-        SupabaseRentChargeRepository rentCharges;
-        SupabasePaymentAllocationRepository allocations;
-        SupabasePaymentRepository payments;
-        RentAccountingLoader loader;
-    };
-
     // The dashboard of a day's month: its pending and overdue rent, in paise.
     DashboardSummary dashboardOn(const QString& workspaceId, const QDateTime& now)
     {
-        Accounting accounting(*m_client);
+        RentAccountingReads accounting(*m_client);
         const ClockOverride day = ClockOverride::frozenAt(now);
         return awaitTask(accounting.loader.loadDashboardData(workspaceId)).summary;
     }
@@ -278,7 +256,7 @@ class LiveTestTenancyEndMoney : public QObject {
     PropertyRentSummaries propertiesOn(const QString& workspaceId, const QList<QString>& propertyIds,
                                        const QDateTime& now)
     {
-        Accounting accounting(*m_client);
+        RentAccountingReads accounting(*m_client);
         const ClockOverride day = ClockOverride::frozenAt(now);
         return awaitTask(accounting.loader.loadPropertySummaries(propertyIds, workspaceId));
     }

@@ -1,17 +1,11 @@
 #include "platform/supabase/postgrest_query.h"
 
 #include "platform/supabase/backend_error.h"
+#include "platform/supabase/in_filter_values.h"
+#include "platform/supabase/list_pager.h"
 #include "platform/supabase/supabase_client.h"
 
-#include <QStringEncoder>
-#include <algorithm>
-#include <array>
-#include <limits>
-
 #include <stdexcept>
-#include <string>
-#include <string_view>
-#include <unordered_set>
 
 namespace {
 
@@ -27,57 +21,6 @@ QString withoutBlanks(const QString& columns)
         result += c;
     }
     return result;
-}
-
-// The ASCII characters that make an `in` item need quotes: the interface's punctuation and blanks.
-constexpr std::array<bool, 128> kQuotedAscii = [] {
-    std::array<bool, 128> quoted{};
-    for (const char c : {',', '.', ':', '(', ')', '"', '\\', ' ', '\t', '\n', '\v', '\f', '\r'})
-        quoted[static_cast<std::size_t>(c)] = true;
-    return quoted;
-}();
-
-bool needsQuotes(const QString& item)
-{
-    if (item.isEmpty())
-        return true;
-    for (const QChar c : item) {
-        const char16_t unit = c.unicode();
-        if (unit < 0x80 ? kQuotedAscii[unit] : c.isSpace())
-            return true;
-    }
-    return false;
-}
-
-QString inItem(const QString& item)
-{
-    if (!needsQuotes(item))
-        return item;
-    QString escaped = item;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
-
-// Encoded length of a query value, as encodedQuery() writes it.
-int encodedLength(const QString& value)
-{
-    return static_cast<int>(percentEncodedLength(value, "*(),"));
-}
-
-// Encoded length of one item of an `in` value, quotes and escapes included.
-int encodedItemLength(const QString& item)
-{
-    return encodedLength(needsQuotes(item) ? inItem(item) : item);
-}
-
-// Encoded length of the whole `in` value of these items, as inFilterValue() writes it.
-int encodedInFilterLength(const QStringList& values)
-{
-    int length = encodedLength(QStringLiteral("in.()"));
-    for (const QString& value : values)
-        length += encodedItemLength(value);
-    return length + static_cast<int>(std::max<qsizetype>(values.size() - 1, 0)); // the commas
 }
 
 QString orderValue(const std::vector<PostgrestQuery::Order>& orders)
@@ -161,64 +104,9 @@ PostgrestQuery& PostgrestQuery::pageKey(const QString& column)
     return *this;
 }
 
-QString PostgrestQuery::inFilterValue(const QStringList& values)
-{
-    QStringList items;
-    items.reserve(values.size());
-    for (const QString& value : values)
-        items << inItem(value);
-    return QStringLiteral("in.(") + items.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-std::vector<QStringList> PostgrestQuery::splitInValues(const QStringList& values, int maxEncodedLength)
-{
-    const int frame = encodedLength(QStringLiteral("in.()"));
-    std::vector<QStringList> parts;
-    QStringList part;
-    int length = frame;
-    for (const QString& value : values) {
-        const int item = encodedItemLength(value);
-        const int added = part.isEmpty() ? item : item + 1; // and its comma
-        if (!part.isEmpty() && length + added > maxEncodedLength) {
-            parts.push_back(part);
-            part.clear();
-            length = frame;
-            length += item;
-        } else {
-            length += added;
-        }
-        part << value;
-    }
-    if (!part.isEmpty() || parts.empty())
-        parts.push_back(part);
-    return parts;
-}
-
 QueryParameters PostgrestQuery::parameters() const
 {
     return parametersWith(true);
-}
-
-PostgrestQuery::EncodedLength PostgrestQuery::measuredLength() const
-{
-    // The `in` values are left out of the parameters and counted on their own: written out, a long
-    // list of ids would be megabytes of text made only to be measured.
-    EncodedLength length;
-    qsizetype query = 0;
-    for (const auto& [name, value] : parametersWith(false))
-        query += (query ? 1 : 0) + percentEncodedLength(name) + 1 + percentEncodedLength(value, "*(),");
-    for (std::size_t i = 0; i < m_filters.size(); ++i) {
-        if (m_filters[i].op != QLatin1String("in"))
-            continue;
-        const int in = encodedInFilterLength(m_filters[i].values);
-        query += in;
-        if (in > length.longestInLength) {
-            length.longestIn = i;
-            length.longestInLength = in;
-        }
-    }
-    length.query = static_cast<int>(query);
-    return length;
 }
 
 QueryParameters PostgrestQuery::parametersWith(bool inValues) const
@@ -242,83 +130,14 @@ QueryParameters PostgrestQuery::parametersWith(bool inValues) const
     return parameters;
 }
 
-bool PostgrestQuery::selectsAllColumns() const
-{
-    return !m_select || *m_select == QLatin1String("*");
-}
-
-PostgrestQuery::RowMatcher::RowMatcher(const Filter& filter)
-    : m_column(filter.column.toStdString())
-{
-    // The items' UTF-8 one after another in one text, looked up through views of it: tens of
-    // thousands of ids make one allocation, not one each.
-    QStringEncoder utf8(QStringEncoder::Utf8);
-    qsizetype capacity = 0;
-    for (const QString& value : filter.values)
-        capacity += utf8.requiredSpace(value.size());
-    m_text.resize(static_cast<std::size_t>(capacity));
-    std::vector<std::size_t> ends;
-    ends.reserve(static_cast<std::size_t>(filter.values.size()));
-    char* out = m_text.data();
-    for (const QString& value : filter.values) {
-        out = utf8.appendToBuffer(out, value);
-        ends.push_back(static_cast<std::size_t>(out - m_text.data()));
-    }
-    m_wanted.reserve(ends.size());
-    std::size_t start = 0;
-    for (const std::size_t end : ends) {
-        m_wanted.insert(std::string_view(m_text).substr(start, end - start));
-        start = end;
-    }
-}
-
-bool PostgrestQuery::RowMatcher::matches(const Json& row) const
-{
-    const auto value = row.is_object() ? row.find(m_column) : row.end();
-    if (value == row.end() || value->is_null())
-        return false; // as in the back end, a null is in no list
-    if (value->is_string())
-        return m_wanted.contains(std::string_view(value->get_ref<const std::string&>()));
-    return m_wanted.contains(std::string_view(value->dump()));
-}
-
-std::vector<PostgrestQuery> PostgrestQuery::splitForQueryLength(int maxQueryLength) const
-{
-    if (m_method != Method::get)
-        return {*this};
-    const EncodedLength length = measuredLength();
-    if (length.query <= maxQueryLength || !length.longestIn || m_filters[*length.longestIn].values.size() < 2)
-        return {*this};
-    return *splitOnLongestIn(length, maxQueryLength, std::numeric_limits<std::size_t>::max());
-}
-
-std::optional<std::vector<PostgrestQuery>>
-PostgrestQuery::splitOnLongestIn(const EncodedLength& length, int maxQueryLength, std::size_t maxParts) const
-{
-    const int budget = std::max(maxQueryLength - (length.query - length.longestInLength), 1);
-    // Each part holds at most `budget` of the encoded text, its own frame and commas included (only
-    // an item longer than that makes a longer part), so a list this long surely takes more parts
-    // than that, and is not split to see.
-    const qint64 frame = encodedInFilterLength({});
-    const qint64 fewestParts =
-        (length.longestInLength - frame + 1 + budget - frame) / std::max<qint64>(budget - frame + 1, 1);
-    if (static_cast<std::size_t>(std::max<qint64>(fewestParts, 1)) > maxParts)
-        return std::nullopt;
-    std::vector<QStringList> split = splitInValues(m_filters[*length.longestIn].values, budget);
-    if (split.size() > maxParts)
-        return std::nullopt;
-    std::vector<PostgrestQuery> parts;
-    for (QStringList& values : split) {
-        PostgrestQuery part = *this;
-        part.m_filters[*length.longestIn].values = std::move(values);
-        parts.push_back(std::move(part));
-    }
-    return parts;
-}
-
 QCoro::Task<Json> PostgrestQuery::execute() const
 {
     return run(*this, Shape::list);
+}
+
+QCoro::Task<void> PostgrestQuery::forEachRow(RowSink take, std::function<void()> restart) const
+{
+    return ListPager::forEachRow(*this, std::move(take), std::move(restart));
 }
 
 QCoro::Task<std::optional<Json>> PostgrestQuery::maybeSingle() const
@@ -333,6 +152,13 @@ QCoro::Task<std::optional<Json>> PostgrestQuery::maybeSingle() const
 QCoro::Task<Json> PostgrestQuery::single() const
 {
     return run(*this, Shape::single);
+}
+
+QCoro::Task<Json> PostgrestQuery::run(PostgrestQuery query, Shape shape)
+{
+    if (shape != Shape::list || query.m_method != Method::get)
+        co_return co_await send(std::move(query), shape);
+    co_return co_await ListPager::readList(std::move(query));
 }
 
 HttpRequest PostgrestQuery::request(const PostgrestQuery& query, Shape shape)

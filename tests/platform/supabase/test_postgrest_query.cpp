@@ -1,3 +1,5 @@
+#include "platform/supabase/in_filter_values.h"
+#include "platform/supabase/list_read_plan.h"
 #include "platform/supabase/postgrest_query.h"
 #include "platform/supabase/supabase_client.h"
 
@@ -127,20 +129,20 @@ private Q_SLOTS:
         PostgrestQuery query = client.from(QStringLiteral("t"));
         query.select().eq(QStringLiteral("name"), QStringLiteral("A & B")).in(QStringLiteral("id"), items);
         const int length = static_cast<int>(encodedQuery(query.parameters()).size());
-        QCOMPARE(query.splitForQueryLength(length).size(), std::size_t(1));
-        QVERIFY(query.splitForQueryLength(length - 1).size() > 1);
+        QCOMPARE(ListReadPlan::splitForQueryLength(query, length).size(), std::size_t(1));
+        QVERIFY(ListReadPlan::splitForQueryLength(query, length - 1).size() > 1);
     }
 
     void inValuesSplitIntoBoundedParts()
     {
         const QStringList values = ids(500, QStringLiteral("3f2a9c1e-0000-4000-8000-00000000"));
         const int limit = 1000;
-        const auto parts = PostgrestQuery::splitInValues(values, limit);
+        const auto parts = splitInValues(values, limit);
         QVERIFY(parts.size() > 1);
         QStringList joined;
         for (const QStringList& part : parts) {
             QVERIFY(!part.isEmpty());
-            QVERIFY(percentEncoded(PostgrestQuery::inFilterValue(part), "*(),").size() <= limit);
+            QVERIFY(percentEncoded(inFilterValue(part), "*(),").size() <= limit);
             joined << part;
         }
         QCOMPARE(joined, values);
@@ -148,21 +150,21 @@ private Q_SLOTS:
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
             QStringList more = parts[i];
             more << parts[i + 1].front();
-            QVERIFY(percentEncoded(PostgrestQuery::inFilterValue(more), "*(),").size() > limit);
+            QVERIFY(percentEncoded(inFilterValue(more), "*(),").size() > limit);
         }
     }
 
     void oversizedItemFormsItsOwnPart()
     {
         const QString huge(300, QLatin1Char('x'));
-        const auto parts = PostgrestQuery::splitInValues({QStringLiteral("a"), huge, QStringLiteral("b")}, 100);
+        const auto parts = splitInValues({QStringLiteral("a"), huge, QStringLiteral("b")}, 100);
         QCOMPARE(parts.size(), std::size_t(3));
         QCOMPARE(parts[1], QStringList{huge});
     }
 
     void emptyInListIsOneRead()
     {
-        const auto parts = PostgrestQuery::splitInValues({}, 100);
+        const auto parts = splitInValues({}, 100);
         QCOMPARE(parts.size(), std::size_t(1));
         QVERIFY(parts.front().isEmpty());
     }
@@ -175,7 +177,7 @@ private Q_SLOTS:
         query.select()
             .in(QStringLiteral("kind"), {QStringLiteral("rent"), QStringLiteral("other")})
             .in(QStringLiteral("rent_charge_id"), many);
-        const auto parts = query.splitForQueryLength(2000);
+        const auto parts = ListReadPlan::splitForQueryLength(query, 2000);
         QVERIFY(parts.size() > 5);
         QStringList seen;
         for (const PostgrestQuery& part : parts) {
@@ -191,7 +193,7 @@ private Q_SLOTS:
 
         PostgrestQuery shortQuery = client.from(QStringLiteral("t"));
         shortQuery.select().in(QStringLiteral("id"), many.mid(0, 3));
-        QCOMPARE(shortQuery.splitForQueryLength(2000).size(), std::size_t(1));
+        QCOMPARE(ListReadPlan::splitForQueryLength(shortQuery, 2000).size(), std::size_t(1));
     }
 };
 

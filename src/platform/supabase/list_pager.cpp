@@ -1,8 +1,10 @@
-// How list reads are sent: the plan (one read, parts of a split one, or one without its longest
-// `in` filter) and the pager that reads a list whole through whatever cap the back end applies.
-#include "platform/supabase/postgrest_query.h"
+// Reading a list whole through whatever cap the back end applies: the tries, the first answer and
+// its count, and where the rows of each answer go (one JSON list, or row by row as it is read).
+#include "platform/supabase/list_pager.h"
 
 #include "platform/supabase/backend_error.h"
+#include "platform/supabase/in_filter_matcher.h"
+#include "platform/supabase/list_read_plan.h"
 #include "platform/supabase/quick_json_reader.h"
 #include "platform/supabase/supabase_client.h"
 
@@ -13,12 +15,6 @@
 
 namespace {
 
-// Room left in the URL for the paging parameters added to each part of a split read.
-constexpr int kPagingReserve = 96;
-// A list read that would be split into more reads than this is read without its list instead.
-constexpr std::size_t kMaxSplitReads = 8;
-// Pages of one read requested at once (Qt keeps six connections to a host).
-constexpr std::size_t kPagesInFlight = 4;
 // Tries of a read whose list changes while it is read, before the read fails.
 constexpr int kListReadTries = 3;
 
@@ -105,17 +101,9 @@ void sortRows(Json& rows, const std::vector<PostgrestQuery::Order>& orders)
 
 } // namespace
 
-// How a list read is sent: `whole` when one read (paged) gets every row, keeping only the rows
-// that `kept` matches when set; else once for each of `parts`.
-struct PostgrestQuery::ListPlan {
-    std::optional<PostgrestQuery> whole;
-    std::optional<Filter> kept;
-    std::vector<PostgrestQuery> parts;
-};
-
 // Where the pager puts the rows of each answer: the answers of one part of the list in order, the
 // parts interleaved.
-class PostgrestQuery::PageSink {
+class ListPager::PageSink {
 public:
     virtual ~PageSink() = default;
     // Takes the rows of one answer, which lie in part `part` of the list: how many it held (kept or
@@ -126,17 +114,17 @@ public:
 };
 
 // Collects the rows in one JSON list, only those that `kept` matches when it is given.
-class PostgrestQuery::JsonListSink final : public PageSink {
+class ListPager::JsonListSink final : public PageSink {
 public:
-    explicit JsonListSink(const Filter* kept)
+    explicit JsonListSink(const PostgrestQuery::Filter* kept)
     {
         if (kept)
-            m_matcher.emplace(*kept);
+            m_matcher.emplace(kept->column, kept->values);
     }
 
     std::optional<std::size_t> take(std::size_t part, const QByteArray& body) override
     {
-        Json rows = listOf(parseJsonBytes(body));
+        Json rows = PostgrestQuery::listOf(parseJsonBytes(body));
         const std::size_t received = rows.size();
         if (part >= m_parts.size())
             m_parts.resize(part + 1, Json::array());
@@ -168,19 +156,19 @@ public:
     }
 
 private:
-    std::optional<RowMatcher> m_matcher;
+    std::optional<InFilterMatcher> m_matcher;
     std::vector<Json> m_parts;
 };
 
 // Hands each row to the reader's `take` as the answer is read, without holding the list.
-class PostgrestQuery::RowStreamSink final : public PageSink {
+class ListPager::RowStreamSink final : public PageSink {
 public:
-    RowStreamSink(const Filter* kept, RowSink take, std::function<void()> restart)
+    RowStreamSink(const PostgrestQuery::Filter* kept, PostgrestQuery::RowSink take, std::function<void()> restart)
         : m_take(std::move(take))
         , m_restart(std::move(restart))
     {
         if (kept)
-            m_matcher.emplace(*kept);
+            m_matcher.emplace(kept->column, kept->values);
     }
 
     std::optional<std::size_t> take(std::size_t part, const QByteArray& body) override
@@ -203,7 +191,7 @@ public:
             }
             m_restart();
         }
-        const Json rows = listOf(parseJsonBytes(body));
+        const Json rows = PostgrestQuery::listOf(parseJsonBytes(body));
         for (const Json& row : rows)
             takeKept(row);
         ++m_pages;
@@ -216,19 +204,16 @@ public:
     }
 
 private:
-    RowSink m_take;
+    PostgrestQuery::RowSink m_take;
     std::function<void()> m_restart;
-    std::optional<RowMatcher> m_matcher;
+    std::optional<InFilterMatcher> m_matcher;
     std::size_t m_pages = 0;
     bool m_generalParser = false;
 };
 
-QCoro::Task<Json> PostgrestQuery::run(PostgrestQuery query, Shape shape)
+QCoro::Task<Json> ListPager::readList(PostgrestQuery query)
 {
-    if (shape != Shape::list || query.m_method != Method::get)
-        co_return co_await send(std::move(query), shape);
-
-    ListPlan plan = query.listPlan();
+    ListReadPlan plan = ListReadPlan::of(query);
     if (plan.whole) {
         PostgrestQuery whole = std::move(*plan.whole);
         co_return co_await readAll(std::move(whole), plan.kept ? &*plan.kept : nullptr);
@@ -245,84 +230,56 @@ QCoro::Task<Json> PostgrestQuery::run(PostgrestQuery query, Shape shape)
     co_return joined;
 }
 
-PostgrestQuery::ListPlan PostgrestQuery::listPlan() const
+PostgrestQuery ListPager::firstPage(const PostgrestQuery& query)
 {
-    const SupabaseClientOptions& options = m_client->options();
-    const int pathLength =
-        static_cast<int>(urlWithQuery(options.url, QStringLiteral("/rest/v1/") + m_table, {}).toEncoded().size());
-    const int maxQueryLength = options.maxUrlLength - pathLength - 1 - kPagingReserve;
-    ListPlan plan;
-    const EncodedLength length = measuredLength();
-    if (length.query <= maxQueryLength || !length.longestIn || m_filters[*length.longestIn].values.size() < 2) {
-        plan.whole = *this;
-        return plan;
-    }
-    // Hundreds of reads one after another cost more than reading the rows without the list and
-    // keeping the matching ones here; that needs the filtered column among the selected ones.
-    const bool mayDropTheList = selectsAllColumns();
-    std::optional<std::vector<PostgrestQuery>> parts = splitOnLongestIn(
-        length, maxQueryLength, mayDropTheList ? kMaxSplitReads : std::numeric_limits<std::size_t>::max());
-    if (parts && parts->size() == 1) {
-        plan.whole = std::move(parts->front());
-        return plan;
-    }
-    if (parts) {
-        plan.parts = std::move(*parts);
-        return plan;
-    }
-    plan.whole = *this;
-    plan.kept = plan.whole->m_filters[*length.longestIn];
-    plan.whole->m_filters.erase(plan.whole->m_filters.begin() + static_cast<std::ptrdiff_t>(*length.longestIn));
-    return plan;
-}
-
-PostgrestQuery PostgrestQuery::firstPage() const
-{
-    PostgrestQuery first = *this;
-    if (m_limit && m_orders.empty())
+    PostgrestQuery first = query;
+    if (query.m_limit && query.m_orders.empty())
         return first;
     const bool sortedByKey =
-        std::any_of(m_orders.begin(), m_orders.end(), [this](const Order& order) { return order.column == m_pageKey; });
+        std::any_of(query.m_orders.begin(), query.m_orders.end(),
+                    [&query](const PostgrestQuery::Order& order) { return order.column == query.m_pageKey; });
     if (!sortedByKey)
-        first.m_orders.push_back({m_pageKey, SortDirection::descending});
+        first.m_orders.push_back({query.m_pageKey, SortDirection::descending});
     return first;
 }
 
-PostgrestQuery PostgrestQuery::pageAt(qint64 offset, qint64 count) const
+PostgrestQuery ListPager::pageAt(const PostgrestQuery& query, qint64 offset, qint64 count)
 {
-    PostgrestQuery page = *this;
+    PostgrestQuery page = query;
     page.m_offset = offset;
     page.m_limit = count;
     return page;
 }
 
-QCoro::Task<void> PostgrestQuery::forEachRow(RowSink take, std::function<void()> restart) const
+QCoro::Task<void> ListPager::forEachRow(PostgrestQuery query, PostgrestQuery::RowSink take,
+                                        std::function<void()> restart)
 {
-    return streamRows(*this, std::move(take), std::move(restart));
-}
-
-QCoro::Task<void> PostgrestQuery::streamRows(PostgrestQuery query, RowSink take, std::function<void()> restart)
-{
-    ListPlan plan = query.m_method == Method::get ? query.listPlan() : ListPlan();
+    if (query.m_method != PostgrestQuery::Method::get) {
+        const Json rows = co_await PostgrestQuery::send(std::move(query), PostgrestQuery::Shape::list);
+        for (const Json& row : rows)
+            take(0, row);
+        co_return;
+    }
+    ListReadPlan plan = ListReadPlan::of(query);
     if (plan.whole) {
         RowStreamSink sink(plan.kept ? &*plan.kept : nullptr, std::move(take), std::move(restart));
         PostgrestQuery whole = std::move(*plan.whole);
         co_await readPages(std::move(whole), &sink);
         co_return;
     }
-    const Json rows = co_await run(std::move(query), Shape::list);
+    const Json rows = co_await readList(std::move(query));
     for (const Json& row : rows)
         take(0, row);
 }
 
-QCoro::Task<Json> PostgrestQuery::readAll(PostgrestQuery query, const Filter* kept)
+QCoro::Task<Json> ListPager::readAll(PostgrestQuery query, const PostgrestQuery::Filter* kept)
 {
     JsonListSink sink(kept);
     co_await readPages(std::move(query), &sink);
     co_return sink.takeRows();
 }
 
-QCoro::Task<void> PostgrestQuery::readPages(PostgrestQuery query, PageSink* sink)
+QCoro::Task<void> ListPager::readPages(PostgrestQuery query, PageSink* sink)
 {
     for (int attempt = 1;; ++attempt) {
         if (co_await readPagesOnce(query, sink))
@@ -333,9 +290,9 @@ QCoro::Task<void> PostgrestQuery::readPages(PostgrestQuery query, PageSink* sink
     }
 }
 
-QCoro::Task<bool> PostgrestQuery::readPagesOnce(PostgrestQuery query, PageSink* sink)
+QCoro::Task<bool> ListPager::readPagesOnce(PostgrestQuery query, PageSink* sink)
 {
-    const PostgrestQuery first = query.firstPage();
+    const PostgrestQuery first = firstPage(query);
     const Page answer = co_await sendPage(first, true);
     if (answer.beyondEnd)
         co_return false;
@@ -358,12 +315,12 @@ QCoro::Task<bool> PostgrestQuery::readPagesOnce(PostgrestQuery query, PageSink* 
                            [sink](std::size_t part, const QByteArray& body) { return sink->take(part, body); }))
         co_return false;
     // Counted once more at the end: another length means the list changed while it was read.
-    PostgrestQuery closing = first.pageAt(0, 1);
+    PostgrestQuery closing = pageAt(first, 0, 1);
     const Page check = co_await sendPage(std::move(closing), true);
     co_return check.total == total;
 }
 
-QCoro::Task<bool> PostgrestQuery::readUntilEmptyPage(PostgrestQuery first, qint64 have, PageSink* sink)
+QCoro::Task<bool> ListPager::readUntilEmptyPage(PostgrestQuery first, qint64 have, PageSink* sink)
 {
     // Without the list's length, the first answer may be the whole list or only as much as the back
     // end answers at once: read on until a page comes back empty.
@@ -372,7 +329,7 @@ QCoro::Task<bool> PostgrestQuery::readUntilEmptyPage(PostgrestQuery first, qint6
         if (first.m_limit && have >= *first.m_limit)
             break;
         const qint64 count = first.m_limit ? std::min(pageSize, *first.m_limit - have) : pageSize;
-        PostgrestQuery page = first.pageAt(have, count);
+        PostgrestQuery page = pageAt(first, have, count);
         const Page answer = co_await sendPage(std::move(page), false);
         if (answer.beyondEnd)
             break;
@@ -386,9 +343,9 @@ QCoro::Task<bool> PostgrestQuery::readUntilEmptyPage(PostgrestQuery first, qint6
     co_return true;
 }
 
-QCoro::Task<PostgrestQuery::Page> PostgrestQuery::sendPage(PostgrestQuery page, bool counted)
+QCoro::Task<ListPager::Page> ListPager::sendPage(PostgrestQuery page, bool counted)
 {
-    HttpRequest built = request(page, Shape::list);
+    HttpRequest built = PostgrestQuery::request(page, PostgrestQuery::Shape::list);
     if (counted)
         built.setHeader("Prefer", "count=exact");
     HttpResponse response = co_await page.m_client->sendData(std::move(built));
@@ -397,7 +354,7 @@ QCoro::Task<PostgrestQuery::Page> PostgrestQuery::sendPage(PostgrestQuery page, 
         answer.beyondEnd = true;
         co_return answer;
     }
-    throwUnlessSuccess(response);
+    PostgrestQuery::throwUnlessSuccess(response);
     answer.total = statedTotal(response.header("Content-Range"));
     answer.rows = statedRows(response.header("Content-Range"));
     answer.body = std::move(response.body);

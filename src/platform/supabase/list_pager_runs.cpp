@@ -3,7 +3,7 @@
 // the rows before it. A long rest is read as a few runs side by side, each from a row fetched at
 // its starting position; each run is a part of the list of its own, and its answers are taken as
 // they arrive.
-#include "platform/supabase/postgrest_query.h"
+#include "platform/supabase/list_pager.h"
 
 #include "core/utils/settled_task.h"
 #include "platform/supabase/rows_after.h"
@@ -123,46 +123,46 @@ std::vector<Json> keysOf(const std::optional<QByteArray>& object, const std::vec
 
 } // namespace
 
-std::vector<SortKey> PostgrestQuery::sortKeys() const
+std::vector<SortKey> ListPager::sortKeys(const PostgrestQuery& query)
 {
     std::vector<SortKey> keys;
-    for (const Order& order : m_orders) {
+    for (const PostgrestQuery::Order& order : query.m_orders) {
         keys.push_back({order.column, order.direction == SortDirection::descending});
-        if (order.column == m_pageKey)
+        if (order.column == query.m_pageKey)
             return keys;
     }
     return {};
 }
 
-std::vector<std::string> PostgrestQuery::sortKeyColumns() const
+std::vector<std::string> ListPager::sortKeyColumns(const PostgrestQuery& query)
 {
     std::vector<std::string> columns;
-    for (const SortKey& key : sortKeys())
+    for (const SortKey& key : sortKeys(query))
         columns.push_back(key.column.toStdString());
     return columns;
 }
 
-std::optional<PostgrestQuery> PostgrestQuery::pageAfter(const std::vector<Json>& last, RowsAfter step,
-                                                        qint64 count) const
+std::optional<PostgrestQuery> ListPager::pageAfter(const PostgrestQuery& query, const std::vector<Json>& last,
+                                                   RowsAfter step, qint64 count)
 {
-    std::optional<QueryParameters> after = rowsAfterFilters(sortKeys(), last, step);
+    std::optional<QueryParameters> after = rowsAfterFilters(sortKeys(query), last, step);
     if (!after)
         return std::nullopt;
-    PostgrestQuery page = *this;
+    PostgrestQuery page = query;
     page.m_after = std::move(*after);
     page.m_limit = count;
-    const SupabaseClientOptions& options = m_client->options();
-    if (urlWithQuery(options.url, QStringLiteral("/rest/v1/") + m_table, encodedQuery(page.parameters()))
+    const SupabaseClientOptions& options = query.m_client->options();
+    if (urlWithQuery(options.url, QStringLiteral("/rest/v1/") + query.m_table, encodedQuery(page.parameters()))
             .toEncoded()
             .size() > options.maxUrlLength)
         return std::nullopt;
     return page;
 }
 
-QCoro::Task<bool> PostgrestQuery::readRest(PostgrestQuery first, QByteArray firstBody, qint64 have, qint64 target,
-                                           qint64 pageSize, AnswerSink take)
+QCoro::Task<bool> ListPager::readRest(PostgrestQuery first, QByteArray firstBody, qint64 have, qint64 target,
+                                      qint64 pageSize, AnswerSink take)
 {
-    const std::vector<std::string> columns = first.sortKeyColumns();
+    const std::vector<std::string> columns = sortKeyColumns(first);
     const qint64 remaining = target - have;
     const qint64 pages = (remaining + pageSize - 1) / pageSize;
     const std::size_t runs =
@@ -185,7 +185,7 @@ QCoro::Task<bool> PostgrestQuery::readRest(PostgrestQuery first, QByteArray firs
             keyColumns << QString::fromStdString(column);
         std::vector<QCoro::Task<Page>> boundaries;
         for (std::size_t run = 1; run < runs; ++run) {
-            PostgrestQuery boundary = first.pageAt(starts[run] - 1, 1);
+            PostgrestQuery boundary = pageAt(first, starts[run] - 1, 1);
             boundary.m_select = keyColumns.join(QLatin1Char(','));
             boundaries.push_back(sendPage(std::move(boundary), false));
         }
@@ -238,11 +238,11 @@ QCoro::Task<bool> PostgrestQuery::readRest(PostgrestQuery first, QByteArray firs
     co_return true;
 }
 
-QCoro::Task<bool> PostgrestQuery::readRun(PostgrestQuery first, std::vector<Json> after, qint64 position, qint64 rows,
-                                          qint64 pageSize, std::function<void(const QByteArray&)> deliver,
-                                          std::vector<Json>* last)
+QCoro::Task<bool> ListPager::readRun(PostgrestQuery first, std::vector<Json> after, qint64 position, qint64 rows,
+                                     qint64 pageSize, std::function<void(const QByteArray&)> deliver,
+                                     std::vector<Json>* last)
 {
-    const std::vector<std::string> columns = first.sortKeyColumns();
+    const std::vector<std::string> columns = sortKeyColumns(first);
     RowsAfter step = RowsAfter::row;
     int pagesOfOneKey = 0;
     qint64 got = 0;
@@ -252,10 +252,10 @@ QCoro::Task<bool> PostgrestQuery::readRun(PostgrestQuery first, std::vector<Json
             step = RowsAfter::tiesOfFirstKey;
         std::optional<PostgrestQuery> page;
         if (!after.empty())
-            page = first.pageAfter(after, step, asked);
+            page = pageAfter(first, after, step, asked);
         const bool byPosition = !page;
         if (byPosition)
-            page = first.pageAt(position + got, asked);
+            page = pageAt(first, position + got, asked);
         Page answer = co_await sendPage(std::move(*page), false);
         if (answer.beyondEnd || !answer.rows || *answer.rows > asked)
             co_return false;

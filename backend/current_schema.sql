@@ -191,6 +191,15 @@ $$;
 
 
 --
+-- Name: amount_within_bound(bigint); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.amount_within_bound(amount bigint) RETURNS boolean
+    LANGUAGE sql IMMUTABLE PARALLEL SAFE
+    AS $$ select amount is null or amount between -1000000000000 and 1000000000000 $$;
+
+
+--
 -- Name: assert_workspace_member(uuid); Type: FUNCTION; Schema: public; Owner: -
 --
 
@@ -290,19 +299,24 @@ CREATE FUNCTION public.book_rent_cycles(ws uuid, cycles jsonb) RETURNS TABLE(ten
            (e ->> 'amount_minor_units')::bigint as amount, gen_random_uuid() as ledger_id, o as ord
     from jsonb_array_elements(cycles) with ordinality as x(e, o)
   ),
+  placed as (
+    select c.*, public.first_rent_cycle_due_date(t.start_date, coalesce(t.due_day, extract(day from t.start_date)::int))
+                  as first_due,
+           t.start_date
+    from c join public.tenancies t on t.id = c.tenancy_id
+  ),
   ledger as (
     insert into public.charges (id, workspace_id, tenancy_id, charge_type, amount_minor_units)
     select ledger_id, ws, tenancy_id, 'rent', amount from c order by ord
   ),
   booked as (
     insert into public.rent_charges (workspace_id, tenancy_id, charge_id, due_date, amount_minor_units, status,
-                                     is_first_part_period)
-    select ws, c.tenancy_id, c.ledger_id, c.due_date, c.amount, 'pending',
-           c.due_date = t.start_date
-             and c.due_date < public.first_rent_cycle_due_date(t.start_date,
-                                                               coalesce(t.due_day, extract(day from t.start_date)::int))
-    from c join public.tenancies t on t.id = c.tenancy_id
-    order by c.ord
+                                     is_first_part_period, first_part_period_end)
+    select ws, p.tenancy_id, p.ledger_id, p.due_date, p.amount, 'pending',
+           p.due_date = p.start_date and p.due_date < p.first_due,
+           case when p.due_date = p.start_date and p.due_date < p.first_due then p.first_due - 1 end
+    from placed p
+    order by p.ord
     returning rent_charges.tenancy_id
   )
   select b.tenancy_id, count(*)::int from booked b group by b.tenancy_id
@@ -368,12 +382,9 @@ declare
   cc uuid[];
   owed_total bigint;
   unallocated_applied bigint;
-  cancelled_current bigint;
-  cancelled_later bigint;
   credit bigint;
   refund bigint;
   pay_id uuid;
-  ledger_id uuid;
   now_local timestamp;
   settlement public.tenancy_settlements;
   final_rent bigint;
@@ -548,40 +559,10 @@ begin
 
   now_local := now() at time zone coalesce((select business_time_zone from public.backend_settings where id), 'Asia/Kolkata');
 
-  -- The current cycle: charge it when nothing was charged.
-  if cardinality(cc) = 0 and fig.prorated_current_cycle_liability > 0 then
-    insert into public.charges (workspace_id, tenancy_id, charge_type, amount_minor_units)
-    values (p_workspace_id, tn.id, 'rent', fig.prorated_current_cycle_liability) returning id into ledger_id;
-    insert into public.rent_charges (workspace_id, tenancy_id, charge_id, due_date, amount_minor_units, status)
-    values (p_workspace_id, tn.id, ledger_id, fig.current_cycle_due_date, fig.prorated_current_cycle_liability, 'pending')
-    returning array[id] into cc;
-  end if;
-
-  -- What is not owed is cancelled by one proration credit: the part of the current cycle after the
-  -- move-out and what is unpaid of every later cycle.
-  cancelled_current := case when fig.current_cycle_already_charged > 0
-                            then greatest(fig.current_cycle_already_charged
-                                          - greatest(fig.prorated_current_cycle_liability, fig.current_cycle_paid), 0)
-                            else 0 end;
-  select coalesce(sum(greatest(rc.amount_minor_units - coalesce((select sum(a.amount_minor_units) from public.payment_allocations a
-                                                                 where a.rent_charge_id = rc.id), 0), 0)), 0)
-  into cancelled_later from public.rent_charges rc where rc.id = any (fig.later_rent_charge_ids);
-  if cancelled_current + cancelled_later > 0 then
-    insert into public.payments (workspace_id, tenancy_id, amount_minor_units, method, paid_at, reference_note, created_by)
-    values (p_workspace_id, tn.id, cancelled_current + cancelled_later, 'credit_adjustment', now_local,
-            format('Proration credit at move-out (%s to %s)', to_char(fig.current_cycle_due_date, 'DD/MM/YYYY'),
-                   to_char(p_move_out_date, 'DD/MM/YYYY')), auth.uid())
-    returning id into pay_id;
-    if cancelled_current > 0 then
-      perform public.allocate_to_rent_charges(p_workspace_id, pay_id, cc, cancelled_current);
-    end if;
-    if cancelled_later > 0 then
-      perform public.allocate_to_rent_charges(p_workspace_id, pay_id, fig.later_rent_charge_ids, cancelled_later);
-    end if;
-  end if;
-  insert into public.late_fee_adjustments (workspace_id, late_fee_charge_id, reason_code, reason, created_by)
-  select p_workspace_id, f, 'reversed', 'The rent it was charged on falls after the move-out date', auth.uid()
-  from unnest(fig.later_late_fee_ids) f;
+  -- The end of the rent on the move-out date, by the rule every end of a tenancy is booked by: the
+  -- current cycle charged when nothing was, what is no longer owed cancelled, late fees on later
+  -- rent reversed.
+  cc := public.close_tenancy_rent(p_workspace_id, tn.id, p_move_out_date);
 
   -- The deposit applied to charges: one payment, allocated line by line.
   if deposit_total > 0 then
@@ -766,6 +747,74 @@ $$;
 
 
 --
+-- Name: close_tenancy_rent(uuid, uuid, date); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.close_tenancy_rent(ws uuid, p_tenancy_id uuid, p_end_date date) RETURNS uuid[]
+    LANGUAGE plpgsql
+    SET search_path TO 'public'
+    AS $$
+declare
+  tn public.tenancies;
+  fig record;
+  cc uuid[];
+  first_due date;
+  ledger_id uuid;
+  cancelled_current bigint;
+  cancelled_later bigint;
+  pay_id uuid;
+  now_local timestamp;
+begin
+  select * into tn from public.tenancies where id = p_tenancy_id;
+  select * into fig from public.settlement_figures(p_tenancy_id, p_end_date);
+  cc := fig.current_cycle_rent_charge_ids;
+
+  if cardinality(cc) = 0 and fig.prorated_current_cycle_liability > 0 then
+    first_due := public.first_rent_cycle_due_date(tn.start_date, coalesce(tn.due_day, extract(day from tn.start_date)::int));
+    insert into public.charges (workspace_id, tenancy_id, charge_type, amount_minor_units)
+    values (ws, tn.id, 'rent', fig.prorated_current_cycle_liability) returning id into ledger_id;
+    insert into public.rent_charges (workspace_id, tenancy_id, charge_id, due_date, amount_minor_units, status,
+                                     is_first_part_period, first_part_period_end)
+    values (ws, tn.id, ledger_id, fig.current_cycle_due_date, fig.prorated_current_cycle_liability, 'pending',
+            fig.current_cycle_due_date < first_due,
+            case when fig.current_cycle_due_date < first_due then first_due - 1 end)
+    returning array[id] into cc;
+  end if;
+
+  cancelled_current := case when fig.current_cycle_already_charged > 0
+                            then greatest(fig.current_cycle_already_charged
+                                          - greatest(fig.prorated_current_cycle_liability, fig.current_cycle_paid), 0)
+                            else 0 end;
+  select coalesce(sum(greatest(rc.amount_minor_units - coalesce((select sum(a.amount_minor_units)
+                                                                 from public.payment_allocations a
+                                                                 where a.rent_charge_id = rc.id), 0), 0)), 0)
+  into cancelled_later from public.rent_charges rc where rc.id = any (fig.later_rent_charge_ids);
+
+  if cancelled_current + cancelled_later > 0 then
+    now_local := now() at time zone coalesce((select business_time_zone from public.backend_settings where id),
+                                             'Asia/Kolkata');
+    insert into public.payments (workspace_id, tenancy_id, amount_minor_units, method, paid_at, reference_note, created_by)
+    values (ws, tn.id, cancelled_current + cancelled_later, 'credit_adjustment', now_local,
+            format('Proration credit at move-out (%s to %s)', to_char(fig.current_cycle_due_date, 'DD/MM/YYYY'),
+                   to_char(p_end_date, 'DD/MM/YYYY')), auth.uid())
+    returning id into pay_id;
+    if cancelled_current > 0 then
+      perform public.allocate_to_rent_charges(ws, pay_id, cc, cancelled_current);
+    end if;
+    if cancelled_later > 0 then
+      perform public.allocate_to_rent_charges(ws, pay_id, fig.later_rent_charge_ids, cancelled_later);
+    end if;
+  end if;
+
+  insert into public.late_fee_adjustments (workspace_id, late_fee_charge_id, reason_code, reason, created_by)
+  select ws, f, 'reversed', 'The rent it was charged on falls after the move-out date', auth.uid()
+  from unnest(fig.later_late_fee_ids) f;
+  return cc;
+end
+$$;
+
+
+--
 -- Name: other_charges; Type: TABLE; Schema: public; Owner: -
 --
 
@@ -780,6 +829,7 @@ CREATE TABLE public.other_charges (
     charge_date date NOT NULL,
     created_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
     updated_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
+    CONSTRAINT other_charges_amount_minor_units_bound_chk CHECK (public.amount_within_bound(amount_minor_units)),
     CONSTRAINT other_charges_amount_positive_chk CHECK ((amount_minor_units > 0)),
     CONSTRAINT other_charges_charge_date_range_chk CHECK (public.date_within_range(charge_date)),
     CONSTRAINT other_charges_description_not_blank_chk CHECK ((btrim(description) <> ''::text)),
@@ -847,6 +897,8 @@ CREATE TABLE public.rent_charges (
     created_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
     updated_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
     is_first_part_period boolean DEFAULT false NOT NULL,
+    first_part_period_end date,
+    CONSTRAINT rent_charges_amount_minor_units_bound_chk CHECK (public.amount_within_bound(amount_minor_units)),
     CONSTRAINT rent_charges_amount_positive_chk CHECK ((amount_minor_units > 0)),
     CONSTRAINT rent_charges_due_date_range_chk CHECK (public.date_within_range(due_date)),
     CONSTRAINT rent_charges_status_chk CHECK ((status = ANY (ARRAY['pending'::text, 'partial'::text, 'paid'::text, 'overdue'::text])))
@@ -919,14 +971,17 @@ CREATE TABLE public.utility_charges (
     updated_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
     CONSTRAINT utility_charges_billing_mode_chk CHECK ((((billing_mode = 'metered'::text) AND (previous_reading IS NOT NULL) AND (current_reading IS NOT NULL) AND (rate_minor_units IS NOT NULL)) OR ((billing_mode = 'fixed'::text) AND (previous_reading IS NULL) AND (current_reading IS NULL) AND (rate_minor_units IS NULL) AND (fixed_charge_minor_units IS NOT NULL)))),
     CONSTRAINT utility_charges_current_reading_non_negative_chk CHECK ((current_reading >= (0)::numeric)),
+    CONSTRAINT utility_charges_fixed_charge_minor_units_bound_chk CHECK (public.amount_within_bound(fixed_charge_minor_units)),
     CONSTRAINT utility_charges_fixed_charge_non_negative_chk CHECK ((fixed_charge_minor_units >= 0)),
     CONSTRAINT utility_charges_period_chk CHECK ((period_end >= period_start)),
     CONSTRAINT utility_charges_period_end_range_chk CHECK (public.date_within_range(period_end)),
     CONSTRAINT utility_charges_period_start_range_chk CHECK (public.date_within_range(period_start)),
     CONSTRAINT utility_charges_previous_reading_non_negative_chk CHECK ((previous_reading >= (0)::numeric)),
+    CONSTRAINT utility_charges_rate_minor_units_bound_chk CHECK (public.amount_within_bound(rate_minor_units)),
     CONSTRAINT utility_charges_rate_non_negative_chk CHECK ((rate_minor_units >= 0)),
     CONSTRAINT utility_charges_reading_order_chk CHECK ((current_reading >= previous_reading)),
     CONSTRAINT utility_charges_status_chk CHECK ((status = ANY (ARRAY['unpaid'::text, 'partial'::text, 'paid'::text]))),
+    CONSTRAINT utility_charges_total_amount_minor_units_bound_chk CHECK (public.amount_within_bound(total_amount_minor_units)),
     CONSTRAINT utility_charges_total_matches_inputs_chk CHECK ((((billing_mode = 'metered'::text) AND ((total_amount_minor_units)::numeric = (round(((rate_minor_units)::numeric * (current_reading - previous_reading))) + (COALESCE(fixed_charge_minor_units, (0)::bigint))::numeric))) OR ((billing_mode = 'fixed'::text) AND (total_amount_minor_units = fixed_charge_minor_units)))),
     CONSTRAINT utility_charges_utility_type_chk CHECK ((utility_type = ANY (ARRAY['electricity'::text, 'water'::text])))
 );
@@ -1428,15 +1483,36 @@ $$;
 
 
 --
--- Name: preview_tenancy_settlement(uuid, uuid, date); Type: FUNCTION; Schema: public; Owner: -
+-- Name: payments_not_dated_ahead(); Type: FUNCTION; Schema: public; Owner: -
 --
 
-CREATE FUNCTION public.preview_tenancy_settlement(p_workspace_id uuid, p_tenancy_id uuid, p_move_out_date date) RETURNS TABLE(prorated_current_cycle_liability bigint, current_cycle_due_date date, current_cycle_already_charged bigint, current_cycle_remaining bigint, other_rent_outstanding bigint, utility_outstanding bigint, late_fee_outstanding bigint, other_charges_outstanding bigint, deposit_balance bigint, fast_path_eligible boolean, proration_overpayment_minor_units bigint, unallocated_payments_minor_units bigint)
-    LANGUAGE plpgsql STABLE SECURITY DEFINER
+CREATE FUNCTION public.payments_not_dated_ahead() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER
     SET search_path TO 'public'
     AS $$
 begin
-  perform public.settlement_checks(p_workspace_id, p_tenancy_id, p_move_out_date, false);
+  -- A time outside the range dates are kept to is refused by payments_paid_at_range_chk.
+  if new.method in ('upi', 'bank', 'cash') and public.date_within_range(new.paid_at)
+     and new.paid_at::date > public.latest_calendar_date() then
+    raise exception 'payment date % is after today (%)', new.paid_at::date, public.latest_calendar_date();
+  end if;
+  return new;
+end
+$$;
+
+
+--
+-- Name: preview_tenancy_settlement(uuid, uuid, date); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.preview_tenancy_settlement(p_workspace_id uuid, p_tenancy_id uuid, p_move_out_date date) RETURNS TABLE(prorated_current_cycle_liability bigint, current_cycle_due_date date, current_cycle_already_charged bigint, current_cycle_remaining bigint, other_rent_outstanding bigint, utility_outstanding bigint, late_fee_outstanding bigint, other_charges_outstanding bigint, deposit_balance bigint, fast_path_eligible boolean, proration_overpayment_minor_units bigint, unallocated_payments_minor_units bigint, current_cycle_rent_charge_ids uuid[], later_rent_charge_ids uuid[], tenancy_start_date date)
+    LANGUAGE plpgsql STABLE SECURITY DEFINER
+    SET search_path TO 'public'
+    AS $$
+declare
+  tn public.tenancies;
+begin
+  tn := public.settlement_checks(p_workspace_id, p_tenancy_id, p_move_out_date, false);
   return query
     select f.prorated_current_cycle_liability, f.current_cycle_due_date, f.current_cycle_already_charged,
            f.current_cycle_remaining, f.other_rent_outstanding, f.utility_outstanding, f.late_fee_outstanding,
@@ -1444,7 +1520,8 @@ begin
            f.deposit_balance = 0 and f.proration_overpayment = 0 and f.unallocated_payments = 0
              and f.current_cycle_remaining + f.other_rent_outstanding + f.utility_outstanding
                  + f.late_fee_outstanding + f.other_charges_outstanding = 0,
-           f.proration_overpayment, f.unallocated_payments
+           f.proration_overpayment, f.unallocated_payments, f.current_cycle_rent_charge_ids, f.later_rent_charge_ids,
+           tn.start_date
     from public.settlement_figures(p_tenancy_id, p_move_out_date) f;
 end
 $$;
@@ -1486,6 +1563,7 @@ CREATE TABLE public.payments (
     created_by uuid,
     created_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
     updated_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
+    CONSTRAINT payments_amount_minor_units_bound_chk CHECK (public.amount_within_bound(amount_minor_units)),
     CONSTRAINT payments_amount_positive_chk CHECK ((amount_minor_units > 0)),
     CONSTRAINT payments_method_chk CHECK ((method = ANY (ARRAY['upi'::text, 'bank'::text, 'cash'::text, 'security_deposit'::text, 'credit_adjustment'::text]))),
     CONSTRAINT payments_paid_at_range_chk CHECK (public.date_within_range(paid_at))
@@ -1670,6 +1748,7 @@ CREATE TABLE public.tenant_credit_transactions (
     reason text,
     created_by uuid,
     created_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
+    CONSTRAINT tenant_credit_transactions_amount_minor_units_bound_chk CHECK (public.amount_within_bound(amount_minor_units)),
     CONSTRAINT tenant_credit_transactions_amount_positive_chk CHECK ((amount_minor_units > 0)),
     CONSTRAINT tenant_credit_transactions_transaction_date_range_chk CHECK (public.date_within_range(transaction_date)),
     CONSTRAINT tenant_credit_transactions_type_chk CHECK ((transaction_type = ANY (ARRAY['issued'::text, 'refunded'::text])))
@@ -1723,6 +1802,23 @@ begin
   end if;
   return result;
 end
+$$;
+
+
+--
+-- Name: rent_charge_cycle_start(date, boolean, date, integer); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.rent_charge_cycle_start(p_due_date date, p_is_first_part_period boolean, p_start_date date, p_anchor_day integer) RETURNS date
+    LANGUAGE sql IMMUTABLE
+    AS $$
+  select case
+           when not public.date_within_range(p_due_date) then null
+           when p_is_first_part_period then p_start_date
+           when public.rent_cycle_due_date(date_trunc('month', p_due_date::timestamp)::date, p_anchor_day) >= p_start_date
+             then public.rent_cycle_due_date(date_trunc('month', p_due_date::timestamp)::date, p_anchor_day)
+           when p_start_date < public.first_rent_cycle_due_date(p_start_date, p_anchor_day) then p_start_date
+         end
 $$;
 
 
@@ -2026,7 +2122,9 @@ CREATE TABLE public.tenancies (
     planned_move_out_date date,
     created_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
     updated_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
+    CONSTRAINT tenancies_agreed_rent_minor_units_bound_chk CHECK (public.amount_within_bound(agreed_rent_minor_units)),
     CONSTRAINT tenancies_created_at_range_chk CHECK (public.date_within_range(created_at)),
+    CONSTRAINT tenancies_deposit_minor_units_bound_chk CHECK (public.amount_within_bound(deposit_minor_units)),
     CONSTRAINT tenancies_due_day_range_chk CHECK (((due_day >= 1) AND (due_day <= 31))),
     CONSTRAINT tenancies_end_after_start_chk CHECK (((end_date IS NULL) OR (end_date >= start_date))),
     CONSTRAINT tenancies_end_date_range_chk CHECK (public.date_within_range(end_date)),
@@ -2110,25 +2208,15 @@ begin
   next_sched := public.rent_cycle_due_date((date_trunc('month', sched::timestamp) + interval '1 month')::date, anchor);
   cycle_start := greatest(sched, tn.start_date);
 
-  -- The cycle's rent charges: those due on its first day; failing that, a charge added by hand in the
-  -- same calendar month within the cycle's month, which the rent generation also takes for the cycle.
-  -- The charge of a first part-period is that period's own, never a scheduled cycle's.
-  select array_agg(r.id order by r.created_at, r.id) into cc
-  from public.rent_charges r where r.tenancy_id = tn.id and r.due_date = cycle_start;
-  if cc is null then
-    select r.due_date into current_cycle_due_date
-    from public.rent_charges r
-    where r.tenancy_id = tn.id and not r.is_first_part_period
-      and r.due_date >= greatest(date_trunc('month', sched::timestamp)::date, tn.start_date)
-      and r.due_date < (date_trunc('month', sched::timestamp) + interval '1 month')::date and r.due_date < next_sched
-    order by r.due_date limit 1;
-    if current_cycle_due_date is not null then
-      select array_agg(r.id order by r.created_at, r.id) into cc
-      from public.rent_charges r where r.tenancy_id = tn.id and r.due_date = current_cycle_due_date;
-    end if;
-  end if;
-  current_cycle_due_date := coalesce(current_cycle_due_date, cycle_start);
-  cc := coalesce(cc, '{}');
+  select coalesce(array_agg(r.id order by r.created_at, r.id) filter (where s.starts_on = cycle_start), '{}'),
+         coalesce(array_agg(r.id order by r.due_date, r.created_at, r.id) filter (where s.starts_on > p_move_out_date),
+                  '{}')
+  into cc, later
+  from public.rent_charges r
+  cross join lateral (
+    select public.rent_charge_cycle_start(r.due_date, r.is_first_part_period, tn.start_date, anchor) as starts_on
+  ) s
+  where r.tenancy_id = tn.id;
 
   select coalesce(sum(r.amount_minor_units), 0) into charged from public.rent_charges r where r.id = any (cc);
   select coalesce(sum(a.amount_minor_units), 0) into paid from public.payment_allocations a where a.rent_charge_id = any (cc);
@@ -2137,9 +2225,7 @@ begin
     liability := least(liability, charged);
   end if;
 
-  -- Cycles that begin after the move-out date, and the late fees charged on their rent.
-  select coalesce(array_agg(r.id order by r.due_date, r.created_at, r.id), '{}') into later
-  from public.rent_charges r where r.tenancy_id = tn.id and r.due_date > p_move_out_date and not (r.id = any (cc));
+  -- The late fees charged on the rent of later cycles, and what was paid toward either.
   select coalesce(array_agg(f.id order by f.created_at, f.id), '{}') into later_fees
   from public.late_fee_charges f
   where f.tenancy_id = tn.id and f.source_rent_charge_id = any (later)
@@ -2149,6 +2235,7 @@ begin
                    join public.late_fee_charges f on f.charge_id = a.charge_id where f.id = any (later_fees)), 0)
   into paid_later;
 
+  current_cycle_due_date := cycle_start;
   current_cycle_rent_charge_ids := cc;
   prorated_current_cycle_liability := liability;
   current_cycle_already_charged := charged;
@@ -2227,6 +2314,47 @@ $$;
 
 
 --
+-- Name: tenancies_end_books_rent(); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.tenancies_end_books_rent() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path TO 'public'
+    AS $$
+declare
+  fig record;
+  ends_on date;
+begin
+  if old.state = 'ended' then
+    if new.end_date is distinct from old.end_date then
+      raise exception 'tenancy % has ended on %; its end date cannot change', old.id, old.end_date;
+    end if;
+    return null;
+  end if;
+  if old.state <> 'active' or new.state is distinct from 'ended' then
+    return null;
+  end if;
+  -- The settlement records itself before it ends the tenancy, and books its own end of the rent.
+  if exists (select 1 from public.tenancy_settlements s where s.tenancy_id = new.id) then
+    return null;
+  end if;
+
+  ends_on := coalesce(new.end_date, public.business_today());
+  if ends_on > public.latest_calendar_date() then
+    raise exception 'end date % is after today', ends_on;
+  end if;
+  select * into fig from public.settlement_figures(new.id, ends_on);
+  if fig.deposit_balance > 0 or fig.unallocated_payments > 0 or fig.proration_overpayment > 0 then
+    raise exception 'tenancy % holds money to settle (deposit %, unallocated %, paid beyond the end %)', new.id,
+      fig.deposit_balance, fig.unallocated_payments, fig.proration_overpayment;
+  end if;
+  perform public.close_tenancy_rent(new.workspace_id, new.id, ends_on);
+  return null;
+end
+$$;
+
+
+--
 -- Name: tenancies_state_guard(); Type: FUNCTION; Schema: public; Owner: -
 --
 
@@ -2286,12 +2414,12 @@ begin
   if p_end_date is null or p_end_date < tn.start_date then
     raise exception 'end date % is before this tenancy started', p_end_date;
   end if;
+  if p_end_date > public.latest_calendar_date() then
+    raise exception 'end date % is after today', p_end_date;
+  end if;
   select * into fig from public.settlement_figures(tn.id, p_end_date);
-
   deposit_balance_minor_units := fig.deposit_balance;
   unallocated_minor_units := fig.unallocated_payments;
-  -- Cycles that begin after the end date, and the late fees charged on their rent, are not owed:
-  -- what was paid toward them was paid in advance, as was the prorated-away part of the current cycle.
   rent_paid_beyond_end_minor_units := fig.proration_overpayment;
   return next;
 end
@@ -2432,6 +2560,7 @@ CREATE TABLE public.charges (
     amount_minor_units bigint NOT NULL,
     created_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
     updated_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
+    CONSTRAINT charges_amount_minor_units_bound_chk CHECK (public.amount_within_bound(amount_minor_units)),
     CONSTRAINT charges_charge_type_chk CHECK ((charge_type = ANY (ARRAY['rent'::text, 'utility'::text, 'late_fee'::text, 'other'::text])))
 );
 
@@ -2450,6 +2579,7 @@ CREATE TABLE public.late_fee_charges (
     status text DEFAULT 'unpaid'::text NOT NULL,
     created_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
     updated_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
+    CONSTRAINT late_fee_charges_amount_minor_units_bound_chk CHECK (public.amount_within_bound(amount_minor_units)),
     CONSTRAINT late_fee_charges_amount_positive_chk CHECK ((amount_minor_units > 0)),
     CONSTRAINT late_fee_charges_status_chk CHECK ((status = ANY (ARRAY['unpaid'::text, 'partial'::text, 'paid'::text])))
 );
@@ -2469,6 +2599,7 @@ CREATE TABLE public.late_fee_rules (
     cap_minor_units bigint,
     created_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
     updated_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
+    CONSTRAINT late_fee_rules_cap_minor_units_bound_chk CHECK (public.amount_within_bound(cap_minor_units)),
     CONSTRAINT late_fee_rules_cap_minor_units_chk CHECK (((cap_minor_units IS NULL) OR (cap_minor_units > 0))),
     CONSTRAINT late_fee_rules_created_at_range_chk CHECK (public.date_within_range(created_at)),
     CONSTRAINT late_fee_rules_fee_value_chk CHECK ((fee_value > 0)),
@@ -2490,6 +2621,7 @@ CREATE TABLE public.payment_allocations (
     charge_id uuid,
     amount_minor_units bigint NOT NULL,
     created_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
+    CONSTRAINT payment_allocations_amount_minor_units_bound_chk CHECK (public.amount_within_bound(amount_minor_units)),
     CONSTRAINT payment_allocations_amount_positive_chk CHECK ((amount_minor_units > 0)),
     CONSTRAINT payment_allocations_target_chk CHECK (((rent_charge_id IS NULL) <> (charge_id IS NULL)))
 );
@@ -2571,6 +2703,7 @@ CREATE TABLE public.security_deposit_transactions (
     created_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
     updated_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
     archived_at timestamp with time zone,
+    CONSTRAINT security_deposit_transactions_amount_minor_units_bound_chk CHECK (public.amount_within_bound(amount_minor_units)),
     CONSTRAINT security_deposit_transactions_amount_positive_chk CHECK ((amount_minor_units > 0)),
     CONSTRAINT security_deposit_transactions_archived_at_range_chk CHECK (public.date_within_range(archived_at)),
     CONSTRAINT security_deposit_transactions_created_at_range_chk CHECK (public.date_within_range(created_at)),
@@ -2595,6 +2728,7 @@ CREATE TABLE public.security_deposits (
     settled_at timestamp with time zone,
     created_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
     updated_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
+    CONSTRAINT security_deposits_agreed_amount_minor_units_bound_chk CHECK (public.amount_within_bound(agreed_amount_minor_units)),
     CONSTRAINT security_deposits_agreed_amount_non_negative_chk CHECK ((agreed_amount_minor_units >= 0)),
     CONSTRAINT security_deposits_created_at_range_chk CHECK (public.date_within_range(created_at)),
     CONSTRAINT security_deposits_settled_at_range_chk CHECK (public.date_within_range(settled_at)),
@@ -2685,6 +2819,7 @@ CREATE TABLE public.units (
     archived_at timestamp with time zone,
     CONSTRAINT units_archived_at_range_chk CHECK (public.date_within_range(archived_at)),
     CONSTRAINT units_created_at_range_chk CHECK (public.date_within_range(created_at)),
+    CONSTRAINT units_monthly_rent_minor_units_bound_chk CHECK (public.amount_within_bound(monthly_rent_minor_units)),
     CONSTRAINT units_monthly_rent_non_negative_chk CHECK ((monthly_rent_minor_units >= 0)),
     CONSTRAINT units_updated_at_range_chk CHECK (public.date_within_range(updated_at))
 );
@@ -2711,7 +2846,9 @@ CREATE TABLE public.utility_configs (
     CONSTRAINT utility_configs_auto_bill_start_date_range_chk CHECK (public.date_within_range(auto_bill_start_date)),
     CONSTRAINT utility_configs_billing_mode_chk CHECK ((((billing_mode = 'metered'::text) AND (default_rate_minor_units IS NOT NULL)) OR ((billing_mode = 'fixed'::text) AND (default_fixed_charge_minor_units IS NOT NULL)))),
     CONSTRAINT utility_configs_created_at_range_chk CHECK (public.date_within_range(created_at)),
+    CONSTRAINT utility_configs_default_fixed_charge_minor_units_bound_chk CHECK (public.amount_within_bound(default_fixed_charge_minor_units)),
     CONSTRAINT utility_configs_default_fixed_charge_non_negative_chk CHECK ((default_fixed_charge_minor_units >= 0)),
+    CONSTRAINT utility_configs_default_rate_minor_units_bound_chk CHECK (public.amount_within_bound(default_rate_minor_units)),
     CONSTRAINT utility_configs_default_rate_non_negative_chk CHECK ((default_rate_minor_units >= 0)),
     CONSTRAINT utility_configs_updated_at_range_chk CHECK (public.date_within_range(updated_at)),
     CONSTRAINT utility_configs_utility_type_chk CHECK ((utility_type = ANY (ARRAY['electricity'::text, 'water'::text])))
@@ -3585,6 +3722,13 @@ CREATE TRIGGER other_charges_set_updated_at BEFORE UPDATE ON public.other_charge
 
 
 --
+-- Name: payments payments_not_dated_ahead; Type: TRIGGER; Schema: public; Owner: -
+--
+
+CREATE TRIGGER payments_not_dated_ahead BEFORE INSERT OR UPDATE OF paid_at ON public.payments FOR EACH ROW EXECUTE FUNCTION public.payments_not_dated_ahead();
+
+
+--
 -- Name: payments payments_set_updated_at; Type: TRIGGER; Schema: public; Owner: -
 --
 
@@ -3652,6 +3796,13 @@ CREATE TRIGGER security_deposits_insert_guard BEFORE INSERT ON public.security_d
 --
 
 CREATE TRIGGER security_deposits_set_updated_at BEFORE UPDATE ON public.security_deposits FOR EACH ROW EXECUTE FUNCTION public.set_updated_at();
+
+
+--
+-- Name: tenancies tenancies_end_books_rent; Type: TRIGGER; Schema: public; Owner: -
+--
+
+CREATE TRIGGER tenancies_end_books_rent AFTER UPDATE OF state, end_date ON public.tenancies FOR EACH ROW EXECUTE FUNCTION public.tenancies_end_books_rent();
 
 
 --

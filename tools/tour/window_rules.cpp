@@ -421,11 +421,15 @@ void checkAccessible(QWidget* widget, QStringList& faults)
     };
     if (auto* chip = qobject_cast<AppFilterChip*>(widget))
         checkSelection(chip->isSelected());
-    if (auto* item = qobject_cast<SidebarItem*>(widget))
-        checkSelection(item->isSelected());
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget);
-             button && button->isCheckable() && !qobject_cast<AppFilterChip*>(widget))
+    if (auto* item = qobject_cast<SidebarItem*>(widget)) {
+        const QAccessible::State state = accessible->state();
+        if (accessible->role() != QAccessible::PageTab || !state.selectable ||
+            bool(state.selected) != item->isSelected())
+            faults << QStringLiteral("%1 does not expose whether its page is shown").arg(describe(widget));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget);
+               button && button->isCheckable() && !qobject_cast<AppFilterChip*>(widget)) {
         checkSelection(button->isChecked()); // a segment, a switch
+    }
     if (pressable(widget)) {
         QAccessibleActionInterface* actions = accessible->actionInterface();
         if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))

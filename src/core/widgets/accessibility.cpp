@@ -1,8 +1,11 @@
 #include "core/widgets/accessibility.h"
 
+#include "core/widgets/accessible_choice.h"
 #include "core/widgets/accessible_press.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_status_badge.h"
+#include "core/widgets/chip_group.h"
+#include "core/widgets/segmented_control.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -69,8 +72,8 @@ public:
 // Something a press activates: a button whose press action does what a click does.
 class PressableAccessible : public QAccessibleWidget {
 public:
-    explicit PressableAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Button)
+    explicit PressableAccessible(QWidget* widget, QAccessible::Role role = QAccessible::Button)
+        : QAccessibleWidget(widget, role)
     {
     }
 
@@ -103,11 +106,12 @@ protected:
     virtual void press() = 0;
 };
 
-// The shared button: named by its label as painted (an "&" in it is a character, not a mnemonic).
-class AppButtonAccessible : public PressableAccessible {
+// A button named by its text as painted (an "&" in it is a character, not a mnemonic), whose press
+// is a click.
+class ButtonAccessible : public PressableAccessible {
 public:
-    explicit AppButtonAccessible(AppButton* button)
-        : PressableAccessible(button)
+    ButtonAccessible(QAbstractButton* button, QAccessible::Role role)
+        : PressableAccessible(button, role)
     {
     }
 
@@ -118,20 +122,71 @@ public:
         return PressableAccessible::text(t);
     }
 
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = PressableAccessible::state();
-        state.pressed = button()->isDown();
-        state.busy = button()->isBusy();
-        return state;
-    }
-
 protected:
     bool canPress() const override { return true; }
     void press() override { button()->click(); }
 
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+// The shared button, which says when it is busy.
+class AppButtonAccessible : public ButtonAccessible {
+public:
+    explicit AppButtonAccessible(AppButton* button)
+        : ButtonAccessible(button, QAccessible::Button)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = ButtonAccessible::state();
+        state.pressed = button()->isDown();
+        state.busy = static_cast<const AppButton*>(button())->isBusy();
+        return state;
+    }
+};
+
+// A button that chooses one thing among a few: a destination as a page tab that is selected while
+// its page is shown, a chip or a segment as a radio button that is checked while it is the chosen
+// one. Its press is a click, never a toggle (a toggle would change what the button shows as chosen
+// and run nothing).
+class ChoiceAccessible : public ButtonAccessible {
+public:
+    ChoiceAccessible(QAbstractButton* button, AccessibleChoice* choice)
+        : ButtonAccessible(button, choice->choiceKind() == AccessibleChoice::Kind::destination
+                                       ? QAccessible::PageTab
+                                       : QAccessible::RadioButton)
+        , m_choice(choice)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = ButtonAccessible::state();
+        if (m_choice->choiceKind() == AccessibleChoice::Kind::destination) {
+            state.selectable = true;
+            state.selected = m_choice->isChosen();
+        } else {
+            state.checkable = true;
+            state.checked = m_choice->isChosen();
+        }
+        return state;
+    }
+
+    void doAction(const QString& action) override
+    {
+        // UI Automation chooses a radio button by toggling it and selects a tab by toggling it
+        // while it is not selected: both mean what a click means.
+        if (action == toggleAction() &&
+            (m_choice->choiceKind() == AccessibleChoice::Kind::oneOfSeveral || !m_choice->isChosen())) {
+            ButtonAccessible::doAction(pressAction());
+            return;
+        }
+        ButtonAccessible::doAction(action);
+    }
+
 private:
-    AppButton* button() const { return static_cast<AppButton*>(widget()); }
+    AccessibleChoice* m_choice;
 };
 
 // A pressable row, card or date field: a button named by the texts it shows.
@@ -165,6 +220,15 @@ private:
     AccessiblePress* m_press;
 };
 
+// A named group: the chips or segments of one choice.
+class GroupAccessible : public QAccessibleWidget {
+public:
+    explicit GroupAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Grouping)
+    {
+    }
+};
+
 QAccessibleInterface* sharedComponentAccessible(const QString&, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
@@ -174,8 +238,12 @@ QAccessibleInterface* sharedComponentAccessible(const QString&, QObject* object)
         return new BadgeAccessible(badge);
     if (auto* button = qobject_cast<AppButton*>(widget))
         return new AppButtonAccessible(button);
+    if (auto* choice = dynamic_cast<AccessibleChoice*>(widget); choice && qobject_cast<QAbstractButton*>(widget))
+        return new ChoiceAccessible(static_cast<QAbstractButton*>(widget), choice);
     if (auto* press = dynamic_cast<AccessiblePress*>(widget))
         return new PressAccessible(widget, press);
+    if (qobject_cast<ChipGroup*>(widget) || qobject_cast<SegmentedControl*>(widget))
+        return new GroupAccessible(widget);
     return nullptr;
 }
 

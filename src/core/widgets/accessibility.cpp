@@ -2,56 +2,20 @@
 
 #include "core/widgets/accessible_choice.h"
 #include "core/widgets/accessible_press.h"
+#include "core/widgets/accessible_texts.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
 #include "core/widgets/app_status_badge.h"
 #include "core/widgets/chip_group.h"
 #include "core/widgets/segmented_control.h"
+#include "core/widgets/virtual_row_list.h"
+#include "core/widgets/virtual_row_list_accessible.h"
 
 #include <QAbstractButton>
-#include <QAbstractSlider>
-#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QTextDocumentFragment>
 
 namespace {
-
-// A control inside a pressable widget is read on its own, not as part of the widget's name.
-bool isControl(const QWidget* widget)
-{
-    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
-           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
-           qobject_cast<const QAbstractSlider*>(widget) || dynamic_cast<const AccessiblePress*>(widget);
-}
-
-QString labelText(const QLabel* label)
-{
-    const QString text = label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text())
-                             ? label->text()
-                             : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
-    return text.simplified();
-}
-
-// The texts shown inside `widget`, in the order of its children, leaving out nested controls.
-void collectTexts(const QWidget* widget, QStringList& texts)
-{
-    for (const QObject* child : widget->children()) {
-        const auto* w = qobject_cast<const QWidget*>(child);
-        if (!w || w->isHidden() || w->isWindow() || isControl(w))
-            continue;
-        QString text;
-        if (const auto* label = qobject_cast<const QLabel*>(w))
-            text = labelText(label);
-        else if (const auto* badge = qobject_cast<const AppStatusBadge*>(w))
-            text = badge->text();
-        if (!text.isEmpty())
-            texts << text;
-        collectTexts(w, texts);
-    }
-}
 
 // A status badge: its text, which it paints by hand.
 class BadgeAccessible : public QAccessibleWidget {
@@ -69,7 +33,7 @@ public:
     }
 };
 
-// Something a press activates: a button whose press action does what a click does.
+// Something a press activates: its press action, first, does what a click does.
 class PressableAccessible : public QAccessibleWidget {
 public:
     explicit PressableAccessible(QWidget* widget, QAccessible::Role role = QAccessible::Button)
@@ -80,7 +44,7 @@ public:
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();
-        if (canPress())
+        if (canPress() && widget()->isEnabled())
             names.prepend(pressAction());
         return names;
     }
@@ -189,35 +153,47 @@ private:
     AccessibleChoice* m_choice;
 };
 
-// A pressable row, card or date field: a button named by the texts it shows.
-class PressAccessible : public PressableAccessible {
+// A row, card or date field that a press activates, named by the texts it shows. An item of a long
+// list is a list item (pressable or not); otherwise it is a button while it can be pressed, and a
+// card that opens nothing is a group that holds its labels.
+class ItemAccessible : public PressableAccessible {
 public:
-    PressAccessible(QWidget* widget, AccessiblePress* press)
+    ItemAccessible(QWidget* widget, AccessiblePress* press, QAccessible::Role alone)
         : PressableAccessible(widget)
         , m_press(press)
+        , m_alone(alone)
     {
     }
 
-    // A name given to the widget comes first (the caption a page shows beside a date field), then
-    // what the widget shows.
+    QAccessible::Role role() const override
+    {
+        if (VirtualRowList::listOfItem(widget()))
+            return QAccessible::ListItem;
+        return canPress() ? QAccessible::Button : m_alone;
+    }
+
     QString text(QAccessible::Text t) const override
     {
-        if (t != QAccessible::Name)
+        if (t != QAccessible::Name || role() == m_alone)
             return PressableAccessible::text(t);
-        QStringList texts;
-        if (!widget()->accessibleName().isEmpty())
-            texts << widget()->accessibleName();
-        collectTexts(widget(), texts);
-        texts.removeDuplicates();
-        return texts.join(QStringLiteral(", "));
+        return nameByShownTexts(widget());
+    }
+
+    // A card of a line of cards belongs to the list, not to the line it is laid out in.
+    QAccessibleInterface* parent() const override
+    {
+        if (VirtualRowList* list = VirtualRowList::listOfItem(widget()))
+            return QAccessible::queryAccessibleInterface(list);
+        return PressableAccessible::parent();
     }
 
 protected:
-    bool canPress() const override { return m_press->isPressable(); }
+    bool canPress() const override { return m_press && m_press->isPressable(); }
     void press() override { m_press->press(); }
 
 private:
     AccessiblePress* m_press;
+    QAccessible::Role m_alone;
 };
 
 // A named group: the chips or segments of one choice.
@@ -241,9 +217,15 @@ QAccessibleInterface* sharedComponentAccessible(const QString&, QObject* object)
     if (auto* choice = dynamic_cast<AccessibleChoice*>(widget); choice && qobject_cast<QAbstractButton*>(widget))
         return new ChoiceAccessible(static_cast<QAbstractButton*>(widget), choice);
     if (auto* press = dynamic_cast<AccessiblePress*>(widget))
-        return new PressAccessible(widget, press);
+        return new ItemAccessible(widget, press,
+                                  qobject_cast<AppCard*>(widget) ? QAccessible::Grouping : QAccessible::Client);
+    if (auto* list = qobject_cast<VirtualRowList*>(widget))
+        return new VirtualRowListAccessible(list);
     if (qobject_cast<ChipGroup*>(widget) || qobject_cast<SegmentedControl*>(widget))
         return new GroupAccessible(widget);
+    // A row of a long list that is not pressable (a ledger line).
+    if (VirtualRowList::listOfItem(widget) && !widget->isWindow())
+        return new ItemAccessible(widget, nullptr, QAccessible::Client);
     return nullptr;
 }
 

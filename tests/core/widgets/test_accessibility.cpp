@@ -341,10 +341,30 @@ private Q_SLOTS:
         QVERIFY(!canPress(&card));
         int taps = 0;
         card.setTapAction([&taps] { ++taps; });
+        QCOMPARE(accessible(&card)->role(), QAccessible::Button);
         QCOMPARE(nameOf(&card),
                  QStringLiteral("Payments / Allocations, Every payment and exactly how it was applied."));
         press(&card);
         QCOMPARE(taps, 1);
+    }
+
+    // A card that opens nothing (the sign-in card, a section of a page) is a group whose labels are
+    // read one by one, not a button named with all of them.
+    void cardThatOpensNothingIsAGroupOfItsLabels()
+    {
+        AppCard card;
+        card.contentLayout()->addWidget(new QLabel(QStringLiteral("17 Oct 2026")));
+        card.contentLayout()->addWidget(new AppStatusBadge(AppStatus::paid));
+        QAccessibleInterface* group = accessible(&card);
+        QCOMPARE(group->role(), QAccessible::Grouping);
+        QVERIFY(group->text(QAccessible::Name).isEmpty());
+        QVERIFY(!canPress(&card));
+        QStringList read;
+        for (int i = 0; i < group->childCount(); ++i) {
+            QCOMPARE(group->child(i)->role(), QAccessible::StaticText);
+            read << group->child(i)->text(QAccessible::Name);
+        }
+        QCOMPARE(read, (QStringList{QStringLiteral("17 Oct 2026"), QStringLiteral("PAID")}));
     }
 
     void dateFieldIsNamedByItsLabelAndDate()

@@ -1,5 +1,6 @@
 #include "window_rules.h"
 
+#include "accessible_tree.h"
 #include "app/navigation/member_badge.h"
 #include "app/navigation/sidebar_item.h"
 #include "core/widgets/accessible_press.h"
@@ -469,6 +470,7 @@ QStringList accessibilityFaults(QWidget* route)
     QStringList faults;
     for (QWidget* widget : shownWidgets(route))
         checkAccessible(widget, faults);
+    faults += AccessibleTree::faults(route);
     faults.removeDuplicates();
     return faults;
 }

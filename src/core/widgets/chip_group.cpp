@@ -9,7 +9,6 @@ ChipGroup::ChipGroup(const QString& name, QWidget* parent)
     , m_row(new QHBoxLayout(this))
 {
     setAccessibleName(name);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(8);
     m_row->addStretch(1);

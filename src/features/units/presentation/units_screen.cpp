@@ -157,7 +157,7 @@ UnitsScreen::UnitsScreen(QWidget* parent)
         statusChips->addChip(chip);
         m_statusChips.append(chip);
     }
-    chipRow->addWidget(statusChips, 1);
+    chipRow->addWidget(statusChips, 1, Qt::AlignVCenter);
     auto* chipScroll = new QScrollArea;
     chipScroll->setObjectName(QStringLiteral("unitsChipRow"));
     chipScroll->setWidget(chips);

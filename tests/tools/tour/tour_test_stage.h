@@ -5,6 +5,7 @@
 
 #include "backend_gate.h"
 #include "core/widgets/spinner.h"
+#include "platform/clock/clock.h"
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
 #include "support/live_client.h"
@@ -26,7 +27,7 @@ public:
         Spinner::setAnimationsEnabled(false);
         m_gate = std::make_unique<BackendGate>(QUrl(LiveClient::autoConfirmUrl()));
         awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(m_gate->url().toString())));
-        m_stage = std::make_unique<TourStage>(seedTourWorkspaces(QDate::currentDate()), *m_gate);
+        m_stage = std::make_unique<TourStage>(seedTourWorkspaces(Clock::today()), *m_gate);
     }
 
     void stop() { m_stage.reset(); }

@@ -2,6 +2,7 @@
 
 #include "core/widgets/accessible_choice.h"
 #include "core/widgets/accessible_press.h"
+#include "core/widgets/accessible_selection.h"
 #include "core/widgets/accessible_texts.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -14,6 +15,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCalendarWidget>
+#include <QComboBox>
 
 namespace {
 
@@ -221,6 +224,16 @@ QAccessibleInterface* sharedComponentAccessible(const QString&, QObject* object)
                                   qobject_cast<AppCard*>(widget) ? QAccessible::Grouping : QAccessible::Client);
     if (auto* list = qobject_cast<VirtualRowList*>(widget))
         return new VirtualRowListAccessible(list);
+    // Qt's own interfaces serve these; what their entries' toggle does is set up here, before
+    // assistive technology can reach an entry.
+    if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        AccessibleSelection::chooseInDropDown(box);
+        return nullptr;
+    }
+    if (auto* calendar = qobject_cast<QCalendarWidget*>(widget)) {
+        AccessibleSelection::chooseInCalendar(calendar);
+        return nullptr;
+    }
     if (qobject_cast<ChipGroup*>(widget) || qobject_cast<SegmentedControl*>(widget))
         return new GroupAccessible(widget);
     // A row of a long list that is not pressable (a ledger line).

@@ -20,6 +20,7 @@
 #include "platform/ui/app_bar.h"
 #include "platform/ui/date_picker_dialog.h"
 #include "platform/ui/popup_menu_button.h"
+#include "support/accessible_lookup.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -32,14 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QAccessibleInterface* accessible(QObject* object)
-{
-    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(object);
-    if (!interface)
-        qFatal("No accessible interface");
-    return interface;
-}
 
 QString nameOf(QObject* object)
 {

@@ -1,8 +1,9 @@
 // Every page and dialog of the window tour, against the local back end, driven as assistive
 // technology drives it: through the accessible interfaces alone, every destination, chip, segment,
-// date field and pressable row or card is acted on by its press action, which must do what a click
-// does: the page changes, the chip or segment is chosen, the picker opens, the row's page or
-// dialog opens. No widget shows as a window of its own on the way. (The tree's rules, names and
+// date field, drop-down and pressable row or card is acted on by its press action (a drop-down's
+// entry and a picker's day by the toggle of its cell), which must do what a click does: the page
+// changes, the chip, segment or entry is chosen, the picker opens and takes the day, the row's page
+// or dialog opens. No widget shows as a window of its own on the way. (The tree's rules, names and
 // actions, are checked at every width by the window tour's own test.)
 
 #include "accessible_tree.h"
@@ -23,8 +24,11 @@
 #include "tour_test_stage.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QCalendarWidget>
+#include <QComboBox>
 #include <QPointer>
 #include <QTest>
 
@@ -38,11 +42,12 @@ enum class Kind {
     dateField,
     segment,
     item,
+    dropdown,
     chip,
     destination,
 };
 
-const QList<Kind> kKinds = {Kind::dateField, Kind::segment, Kind::item, Kind::chip, Kind::destination};
+const QList<Kind> kKinds = {Kind::dateField, Kind::segment, Kind::item, Kind::dropdown, Kind::chip, Kind::destination};
 
 // What a person sees of the window at a glance: which page or dialog is on top, which destination,
 // which notice.
@@ -100,6 +105,8 @@ std::optional<Kind> kindOf(QAccessibleInterface* node, bool underOverlay)
         return Kind::segment;
     if (qobject_cast<DatePickerField*>(object))
         return Kind::dateField;
+    if (qobject_cast<QComboBox*>(object))
+        return Kind::dropdown;
     const auto* press = dynamic_cast<AccessiblePress*>(object);
     const bool pressable = object ? press && press->isPressable() : presses(node);
     if (!pressable)
@@ -133,6 +140,52 @@ QString describe(QAccessibleInterface* node)
 void press(QAccessibleInterface* node)
 {
     node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+// The cells under `view` named `name`, in the tree's order.
+QList<QAccessibleInterface*> cellsNamed(QAccessibleInterface* view, const QString& name)
+{
+    QList<QAccessibleInterface*> cells;
+    for (int i = 0; view && i < view->childCount(); ++i) {
+        QAccessibleInterface* cell = view->child(i);
+        if (cell && cell->text(QAccessible::Name) == name && cell->actionInterface())
+            cells << cell;
+    }
+    return cells;
+}
+
+void toggle(QAccessibleInterface* cell)
+{
+    cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+}
+
+// The list of a drop-down, as assistive technology reaches it: the box's child that is a list.
+QAccessibleInterface* listOf(QAccessibleInterface* box)
+{
+    for (int i = 0; i < box->childCount(); ++i) {
+        if (box->child(i) && box->child(i)->role() == QAccessible::List)
+            return box->child(i);
+    }
+    return nullptr;
+}
+
+// Takes another day than the picker's by the toggle of its cell, as assistive technology does;
+// true when the picker then holds that day.
+bool chooseAnotherDay(DatePickerDialog* picker)
+{
+    const QDate shown = picker->selectedDate();
+    const QDate day = shown.addDays(-1) >= picker->firstDate() ? shown.addDays(-1) : shown.addDays(1);
+    if (day > picker->lastDate())
+        return true;                                           // a picker of one day has no other
+    QAccessible::queryAccessibleInterface(picker->calendar()); // the walk of the tree passes the calendar
+    QAccessibleInterface* days =
+        QAccessible::queryAccessibleInterface(picker->calendar()->findChild<QAbstractItemView*>());
+    for (QAccessibleInterface* cell : cellsNamed(days, QString::number(day.day()))) {
+        toggle(cell);
+        if (picker->selectedDate() == day)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -198,10 +251,13 @@ private:
             press(node);
             m_tour.stage().settle();
             auto* picker = qobject_cast<DatePickerDialog*>(m_tour.stage().topOverlay());
-            if (!picker)
+            if (!picker) {
                 m_faults << QStringLiteral("The date field %1 opened no picker").arg(name);
-            else
-                m_tour.stage().window().navigator()->pop(picker);
+                break;
+            }
+            if (!chooseAnotherDay(picker))
+                m_faults << QStringLiteral("The picker of %1 took no day by its cell's action").arg(name);
+            m_tour.stage().window().navigator()->pop(picker);
             m_tour.stage().settle();
             break;
         }
@@ -213,6 +269,22 @@ private:
             auto* chip = qobject_cast<AppFilterChip*>(object);
             if (!chosen || !chosen->state().checked || (chip && !chip->isSelected()))
                 m_faults << QStringLiteral("Pressing %1 did not choose it").arg(name);
+            break;
+        }
+        case Kind::dropdown: {
+            auto* box = qobject_cast<QComboBox*>(object);
+            if (!box || box->count() < 2)
+                break;
+            const int other = (box->currentIndex() + 1) % box->count();
+            const QList<QAccessibleInterface*> cells = cellsNamed(listOf(node), box->itemText(other));
+            if (cells.isEmpty()) {
+                m_faults << QStringLiteral("The entries of the drop-down %1 cannot be reached").arg(name);
+                break;
+            }
+            toggle(cells.first());
+            m_tour.stage().settle();
+            if (object && box->currentIndex() != other) // gone: the page was made anew for the entry
+                m_faults << QStringLiteral("Choosing an entry of the drop-down %1 did not choose it").arg(name);
             break;
         }
         case Kind::item: {

@@ -153,6 +153,8 @@ void measureScrolling(VirtualRowList* rows, QWidget& window)
         return;
     bar->setValue(0);
     drawNow(window);
+    releaseFreedHeapMemory();
+    const double residentBefore = residentMiB();
     std::vector<double> steps;
     int mostMade = 0;
     while (bar->value() < bar->maximum()) {
@@ -165,8 +167,11 @@ void measureScrolling(VirtualRowList* rows, QWidget& window)
     }
     bar->setValue(0);
     drawNow(window);
-    std::printf("           %-20s %6.1f ms median, %.1f ms at most a view, %zu views, at most %d rows made\n",
-                "scrolling", median(steps), *std::max_element(steps.begin(), steps.end()), steps.size(), mostMade);
+    releaseFreedHeapMemory();
+    std::printf("           %-20s %6.1f ms median, %.1f ms at most a view, %zu views, at most %d rows made; "
+                "resident memory %+.1f MiB\n",
+                "scrolling", median(steps), *std::max_element(steps.begin(), steps.end()), steps.size(), mostMade,
+                residentMiB() - residentBefore);
 }
 
 // What a screen reader does on coming to the list: counts its items and reads each one's name.
@@ -174,6 +179,8 @@ void measureReading(VirtualRowList* rows)
 {
     if (!rows)
         return;
+    releaseFreedHeapMemory();
+    const double residentBefore = residentMiB();
     QElapsedTimer timer;
     timer.start();
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(rows);
@@ -184,9 +191,11 @@ void measureReading(VirtualRowList* rows)
         if (item && !item->text(QAccessible::Name).isEmpty())
             ++named;
     }
-    std::printf("           %-20s %6.0f ms for %d items, %d named, %lld rows made\n", "every item read",
-                static_cast<double>(timer.nsecsElapsed()) / 1e6, count, named,
-                static_cast<long long>(rows->madeRows().size()));
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    releaseFreedHeapMemory();
+    std::printf("           %-20s %6.0f ms for %d items, %d named, %lld rows made; resident memory %+.1f MiB\n",
+                "every item read", ms, count, named, static_cast<long long>(rows->madeRows().size()),
+                residentMiB() - residentBefore);
 }
 
 void measurePage(const ListPage& page)

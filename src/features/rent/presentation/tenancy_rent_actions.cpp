@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_button.h"
 #include "features/rent/domain/due_share_message.h"
+#include "features/rent/domain/payment_allocation_lines.h"
 #include "features/rent/domain/tenancy_due_statement.h"
 #include "features/rent/presentation/plan_move_out_dialog.h"
 #include "features/rent/presentation/tenancy_ledger.h"
@@ -40,22 +41,14 @@ QCoro::Task<LateFeeRule> storeLateFeeRule(std::shared_ptr<TenancyLedgerRepositor
                                                          terms.gracePeriodDays, terms.capMinorUnits);
 }
 
-// Records the payment with one allocation line per previewed entry above 0; the payment goes to
+// Records the payment with its allocation lines over the open items; the payment goes to
 // `recorded`.
 QCoro::Task<void> recordPaymentWithLines(std::shared_ptr<TenancyLedgerRepositories> repositories, QString workspaceId,
-                                         QString tenancyId, QHash<QString, OutstandingChargeKind> kinds,
+                                         QString tenancyId, QList<OutstandingChargeItem> items,
                                          RecordPaymentSubmission entry,
                                          std::shared_ptr<std::optional<Payment>> recorded)
 {
-    QList<PaymentAllocationLine> lines;
-    for (const auto& [chargeRefId, amount] : entry.allocationsByChargeId) {
-        if (amount <= 0)
-            continue;
-        const auto kind = kinds.constFind(chargeRefId);
-        if (kind == kinds.constEnd())
-            continue;
-        lines.append(PaymentAllocationLine{payableChargeType(*kind), chargeRefId, amount});
-    }
+    const QList<PaymentAllocationLine> lines = paymentAllocationLines(items, entry.allocationsByChargeId);
     *recorded = co_await repositories->payments.recordPaymentWithAllocations(
         workspaceId, tenancyId, entry.amountMinorUnits, entry.method, entry.paidAt, entry.referenceNote, lines,
         entry.paymentKey);
@@ -146,14 +139,11 @@ ScopedTask<> TenancyRentScreen::recordPayment()
     if (!m_tenant.activeTenancyId || !repos || !m_openers.recordPayment)
         co_return;
     const QList<OutstandingChargeItem> items = outstandingItems();
-    QHash<QString, OutstandingChargeKind> kinds;
-    for (const OutstandingChargeItem& item : items)
-        kinds.insert(item.chargeRefId, item.kind);
     const QString workspaceId = m_workspaceId;
     const QString tenancyId = *m_tenant.activeTenancyId;
     auto recorded = std::make_shared<std::optional<Payment>>();
-    Openers::PaymentSubmit submit = [repos, workspaceId, tenancyId, kinds, recorded](RecordPaymentSubmission entry) {
-        return recordPaymentWithLines(repos, workspaceId, tenancyId, kinds, std::move(entry), recorded);
+    Openers::PaymentSubmit submit = [repos, workspaceId, tenancyId, items, recorded](RecordPaymentSubmission entry) {
+        return recordPaymentWithLines(repos, workspaceId, tenancyId, items, std::move(entry), recorded);
     };
 
     const std::optional<bool> done = co_await m_openers.recordPayment(this, submit, items);

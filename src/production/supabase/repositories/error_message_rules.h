@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/number_input.h"
+
 #include <QString>
 
 #include <array>
@@ -16,6 +18,10 @@ struct ErrorMessageRule {
     std::array<const char*, 2> fragments;
     const char* sentence;
 };
+
+// An amount beyond the bound the back end keeps every amount within (its `*_bound_chk` checks):
+// each repository that writes amounts tests it before its other failed checks.
+inline constexpr ErrorMessageRule kAmountBoundRule{"23514", {"_bound_chk", nullptr}, kAmountTooLargeMessage};
 
 // The sentence of the first rule that matches `error`, else `fallback`.
 QString chooseErrorMessage(const BackendError& error, std::span<const ErrorMessageRule> rules, const char* fallback);

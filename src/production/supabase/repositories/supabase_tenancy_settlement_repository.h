@@ -25,6 +25,11 @@ public:
     // The sentence of a TenancySettlementFailure for a back-end error (all three operations).
     static QString messageFor(const BackendError& error);
 
+    // The refusals of a move-out date.
+    static constexpr const char* kMoveOutInFutureMessage =
+        "Move-out date cannot be in the future. Settle on or after the actual move-out date.";
+    static constexpr const char* kMoveOutBeforeStartMessage = "Move-out date can't be before this tenancy started.";
+
 private:
     SupabaseClient& m_client;
 };

@@ -5,8 +5,12 @@
 //      a few opens after one warm-up), the rows made, and the process's resident memory;
 //   2. the same list made the way it was before, one row widget for every record, beside the list
 //      that makes only the rows in view: time and resident memory;
-//   3. search texts and filter chips on each loaded page: from the change until the list is drawn.
-// The heap is set up as the program sets it up.
+//   3. search texts and filter chips on each loaded page: from the change until the list is drawn;
+//   4. scrolling each page from its top to its end a view at a time: each step until it is drawn;
+//   5. assistive technology reading the list: its items counted and every item's name read, made
+//      or not;
+// and 3 and 4 again with assistive technology listening (the window's accessibility events sent as
+// to a screen reader). The heap is set up as the program sets it up.
 #include "app/ulmora_app.h"
 #include "core/utils/heap_tuning.h"
 #include "core/widgets/app_card.h"
@@ -28,9 +32,12 @@
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -108,6 +115,89 @@ PageRun openOnce(const ListPage& page, UlmoraApp& window)
     return run;
 }
 
+// The scroll area that scrolls the list up and down.
+QScrollBar* pageScrollBar(QWidget* list)
+{
+    for (QWidget* widget = list; widget; widget = widget->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(widget); area && area->verticalScrollBar()->maximum() > 0)
+            return area->verticalScrollBar();
+    }
+    return nullptr;
+}
+
+void measureChanges(const ListPage& page, QWidget* screen, QWidget& window)
+{
+    std::vector<std::vector<double>> times(page.changes.size());
+    std::vector<int> listed(page.changes.size());
+    for (int run = 0; run < kRuns; ++run) {
+        for (std::size_t i = 0; i < page.changes.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            page.changes[i].second(screen);
+            drawNow(window);
+            times[i].push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            VirtualRowList* rows = page.rows(screen);
+            listed[i] = rows ? rows->count() : 0;
+        }
+    }
+    for (std::size_t i = 0; i < page.changes.size(); ++i)
+        std::printf("           %-20s %6.1f ms median, %d rows listed\n", page.changes[i].first, median(times[i]),
+                    listed[i]);
+}
+
+// From the top to the end of the list a view at a time, and back to the top.
+void measureScrolling(VirtualRowList* rows, QWidget& window)
+{
+    QScrollBar* bar = rows ? pageScrollBar(rows) : nullptr;
+    if (!bar)
+        return;
+    bar->setValue(0);
+    drawNow(window);
+    releaseFreedHeapMemory();
+    const double residentBefore = residentMiB();
+    std::vector<double> steps;
+    int mostMade = 0;
+    while (bar->value() < bar->maximum()) {
+        QElapsedTimer timer;
+        timer.start();
+        bar->setValue(bar->value() + bar->pageStep());
+        drawNow(window);
+        steps.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        mostMade = std::max(mostMade, static_cast<int>(rows->madeRows().size()));
+    }
+    bar->setValue(0);
+    drawNow(window);
+    releaseFreedHeapMemory();
+    std::printf("           %-20s %6.1f ms median, %.1f ms at most a view, %zu views, at most %d rows made; "
+                "resident memory %+.1f MiB\n",
+                "scrolling", median(steps), *std::max_element(steps.begin(), steps.end()), steps.size(), mostMade,
+                residentMiB() - residentBefore);
+}
+
+// What a screen reader does on coming to the list: counts its items and reads each one's name.
+void measureReading(VirtualRowList* rows)
+{
+    if (!rows)
+        return;
+    releaseFreedHeapMemory();
+    const double residentBefore = residentMiB();
+    QElapsedTimer timer;
+    timer.start();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(rows);
+    const int count = list->childCount();
+    int named = 0;
+    for (int index = 0; index < count; ++index) {
+        QAccessibleInterface* item = list->child(index);
+        if (item && !item->text(QAccessible::Name).isEmpty())
+            ++named;
+    }
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    releaseFreedHeapMemory();
+    std::printf("           %-20s %6.0f ms for %d items, %d named, %lld rows made; resident memory %+.1f MiB\n",
+                "every item read", ms, count, named, static_cast<long long>(rows->madeRows().size()),
+                residentMiB() - residentBefore);
+}
+
 void measurePage(const ListPage& page)
 {
     UlmoraApp window;
@@ -123,23 +213,18 @@ void measurePage(const ListPage& page)
     std::printf("%-10s open %6.0f ms median (%.0f..%.0f), %d rows listed, %d made; resident %.1f MiB\n", page.name,
                 median(opens), *std::min_element(opens.begin(), opens.end()),
                 *std::max_element(opens.begin(), opens.end()), last.rowsListed, last.rowsMade, residentMiB());
+    measureChanges(page, last.screen, window);
+    measureScrolling(page.rows(last.screen), window);
+    measureReading(page.rows(last.screen));
 
-    std::vector<std::vector<double>> times(page.changes.size());
-    std::vector<int> listed(page.changes.size());
-    for (int run = 0; run < kRuns; ++run) {
-        for (std::size_t i = 0; i < page.changes.size(); ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            page.changes[i].second(last.screen);
-            drawNow(window);
-            times[i].push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-            VirtualRowList* rows = page.rows(last.screen);
-            listed[i] = rows ? rows->count() : 0;
-        }
-    }
-    for (std::size_t i = 0; i < page.changes.size(); ++i)
-        std::printf("           %-20s %6.1f ms median, %d rows listed\n", page.changes[i].first, median(times[i]),
-                    listed[i]);
+    // As under a screen reader: every accessibility event of the window goes out.
+    QAccessible::installUpdateHandler([](QAccessibleEvent* event) { event->accessibleInterface(); });
+    QAccessible::setActive(true);
+    std::printf("           with assistive technology listening:\n");
+    measureChanges(page, last.screen, window);
+    measureScrolling(page.rows(last.screen), window);
+    QAccessible::setActive(false);
+    QAccessible::installUpdateHandler(nullptr);
 }
 
 // The tenants list as it was made before: a row widget for every tenant, with a divider between.

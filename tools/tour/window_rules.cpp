@@ -1,5 +1,6 @@
 #include "window_rules.h"
 
+#include "accessible_tree.h"
 #include "app/navigation/member_badge.h"
 #include "app/navigation/sidebar_item.h"
 #include "core/widgets/accessible_press.h"
@@ -421,11 +422,15 @@ void checkAccessible(QWidget* widget, QStringList& faults)
     };
     if (auto* chip = qobject_cast<AppFilterChip*>(widget))
         checkSelection(chip->isSelected());
-    if (auto* item = qobject_cast<SidebarItem*>(widget))
-        checkSelection(item->isSelected());
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget);
-             button && button->isCheckable() && !qobject_cast<AppFilterChip*>(widget))
+    if (auto* item = qobject_cast<SidebarItem*>(widget)) {
+        const QAccessible::State state = accessible->state();
+        if (accessible->role() != QAccessible::PageTab || !state.selectable ||
+            bool(state.selected) != item->isSelected())
+            faults << QStringLiteral("%1 does not expose whether its page is shown").arg(describe(widget));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget);
+               button && button->isCheckable() && !qobject_cast<AppFilterChip*>(widget)) {
         checkSelection(button->isChecked()); // a segment, a switch
+    }
     if (pressable(widget)) {
         QAccessibleActionInterface* actions = accessible->actionInterface();
         if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
@@ -465,6 +470,7 @@ QStringList accessibilityFaults(QWidget* route)
     QStringList faults;
     for (QWidget* widget : shownWidgets(route))
         checkAccessible(widget, faults);
+    faults += AccessibleTree::faults(route);
     faults.removeDuplicates();
     return faults;
 }

@@ -18,7 +18,8 @@ QStringList layoutFaults(QWidget* window, QWidget* route);
 // Every control of the route is reached with the keyboard and has an accessible name and role;
 // a button is named by the text it shows; painted texts (status and member badges) are exposed as
 // text; pressable rows, cards and date fields expose a press action and the text they show; filter
-// chips, sidebar items, segments and switches expose whether they are selected.
+// chips, sidebar items, segments and switches expose whether they are selected; and the route's
+// accessible tree keeps the rules of AccessibleTree::faults.
 QStringList accessibilityFaults(QWidget* route);
 
 } // namespace WindowRules

@@ -4,6 +4,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 namespace {
@@ -21,7 +22,6 @@ SidebarItem::SidebarItem(AppDestinationId destination, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setCheckable(true);
 }
 
 void SidebarItem::setCompact(bool compact)
@@ -34,9 +34,12 @@ void SidebarItem::setCompact(bool compact)
 
 void SidebarItem::setSelected(bool selected)
 {
+    if (selected == m_selected)
+        return;
     m_selected = selected;
-    setChecked(selected);
     update();
+    QAccessibleEvent event(this, selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+    QAccessible::updateAccessibility(&event);
 }
 
 QString SidebarItem::shownLabel() const

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "app/navigation/app_destination.h"
+#include "core/widgets/accessible_choice.h"
 
 #include <QAbstractButton>
 
 // One destination in the sidebar. Selected: the filled symbol and the semi-bold label in white on a
 // blue fill. Otherwise the outlined symbol and the label in the muted sidebar colour, with a faint
 // highlight under the pointer. Compact: the symbol alone, with the label as its tooltip.
-class SidebarItem : public QAbstractButton {
+// Assistive technology reads it as a page tab, selected while its page is shown; a click (or its
+// press action) asks the shell for the page, and only the shell changes the selection.
+class SidebarItem : public QAbstractButton, public AccessibleChoice {
     Q_OBJECT
 public:
     explicit SidebarItem(AppDestinationId destination, QWidget* parent = nullptr);
@@ -22,14 +25,14 @@ public:
     // The label as painted (empty when compact).
     QString shownLabel() const;
 
+    Kind choiceKind() const override { return Kind::destination; }
+    bool isChosen() const override { return m_selected; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // Checkable, so that assistive technology reads which destination is shown; a click never
-    // changes it (the shell selects).
-    void nextCheckState() override {}
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

@@ -1,54 +1,24 @@
 #include "core/widgets/accessibility.h"
 
+#include "core/widgets/accessible_choice.h"
 #include "core/widgets/accessible_press.h"
+#include "core/widgets/accessible_selection.h"
+#include "core/widgets/accessible_texts.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_card.h"
 #include "core/widgets/app_status_badge.h"
+#include "core/widgets/chip_group.h"
+#include "core/widgets/segmented_control.h"
+#include "core/widgets/virtual_row_list.h"
+#include "core/widgets/virtual_row_list_accessible.h"
 
 #include <QAbstractButton>
-#include <QAbstractSlider>
-#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QTextDocumentFragment>
 
 namespace {
-
-// A control inside a pressable widget is read on its own, not as part of the widget's name.
-bool isControl(const QWidget* widget)
-{
-    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
-           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
-           qobject_cast<const QAbstractSlider*>(widget) || dynamic_cast<const AccessiblePress*>(widget);
-}
-
-QString labelText(const QLabel* label)
-{
-    const QString text = label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(label->text())
-                             ? label->text()
-                             : QTextDocumentFragment::fromHtml(label->text()).toPlainText();
-    return text.simplified();
-}
-
-// The texts shown inside `widget`, in the order of its children, leaving out nested controls.
-void collectTexts(const QWidget* widget, QStringList& texts)
-{
-    for (const QObject* child : widget->children()) {
-        const auto* w = qobject_cast<const QWidget*>(child);
-        if (!w || w->isHidden() || w->isWindow() || isControl(w))
-            continue;
-        QString text;
-        if (const auto* label = qobject_cast<const QLabel*>(w))
-            text = labelText(label);
-        else if (const auto* badge = qobject_cast<const AppStatusBadge*>(w))
-            text = badge->text();
-        if (!text.isEmpty())
-            texts << text;
-        collectTexts(w, texts);
-    }
-}
 
 // A status badge: its text, which it paints by hand.
 class BadgeAccessible : public QAccessibleWidget {
@@ -66,18 +36,18 @@ public:
     }
 };
 
-// Something a press activates: a button whose press action does what a click does.
+// Something a press activates: its press action, first, does what a click does.
 class PressableAccessible : public QAccessibleWidget {
 public:
-    explicit PressableAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Button)
+    explicit PressableAccessible(QWidget* widget, QAccessible::Role role = QAccessible::Button)
+        : QAccessibleWidget(widget, role)
     {
     }
 
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();
-        if (canPress())
+        if (canPress() && widget()->isEnabled())
             names.prepend(pressAction());
         return names;
     }
@@ -103,11 +73,12 @@ protected:
     virtual void press() = 0;
 };
 
-// The shared button: named by its label as painted (an "&" in it is a character, not a mnemonic).
-class AppButtonAccessible : public PressableAccessible {
+// A button named by its text as painted (an "&" in it is a character, not a mnemonic), whose press
+// is a click.
+class ButtonAccessible : public PressableAccessible {
 public:
-    explicit AppButtonAccessible(AppButton* button)
-        : PressableAccessible(button)
+    ButtonAccessible(QAbstractButton* button, QAccessible::Role role)
+        : PressableAccessible(button, role)
     {
     }
 
@@ -118,51 +89,123 @@ public:
         return PressableAccessible::text(t);
     }
 
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = PressableAccessible::state();
-        state.pressed = button()->isDown();
-        state.busy = button()->isBusy();
-        return state;
-    }
-
 protected:
     bool canPress() const override { return true; }
     void press() override { button()->click(); }
 
-private:
-    AppButton* button() const { return static_cast<AppButton*>(widget()); }
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
-// A pressable row, card or date field: a button named by the texts it shows.
-class PressAccessible : public PressableAccessible {
+// The shared button, which says when it is busy.
+class AppButtonAccessible : public ButtonAccessible {
 public:
-    PressAccessible(QWidget* widget, AccessiblePress* press)
-        : PressableAccessible(widget)
-        , m_press(press)
+    explicit AppButtonAccessible(AppButton* button)
+        : ButtonAccessible(button, QAccessible::Button)
     {
     }
 
-    // A name given to the widget comes first (the caption a page shows beside a date field), then
-    // what the widget shows.
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = ButtonAccessible::state();
+        state.pressed = button()->isDown();
+        state.busy = static_cast<const AppButton*>(button())->isBusy();
+        return state;
+    }
+};
+
+// A button that chooses one thing among a few: a destination as a page tab that is selected while
+// its page is shown, a chip or a segment as a radio button that is checked while it is the chosen
+// one. Its press is a click, never a toggle (a toggle would change what the button shows as chosen
+// and run nothing).
+class ChoiceAccessible : public ButtonAccessible {
+public:
+    ChoiceAccessible(QAbstractButton* button, AccessibleChoice* choice)
+        : ButtonAccessible(button, choice->choiceKind() == AccessibleChoice::Kind::destination
+                                       ? QAccessible::PageTab
+                                       : QAccessible::RadioButton)
+        , m_choice(choice)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = ButtonAccessible::state();
+        if (m_choice->choiceKind() == AccessibleChoice::Kind::destination) {
+            state.selectable = true;
+            state.selected = m_choice->isChosen();
+        } else {
+            state.checkable = true;
+            state.checked = m_choice->isChosen();
+        }
+        return state;
+    }
+
+    void doAction(const QString& action) override
+    {
+        // UI Automation chooses a radio button by toggling it and selects a tab by toggling it
+        // while it is not selected: both mean what a click means.
+        if (action == toggleAction() &&
+            (m_choice->choiceKind() == AccessibleChoice::Kind::oneOfSeveral || !m_choice->isChosen())) {
+            ButtonAccessible::doAction(pressAction());
+            return;
+        }
+        ButtonAccessible::doAction(action);
+    }
+
+private:
+    AccessibleChoice* m_choice;
+};
+
+// A row, card or date field that a press activates, named by the texts it shows. An item of a long
+// list is a list item (pressable or not); otherwise it is a button while it can be pressed, and a
+// card that opens nothing is a group that holds its labels.
+class ItemAccessible : public PressableAccessible {
+public:
+    ItemAccessible(QWidget* widget, AccessiblePress* press, QAccessible::Role alone)
+        : PressableAccessible(widget)
+        , m_press(press)
+        , m_alone(alone)
+    {
+    }
+
+    QAccessible::Role role() const override
+    {
+        if (VirtualRowList::listOfItem(widget()))
+            return QAccessible::ListItem;
+        return canPress() ? QAccessible::Button : m_alone;
+    }
+
     QString text(QAccessible::Text t) const override
     {
-        if (t != QAccessible::Name)
+        if (t != QAccessible::Name || role() == m_alone)
             return PressableAccessible::text(t);
-        QStringList texts;
-        if (!widget()->accessibleName().isEmpty())
-            texts << widget()->accessibleName();
-        collectTexts(widget(), texts);
-        texts.removeDuplicates();
-        return texts.join(QStringLiteral(", "));
+        return nameByShownTexts(widget());
+    }
+
+    // A card of a line of cards belongs to the list, not to the line it is laid out in.
+    QAccessibleInterface* parent() const override
+    {
+        if (VirtualRowList* list = VirtualRowList::listOfItem(widget()))
+            return QAccessible::queryAccessibleInterface(list);
+        return PressableAccessible::parent();
     }
 
 protected:
-    bool canPress() const override { return m_press->isPressable(); }
+    bool canPress() const override { return m_press && m_press->isPressable(); }
     void press() override { m_press->press(); }
 
 private:
     AccessiblePress* m_press;
+    QAccessible::Role m_alone;
+};
+
+// A named group: the chips or segments of one choice.
+class GroupAccessible : public QAccessibleWidget {
+public:
+    explicit GroupAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Grouping)
+    {
+    }
 };
 
 QAccessibleInterface* sharedComponentAccessible(const QString&, QObject* object)
@@ -174,8 +217,28 @@ QAccessibleInterface* sharedComponentAccessible(const QString&, QObject* object)
         return new BadgeAccessible(badge);
     if (auto* button = qobject_cast<AppButton*>(widget))
         return new AppButtonAccessible(button);
+    if (auto* choice = dynamic_cast<AccessibleChoice*>(widget); choice && qobject_cast<QAbstractButton*>(widget))
+        return new ChoiceAccessible(static_cast<QAbstractButton*>(widget), choice);
     if (auto* press = dynamic_cast<AccessiblePress*>(widget))
-        return new PressAccessible(widget, press);
+        return new ItemAccessible(widget, press,
+                                  qobject_cast<AppCard*>(widget) ? QAccessible::Grouping : QAccessible::Client);
+    if (auto* list = qobject_cast<VirtualRowList*>(widget))
+        return new VirtualRowListAccessible(list);
+    // Qt's own interfaces serve these; what their entries' toggle does is set up here, before
+    // assistive technology can reach an entry.
+    if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        AccessibleSelection::chooseInDropDown(box);
+        return nullptr;
+    }
+    if (auto* calendar = qobject_cast<QCalendarWidget*>(widget)) {
+        AccessibleSelection::chooseInCalendar(calendar);
+        return nullptr;
+    }
+    if (qobject_cast<ChipGroup*>(widget) || qobject_cast<SegmentedControl*>(widget))
+        return new GroupAccessible(widget);
+    // A row of a long list that is not pressable (a ledger line).
+    if (VirtualRowList::listOfItem(widget) && !widget->isWindow())
+        return new ItemAccessible(widget, nullptr, QAccessible::Client);
     return nullptr;
 }
 

@@ -29,7 +29,6 @@ EmptyActionCard::EmptyActionCard(const QString& symbol, const QString& title, co
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     m_text->setProperty("role", QStringLiteral("caption"));
-    m_text->setVisible(!text.isEmpty());
     m_button->setObjectName(QStringLiteral("emptyActionButton"));
     m_button->setSymbol(QStringLiteral("add"));
     m_button->setAction(std::move(action));
@@ -39,6 +38,8 @@ EmptyActionCard::EmptyActionCard(const QString& symbol, const QString& title, co
     contentLayout()->addWidget(m_title);
     contentLayout()->addWidget(m_text);
     contentLayout()->addWidget(m_button, 0, Qt::AlignHCenter);
+    // Hidden or shown once it has its parent: a label shown before would be a window of its own.
+    m_text->setVisible(!text.isEmpty());
 }
 
 QString EmptyActionCard::title() const

@@ -1,6 +1,7 @@
 #include "core/widgets/segmented_control.h"
 
 #include "app/theme/app_colors.h"
+#include "core/widgets/accessible_choice.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -14,7 +15,7 @@ constexpr int kHeight = 40;
 constexpr qreal kRadius = 8;
 
 // One segment; paints its own part of the outline so that only the outer corners are round.
-class Segment : public QAbstractButton {
+class Segment : public QAbstractButton, public AccessibleChoice {
 public:
     Segment(const QString& label, bool first, bool last, QWidget* parent)
         : QAbstractButton(parent)
@@ -36,6 +37,9 @@ public:
         bold.setWeight(QFont::DemiBold);
         return {QFontMetrics(bold).horizontalAdvance(text()) + 32, kHeight};
     }
+
+    Kind choiceKind() const override { return Kind::oneOfSeveral; }
+    bool isChosen() const override { return isChecked(); }
 
 protected:
     void paintEvent(QPaintEvent*) override

@@ -11,6 +11,8 @@ class QButtonGroup;
 
 // A single choice among a few segments in a row, exactly one selected; the selected segment is
 // filled with the primary tint. Choosing a segment selects it and runs the on-changed action.
+// Assistive technology meets it as a group, named by its accessible name (what it chooses), of
+// radio buttons.
 class SegmentedControl : public QWidget {
     Q_OBJECT
 public:

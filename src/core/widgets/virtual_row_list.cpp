@@ -6,6 +6,8 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -75,6 +77,7 @@ void VirtualRowList::restart(int count)
         dropRow(row);
     }
     m_count = std::max(count, 0);
+    ++m_generation;
     m_heights = QList<int>(m_count, -1);
     recomputeTops();
     m_placing = false;
@@ -147,6 +150,68 @@ QWidget* VirtualRowList::scrollToRow(int index)
     return rowAt(index);
 }
 
+QWidget* VirtualRowList::itemAt(int index) const
+{
+    if (!m_columnsForWidth)
+        return rowAt(index);
+    QWidget* line = rowAt(index / m_columns);
+    QLayoutItem* cell = line && line->layout() ? line->layout()->itemAt(index % m_columns) : nullptr;
+    return cell ? cell->widget() : nullptr;
+}
+
+int VirtualRowList::indexOfItem(const QWidget* item) const
+{
+    if (!item)
+        return -1;
+    if (!m_columnsForWidth)
+        return indexOf(item);
+    const int line = indexOf(item->parentWidget());
+    if (line < 0)
+        return -1;
+    const int cell = item->parentWidget()->layout()->indexOf(item);
+    return cell < 0 ? -1 : line * m_columns + cell;
+}
+
+QWidget* VirtualRowList::scrollToItem(int index)
+{
+    if (index < 0 || index >= itemCount())
+        return nullptr;
+    if (!m_columnsForWidth)
+        return scrollToRow(index);
+    scrollToRow(index / m_columns);
+    return itemAt(index);
+}
+
+QRect VirtualRowList::itemRect(int index) const
+{
+    if (QWidget* item = itemAt(index))
+        return QRect(item->mapTo(this, QPoint(0, 0)), item->size());
+    const QRect area = contentsRect();
+    const int row = m_columnsForWidth ? index / m_columns : index;
+    const QRect line(area.left(), rowTop(row), area.width(), heightAt(row));
+    if (!m_columnsForWidth)
+        return line;
+    // As the grid lays a full line out; a short last line spreads its cards wider.
+    const int width = (line.width() - (m_columns - 1) * m_gap) / m_columns;
+    return {line.left() + (index % m_columns) * (width + m_gap), line.top(), width, line.height()};
+}
+
+QWidget* VirtualRowList::makeItemApart(int index) const
+{
+    if (index < 0 || index >= itemCount())
+        return nullptr;
+    return m_columnsForWidth ? m_makeCell(index) : m_makeRow(index);
+}
+
+VirtualRowList* VirtualRowList::listOfItem(const QWidget* widget)
+{
+    QWidget* parent = widget ? widget->parentWidget() : nullptr;
+    if (auto* list = qobject_cast<VirtualRowList*>(parent))
+        return list->m_columnsForWidth ? nullptr : list;
+    auto* list = parent ? qobject_cast<VirtualRowList*>(parent->parentWidget()) : nullptr;
+    return list && list->m_columnsForWidth ? list : nullptr;
+}
+
 QSize VirtualRowList::sizeHint() const
 {
     return {QWidget::sizeHint().width(), totalHeight()};
@@ -182,6 +247,51 @@ bool VirtualRowList::eventFilter(QObject* watched, QEvent* event)
         placeRows();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void VirtualRowList::keyPressEvent(QKeyEvent* event)
+{
+    // Keys an item left unused: the arrows move to the item beside (across a line of cards, the one
+    // above or below), Home and End to the first and the last item.
+    const int focused = focusedItem();
+    if (focused < 0 || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const bool cards = static_cast<bool>(m_columnsForWidth);
+    const int down = cards ? m_columns : 1;
+    int target = -1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        target = focused - down;
+        break;
+    case Qt::Key_Down:
+        target = focused + down;
+        break;
+    case Qt::Key_Left:
+        target = cards ? focused - 1 : -1;
+        break;
+    case Qt::Key_Right:
+        target = cards ? focused + 1 : -1;
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = itemCount() - 1;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (target < 0 || target >= itemCount()) {
+        // Past the first or the last item: the page scrolls on as it would.
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (QWidget* item = scrollToItem(target))
+        item->setFocus(Qt::OtherFocusReason);
 }
 
 void VirtualRowList::paintEvent(QPaintEvent* event)
@@ -418,4 +528,10 @@ void VirtualRowList::chainFocus()
         }
         previous = row;
     }
+}
+
+int VirtualRowList::focusedItem() const
+{
+    QWidget* focused = QApplication::focusWidget();
+    return focused && focused->focusPolicy() != Qt::NoFocus ? indexOfItem(focused) : -1;
 }

@@ -15,6 +15,10 @@ class QAbstractScrollArea;
 // together, so the scroll area around it scrolls as if every row were there; rows are made as they
 // scroll into view and deleted once they are far out of it (never the row that holds the focus).
 // A row not made yet counts as tall as the first row made: the rows of one list should be alike.
+//
+// Its items are its rows, or its cards when they stand in lines. Assistive technology finds every
+// item of the list, made or not (virtual_row_list_accessible.h); the keyboard moves the focus from
+// item to item with the arrow keys, Home and End, as well as with Tab.
 class VirtualRowList : public QWidget {
     Q_OBJECT
 public:
@@ -42,12 +46,31 @@ public:
     // Scrolls the scroll area around the list until the row at `index` is in view, and returns it.
     QWidget* scrollToRow(int index);
 
+    // The items listed: the rows, or the cards of lines of cards.
+    int itemCount() const { return m_columnsForWidth ? m_cellCount : m_count; }
+    // The item at `index` while it is made, else null.
+    QWidget* itemAt(int index) const;
+    // The index of an item made now, or -1.
+    int indexOfItem(const QWidget* item) const;
+    // Scrolls until the item at `index` is in view, and returns it.
+    QWidget* scrollToItem(int index);
+    // Where the item at `index` stands or will stand, in the list's coordinates.
+    QRect itemRect(int index) const;
+    // A new widget of the item at `index`, outside the list and never shown, to read what the item
+    // would show; the caller deletes it.
+    QWidget* makeItemApart(int index) const;
+    // Counts up each time the list is given other rows.
+    int generation() const { return m_generation; }
+    // The list whose item `widget` is, or null.
+    static VirtualRowList* listOfItem(const QWidget* widget);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -70,6 +93,8 @@ private:
     void restart(int count);
     QWidget* makeLine(int line);
     void chainFocus();
+    // The item that the focus is on, or -1.
+    int focusedItem() const;
 
     int m_count = 0;
     MakeRow m_makeRow;
@@ -87,6 +112,7 @@ private:
     QList<int> m_tops;
     int m_rowHeight = 0;
     int m_width = -1;
+    int m_generation = 0;
     bool m_placing = false;
     QList<QPointer<QAbstractScrollArea>> m_scrollAreas;
 };

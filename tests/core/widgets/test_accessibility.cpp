@@ -1,6 +1,8 @@
 // What assistive technology (a screen reader, a UI automation tool) finds in the shared components:
-// names, roles, states and press actions, as read through Qt's accessibility interfaces.
+// names, roles, states and press actions, as read through Qt's accessibility interfaces, and that
+// their actions do what a click does.
 
+#include "app/navigation/desktop_sidebar.h"
 #include "app/navigation/member_badge.h"
 #include "app/navigation/sidebar_item.h"
 #include "core/widgets/accessibility.h"
@@ -10,12 +12,15 @@
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_status_badge.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/chip_group.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/pressable_row.h"
+#include "core/widgets/segmented_control.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/date_picker_dialog.h"
 #include "platform/ui/popup_menu_button.h"
+#include "support/accessible_lookup.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -28,14 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QAccessibleInterface* accessible(QObject* object)
-{
-    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(object);
-    if (!interface)
-        qFatal("No accessible interface");
-    return interface;
-}
 
 QString nameOf(QObject* object)
 {
@@ -92,6 +89,7 @@ private Q_SLOTS:
         int taps = 0;
         chip.setTapAction([&taps] { ++taps; });
         QCOMPARE(nameOf(&chip), QStringLiteral("Overdue"));
+        QCOMPARE(accessible(&chip)->role(), QAccessible::RadioButton);
         QVERIFY(accessible(&chip)->state().checkable);
         QVERIFY(!accessible(&chip)->state().checked);
         chip.setSelected(true);
@@ -107,16 +105,121 @@ private Q_SLOTS:
         QVERIFY(!accessible(&chip)->state().checked);
     }
 
+    // What assistive technology may invoke on a chip of a single choice: its press (or, as UI
+    // Automation chooses a radio button, its toggle) chooses it as a click does.
+    void chipsAreRadioButtonsOfANamedGroupThatAPressChooses_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("press") << QAccessibleActionInterface::pressAction();
+        QTest::newRow("toggle") << QAccessibleActionInterface::toggleAction();
+    }
+
+    void chipsAreRadioButtonsOfANamedGroupThatAPressChooses()
+    {
+        QFETCH(QString, action);
+        ChipGroup group(QStringLiteral("Format"));
+        QList<AppFilterChip*> chips;
+        int chosen = -1;
+        for (const char* label : {"PDF", "Excel (.xlsx)", "CSV"}) {
+            auto* chip = new AppFilterChip(QString::fromUtf8(label));
+            const int index = static_cast<int>(chips.size());
+            chip->setTapAction([&chips, &chosen, index] {
+                chosen = index;
+                for (qsizetype i = 0; i < chips.size(); ++i)
+                    chips[i]->setSelected(i == index);
+            });
+            group.addChip(chip);
+            chips << chip;
+        }
+        QCOMPARE(accessible(&group)->role(), QAccessible::Grouping);
+        QCOMPARE(nameOf(&group), QStringLiteral("Format"));
+        QAccessibleInterface* excel = accessible(chips[1]);
+        QCOMPARE(excel->parent()->object(), &group);
+        QCOMPARE(excel->actionInterface()->actionNames().value(0), QAccessibleActionInterface::pressAction());
+
+        excel->actionInterface()->doAction(action);
+        QCOMPARE(chosen, 1);
+        QVERIFY(excel->state().checked);
+        QVERIFY(!accessible(chips[0])->state().checked);
+    }
+
+    void segmentsAreRadioButtonsOfANamedGroupThatAPressChooses()
+    {
+        SegmentedControl methods({QStringLiteral("UPI"), QStringLiteral("Bank"), QStringLiteral("Cash")});
+        methods.setAccessibleName(QStringLiteral("Method"));
+        QList<int> changes;
+        methods.setOnChanged([&changes](int index) { changes << index; });
+        QCOMPARE(accessible(&methods)->role(), QAccessible::Grouping);
+        QCOMPARE(nameOf(&methods), QStringLiteral("Method"));
+        QAccessibleInterface* cash = accessible(methods.segment(2));
+        QCOMPARE(cash->role(), QAccessible::RadioButton);
+        QCOMPARE(cash->text(QAccessible::Name), QStringLiteral("Cash"));
+        QVERIFY(!cash->state().checked);
+
+        cash->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(changes, QList<int>{2});
+        QCOMPARE(methods.selectedIndex(), 2);
+        QVERIFY(cash->state().checked);
+        QVERIFY(!accessible(methods.segment(0))->state().checked);
+    }
+
     void sidebarItemExposesTheShownDestination()
     {
         SidebarItem item(AppDestinationId::rent);
         item.setCompact(true);
         QCOMPARE(nameOf(&item), QStringLiteral("Rent"));
-        QVERIFY(!accessible(&item)->state().checked);
+        QCOMPARE(accessible(&item)->role(), QAccessible::PageTab);
+        QVERIFY(accessible(&item)->state().selectable);
+        QVERIFY(!accessible(&item)->state().selected);
+        QVERIFY(!accessible(&item)->state().checkable);
         item.setSelected(true);
-        QVERIFY(accessible(&item)->state().checked);
+        QVERIFY(accessible(&item)->state().selected);
         item.click();
-        QVERIFY(accessible(&item)->state().checked);
+        QVERIFY(accessible(&item)->state().selected);
+    }
+
+    // The destinations as assistive technology uses them: a press opens the page (the shell
+    // selects it); selecting as UI Automation does (toggling the tab when it is not selected, then
+    // every other selected tab) leaves exactly that destination selected.
+    void aDestinationsPressOpensItsPage_data()
+    {
+        QTest::addColumn<bool>("asUiAutomationSelects");
+        QTest::newRow("press") << false;
+        QTest::newRow("select") << true;
+    }
+
+    void aDestinationsPressOpensItsPage()
+    {
+        QFETCH(bool, asUiAutomationSelects);
+        QList<AppDestinationId> opened;
+        DesktopSidebar* sidebar = nullptr;
+        DesktopSidebar shell([&](AppDestinationId destination) {
+            opened << destination;
+            sidebar->setSelected(destination);
+        });
+        sidebar = &shell;
+        shell.setSelected(AppDestinationId::dashboard);
+        QAccessibleInterface* properties = accessible(shell.item(AppDestinationId::properties));
+        const QStringList actions = properties->actionInterface()->actionNames();
+        QCOMPARE(actions.value(0), QAccessibleActionInterface::pressAction());
+        QVERIFY(!actions.contains(QAccessibleActionInterface::toggleAction()));
+
+        if (asUiAutomationSelects) {
+            properties->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            for (AppDestinationId other : {AppDestinationId::dashboard, AppDestinationId::units}) {
+                QAccessibleInterface* tab = accessible(shell.item(other));
+                if (tab->state().selected)
+                    tab->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            }
+        } else {
+            properties->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        QCOMPARE(opened, QList<AppDestinationId>{AppDestinationId::properties});
+        QVERIFY(properties->state().selected);
+        QVERIFY(!accessible(shell.item(AppDestinationId::dashboard))->state().selected);
+        // Toggling the tab of the page shown does nothing.
+        properties->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(opened.size(), 1);
     }
 
     void buttonIsNamedByItsLabelAsPainted()
@@ -231,10 +334,30 @@ private Q_SLOTS:
         QVERIFY(!canPress(&card));
         int taps = 0;
         card.setTapAction([&taps] { ++taps; });
+        QCOMPARE(accessible(&card)->role(), QAccessible::Button);
         QCOMPARE(nameOf(&card),
                  QStringLiteral("Payments / Allocations, Every payment and exactly how it was applied."));
         press(&card);
         QCOMPARE(taps, 1);
+    }
+
+    // A card that opens nothing (the sign-in card, a section of a page) is a group whose labels are
+    // read one by one, not a button named with all of them.
+    void cardThatOpensNothingIsAGroupOfItsLabels()
+    {
+        AppCard card;
+        card.contentLayout()->addWidget(new QLabel(QStringLiteral("17 Oct 2026")));
+        card.contentLayout()->addWidget(new AppStatusBadge(AppStatus::paid));
+        QAccessibleInterface* group = accessible(&card);
+        QCOMPARE(group->role(), QAccessible::Grouping);
+        QVERIFY(group->text(QAccessible::Name).isEmpty());
+        QVERIFY(!canPress(&card));
+        QStringList read;
+        for (int i = 0; i < group->childCount(); ++i) {
+            QCOMPARE(group->child(i)->role(), QAccessible::StaticText);
+            read << group->child(i)->text(QAccessible::Name);
+        }
+        QCOMPARE(read, (QStringList{QStringLiteral("17 Oct 2026"), QStringLiteral("PAID")}));
     }
 
     void dateFieldIsNamedByItsLabelAndDate()

@@ -1,12 +1,14 @@
 // The long list that makes only the rows in view: the right row under a click after scrolling or
 // filtering, the names assistive technology reads, emptying and refilling, rows after a reload and
-// moving through the rows with the keyboard.
+// moving through the rows with the keyboard; every row, made or not, found, focused and pressed
+// through the list's accessible interface.
 
 #include "core/widgets/accessibility.h"
 #include "core/widgets/pressable_row.h"
 #include "core/widgets/virtual_row_list.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -59,6 +61,19 @@ struct Window {
         });
     }
 
+    // The texts as cards, three to a line from 500 pixels of width, else one, 16 pixels apart.
+    void showCards(const QStringList& texts)
+    {
+        shownTexts = texts;
+        list->setCells(
+            static_cast<int>(texts.size()),
+            [this, texts](int index) {
+                const QString text = texts.at(index);
+                return new TextRow(text, [this, text] { pressed.append(text); });
+            },
+            [](int width) { return width >= 500 ? 3 : 1; }, 16);
+    }
+
     void open()
     {
         scroll.show();
@@ -101,6 +116,25 @@ struct Window {
     QStringList shownTexts;
     QStringList pressed;
 };
+
+// A row that shows a line of a ledger and cannot be pressed.
+class LedgerLine : public QWidget {
+public:
+    explicit LedgerLine(const QString& text)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(text));
+        layout->addWidget(new QLabel(QStringLiteral("₹12,000")));
+    }
+};
+
+QAccessibleInterface* accessible(QObject* object)
+{
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(object);
+    if (!interface)
+        qFatal("No accessible interface");
+    return interface;
+}
 
 QStringList numbered(int count, const QString& prefix = QStringLiteral("Tenant"))
 {
@@ -206,7 +240,7 @@ private Q_SLOTS:
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row);
             QVERIFY(accessible);
             QCOMPARE(accessible->text(QAccessible::Name), row->text());
-            QCOMPARE(accessible->role(), QAccessible::Button);
+            QCOMPARE(accessible->role(), QAccessible::ListItem);
         }
         QVERIFY(std::any_of(seen.cbegin(), seen.cend(),
                             [](TextRow* row) { return row->text() == QStringLiteral("Tenant 1234"); }));
@@ -258,14 +292,7 @@ private Q_SLOTS:
     void cardsGoInLinesAsWideAsTheListTakes()
     {
         Window window;
-        const QStringList texts = numbered(200, QStringLiteral("Block"));
-        window.list->setCells(
-            static_cast<int>(texts.size()),
-            [&window, texts](int index) {
-                return new TextRow(texts.at(index),
-                                   [&window, texts, index] { window.pressed.append(texts.at(index)); });
-            },
-            [](int width) { return width >= 500 ? 3 : 1; }, 16);
+        window.showCards(numbered(200, QStringLiteral("Block")));
         window.open();
         QCOMPARE(window.list->count(), 67);
         // Line 30 holds cards 90 to 92; the third is at the right.
@@ -287,6 +314,130 @@ private Q_SLOTS:
         QVERIFY(single);
         QCOMPARE(single->findChildren<TextRow*>().size(), 1);
         QCOMPARE(single->findChild<TextRow*>()->text(), QStringLiteral("Block 92"));
+    }
+
+    // Assistive technology finds every row of a long list, made or not, named as the row is, and
+    // brings any of them into view and focus, or presses it, as the row itself does.
+    void aLongListIsWholeToAssistiveTechnology()
+    {
+        Window window;
+        window.show(numbered(2000));
+        window.open();
+        window.scroll.activateWindow();
+        QAccessibleInterface* list = accessible(window.list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), 2000);
+        for (int index = 0; index < 2000; ++index) {
+            QAccessibleInterface* row = list->child(index);
+            QVERIFY(row && row->isValid());
+            QCOMPARE(row->role(), QAccessible::ListItem);
+            QCOMPARE(row->text(QAccessible::Name), window.shownTexts.at(index));
+            QCOMPARE(list->indexOfChild(row), index);
+            QCOMPARE(row->parent(), list);
+        }
+        // Reading them made no row.
+        QVERIFY(window.list->madeRows().size() < 40);
+        QTRY_COMPARE(window.list->findChildren<TextRow*>().size(), window.list->madeRows().size());
+
+        QAccessibleInterface* last = list->child(1999);
+        QVERIFY(!window.list->rowAt(1999));
+        QVERIFY(last->state().offscreen);
+        QVERIFY(last->state().focusable);
+        QCOMPARE(last->actionInterface()->actionNames(), (QStringList{QAccessibleActionInterface::pressAction(),
+                                                                      QAccessibleActionInterface::setFocusAction()}));
+        last->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        auto* row = static_cast<TextRow*>(window.list->rowAt(1999));
+        QVERIFY(row);
+        QTRY_VERIFY(row->hasFocus());
+        QVERIFY(window.seenRows().contains(row));
+        QCOMPARE(list->child(1999)->object(), row);
+        QCOMPARE(list->indexOfChild(accessible(row)), 1999);
+        QCOMPARE(accessible(row)->parent(), list);
+
+        // Far from the view now: its press is the row's press.
+        QVERIFY(!window.list->rowAt(3));
+        list->child(3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(window.pressed, QStringList{QStringLiteral("Tenant 3")});
+        QVERIFY(window.seenRows().contains(static_cast<TextRow*>(window.list->rowAt(3))));
+
+        // Other rows: the earlier stand-ins are no longer rows of the list.
+        QAccessibleInterface* earlier = list->child(1500);
+        window.show(numbered(20, QStringLiteral("Flat")));
+        QVERIFY(!earlier->isValid());
+        QCOMPARE(list->childCount(), 20);
+        QCOMPARE(list->child(19)->text(QAccessible::Name), QStringLiteral("Flat 19"));
+    }
+
+    void theArrowsHomeAndEndMoveThroughTheRows()
+    {
+        Window window;
+        window.show(numbered(2000));
+        window.open();
+        window.scroll.activateWindow();
+        window.list->rowAt(0)->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(window.list->rowAt(0)->hasFocus());
+        const QList<std::pair<Qt::Key, int>> steps = {
+            {Qt::Key_End, 1999}, {Qt::Key_Up, 1998}, {Qt::Key_Down, 1999}, {Qt::Key_Down, 1999},
+            {Qt::Key_Home, 0},   {Qt::Key_Up, 0},    {Qt::Key_Down, 1},
+        };
+        for (const auto& [key, index] : steps) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QWidget* focused = QApplication::focusWidget();
+            QCOMPARE(window.list->indexOf(focused), index);
+            QVERIFY(window.seenRows().contains(static_cast<TextRow*>(focused)));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(window.pressed, QStringList{QStringLiteral("Tenant 1")});
+    }
+
+    // Cards in lines are items of the list, not of their line: all of them are counted, and the
+    // arrows go across a line and down to the card below.
+    void cardsInLinesAreItemsOfTheList()
+    {
+        Window window;
+        window.showCards(numbered(200, QStringLiteral("Block")));
+        window.open();
+        window.scroll.activateWindow();
+        QAccessibleInterface* list = accessible(window.list);
+        QCOMPARE(list->childCount(), 200);
+        QAccessibleInterface* first = list->child(0);
+        QCOMPARE(first->object(), window.list->itemAt(0));
+        QCOMPARE(first->parent(), list);
+        QCOMPARE(list->indexOfChild(first), 0);
+        QCOMPARE(list->child(4)->text(QAccessible::Name), QStringLiteral("Block 4"));
+
+        QVERIFY(!window.list->itemAt(199));
+        list->child(199)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(window.pressed, QStringList{QStringLiteral("Block 199")});
+
+        window.list->scrollToItem(4)->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(window.list->indexOfItem(QApplication::focusWidget()), 4);
+        for (const auto& [key, index] : QList<std::pair<Qt::Key, int>>{
+                 {Qt::Key_Right, 5}, {Qt::Key_Down, 8}, {Qt::Key_Left, 7}, {Qt::Key_Up, 4}, {Qt::Key_End, 199}}) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(window.list->indexOfItem(QApplication::focusWidget()), index);
+        }
+    }
+
+    // Lines of a ledger, which cannot be pressed, are list items named by what they show, made while
+    // assistive technology listens.
+    void linesThatCannotBePressedAreNamedListItems()
+    {
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) { event->accessibleInterface(); });
+        QAccessible::setActive(true);
+        Window window;
+        window.list->setRows(300, [](int index) { return new LedgerLine(QStringLiteral("%1 Oct 2026").arg(index)); });
+        window.open();
+        QAccessibleInterface* list = accessible(window.list);
+        for (int index : {0, 1, 299}) {
+            QAccessibleInterface* line = list->child(index);
+            QCOMPARE(line->role(), QAccessible::ListItem);
+            QCOMPARE(line->text(QAccessible::Name), QStringLiteral("%1 Oct 2026, ₹12,000").arg(index));
+            QVERIFY(!line->actionInterface() || line->actionInterface()->actionNames().isEmpty());
+        }
+        QCOMPARE(list->child(0)->object(), window.list->rowAt(0));
+        QAccessible::setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
     }
 
     void theKeyboardMovesThroughTheRowsInOrder()

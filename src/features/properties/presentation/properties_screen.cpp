@@ -6,6 +6,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/chip_group.h"
 #include "core/widgets/empty_action_card.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
@@ -20,7 +21,6 @@
 #include "production/rent_accounting/rent_accounting_loader.h"
 #include "production/repositories/property_failure.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,8 +75,7 @@ PropertiesScreen::PropertiesScreen(QWidget* parent)
     m_search->setHint(QStringLiteral("Search by property or location..."));
     m_search->setLeadingSymbol(QStringLiteral("search"));
     m_search->setOnChanged([this](const QString&) { showGrid(); });
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    auto* chips = new ChipGroup(QStringLiteral("Type"));
     const std::pair<TypeFilter, QString> chipLabels[] = {{TypeFilter::all, QStringLiteral("All")},
                                                          {TypeFilter::residential, QStringLiteral("Residential")},
                                                          {TypeFilter::commercial, QStringLiteral("Commercial")}};
@@ -84,14 +83,13 @@ PropertiesScreen::PropertiesScreen(QWidget* parent)
         auto* chip = new AppFilterChip(label, filter == m_typeFilter);
         chip->setObjectName(QStringLiteral("typeChip") + label);
         chip->setTapAction([this, filter = filter] { setTypeFilter(filter); });
-        chips->addWidget(chip);
+        chips->addChip(chip);
         m_typeChips.append(chip);
     }
-    chips->addStretch(1);
     auto* filterBar = new QVBoxLayout;
     filterBar->setSpacing(12);
     filterBar->addWidget(m_search);
-    filterBar->addLayout(chips);
+    filterBar->addWidget(chips);
     m_portfolio->recordsLayout()->addLayout(filterBar);
 
     m_view->setContent(m_portfolio);

@@ -47,6 +47,7 @@ PropertyFormDialog::PropertyFormDialog(Submit onSubmit, std::optional<Property> 
     auto* typeCaption = new QLabel(QStringLiteral("Type"));
     typeCaption->setProperty("role", QStringLiteral("caption"));
     m_typeSelector->setObjectName(QStringLiteral("propertyTypeSelector"));
+    m_typeSelector->setAccessibleName(typeCaption->text());
     m_typeSelector->setOnChanged(
         [this](int index) { m_type = index == 1 ? PropertyType::commercial : PropertyType::residential; });
     auto* typeBlock = new QVBoxLayout;

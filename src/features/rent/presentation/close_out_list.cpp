@@ -3,8 +3,13 @@
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_load_tracker.h"
+#include "core/widgets/virtual_row_list.h"
 
 #include <QVBoxLayout>
+
+namespace {
+constexpr int kSpacing = 8;
+}
 
 void showCloseOutList(LoadStateView& body, const PageLoadTracker& load, bool isEmpty, const CloseOutListEmpty& empty,
                       const std::function<QWidget*()>& list)
@@ -20,6 +25,13 @@ MaxWidthColumn* closeOutListColumn(const QString& objectName)
 {
     auto* column = new MaxWidthColumn(QWIDGETSIZE_MAX, nullptr, 16);
     column->setObjectName(objectName);
-    column->columnLayout()->setSpacing(8);
+    column->columnLayout()->setSpacing(kSpacing);
     return column;
+}
+
+VirtualRowList* closeOutCards(int count, std::function<QWidget*(int index)> makeCard)
+{
+    auto* cards = new VirtualRowList;
+    cards->setSpacedRows(count, std::move(makeCard), kSpacing);
+    return cards;
 }

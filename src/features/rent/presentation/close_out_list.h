@@ -8,6 +8,7 @@ class LoadStateView;
 class MaxWidthColumn;
 class PageLoadTracker;
 class QWidget;
+class VirtualRowList;
 
 // The empty state of a close-out list: shown in place of the list once it has loaded with no entry.
 struct CloseOutListEmpty {
@@ -21,5 +22,8 @@ void showCloseOutList(LoadStateView& body, const PageLoadTracker& load, bool isE
                       const std::function<QWidget*()>& list);
 
 // The column the entries of a close-out list stand in, 8 pixels apart, across the page's width; named
-// `objectName`. The caller adds the entries and then a stretch.
+// `objectName`. The caller adds the entries (closeOutCards) and then a stretch.
 MaxWidthColumn* closeOutListColumn(const QString& objectName);
+
+// `count` cards made by `makeCard` as they come into view, 8 pixels apart, for a close-out list's column.
+VirtualRowList* closeOutCards(int count, std::function<QWidget*(int index)> makeCard);

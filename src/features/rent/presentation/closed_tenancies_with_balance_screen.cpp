@@ -7,6 +7,7 @@
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_text.h"
+#include "core/widgets/virtual_row_list.h"
 #include "features/rent/domain/payment_allocation_lines.h"
 #include "features/rent/domain/portfolio_lookups.h"
 #include "features/rent/presentation/close_out_list.h"
@@ -170,9 +171,12 @@ void ClosedTenanciesWithBalanceScreen::render()
 QWidget* ClosedTenanciesWithBalanceScreen::buildList()
 {
     MaxWidthColumn* list = closeOutListColumn(QStringLiteral("closedTenanciesList"));
-    for (const ClosedTenancyBalance& entry : std::as_const(m_entries))
-        list->columnLayout()->addWidget(balanceCard(
-            entry, [this, entry] { startOnce<&ClosedTenanciesWithBalanceScreen::recordPayment>(*this, entry); }));
+    const QList<ClosedTenancyBalance> entries = m_entries;
+    list->columnLayout()->addWidget(closeOutCards(static_cast<int>(entries.size()), [this, entries](int index) {
+        const ClosedTenancyBalance entry = entries.at(index);
+        return balanceCard(
+            entry, [this, entry] { startOnce<&ClosedTenanciesWithBalanceScreen::recordPayment>(*this, entry); });
+    }));
     list->columnLayout()->addStretch(1);
     return list;
 }

@@ -87,6 +87,7 @@ RecordPaymentDialog::RecordPaymentDialog(Submit onSubmit, QList<OutstandingCharg
     });
 
     m_methods->setObjectName(QStringLiteral("methodControl"));
+    m_methods->setAccessibleName(QStringLiteral("Method"));
     m_methods->setOnChanged([this](int index) {
         m_method = kOfferedMethods.at(static_cast<std::size_t>(index));
         renewPaymentKey();

@@ -6,6 +6,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/chip_group.h"
 #include "core/widgets/clear_layout.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
@@ -198,17 +199,13 @@ RentScreen::RentScreen(Pages pages, QWidget* parent)
     m_search->setOnChanged([this](const QString&) { showList(); });
     loaded->addWidget(m_search);
 
-    auto* chips = new QWidget;
-    auto* chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
+    auto* chips = new ChipGroup(QStringLiteral("Status"));
     for (std::size_t i = 0; i < kFilters.size(); ++i) {
         const RentStatusFilter filter = kFilters[i];
         m_chips[i] = new AppFilterChip(rentFilterLabel(filter), filter == m_filter);
         m_chips[i]->setTapAction([this, filter] { setStatusFilter(filter); });
-        chipRow->addWidget(m_chips[i]);
+        chips->addChip(m_chips[i]);
     }
-    chipRow->addStretch(1);
     auto* chipScroll = new QScrollArea;
     chipScroll->setObjectName(QStringLiteral("rentFilterChips"));
     chipScroll->setFrameShape(QFrame::NoFrame);

@@ -54,8 +54,9 @@ QWidget* TenancyRentScreen::buildHeader()
     if (m_tenant.agreedRent)
         m_agreedRent->setText(QStringLiteral("Agreed rent: ") + formatInr(static_cast<double>(*m_tenant.agreedRent)) +
                               QStringLiteral("/mo"));
-    m_agreedRent->setVisible(m_tenant.agreedRent.has_value());
+    // Shown or hidden once it has its parent: a label shown before would be a window of its own.
     head->addWidget(m_agreedRent);
+    m_agreedRent->setVisible(m_tenant.agreedRent.has_value());
 
     m_addRentButton = headerButton(QStringLiteral("Add rent charge"), AppButtonVariant::secondary,
                                    QStringLiteral("add"), "addRentChargeButton");

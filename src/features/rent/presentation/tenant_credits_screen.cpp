@@ -4,6 +4,7 @@
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_text.h"
+#include "core/widgets/virtual_row_list.h"
 #include "features/rent/domain/portfolio_lookups.h"
 #include "features/rent/domain/tenant_credit_totals.h"
 #include "features/rent/presentation/close_out_list.h"
@@ -99,9 +100,11 @@ QWidget* TenantCreditsScreen::buildList()
         return pageLabel(text, name, AppColors::muted, QFont::DemiBold);
     };
     const auto addCards = [this, column](const QList<TenantCreditListItem>& items) {
-        for (const TenantCreditListItem& item : items)
-            column->addWidget(
-                new TenantCreditCard(item, [this, item] { startOnce<&TenantCreditsScreen::openDetail>(*this, item); }));
+        column->addWidget(closeOutCards(static_cast<int>(items.size()), [this, items](int index) {
+            const TenantCreditListItem item = items.at(index);
+            return new TenantCreditCard(item,
+                                        [this, item] { startOnce<&TenantCreditsScreen::openDetail>(*this, item); });
+        }));
     };
     if (!m_active.isEmpty()) {
         column->addWidget(caption(QStringLiteral("Active credits"), QStringLiteral("activeCaption")));

@@ -11,6 +11,7 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_text.h"
 #include "core/widgets/spinner.h"
+#include "core/widgets/virtual_row_list.h"
 #include "features/security_deposits/presentation/security_deposit_setup_dialog.h"
 #include "features/security_deposits/presentation/security_deposit_transaction_dialog.h"
 #include "features/security_deposits/presentation/security_deposit_transaction_row.h"
@@ -285,11 +286,12 @@ QWidget* UnitSecurityDepositScreen::buildContent()
         history->contentLayout()->addWidget(pageLabel(QStringLiteral("No transactions recorded yet."),
                                                       QStringLiteral("noTransactions"), AppColors::muted));
     } else {
-        for (qsizetype i = 0; i < m_transactions.size(); ++i) {
-            if (i > 0)
-                history->contentLayout()->addWidget(dividerLine());
-            history->contentLayout()->addWidget(new SecurityDepositTransactionRow(m_transactions[i]));
-        }
+        auto* rows = new VirtualRowList;
+        rows->setObjectName(QStringLiteral("transactionRows"));
+        const QList<SecurityDepositTransaction> transactions = m_transactions;
+        rows->setRows(static_cast<int>(transactions.size()),
+                      [transactions](int index) { return new SecurityDepositTransactionRow(transactions.at(index)); });
+        history->contentLayout()->addWidget(rows);
     }
     column->addWidget(history);
     column->addStretch(1);

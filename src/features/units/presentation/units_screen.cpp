@@ -7,6 +7,7 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
+#include "core/widgets/chip_group.h"
 #include "core/widgets/error_state_card.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/max_width_column.h"
@@ -149,13 +150,14 @@ UnitsScreen::UnitsScreen(QWidget* parent)
     chipRow->addWidget(m_propertyChip);
     const std::pair<StatusFilter, const char*> filters[] = {
         {StatusFilter::all, "All"}, {StatusFilter::occupied, "Occupied"}, {StatusFilter::vacant, "Vacant"}};
+    auto* statusChips = new ChipGroup(QStringLiteral("Status"));
     for (const auto& [filter, label] : filters) {
         auto* chip = new AppFilterChip(QString::fromLatin1(label), filter == m_statusFilter);
         chip->setTapAction([this, filter] { setStatusFilter(filter); });
-        chipRow->addWidget(chip);
+        statusChips->addChip(chip);
         m_statusChips.append(chip);
     }
-    chipRow->addStretch(1);
+    chipRow->addWidget(statusChips, 1, Qt::AlignVCenter);
     auto* chipScroll = new QScrollArea;
     chipScroll->setObjectName(QStringLiteral("unitsChipRow"));
     chipScroll->setWidget(chips);

@@ -4,10 +4,10 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_section_header.h"
-#include "core/widgets/divider.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/text_button.h"
+#include "core/widgets/virtual_row_list.h"
 #include "features/reports/generation/report_document.h"
 #include "features/utilities/presentation/quick_meter_reading_screen.h"
 #include "features/utilities/presentation/utility_charge_form_dialog.h"
@@ -184,14 +184,10 @@ QWidget* UnitUtilitiesScreen::buildSection(UtilityType type)
         body->addWidget(mutedText(QStringLiteral("No bills recorded yet."), QStringLiteral("noBillsText")));
         return card;
     }
-    auto* list = new QVBoxLayout;
-    list->setSpacing(0);
-    for (qsizetype i = 0; i < bills.size(); ++i) {
-        if (i > 0)
-            list->addWidget(new Divider);
-        list->addWidget(new UtilityChargeRow(bills[i]));
-    }
-    body->addLayout(list);
+    auto* rows = new VirtualRowList;
+    rows->setObjectName(QStringLiteral("billRows"));
+    rows->setRows(static_cast<int>(bills.size()), [bills](int index) { return new UtilityChargeRow(bills.at(index)); });
+    body->addWidget(rows);
     return card;
 }
 

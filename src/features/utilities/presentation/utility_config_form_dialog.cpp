@@ -53,6 +53,7 @@ UtilityConfigFormDialog::UtilityConfigFormDialog(UtilityType utilityType, std::o
     caption->setProperty("role", "caption");
     m_mode = new SegmentedControl({QStringLiteral("Metered"), QStringLiteral("Fixed")}, fixed ? kFixed : kMetered);
     m_mode->setObjectName(QStringLiteral("billingMode"));
+    m_mode->setAccessibleName(caption->text());
     m_mode->setOnChanged([this](int) { showMode(); });
 
     m_meterNumber = new AppTextField;

@@ -27,6 +27,7 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_shared_session.h"
+#include "support/shown_windows.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -513,6 +514,39 @@ private Q_SLOTS:
         settlement->closeWith(true);
         QTRY_COMPARE_WITH_TIMEOUT(navigator->routeCount(), 1, kTimeout);
         QVERIFY(!screen || !screen->isShown());
+    }
+
+    // A long history: while the details of every payment arrive, each turning its row into a card,
+    // no row or card is ever shown as a window of its own.
+    void aLongHistoryStaysInsideThePage()
+    {
+        const QString ws = m_session.workspaceId;
+        LedgerSeed::TenancyNames names;
+        names.tenantName = QStringLiteral("Ravi Menon");
+        names.unitLabel = QStringLiteral("B-202");
+        const LedgerSeed::Tenancy seed = LedgerSeed::addNamedTenancy(ws, names, m_today.addDays(1), 900000);
+        SupabasePaymentRepository payments(SupabaseInitializer::client());
+        for (int i = 0; i < 50; ++i) {
+            awaitTask(payments.recordPaymentWithAllocations(ws, seed.tenancyId, 100000 + i, PaymentMethod::upi,
+                                                            QDateTime(QDate(2025, 1, 1).addDays(i), QTime(10, 0)), {},
+                                                            {}));
+        }
+
+        const ShownWindows windows;
+        UlmoraApp window;
+        window.resize(900, 800);
+        auto* screen = new TenancyRentScreen(ws, tenantOf(seed.tenantId), {}, TenancyRentScreen::Openers{});
+        window.setHome(screen);
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), TenancyRentScreen::LoadStatus::loaded, kTimeout);
+        QCOMPARE(screen->payments().size(), 50);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(screen->payments().begin(), screen->payments().end(),
+                                             [&](const Payment& p) { return screen->hasPaymentDetails(p.id); }),
+                                 kTimeout);
+        QTRY_COMPARE(screen->findChildren<PaymentHistoryRow*>().size(), 50);
+        for (const PaymentHistoryRow* row : screen->findChildren<PaymentHistoryRow*>())
+            QVERIFY(row->hasDetails() && row->window() == &window);
+        QVERIFY2(windows.besides(&window).isEmpty(), qPrintable(windows.besides(&window).join(QStringLiteral(", "))));
     }
 
     // The program's own pages and dialogs: "Move Out" opens the settlement of this tenancy, a

@@ -2,8 +2,8 @@
 
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_section_header.h"
+#include "core/widgets/chip_group.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 ExportFormatPicker::ExportFormatPicker(std::function<void(ExportFormat)> onPicked, QWidget* parent)
@@ -12,17 +12,16 @@ ExportFormatPicker::ExportFormatPicker(std::function<void(ExportFormat)> onPicke
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(new AppSectionHeader(QStringLiteral("Format")));
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    auto* heading = new AppSectionHeader(QStringLiteral("Format"));
+    layout->addWidget(heading);
+    auto* chips = new ChipGroup(heading->text());
     for (ExportFormat format : allExportFormats()) {
         auto* chip = new AppFilterChip(exportFormatLabel(format));
         chip->setTapAction([onPicked, format] { onPicked(format); });
-        row->addWidget(chip);
+        chips->addChip(chip);
         m_chips.append(chip);
     }
-    row->addStretch(1);
-    layout->addLayout(row);
+    layout->addWidget(chips);
 }
 
 void ExportFormatPicker::setChosen(std::optional<ExportFormat> format)

@@ -4,6 +4,7 @@
 #include "core/widgets/app_dropdown.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_section_header.h"
+#include "core/widgets/chip_group.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/clock/clock.h"
 
@@ -95,20 +96,19 @@ ReportFilterBar::ReportFilterBar(const ReportFilterCapability& capability, Handl
     if (capability.dateRange) {
         auto* range = new QVBoxLayout;
         range->setSpacing(8);
-        range->addWidget(caption(capability.dateCaption.value_or(QStringLiteral("Date range"))));
-        auto* chips = new QHBoxLayout;
-        chips->setSpacing(8);
+        const QString rangeCaption = capability.dateCaption.value_or(QStringLiteral("Date range"));
+        range->addWidget(caption(rangeCaption));
+        auto* chips = new ChipGroup(rangeCaption);
         const QStringList labels{QStringLiteral("All time"), QStringLiteral("This month"),
                                  QStringLiteral("Custom range")};
         for (qsizetype i = 0; i < kDateModes.size(); ++i) {
             auto* chip = new AppFilterChip(labels[i]);
             const ReportDateMode mode = kDateModes[i];
             chip->setTapAction([this, mode] { m_handlers.dateModeChosen(mode); });
-            chips->addWidget(chip);
+            chips->addChip(chip);
             m_dateChips.append(chip);
         }
-        chips->addStretch(1);
-        range->addLayout(chips);
+        range->addWidget(chips);
         m_customRange = new QWidget;
         auto* fields = new QHBoxLayout(m_customRange);
         fields->setContentsMargins(0, 4, 0, 0);

@@ -75,10 +75,11 @@
 
 #include "support/answering_file_dialogs.h"
 #include "support/await_task.h"
-#include "support/holding_proxy.h"
+#include "support/fault_proxy.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
 #include "support/local_backend.h"
+#include "support/work_waits.h"
 
 #include <QApplication>
 #include <QFile>
@@ -93,17 +94,8 @@
 
 namespace {
 
-constexpr int kTimeout = 30000;
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    return QTest::qWaitFor(condition, kTimeout);
-}
-
-bool noWorkLeft()
-{
-    return TaskScope::liveTaskCount() == 0;
-}
+using WorkWaits::noWorkLeft;
+using WorkWaits::waitUntil;
 
 QDate monthStart(int monthsBack)
 {
@@ -154,7 +146,7 @@ public:
     };
 
 private:
-    std::unique_ptr<HoldingProxy> m_proxy;
+    std::unique_ptr<FaultProxy> m_proxy;
     std::unique_ptr<WindowLayers> m_window;
     std::shared_ptr<AnsweringDialogs> m_files = std::make_shared<AnsweringDialogs>();
     std::unique_ptr<SupabaseAuthRepository> m_auth;
@@ -208,7 +200,7 @@ private Q_SLOTS:
         Spinner::setAnimationsEnabled(false);
         FileDialogs::setCurrent(m_files);
         m_files->answer = m_folder.filePath(QStringLiteral("export.bin"));
-        m_proxy = std::make_unique<HoldingProxy>(QUrl(LocalBackend::url()));
+        m_proxy = std::make_unique<FaultProxy>(QUrl(LocalBackend::url()));
         awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(m_proxy->url())));
         seed();
         m_auth = std::make_unique<SupabaseAuthRepository>(SupabaseInitializer::client());

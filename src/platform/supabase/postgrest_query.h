@@ -69,6 +69,11 @@ public:
     // Writes. With select() the stored rows come back (return=representation); without, nothing.
     PostgrestQuery& insert(Json values);
     PostgrestQuery& update(Json values);
+    // An insert of one row that holds its own "id", sent so that the back end leaves it out when a
+    // row of that id is stored already (resolution=ignore-duplicates on the id): a try sent again
+    // after its answer was lost inserts nothing. single() then gives the stored row either way,
+    // read back by its id when this try inserted none.
+    PostgrestQuery& insertOnce(Json values);
 
     PostgrestQuery& eq(const QString& column, const QString& value);
     PostgrestQuery& isNull(const QString& column);
@@ -148,6 +153,8 @@ private:
     // With `counted`, the answer states the whole list's length.
     static QCoro::Task<Page> sendPage(PostgrestQuery page, bool counted);
     static QCoro::Task<Json> send(PostgrestQuery query, Shape shape);
+    // The row of an insertOnce(): the one this try inserted, or else the stored row of its id.
+    static QCoro::Task<Json> sendOnce(PostgrestQuery query);
     static HttpRequest request(const PostgrestQuery& query, Shape shape);
     static void throwUnlessSuccess(const HttpResponse& response);
     // A list answer's rows: null is none, anything else but a list is an error.
@@ -203,6 +210,7 @@ private:
     Method m_method = Method::get;
     std::optional<QString> m_select;
     std::optional<Json> m_body;
+    bool m_insertOnce = false;
     std::vector<Filter> m_filters;
     std::vector<Order> m_orders;
     std::optional<qint64> m_limit;

@@ -26,8 +26,14 @@ constexpr ErrorMessageRule kRules[] = {
     {"P0001", {"utility charge", "not found"}, "That utility charge could not be found. Please try again."},
     {"P0001", {"not payable"}, "That utility charge cannot be paid yet. Please try again."},
     {"P0001", {"exceed payment amount"}, "That amount is more than this payment's remaining unallocated balance."},
-    {"P0001", {"exceed rent charge amount"}, kAboveOutstanding},
-    {"P0001", {"exceed utility charge amount"}, kAboveOutstanding},
+    {"P0001", {"exceed rent charge amount"}, kAboveOutstanding, true},
+    {"P0001", {"exceed utility charge amount"}, kAboveOutstanding, true},
+    {"P0001", {"exceed late fee charge amount"}, kAboveOutstanding, true},
+    {"P0001", {"exceed other charge amount"}, kAboveOutstanding, true},
+    {"P0001",
+     {"waived, reversed, or corrected and can no longer be paid"},
+     "This late fee has been waived and can no longer be paid.",
+     true},
     {"P0001",
      {"payment key", "already used"},
      "This payment was already recorded with other details. Close the dialog and check the payments."},
@@ -65,6 +71,11 @@ SupabasePaymentRepository::SupabasePaymentRepository(SupabaseClient& client)
 QString SupabasePaymentRepository::messageFor(const BackendError& error)
 {
     return chooseErrorMessage(error, kRules, kFallback);
+}
+
+std::pair<QString, RepositoryFailure::Kind> SupabasePaymentRepository::refusalFor(const BackendError& error)
+{
+    return chooseRefusal(error, kRules, kFallback);
 }
 
 Json SupabasePaymentRepository::recordPaymentParameters(const QString& workspaceId, const QString& tenancyId,
@@ -115,8 +126,8 @@ QCoro::Task<Payment> SupabasePaymentRepository::recordPaymentWithAllocations(
     QString workspaceId, QString tenancyId, qint64 amountMinorUnits, PaymentMethod method, QDateTime paidAt,
     std::optional<QString> referenceNote, QList<PaymentAllocationLine> allocations, std::optional<QString> paymentKey)
 {
-    co_return co_await guarded<PaymentFailure>(
-        &messageFor,
+    co_return co_await guardedWrite<PaymentFailure>(
+        &refusalFor,
         callRecordPayment(m_client, recordPaymentParameters(workspaceId, tenancyId, amountMinorUnits, method, paidAt,
                                                             referenceNote, allocations, paymentKey)));
 }

@@ -13,10 +13,9 @@
 --
 -- The earlier signatures are dropped so that every call resolves to exactly one function.
 
--- The row of `tbl` that an earlier try booked under `key` (its id), as JSON, or null when there is
--- none. The row must hold `expected` (column -> value); a row booked with other values is refused.
--- Holds the key until the transaction ends, so a try that arrives meanwhile waits for this one.
-create or replace function public.row_booked_under_key(tbl regclass, key uuid, expected jsonb) returns jsonb
+-- The row of `tbl` stored under `key` (its id), as JSON, or null when there is none. The row must
+-- hold `expected` (column -> value); a row stored with other values is refused.
+create or replace function public.row_stored_under_key(tbl regclass, key uuid, expected jsonb) returns jsonb
 language plpgsql security definer
 set search_path = public
 as $$
@@ -27,7 +26,6 @@ begin
   if key is null then
     return null;
   end if;
-  perform pg_advisory_xact_lock(hashtextextended('request key:' || tbl::text || ':' || key::text, 0));
   execute format('select to_jsonb(t) from %s t where t.id = $1', tbl) into booked using key;
   if booked is null then
     return null;
@@ -41,11 +39,26 @@ begin
 end
 $$;
 
+-- As row_stored_under_key, for a booking function: it holds the key until the transaction ends, so a
+-- try that arrives meanwhile waits for this one and then finds its row.
+create or replace function public.row_booked_under_key(tbl regclass, key uuid, expected jsonb) returns jsonb
+language plpgsql security definer
+set search_path = public
+as $$
+begin
+  if key is not null then
+    perform pg_advisory_xact_lock(hashtextextended('request key:' || tbl::text || ':' || key::text, 0));
+  end if;
+  return public.row_stored_under_key(tbl, key, expected);
+end
+$$;
+
 -- ---------------------------------------------------------------------------------------------
 -- Rows the client inserts through the data interface. The trigger fires before the table's other
 -- insert triggers (they run in name order), so a row sent again is neither checked again against
 -- its own first copy (a deposit's balance) nor inserted twice; it is skipped, and the insert
--- returns no row. Its arguments are the columns the client sends. A caller who is no member of the
+-- returns no row. It takes no lock of its own: an insert may hold thousands of rows, and two tries
+-- of one row at the same moment are already kept apart by the primary key. Its arguments are the columns the client sends. A caller who is no member of the
 -- row's workspace is left to the permission rules.
 
 create or replace function public.insert_once() returns trigger
@@ -63,7 +76,7 @@ begin
   foreach col in array tg_argv loop
     sent := sent || jsonb_build_object(col, row_values -> col);
   end loop;
-  if public.row_booked_under_key(tg_relid::regclass, new.id, sent) is not null then
+  if public.row_stored_under_key(tg_relid::regclass, new.id, sent) is not null then
     return null;
   end if;
   return new;
@@ -306,6 +319,9 @@ create table public.tenancy_settlement_requests (
 );
 alter table public.tenancy_settlement_requests enable row level security;
 revoke all on table public.tenancy_settlement_requests from public, anon, authenticated;
+-- Only the settlement function reads and writes it; were it ever granted, members would see their own.
+create policy tenancy_settlement_requests_select on public.tenancy_settlement_requests for select to authenticated
+  using (public.is_workspace_member(workspace_id));
 
 -- The deposit allocation lines as the settlement books them: the lines above 0, in their order,
 -- with the keys that count. Null for anything but a list (the booking refuses it).
@@ -372,7 +388,8 @@ grant select on public.tenancy_settlements to authenticated;
 -- ---------------------------------------------------------------------------------------------
 -- Who may call what.
 
-revoke all on function public.row_booked_under_key(regclass, uuid, jsonb), public.insert_once(),
+revoke all on function public.row_booked_under_key(regclass, uuid, jsonb),
+  public.row_stored_under_key(regclass, uuid, jsonb), public.insert_once(),
   public.settlement_request_lines(jsonb) from public, anon, authenticated;
 revoke all on function public.create_rent_charge(uuid, uuid, date, bigint, uuid),
   public.create_other_charge(uuid, uuid, text, bigint, date, uuid),

@@ -1,6 +1,6 @@
 -- Move-out settlement: preview, booking, statement and tenant-credit refunds.
 begin;
-select plan(44);
+select plan(45);
 
 \ir support/common.sql
 
@@ -14,6 +14,8 @@ create function tst.ledger_of_rent(tenancy uuid, due date) returns text language
 $$;
 
 create or replace function public.business_today() returns date language sql stable as $$ select date '2025-03-15' $$;
+-- Somewhere east of the landlord it is already 16 March.
+create or replace function public.latest_calendar_date() returns date language sql stable as $$ select date '2025-03-16' $$;
 
 insert into auth.users (id, email, encrypted_password) values
   ('00000000-0000-0000-0000-00000000000a', 'owner@example.com', 'x'),
@@ -76,8 +78,12 @@ select is((select prorated_current_cycle_liability || '|' || current_cycle_due_d
            from public.preview_tenancy_settlement('10000000-0000-0000-0000-000000000001',
             '50000000-0000-0000-0000-000000000003', '2025-03-10')), '664286|2025-03-05|1660714',
   'a first cycle starts on the start date and is prorated over its scheduled length');
+select is(tst.err($$select public.preview_tenancy_settlement('10000000-0000-0000-0000-000000000001',
+  '50000000-0000-0000-0000-000000000001', '2025-03-16')$$), 'no error',
+  'a move-out on a day that is today somewhere, though after the business day, is previewed');
 select matches(tst.err($$select public.preview_tenancy_settlement('10000000-0000-0000-0000-000000000001',
-  '50000000-0000-0000-0000-000000000001', '2025-03-16')$$), '^P0001: .*is in the future', 'a move-out after today is refused');
+  '50000000-0000-0000-0000-000000000001', '2025-03-17')$$), '^P0001: .*is in the future',
+  'a move-out after today everywhere is refused');
 select matches(tst.err($$select public.preview_tenancy_settlement('10000000-0000-0000-0000-000000000001',
   '50000000-0000-0000-0000-000000000001', '2024-12-31')$$), '^P0001: .*before this tenancy', 'a move-out before the start is refused');
 select matches(tst.err($$select public.preview_tenancy_settlement('10000000-0000-0000-0000-000000000001',

@@ -35,9 +35,9 @@
 #include <string>
 #include <vector>
 
-using Bench::Clock;
 using Bench::median;
 using Bench::millisecondsSince;
+using Bench::SteadyClock;
 
 namespace {
 
@@ -68,7 +68,7 @@ BackupRun runBackup(const std::shared_ptr<BackupRepository>& backups, const Ledg
     BackupRun run;
     QWidget page;
     TaskScope scope(&page);
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     auto stageStart = start;
     double processorStart = Bench::threadProcessorMs();
     BackupProgress::Stage stage = BackupProgress::Stage::reading;
@@ -85,7 +85,7 @@ BackupRun runBackup(const std::shared_ptr<BackupRepository>& backups, const Ledg
         if (qEnvironmentVariableIsSet("ULMORA_BENCH_STAGE_PEAKS"))
             std::printf("    peak by the end of stage %d: %.1f MiB\n", int(stage), peakResidentKiB() / 1024.0);
         stage = now.stage;
-        stageStart = Clock::now();
+        stageStart = SteadyClock::now();
         processorStart = Bench::threadProcessorMs();
     };
     const std::optional<BackupPackage> package =

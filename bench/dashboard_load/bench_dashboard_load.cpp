@@ -12,6 +12,7 @@
 //   4. RentAccountingCalculator::computeTenancyBreakdowns on the loaded lists, doubled.
 // The heap is set up as the program sets it up; ULMORA_BENCH_DEFAULT_HEAP=1 leaves the C library's
 // defaults, to see what that setting is worth.
+#include "platform/clock/clock.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "production/rent_accounting/rent_accounting_calculator.h"
@@ -39,10 +40,10 @@
 #include <string>
 #include <vector>
 
-using Bench::Clock;
 using Bench::median;
 using Bench::millisecondsSince;
 using Bench::peakResidentKiB;
+using Bench::SteadyClock;
 
 namespace {
 
@@ -71,7 +72,7 @@ struct DashboardReads {
         , rentCharges(client)
         , allocations(client)
         , payments(client)
-        , loader(properties, tenants, tenancies, rentCharges, allocations, payments, [] { return kNow; })
+        , loader(properties, tenants, tenancies, rentCharges, allocations, payments)
     {
     }
     SupabasePropertyRepository properties;
@@ -116,7 +117,7 @@ int firstLoadOfNewProcess(const QString& email, const QString& workspaceId)
 {
     const std::unique_ptr<SupabaseClient> client = Bench::signedInClient(email);
     DashboardReads reads(*client);
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     awaitTask(reads.loader.loadDashboardData(workspaceId), std::chrono::minutes(5));
     std::printf("%.0f\n", millisecondsSince(start));
     return 0;
@@ -169,7 +170,7 @@ void measureCalculator(DashboardReads& reads, const LedgerSeed::Owner& owner)
     std::vector<double> computeMs;
     qsizetype breakdownCount = 0;
     for (int i = 0; i < kRuns; ++i) {
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         breakdownCount =
             RentAccountingCalculator::computeTenancyBreakdowns(allocations2, kNow, charges2, tenants2).size();
         computeMs.push_back(millisecondsSince(start));
@@ -197,7 +198,7 @@ void runBenchmark(const char* self, int tenancies)
     const std::vector<DirectReads::Read> sameReads = dashboardReads(owner.workspaceId);
 
     const long rssBefore = peakResidentKiB();
-    const auto warmStart = Clock::now();
+    const auto warmStart = SteadyClock::now();
     DashboardData data = awaitTask(reads.loader.loadDashboardData(owner.workspaceId), std::chrono::minutes(5));
     std::printf(
         "warm-up %.0f ms: %d units, due this month %lld, overdue %lld, %lld attention items, %lld recent payments\n",
@@ -211,7 +212,7 @@ void runBenchmark(const char* self, int tenancies)
         const std::vector<DirectReads::Timed> alone = direct.run(sameReads);
         std::size_t next = 0;
         auto timed = [&](const char* what, auto task) {
-            const auto start = Clock::now();
+            const auto start = SteadyClock::now();
             const double processorStart = Bench::threadProcessorMs();
             const auto rows = awaitTask(std::move(task), std::chrono::minutes(5));
             const double ms = millisecondsSince(start);
@@ -236,7 +237,7 @@ void runBenchmark(const char* self, int tenancies)
     std::vector<double> processorMs;
     std::vector<double> directMs;
     for (int i = 0; i < kRuns; ++i) {
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         const double processorStart = Bench::threadProcessorMs();
         data = awaitTask(reads.loader.loadDashboardData(owner.workspaceId), std::chrono::minutes(5));
         loadMs.push_back(millisecondsSince(start));
@@ -266,6 +267,7 @@ int main(int argc, char** argv)
 {
     Bench::startLikeTheProgram();
     QCoreApplication app(argc, argv);
+    const ClockOverride clock = ClockOverride::frozenAt(kNow);
     if (argc == 4 && std::string(argv[1]) == "--first-load") {
         try {
             return firstLoadOfNewProcess(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

@@ -33,7 +33,7 @@
 
 #include <stdexcept>
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
@@ -54,12 +54,12 @@ constexpr std::chrono::minutes kSettleTimeout(10);
 class TimedSaveDialogs : public FileDialogs {
 public:
     QString folder;
-    std::optional<Clock::time_point> askedAt;
+    std::optional<SteadyClock::time_point> askedAt;
     QString lastPath;
 
     QCoro::Task<std::optional<QString>> chooseSaveFile(QWidget*, QString suggestedName) override
     {
-        askedAt = Clock::now();
+        askedAt = SteadyClock::now();
         lastPath = folder + QLatin1Char('/') + suggestedName;
         std::optional<QString> chosen = lastPath;
         co_return chosen;
@@ -124,9 +124,9 @@ void PageVisits::failOnErrorShown() const
 
 PageVisits::Milliseconds PageVisits::timeUntilSettled(const std::function<void()>& action)
 {
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     action();
-    std::optional<Clock::time_point> quietSince;
+    std::optional<SteadyClock::time_point> quietSince;
     while (true) {
         pump(1);
         if (busy()) {
@@ -135,12 +135,12 @@ PageVisits::Milliseconds PageVisits::timeUntilSettled(const std::function<void()
             // Laid out and painted before the moment counts: the rows are on the screen then.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             m_window->repaint();
-            quietSince = Clock::now();
-        } else if (Clock::now() - *quietSince >= std::chrono::milliseconds(kQuietMs)) {
+            quietSince = SteadyClock::now();
+        } else if (SteadyClock::now() - *quietSince >= std::chrono::milliseconds(kQuietMs)) {
             failOnErrorShown();
             return *quietSince - start;
         }
-        if (Clock::now() - start > kSettleTimeout)
+        if (SteadyClock::now() - start > kSettleTimeout)
             fail(QStringLiteral("The window did not settle: %1 requests in flight.")
                      .arg(HttpTransport::requestsInFlight()));
     }
@@ -219,7 +219,7 @@ PageVisits::Export PageVisits::runUntil(const std::function<void()>& press,
 {
     m_dialogs->askedAt.reset();
     Export result;
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     press();
     std::optional<bool> saved;
     while (!(saved = outcome())) {
@@ -228,13 +228,13 @@ PageVisits::Export PageVisits::runUntil(const std::function<void()>& press,
             const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[:…]")));
             const QString stage = end < 0 ? text : text.left(end);
             if (!stage.isEmpty() && (result.stages.empty() || result.stages.back().first != stage))
-                result.stages.emplace_back(stage, Clock::now() - start);
+                result.stages.emplace_back(stage, SteadyClock::now() - start);
         }
         pump(1);
-        if (Clock::now() - start > kSettleTimeout)
+        if (SteadyClock::now() - start > kSettleTimeout)
             fail(QStringLiteral("The export did not end."));
     }
-    result.untilSaved = Clock::now() - start;
+    result.untilSaved = SteadyClock::now() - start;
     if (m_dialogs->askedAt)
         result.untilSaveDialog = *m_dialogs->askedAt - start;
     result.saved = *saved;

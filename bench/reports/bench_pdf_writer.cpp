@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     int pages = 0;
     qsizetype size = 0;
     for (int run = 0; run < runs; ++run) {
-        const auto start = Bench::Clock::now();
+        const auto start = Bench::SteadyClock::now();
         const double processorStart = Bench::threadProcessorMs();
         PdfReportWriter writer(dataset);
         while (!writer.finished())

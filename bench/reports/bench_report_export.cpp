@@ -35,9 +35,9 @@
 #include <string>
 #include <vector>
 
-using Bench::Clock;
 using Bench::median;
 using Bench::millisecondsSince;
+using Bench::SteadyClock;
 
 namespace {
 
@@ -95,7 +95,7 @@ void runBenchmark(const char* self, int tenancies)
     std::vector<double> processorMs;
     qsizetype rowCount = 0;
     for (int i = 0; i < kRuns; ++i) {
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         const double processorStart = processorMilliseconds();
         rowCount = rentChargesDataset(client).rows().size();
         readMs.push_back(millisecondsSince(start));
@@ -113,7 +113,7 @@ void runBenchmark(const char* self, int tenancies)
             std::vector<double> processorMs;
             qsizetype size = 0;
             for (int i = 0; i < kRuns; ++i) {
-                const auto start = Clock::now();
+                const auto start = SteadyClock::now();
                 const double processorStart = processorMilliseconds();
                 size = format.write(dataset).size();
                 writeMs.push_back(millisecondsSince(start));
@@ -170,7 +170,7 @@ int generateInNewProcess(const std::string& formatName, const QString& email)
         // from what is resident then.
         rentChargesDataset(*client);
         Bench::resetPeakResident();
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         {
             const FreedHeapMemoryReleaser releaser;
             const ReportDataset dataset = rentChargesDataset(*client);

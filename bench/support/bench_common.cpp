@@ -48,9 +48,9 @@ int tenanciesArgument(int argc, char** argv)
 
 } // namespace
 
-double millisecondsSince(Clock::time_point start)
+double millisecondsSince(SteadyClock::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
 double median(std::vector<double> values)
@@ -166,7 +166,7 @@ SeededWorkspace seedWorkspace(const QString& name, int tenancies)
     if (!seed.open(QIODevice::ReadOnly | QIODevice::Text))
         throw std::runtime_error("cannot read the seed script");
     SeededWorkspace workspace{LedgerSeed::ownerWithWorkspace(name)};
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     LiveClient::runSql(QString::fromUtf8(seed.readAll()),
                        {{QStringLiteral("ws"), workspace.owner.workspaceId},
                         {QStringLiteral("tenancies"), QString::number(tenancies)}},

@@ -15,11 +15,11 @@ class SupabaseClient;
 // --tenancies argument, the seeded workspace, timing and memory figures.
 namespace Bench {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kDefaultTenancies = 2000;
 
-double millisecondsSince(Clock::time_point start);
+double millisecondsSince(SteadyClock::time_point start);
 // The processor time the calling thread has used since it started, in milliseconds: beside a
 // wall-clock figure, how much of it the program's own thread spent working rather than waiting.
 double threadProcessorMs();

@@ -19,6 +19,7 @@ state_dir=$(dirname "$env_file")
 state_file="$state_dir/state"
 rate_limit=${ULMORA_TEST_EMAIL_RATE_LIMIT:-1}
 max_rows=${ULMORA_TEST_MAX_ROWS:-1000} # the hosted default; a benchmark may raise it
+sql_test_database=ulmora_sql_tests
 
 stop_backend() {
     [[ -f "$state_file" ]] || return 0
@@ -57,11 +58,15 @@ port_of() { # name ; echoes the port once the service answers
 }
 
 # A stopped cluster with every SQL file and pgTAP applied, kept in the build folder and copied
-# for each run; it is made again when a SQL file (or PostgreSQL) changes.
+# for each run; it is made again when a SQL file (or PostgreSQL) changes. Besides the database the
+# services use it holds a copy of it for the SQL tests alone, so that those see only their own rows
+# and their schema changes (made inside transactions they roll back) never lock a table that a
+# live test is using: the two kinds run in any order and side by side.
 ensure_template() {
     local key
     key=$({
         "$ULMORA_PG_BIN/postgres" --version
+        echo "databases: postgres $sql_test_database"
         find "$ULMORA_ROOT/backend/local" "$ULMORA_ROOT/backend/schema" -maxdepth 1 -name '*.sql' 2>/dev/null |
             LC_ALL=C sort | xargs -r sha256sum
     } | sha256sum | cut -c1-16)
@@ -76,7 +81,9 @@ ensure_template() {
     ulmora_cluster_start "$work/data" 5432 "" "$work/postgres.log" fsync=off synchronous_commit=off \
         full_page_writes=off
     if ! ulmora_apply_sql_files "$work/data" 5432 "$ULMORA_ROOT" ||
-        ! ulmora_cluster_psql "$work/data" 5432 -c "create extension if not exists pgtap" >/dev/null; then
+        ! ulmora_cluster_psql "$work/data" 5432 -c "create extension if not exists pgtap" >/dev/null ||
+        ! ulmora_cluster_psql "$work/data" 5432 -d template1 \
+            -c "create database $sql_test_database template postgres" >/dev/null; then
         ulmora_cluster_stop "$work/data" immediate
         rm -rf "$work"
         return 1
@@ -143,7 +150,7 @@ sql-tests)
         echo "no SQL tests"
         exit 0
     fi
-    pg_prove --host "$tmp/data" --port 5432 --username postgres --dbname postgres "${files[@]}"
+    pg_prove --host "$tmp/data" --port 5432 --username postgres --dbname "$sql_test_database" "${files[@]}"
     ;;
 pause-database)
     # shellcheck disable=SC1090

@@ -3,7 +3,7 @@
 #include "app/theme/app_theme.h"
 #include "core/widgets/accessibility.h"
 #include "features/auth/presentation/auth_gate.h"
-#include "platform/documents/pdf_fonts.h"
+#include "platform/documents/bundled_fonts.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
@@ -72,14 +72,14 @@ bool UlmoraApp::loadBundledFonts()
 {
     static const bool loaded = [] {
         try {
-            const PdfFonts fonts = PdfFonts::load();
+            const QStringList scriptFamilies = BundledFonts::registerScriptFacesWithQt();
             // Names in the scripts of India are shown in the same bundled faces as in the documents:
             // the window's own face first, then each script's face for the letters it lacks.
             QFont font = QGuiApplication::font();
             QStringList families = font.families();
             if (families.isEmpty())
                 families.append(font.family());
-            for (const QString& family : fonts.scriptFamilies()) {
+            for (const QString& family : scriptFamilies) {
                 if (!families.contains(family))
                     families.append(family);
             }

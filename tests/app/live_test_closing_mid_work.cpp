@@ -54,6 +54,7 @@
 #include "features/utilities/presentation/utility_charge_form_dialog.h"
 #include "features/utilities/presentation/utility_config_form_dialog.h"
 #include "features/utilities/presentation/utility_submit_handlers.h"
+#include "platform/clock/clock.h"
 #include "platform/files/file_dialogs.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
@@ -79,6 +80,7 @@
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
 #include "support/local_backend.h"
+#include "support/program_clock.h"
 #include "support/work_waits.h"
 
 #include <QApplication>
@@ -97,9 +99,10 @@ namespace {
 using WorkWaits::noWorkLeft;
 using WorkWaits::waitUntil;
 
+// The program's clock stands on the back end's business day (initTestCase).
 QDate monthStart(int monthsBack)
 {
-    const QDate today = std::min(LedgerSeed::businessToday(), QDate::currentDate());
+    const QDate today = Clock::today();
     return QDate(today.year(), today.month(), 1).addMonths(-monthsBack);
 }
 
@@ -157,6 +160,7 @@ private:
     QTemporaryDir m_folder;
     Seeds m_seeds;
     QHash<QString, QList<QByteArray>> m_loadRequests;
+    std::optional<ClockOverride> m_clock;
 
     Navigator* navigator() const { return m_window->navigator(); }
 
@@ -202,6 +206,7 @@ private Q_SLOTS:
         m_files->answer = m_folder.filePath(QStringLiteral("export.bin"));
         m_proxy = std::make_unique<FaultProxy>(QUrl(LocalBackend::url()));
         awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(m_proxy->url())));
+        m_clock.emplace(ProgramClock::onBusinessDay());
         seed();
         m_auth = std::make_unique<SupabaseAuthRepository>(SupabaseInitializer::client());
         QString newcomer;
@@ -224,6 +229,7 @@ private Q_SLOTS:
         m_newcomerAuth.reset();
         m_newcomer.reset();
         FileDialogs::setCurrent(nullptr);
+        m_clock.reset();
     }
 
     void cleanup()

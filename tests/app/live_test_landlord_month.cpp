@@ -40,6 +40,7 @@
 #include "features/utilities/presentation/unit_utilities_screen.h"
 #include "features/utilities/presentation/utility_charge_form_dialog.h"
 #include "features/utilities/presentation/utility_config_form_dialog.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/confirm_dialog.h"
 
 #include "support/backup_fixtures.h"
@@ -65,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(m_folder.isValid());
         FileDialogs::setCurrent(m_dialogs);
         m_today = LedgerSeed::businessToday();
-        QCOMPARE(QDate::currentDate(), m_today);
+        QCOMPARE(Clock::today(), m_today);
         m_first = Terms{m_today.addMonths(-3), 1735000, std::nullopt};
         m_second = Terms{m_today.addMonths(-2), 1234500, 1};
         m_clock.start();

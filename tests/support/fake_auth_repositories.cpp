@@ -15,6 +15,7 @@ namespace {
 QCoro::Task<FakeCall::Answer> awaitAnswer(std::shared_ptr<FakeCall> call)
 {
     std::optional<FakeCall::Answer> answer = co_await call->answer;
+    call->delivered = true;
     if (!answer) {
         throw std::runtime_error("the fake call was cancelled");
     }

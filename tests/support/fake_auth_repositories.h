@@ -30,6 +30,9 @@ struct FakeCall {
     QString operation;
     QStringList arguments;
     Completer<Answer> answer;
+    // The caller has the answer and has done with it what it does at once: a test waits for this,
+    // not for a time, before it looks at what the answer changed (or left alone).
+    bool delivered = false;
 
     void succeed(Answer value = Answer()) { answer.complete(std::move(value)); }
     void fail(std::exception_ptr error) { answer.complete(Answer{std::move(error), {}, {}}); }

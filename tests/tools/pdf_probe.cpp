@@ -1,5 +1,5 @@
 // Reads a PDF file with poppler and prints what the tests check of it as JSON:
-//   {"title":..,"fonts":[{"name":..,"embedded":..}],"pages":[{"width":..,"height":..,"text":..,
+//   {"title":..,"fonts":[{"name":..,"embedded":..,"subset":..}],"pages":[{"width":..,"height":..,"text":..,
 //    "words":[{"text":..,"x":..,"y":..,"w":..,"h":..,"chars":[[x,y,w,h],..]}],"image":..}]}
 // With --render DPI, each page's "image" is the page drawn at DPI dots per inch, as a PNG in base64.
 // It runs as a process of its own, apart from the program's code: poppler's own classes share
@@ -38,8 +38,9 @@ int main(int argc, char** argv)
     }
     QJsonArray fonts;
     for (const Poppler::FontInfo& font : pdf->fonts())
-        fonts.append(
-            QJsonObject{{QStringLiteral("name"), font.name()}, {QStringLiteral("embedded"), font.isEmbedded()}});
+        fonts.append(QJsonObject{{QStringLiteral("name"), font.name()},
+                                 {QStringLiteral("embedded"), font.isEmbedded()},
+                                 {QStringLiteral("subset"), font.isSubset()}});
     QJsonArray pages;
     for (int index = 0; index < pdf->numPages(); ++index) {
         std::unique_ptr<Poppler::Page> page = pdf->page(index);

@@ -19,6 +19,7 @@
 #include "core/widgets/spinner.h"
 #include "core/widgets/text_button.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/app_dialog.h"
 #include "platform/ui/bottom_sheet.h"
@@ -254,8 +255,7 @@ public:
         amount->setHint(QStringLiteral("Amount (₹)"));
         amount->setInputAction(InputAction::next);
         dialog->contentLayout()->addWidget(amount);
-        auto* date =
-            new DatePickerField(QStringLiteral("Payment date"), QDate(2026, 3, 5), {}, {}, QDate::currentDate());
+        auto* date = new DatePickerField(QStringLiteral("Payment date"), QDate(2026, 3, 5), {}, {}, Clock::today());
         date->setOnChanged([date](QDate d) { date->setDate(d); });
         dialog->contentLayout()->addWidget(date);
         auto* note = new AppTextField;

@@ -2,8 +2,10 @@
 // states at 1280, 900 and 536 pixels wide (800 tall) and writes a picture of each, named by page,
 // state and width, with what the window rules find wrong in it.
 //
-//   ulmora_tour --url URL --key KEY --out DIR [--only REGEX] [--stay]
+//   ulmora_tour --url URL --key KEY --out DIR [--only REGEX] [--stay] [--shift-days N]
 //
+// --shift-days runs the program's clock N days after the wall clock (before it when negative), to
+// see the pages of a machine whose day is not the back end's business day.
 // --stay leaves the window in the last state until it is closed, for a look with an accessibility
 // tool (Accerciser, or AT-SPI from a script; run with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1).
 //
@@ -13,6 +15,7 @@
 #include "app/ulmora_app.h"
 #include "backend_gate.h"
 #include "core/widgets/spinner.h"
+#include "platform/clock/clock.h"
 #include "platform/supabase/supabase_client_options.h"
 #include "platform/ui/route.h"
 #include "production/supabase/supabase_initializer.h"
@@ -31,6 +34,7 @@
 #include <QTextStream>
 
 #include <exception>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -48,7 +52,10 @@ int main(int argc, char** argv)
                                         QStringLiteral("REGEX"));
     const QCommandLineOption stayOption(QStringLiteral("stay"),
                                         QStringLiteral("Leave the window open in the last state."));
-    parser.addOptions({urlOption, keyOption, outOption, onlyOption, stayOption});
+    const QCommandLineOption shiftOption(QStringLiteral("shift-days"),
+                                         QStringLiteral("Run the program's clock this many days off the wall clock."),
+                                         QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({urlOption, keyOption, outOption, onlyOption, stayOption, shiftOption});
     parser.process(app);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -62,6 +69,15 @@ int main(int argc, char** argv)
         return 2;
     }
     const QRegularExpression only(parser.value(onlyOption));
+    bool shiftRead = false;
+    const int shiftDays = parser.value(shiftOption).toInt(&shiftRead);
+    if (!shiftRead) {
+        err << "--shift-days needs a whole number of days.\n";
+        return 2;
+    }
+    std::optional<ClockOverride> clock;
+    if (shiftDays != 0)
+        clock.emplace(ClockOverride::shiftedByDays(shiftDays));
 
     // Pictures that do not depend on when they were taken.
     Spinner::setAnimationsEnabled(false);
@@ -79,7 +95,7 @@ int main(int argc, char** argv)
 
         out << "Seeding the tour's workspaces…\n";
         out.flush();
-        TourStage stage(seedTourWorkspaces(QDate::currentDate()), gate);
+        TourStage stage(seedTourWorkspaces(Clock::today()), gate);
         for (const TourState& state : tourStates()) {
             if (!only.match(state.name()).hasMatch())
                 continue;

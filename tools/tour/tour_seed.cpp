@@ -1,5 +1,6 @@
 #include "tour_seed.h"
 
+#include "platform/clock/clock.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "production/supabase/repositories/supabase_late_fee_repository.h"
@@ -115,7 +116,7 @@ public:
                 break;
             const QDateTime paidAt(charges[i].dueDate.addDays(1).startOfDay().addSecs(11 * 3600));
             done(m_payments.recordPaymentWithAllocations(
-                m_ws, tenancyId, amount, methods[i % 3], std::min(paidAt, QDateTime::currentDateTime()),
+                m_ws, tenancyId, amount, methods[i % 3], std::min(paidAt, Clock::now()),
                 i == 0 ? std::optional<QString>(QStringLiteral("UPI ref 4471 2290 1183")) : std::nullopt,
                 {{PayableChargeType::rent, charges[i].id, amount}}));
         }

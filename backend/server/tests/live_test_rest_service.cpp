@@ -793,6 +793,8 @@ private slots:
         QCOMPARE(none.body, std::string("[]"));
     }
 
+    // The short-lived service's tokens last 2 seconds; what the token says is read rather than its
+    // end waited for. The same claims past their expiry are refused, before it accepted.
     void expiredSessionTokenIsRefused()
     {
         ServiceClient shortLived("SUPABASE_URL_SHORT_TOKEN");
@@ -803,10 +805,23 @@ private slots:
         const auto session = shortLived.post("/auth/v1/token?grant_type=password",
                                              json{{"email", email}, {"password", "secret1"}}.dump());
         QCOMPARE(session.json()["expires_in"].get<int>(), 2);
+        const std::string token = session.json()["access_token"].get<std::string>();
+        const std::size_t first = token.find('.');
+        const std::size_t second = token.find('.', first + 1);
+        std::string payload;
+        QVERIFY(ulmora::backend::crypto::base64UrlDecode(token.substr(first + 1, second - first - 1), payload));
+        nlohmann::ordered_json claims = nlohmann::ordered_json::parse(payload);
+        const std::int64_t issuedAt = claims["iat"].get<std::int64_t>();
+        QCOMPARE(claims["exp"].get<std::int64_t>(), issuedAt + 2);
+        QCOMPARE(session.json()["expires_at"].get<std::int64_t>(), issuedAt + 2);
+
+        claims["exp"] = issuedAt + 3600;
+        ServiceClient valid;
+        valid.setBearer(signToken(claims));
+        QCOMPARE(valid.get(path(owners(), "select=id")).status, 200);
+        claims["exp"] = issuedAt - 1;
         ServiceClient client;
-        client.setBearer(session.json()["access_token"].get<std::string>());
-        QCOMPARE(client.get(path(owners(), "select=id")).status, 200);
-        QTest::qWait(3100);
+        client.setBearer(signToken(claims));
         const auto reply = client.get(path(owners(), "select=id"));
         QCOMPARE(reply.status, 401);
         QCOMPARE(reply.json()["message"].get<std::string>(), std::string("JWT expired"));

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -12,22 +13,24 @@ struct ClockSetting {
     qint64 offsetDays = 0;
 };
 
-std::optional<ClockSetting>& setting()
+// The overrides alive, oldest first; the last one is in force.
+std::vector<ClockSetting>& settings()
 {
-    static std::optional<ClockSetting> value;
-    return value;
+    static std::vector<ClockSetting> stack;
+    return stack;
 }
 
 } // namespace
 
 QDateTime Clock::now()
 {
-    const std::optional<ClockSetting>& current = setting();
-    if (!current)
+    const std::vector<ClockSetting>& stack = settings();
+    if (stack.empty())
         return QDateTime::currentDateTime();
-    if (current->frozen)
-        return *current->frozen;
-    return QDateTime::currentDateTime().addDays(current->offsetDays);
+    const ClockSetting& current = stack.back();
+    if (current.frozen)
+        return *current.frozen;
+    return QDateTime::currentDateTime().addDays(current.offsetDays);
 }
 
 QDate Clock::today()
@@ -42,26 +45,34 @@ QDateTime Clock::nowUtc()
 
 ClockOverride ClockOverride::frozenAt(const QDateTime& localNow)
 {
-    Q_ASSERT(!setting());
-    setting() = ClockSetting{localNow.toLocalTime(), 0};
-    return ClockOverride();
+    Q_ASSERT(localNow.isValid());
+    settings().push_back(ClockSetting{localNow.toLocalTime(), 0});
+    return ClockOverride(settings().size() - 1);
 }
 
 ClockOverride ClockOverride::shiftedByDays(int days)
 {
-    Q_ASSERT(!setting());
-    setting() = ClockSetting{std::nullopt, days};
-    return ClockOverride();
+    settings().push_back(ClockSetting{std::nullopt, days});
+    return ClockOverride(settings().size() - 1);
+}
+
+ClockOverride::ClockOverride(std::size_t depth)
+    : m_depth(depth)
+{
 }
 
 ClockOverride::ClockOverride(ClockOverride&& other) noexcept
-    : m_active(other.m_active)
+    : m_depth(other.m_depth)
+    , m_active(other.m_active)
 {
     other.m_active = false;
 }
 
 ClockOverride::~ClockOverride()
 {
-    if (m_active)
-        setting().reset();
+    if (!m_active)
+        return;
+    // An override made after this one and still alive would outlive the setting it replaced.
+    Q_ASSERT(settings().size() == m_depth + 1);
+    settings().resize(m_depth);
 }

@@ -1,12 +1,24 @@
 #pragma once
 
+#include "platform/clock/clock.h"
+
 #include <QDate>
 #include <QDateTime>
 
+#include <cstddef>
+
 // The program's "now" and "today". Pages, dialogs, rules and documents ask here rather than the
 // wall clock, so that the program's day can be set (a test runs a page a day behind or ahead of
-// the back end's business day). Dates are the local calendar dates of the machine's time zone,
-// as every date the program shows or sends is.
+// the back end's business day).
+//
+// Dates are the local calendar dates of the machine's time zone, as every date the program shows or
+// sends is. The back end judges what has fallen due by its own business day (the landlord's zone),
+// which a machine elsewhere may see a day earlier or later; the program does not guess it. Where the
+// back end refuses a date as lying in the future, it accepts every date that is today somewhere, so
+// the day this clock gives is never refused.
+//
+// The session's token times are not read here: they are the authentication service's and are
+// compared with the real time (SupabaseClientOptions::secondsSinceEpoch).
 class Clock {
 public:
     Clock() = delete;
@@ -19,8 +31,9 @@ public:
     static QDateTime nowUtc();
 };
 
-// Sets the program's clock while it lives, then gives the wall clock back. Only tests and tools
-// make one; at most one lives at a time.
+// Sets the program's clock while it lives, then gives back the clock as it was before (the wall
+// clock, or an override made earlier that still lives). Only tests and tools make one. Overrides
+// may nest; they end in the reverse order of their making.
 class ClockOverride {
 public:
     // The clock stands still at a local date and time.
@@ -35,6 +48,9 @@ public:
     ~ClockOverride();
 
 private:
-    ClockOverride() = default;
+    explicit ClockOverride(std::size_t depth);
+
+    // How many overrides lived before this one; none once moved from.
+    std::size_t m_depth;
     bool m_active = true;
 };

@@ -1,53 +1,73 @@
 #pragma once
 
-#include <QFont>
+#include "platform/documents/bundled_fonts.h"
+
 #include <QList>
 #include <QString>
-#include <QStringList>
-#include <QTextLayout>
+
+#include <cairo.h>
+#include <hb.h>
 
 #include <memory>
+#include <vector>
 
-// The faces every PDF document is set in, all from the application's resources: Noto Sans Regular
-// and Bold, and for the letters Noto Sans lacks, the Noto Sans faces of the scripts of India
-// (Devanagari, Bengali, Gurmukhi, Gujarati, Oriya, Tamil, Telugu, Kannada, Malayalam) in the same two
-// weights. No other face is ever used: a letter that none of them has shows as Noto Sans's empty box,
-// whatever fonts the machine has. The font files are read anew at each load; a file that is missing or
-// that Qt cannot read is an error.
+// One bundled face as documents use it: HarfBuzz shapes text in it, cairo draws and embeds it.
+struct PdfFace {
+    QString postScriptName;
+    hb_font_t* shaping = nullptr; // at a scale of one unit per font unit
+    cairo_font_face_t* drawing = nullptr;
+    hb_set_t* letters = nullptr; // the characters its character map has
+    qreal unitsPerEm = 1000;
+    qreal ascender = 0;  // font units above the baseline
+    qreal descender = 0; // font units below the baseline
+    // A glyph that draws nothing and takes no room (that of a zero-width character), 0 when it has none.
+    quint32 invisibleGlyph = 0;
+
+    bool has(char32_t letter) const { return hb_set_has(letters, letter); }
+};
+
+// A document face at a size: the weight picks Noto Sans Regular or Bold, and with it the script
+// faces of the same weight.
+struct PdfFont {
+    BundledFonts::Weight weight = BundledFonts::Weight::regular;
+    qreal pointSize = 10;
+
+    static PdfFont regular(qreal pointSize) { return {BundledFonts::Weight::regular, pointSize}; }
+    static PdfFont bold(qreal pointSize) { return {BundledFonts::Weight::bold, pointSize}; }
+    bool operator==(const PdfFont&) const = default;
+};
+
+// The faces every PDF document is set in, all from the application's resources (BundledFonts): Noto
+// Sans, and the Noto Sans faces of the scripts of India for the text in those scripts. No other face is
+// ever used, whatever fonts the machine has; a letter that none of them has is drawn as Noto Sans's
+// empty box. The files are read anew at each load; faces of the same bytes are set up once per process.
 class PdfFonts {
 public:
-    // Reads the regular and then the bold face, then the script faces; throws std::runtime_error
-    // naming the file that could not be loaded.
+    // A stretch of text set in one face and shaped as one script.
+    struct Run {
+        qsizetype start = 0; // in UTF-16 units
+        qsizetype length = 0;
+        int face = 0;
+        hb_script_t script = HB_SCRIPT_LATIN;
+    };
+
+    // Reads the regular and bold faces, then the script faces; throws std::runtime_error naming the
+    // file that could not be loaded.
     static PdfFonts load();
 
-    // The regular or bold face at `pointSize`. Such a font never falls back to another face by itself.
-    QFont regular(qreal pointSize) const;
-    QFont bold(qreal pointSize) const;
+    // Face 0 is Noto Sans; faces 1 to 9 are those of BundledFonts::scripts(), in order.
+    int faceCount() const;
+    const PdfFace& face(int index, BundledFonts::Weight weight) const;
 
-    // For text set in `font` (one of regular() and bold()): the runs of letters its face lacks, each in
-    // the first script face of the same weight and size that has them, as the formats of a QTextLayout.
-    // A combining mark or a joiner stays in the face of the letter before it. Empty when the face has
-    // every letter of `text`.
-    QList<QTextLayout::FormatRange> fallbackFormats(const QString& text, const QFont& font) const;
-
-    // The script faces' families, in the order in which they are tried.
-    const QStringList& scriptFamilies() const { return m_scriptFamilies; }
-
-    static constexpr const char* kRegularPath = ":/fonts/NotoSans-Regular.ttf";
-    static constexpr const char* kBoldPath = ":/fonts/NotoSans-Bold.ttf";
-    // The scripts of the fallback faces, in fallback order; each has ":/fonts/NotoSans<Script>-Regular.ttf"
-    // and "-Bold.ttf".
-    static const QStringList& scripts();
+    // The text cut into runs by script, each in the face that has its letters: a script of India in its
+    // own face, everything else in Noto Sans. Spaces, digits and signs that every script uses stay in
+    // the run around them, marks and joiners always with the letter before; a letter its run's face
+    // lacks goes to the first face that has it.
+    QList<Run> runs(const QString& text, BundledFonts::Weight weight) const;
 
 private:
-    struct Coverage;
+    struct Faces;
+    explicit PdfFonts(std::shared_ptr<const Faces> faces);
 
-    PdfFonts(QString regularFamily, QString boldFamily, QStringList scriptFamilies,
-             std::shared_ptr<const Coverage> coverage);
-    static QFont face(const QString& family, bool bold, qreal pointSize);
-
-    QString m_regularFamily;
-    QString m_boldFamily;
-    QStringList m_scriptFamilies;
-    std::shared_ptr<const Coverage> m_coverage;
+    std::shared_ptr<const Faces> m_faces;
 };

@@ -19,11 +19,6 @@ constexpr qint64 kRefreshMarginSeconds = 60;
 // refresh whose answer was lost is taken again at once, before that grace runs out.
 constexpr int kRefreshTries = 3;
 
-qint64 nowSeconds()
-{
-    return QDateTime::currentSecsSinceEpoch();
-}
-
 // The service refused the refresh token itself (not a lost connection, a server fault or a limit).
 bool isRefusal(const AuthError& error)
 {
@@ -33,12 +28,13 @@ bool isRefusal(const AuthError& error)
 } // namespace
 
 SupabaseAuth::SupabaseAuth(HttpTransport& transport, QUrl baseUrl, QString publishableKey, SessionStore& store,
-                           QObject* parent)
+                           std::function<qint64()> secondsSinceEpoch, QObject* parent)
     : QObject(parent)
     , m_transport(transport)
     , m_baseUrl(std::move(baseUrl))
     , m_publishableKey(std::move(publishableKey))
     , m_store(store)
+    , m_secondsSinceEpoch(std::move(secondsSinceEpoch))
 {
 }
 
@@ -49,6 +45,11 @@ std::optional<AuthUser> SupabaseAuth::currentUser() const
     if (!m_session)
         return std::nullopt;
     return m_session->user;
+}
+
+qint64 SupabaseAuth::nowSeconds() const
+{
+    return m_secondsSinceEpoch ? m_secondsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
 }
 
 bool SupabaseAuth::isExpiring(const AuthSession& session) const

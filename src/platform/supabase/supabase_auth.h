@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,8 +32,9 @@ struct SignUpResult {
 class SupabaseAuth : public QObject {
     Q_OBJECT
 public:
+    // `secondsSinceEpoch` tells the time by which the token's expiry is judged; empty: the real time.
     SupabaseAuth(HttpTransport& transport, QUrl baseUrl, QString publishableKey, SessionStore& store,
-                 QObject* parent = nullptr);
+                 std::function<qint64()> secondsSinceEpoch = {}, QObject* parent = nullptr);
     ~SupabaseAuth() override;
 
     // Restores a stored session (refreshing it when its access token has run out) and publishes
@@ -82,11 +84,13 @@ private:
     QCoro::Task<void> adopt(AuthSession session, AuthChangeEvent event);
     QCoro::Task<void> drop();
     bool isExpiring(const AuthSession& session) const;
+    qint64 nowSeconds() const;
 
     HttpTransport& m_transport;
     QUrl m_baseUrl;
     QString m_publishableKey;
     SessionStore& m_store;
+    std::function<qint64()> m_secondsSinceEpoch;
     AuthStateStream m_stream;
     std::optional<AuthSession> m_session;
     quint64 m_sessionGeneration = 0;

@@ -45,7 +45,8 @@ SupabaseClient::SupabaseClient(SupabaseClientOptions options)
         m_options.preferencesFile = SessionStore::defaultPreferencesFile();
     m_store = std::make_unique<SessionStore>(m_options.sessionStorageKey, m_options.preferencesFile,
                                              m_options.credentialStoreTimeout);
-    m_auth = std::make_unique<SupabaseAuth>(m_transport, m_options.url, m_options.publishableKey, *m_store);
+    m_auth = std::make_unique<SupabaseAuth>(m_transport, m_options.url, m_options.publishableKey, *m_store,
+                                            m_options.secondsSinceEpoch);
 }
 
 SupabaseClient::~SupabaseClient()

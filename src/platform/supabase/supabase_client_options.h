@@ -3,7 +3,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <QtGlobal>
+
 #include <chrono>
+#include <functional>
 
 // How a SupabaseClient reaches its back end and keeps its session.
 struct SupabaseClientOptions {
@@ -22,4 +25,9 @@ struct SupabaseClientOptions {
     int maxUrlLength = 6000;
     // A transfer that stalls this long counts as a lost connection.
     std::chrono::milliseconds transferTimeout{60000};
+
+    // The time, in seconds since 1970, that the session's token expiry is judged by; empty: the
+    // real time. The expiry is the service's own moment, so it is never the program's clock, which
+    // a test may set a day off. A test sets this to reach a token's last minute without waiting.
+    std::function<qint64()> secondsSinceEpoch;
 };

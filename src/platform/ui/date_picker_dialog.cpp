@@ -2,6 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "core/widgets/icons.h"
+#include "platform/clock/clock.h"
 
 #include <QCalendarWidget>
 #include <QLocale>
@@ -19,7 +20,7 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidg
     if (m_last < m_first) {
         m_last = m_first;
     }
-    const QDate start = initial.isValid() ? initial : QDate::currentDate();
+    const QDate start = initial.isValid() ? initial : Clock::today();
     m_calendar->setObjectName(QStringLiteral("datePickerCalendar"));
     m_calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     m_calendar->setFirstDayOfWeek(Qt::Sunday);

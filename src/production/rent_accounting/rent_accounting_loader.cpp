@@ -1,6 +1,7 @@
 #include "production/rent_accounting/rent_accounting_loader.h"
 
 #include "core/utils/settled_task.h"
+#include "platform/clock/clock.h"
 #include "production/rent_accounting/rent_accounting_calculator.h"
 #include "production/repositories/payment_allocation_repository.h"
 #include "production/repositories/payment_repository.h"
@@ -14,21 +15,19 @@
 
 RentAccountingLoader::RentAccountingLoader(PropertyRepository& properties, TenantRepository& tenants,
                                            TenancyRepository& tenancies, RentChargeRepository& rentCharges,
-                                           PaymentAllocationRepository& allocations, PaymentRepository& payments,
-                                           Clock clock)
+                                           PaymentAllocationRepository& allocations, PaymentRepository& payments)
     : m_properties(properties)
     , m_tenants(tenants)
     , m_tenancies(tenancies)
     , m_rentCharges(rentCharges)
     , m_allocations(allocations)
     , m_payments(payments)
-    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
 {
 }
 
 QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString workspaceId)
 {
-    const QDateTime now = m_clock();
+    const QDateTime now = Clock::now();
 
     // Every read goes out at once. The allocations are all of the workspace's: the charges they
     // would be picked by are on their way too, and the calculator passes over those of charges it
@@ -73,7 +72,7 @@ QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString works
 QCoro::Task<PropertyRentSummaries> RentAccountingLoader::loadPropertySummaries(QList<QString> propertyIds,
                                                                                QString workspaceId)
 {
-    const QDateTime now = m_clock();
+    const QDateTime now = Clock::now();
 
     // As for the dashboard, the workspace's allocations are read beside the charges; only those of
     // this month's charges of active tenancies enter the sums.

@@ -3,13 +3,10 @@
 #include "features/dashboard/domain/dashboard_data.h"
 #include "features/properties/domain/property_rent_summary.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 
 #include <QCoro/QCoroTask>
-
-#include <functional>
 
 class PaymentAllocationRepository;
 class PaymentRepository;
@@ -19,16 +16,13 @@ class TenancyRepository;
 class TenantRepository;
 
 // Gathers the rows behind the dashboard and the property cards, its requests side by side, and
-// hands them to RentAccountingCalculator at one moment "now", read once per load from the clock.
-// The repositories must outlive the loader. A repository's failure passes out unchanged.
+// hands them to RentAccountingCalculator at one moment "now", read once per load from the program's
+// clock. The repositories must outlive the loader. A repository's failure passes out unchanged.
 class RentAccountingLoader {
 public:
-    using Clock = std::function<QDateTime()>;
-
-    // `clock` gives the local time; the system clock when none is given.
     RentAccountingLoader(PropertyRepository& properties, TenantRepository& tenants, TenancyRepository& tenancies,
                          RentChargeRepository& rentCharges, PaymentAllocationRepository& allocations,
-                         PaymentRepository& payments, Clock clock = {});
+                         PaymentRepository& payments);
 
     QCoro::Task<DashboardData> loadDashboardData(QString workspaceId);
     // The current month's rent of each given property, in the given order.
@@ -41,5 +35,4 @@ private:
     RentChargeRepository& m_rentCharges;
     PaymentAllocationRepository& m_allocations;
     PaymentRepository& m_payments;
-    Clock m_clock;
 };

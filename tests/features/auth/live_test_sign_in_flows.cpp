@@ -16,6 +16,7 @@
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/app_dialog.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/task_scope.h"
 #include "production/supabase/repositories/supabase_auth_repository.h"
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
@@ -194,8 +195,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(flow() && flow()->mode() == SignedOutFlow::Mode::signIn &&
                                      m_gate->phase() == AuthGate::Phase::signedOut,
                                  kTimeout);
-        // Give a stale workspace check time to answer: it must not open anything.
-        QTest::qWait(300);
+        // A stale workspace check answers too: it must not open anything.
+        QTRY_COMPARE_WITH_TIMEOUT(TaskScope::liveTaskCount(), 0, kTimeout);
         QCOMPARE(m_gate->phase(), AuthGate::Phase::signedOut);
         QVERIFY(!m_phases.contains(AuthGate::Phase::ready));
         QVERIFY(!m_phases.contains(AuthGate::Phase::needsWorkspace));

@@ -248,7 +248,7 @@ private Q_SLOTS:
         Page* rentPage = shell->currentPage();
         f.auth->publishSignedIn(QStringLiteral("user-1"), AuthChangeEvent::tokenRefreshed);
         f.auth->publishSignedIn(QStringLiteral("user-1"), AuthChangeEvent::userUpdated);
-        QTest::qWait(20);
+        // The stream tells the gate at once; a new check would have been asked for by now.
         QCOMPARE(f.gate->phase(), AuthGate::Phase::ready);
         QCOMPARE(f.shell(), shell);
         QCOMPARE(shell->selected(), AppDestinationId::rent);
@@ -264,7 +264,7 @@ private Q_SLOTS:
         f.auth->publishSignedOut();
         QTRY_COMPARE(f.gate->phase(), AuthGate::Phase::signedOut);
         f.answerCheck(0, kWorkspace);
-        QTest::qWait(20);
+        QTRY_VERIFY(f.workspaces->calls.at(0)->delivered);
         QCOMPARE(f.gate->phase(), AuthGate::Phase::signedOut);
         QVERIFY(qobject_cast<SignedOutFlow*>(f.gate->currentPage()));
         QVERIFY(!f.phases.contains(AuthGate::Phase::ready));
@@ -278,7 +278,7 @@ private Q_SLOTS:
         f.auth->publishSignedIn(QStringLiteral("user-2"));
         QTRY_COMPARE(f.workspaces->calls.size(), 2);
         f.answerCheck(0, std::nullopt); // the first user's answer
-        QTest::qWait(20);
+        QTRY_VERIFY(f.workspaces->calls.at(0)->delivered);
         QCOMPARE(f.gate->phase(), AuthGate::Phase::checkingWorkspace);
         f.answerCheck(1, kWorkspace);
         QTRY_COMPARE(f.gate->phase(), AuthGate::Phase::ready);
@@ -344,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(f.gate->phase(), AuthGate::Phase::checkingWorkspace);
         // The check may answer before the reset's sign-out: it is held, not shown.
         f.answerCheck(0, kWorkspace);
-        QTest::qWait(20);
+        QTRY_VERIFY(f.workspaces->calls.at(0)->delivered);
         QCOMPARE(f.gate->phase(), AuthGate::Phase::checkingWorkspace);
         f.auth->publishSignedOut();
         QTRY_COMPARE(f.gate->phase(), AuthGate::Phase::signedOut);
@@ -355,7 +355,8 @@ private Q_SLOTS:
         AuthBanner* banner = flow->currentPage()->frame()->banner();
         QVERIFY(qobject_cast<AuthInfoBanner*>(banner));
         QCOMPARE(banner->message(), QString::fromUtf8(SignedOutFlow::kPasswordUpdatedNotice));
-        QTest::qWait(20);
+        // What the settled reset queued for the gate has run.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(f.gate->phase(), AuthGate::Phase::signedOut);
         QVERIFY(!f.phases.contains(AuthGate::Phase::ready));
     }
@@ -378,7 +379,7 @@ private Q_SLOTS:
         f.auth->publishSignedIn();
         QTRY_COMPARE(f.workspaces->calls.size(), 1);
         f.answerCheck(0, kWorkspace);
-        QTest::qWait(20);
+        QTRY_VERIFY(f.workspaces->calls.at(0)->delivered);
         QCOMPARE(f.gate->phase(), AuthGate::Phase::checkingWorkspace);
         f.auth->calls.at(1)->fail(std::make_exception_ptr(std::runtime_error("sign-out failed")));
         QTRY_COMPARE(f.gate->phase(), AuthGate::Phase::ready);

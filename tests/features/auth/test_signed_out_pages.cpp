@@ -361,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(!link(flow.currentPage(), "backToSignInLink")->isEnabled());
         Route::markNotShown(&flow);
         auth.calls.at(0)->succeed();
-        QTest::qWait(20);
+        QTRY_VERIFY(auth.calls.at(0)->delivered);
         QCOMPARE(flow.mode(), SignedOutFlow::Mode::forgotPassword);
     }
 

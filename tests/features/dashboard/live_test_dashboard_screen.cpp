@@ -14,6 +14,7 @@
 #include "features/dashboard/presentation/recent_payment_row.h"
 #include "features/dashboard/presentation/unit_status_card.h"
 #include "features/utilities/presentation/meter_reading_queue_screen.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
 #include "production/supabase/repositories/supabase_payment_repository.h"
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
@@ -21,7 +22,9 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_shared_session.h"
+#include "support/program_clock.h"
 
+#include <QLocale>
 #include <QTest>
 
 namespace {
@@ -60,13 +63,13 @@ private Q_SLOTS:
         SupabaseClient& client = SupabaseInitializer::client();
         SupabaseRentChargeRepository rentCharges(client);
         SupabasePaymentRepository payments(client);
-        const QDate firstOfMonth = QDate::currentDate().addDays(1 - QDate::currentDate().day());
+        const QDate firstOfMonth = Clock::today().addDays(1 - Clock::today().day());
         // Last month unpaid; this month 10,000.00 due and 7,500.50 paid.
         awaitTask(rentCharges.createRentCharge(ws, asha.tenancyId, 500000, firstOfMonth.addMonths(-1)));
         const RentCharge march = awaitTask(rentCharges.createRentCharge(ws, asha.tenancyId, 1000000, firstOfMonth));
-        awaitTask(payments.recordPaymentWithAllocations(
-            ws, asha.tenancyId, 750050, PaymentMethod::upi, QDateTime::currentDateTime(), {},
-            {PaymentAllocationLine{PayableChargeType::rent, march.id, 750050}}));
+        awaitTask(
+            payments.recordPaymentWithAllocations(ws, asha.tenancyId, 750050, PaymentMethod::upi, Clock::now(), {},
+                                                  {PaymentAllocationLine{PayableChargeType::rent, march.id, 750050}}));
 
         UlmoraApp window;
         auto* page = new DashboardScreen;
@@ -122,6 +125,52 @@ private Q_SLOTS:
         QCOMPARE(attention[0]->item().tenantName, QStringLiteral("Asha Rao"));
         QTest::mouseClick(attention[0], Qt::LeftButton);
         QCOMPARE(ShellNavigationIntent::destination().value(), std::optional<AppDestinationId>(AppDestinationId::rent));
+    }
+
+    // A machine in another time zone sees the business day a day earlier or later: the days
+    // overdue and the day of a payment are counted from the program's own day.
+    void countsDaysFromTheProgramsDay_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("overdue");   // rent due three days before the business day
+        QTest::addColumn<bool>("paidTomorrow"); // a payment of the business day
+        QTest::newRow("a day behind") << -1 << QStringLiteral("2 days overdue") << true;
+        QTest::newRow("a day ahead") << 1 << QStringLiteral("4 days overdue") << false;
+    }
+    void countsDaysFromTheProgramsDay()
+    {
+        QFETCH(int, days);
+        QFETCH(QString, overdue);
+        QFETCH(bool, paidTomorrow);
+        const LiveSharedSession::Owner owner =
+            LiveSharedSession::signInNewOwner(QStringLiteral("dashboard-day-%1").arg(days + 1));
+        const QString ws = owner.workspaceId;
+        const QDate businessDay = LedgerSeed::businessToday();
+        const LedgerSeed::Tenancy asha = LedgerSeed::addTenancy(ws, businessDay.addMonths(-2), 1000000);
+        SupabaseClient& client = SupabaseInitializer::client();
+        SupabaseRentChargeRepository rentCharges(client);
+        SupabasePaymentRepository payments(client);
+        awaitTask(rentCharges.createRentCharge(ws, asha.tenancyId, 500000, businessDay.addDays(-3)));
+        const RentCharge older =
+            awaitTask(rentCharges.createRentCharge(ws, asha.tenancyId, 300000, businessDay.addDays(-10)));
+        awaitTask(payments.recordPaymentWithAllocations(
+            ws, asha.tenancyId, 300000, PaymentMethod::cash, QDateTime(businessDay, QTime(9, 0)), {},
+            {PaymentAllocationLine{PayableChargeType::rent, older.id, 300000}}));
+
+        const ClockOverride clock = ProgramClock::onBusinessDay(days);
+        UlmoraApp window;
+        auto* page = new DashboardScreen;
+        window.setHome(page);
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(page->status(), DashboardScreen::LoadStatus::loaded, kTimeout);
+        const QList<AttentionItemRow*> attention = page->dashboard()->findChildren<AttentionItemRow*>();
+        QCOMPARE(attention.size(), 1);
+        QCOMPARE(attention[0]->item().label, overdue);
+        const QList<RecentPaymentRow*> paymentRows = page->dashboard()->findChildren<RecentPaymentRow*>();
+        QCOMPARE(paymentRows.size(), 1);
+        QCOMPARE(paymentRows[0]->shownWhen(),
+                 paidTomorrow ? QLocale(QLocale::English).toString(businessDay, QStringLiteral("d MMM yyyy"))
+                              : QStringLiteral("Yesterday"));
     }
 
     void meterReadingsOpenOverTheDashboardWithoutAReload()

@@ -5,6 +5,7 @@
 #include "app/ulmora_app.h"
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/rent/presentation/rent_screen.h"
+#include "platform/clock/clock.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "production/rent_accounting/rent_accounting_calculator.h"
@@ -165,8 +166,8 @@ private Q_SLOTS:
             chargeIds << charge.id;
         const QList<PaymentAllocation> allocated =
             awaitTask(allocations.getAllocationsForRentCharges(m_owner.workspaceId, chargeIds));
-        const QList<TenancyRentBreakdown> expected = RentAccountingCalculator::computeTenancyBreakdowns(
-            allocated, QDateTime::currentDateTime(), charges, tenantRows);
+        const QList<TenancyRentBreakdown> expected =
+            RentAccountingCalculator::computeTenancyBreakdowns(allocated, Clock::now(), charges, tenantRows);
         QCOMPARE(expected.size(), kTenancies);
         compareBreakdowns(page->breakdowns(), expected);
     }

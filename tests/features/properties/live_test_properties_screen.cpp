@@ -15,6 +15,7 @@
 #include "features/properties/presentation/properties_summary_strip.h"
 #include "features/properties/presentation/property_card.h"
 #include "features/properties/presentation/property_form_dialog.h"
+#include "platform/clock/clock.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/confirm_dialog.h"
 #include "platform/ui/navigator.h"
@@ -166,12 +167,12 @@ private Q_SLOTS:
         SupabaseClient& client = SupabaseInitializer::client();
         SupabaseRentChargeRepository rentCharges(client);
         SupabasePaymentRepository payments(client);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         const RentCharge charge =
             awaitTask(rentCharges.createRentCharge(ws, lake.tenancyId, 1000000, QDate(today.year(), today.month(), 1)));
-        awaitTask(payments.recordPaymentWithAllocations(
-            ws, lake.tenancyId, 750050, PaymentMethod::upi, QDateTime::currentDateTime(), {},
-            {PaymentAllocationLine{PayableChargeType::rent, charge.id, 750050}}));
+        awaitTask(
+            payments.recordPaymentWithAllocations(ws, lake.tenancyId, 750050, PaymentMethod::upi, Clock::now(), {},
+                                                  {PaymentAllocationLine{PayableChargeType::rent, charge.id, 750050}}));
 
         Window window;
         QTRY_COMPARE_WITH_TIMEOUT(window.page->status(), PropertiesScreen::LoadStatus::loaded, kLoadTimeout);

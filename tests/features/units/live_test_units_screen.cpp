@@ -25,6 +25,7 @@
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "features/utilities/presentation/quick_meter_reading_screen.h"
 #include "features/utilities/presentation/unit_utilities_screen.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/confirm_dialog.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/popup_menu_button.h"
@@ -98,8 +99,8 @@ struct Seed {
     QString tenant(const QString& name) { return awaitTask(tenants.createTenant(name, std::nullopt, workspaceId)).id; }
     QString occupy(const QString& unitId, const QString& tenantId)
     {
-        return awaitTask(tenancies.startTenancy(unitId, tenantId, QDate::currentDate().addMonths(-2), 1200000,
-                                                std::nullopt, workspaceId))
+        return awaitTask(tenancies.startTenancy(unitId, tenantId, Clock::today().addMonths(-2), 1200000, std::nullopt,
+                                                workspaceId))
             .id;
     }
 };
@@ -173,7 +174,7 @@ void endOnTheInitialDate(TenancyDetailsDialog* details)
 // The first day of the month `monthsBack` months before this one.
 QDate monthStart(int monthsBack)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     return QDate(today.year(), today.month(), 1).addMonths(-monthsBack);
 }
 
@@ -377,7 +378,7 @@ private Q_SLOTS:
         auto* details = w.top<TenancyDetailsDialog>();
         QCOMPARE(details->findChild<QLabel*>(QStringLiteral("tenancyTenantName"))->text(), QStringLiteral("Zara Khan"));
         button(details, "endTenancyButton")->click();
-        QCOMPARE(details->moveOutField()->firstDate(), QDate::currentDate());
+        QCOMPARE(details->moveOutField()->firstDate(), Clock::today());
         button(details, "confirmEndButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(rowOf(page, QStringLiteral("101")) &&
                                      rowOf(page, QStringLiteral("101"))->unit().occupancy ==
@@ -430,7 +431,7 @@ private Q_SLOTS:
                                  kTimeout);
         const std::optional<Tenancy> ended = awaitTask(seed.tenancies.getTenancy(tenancyId));
         QCOMPARE(ended->state, TenancyState::ended);
-        QCOMPARE(ended->endDate, std::optional<QDate>(QDate::currentDate()));
+        QCOMPARE(ended->endDate, std::optional<QDate>(Clock::today()));
     }
 
     // A tenancy that holds a deposit is not ended plainly: the dialog says what is held and leads to
@@ -444,7 +445,7 @@ private Q_SLOTS:
         SupabaseSecurityDepositRepository deposits{SupabaseInitializer::client()};
         const SecurityDeposit deposit = awaitTask(deposits.createDeposit(seed.workspaceId, unit, tenancyId, 500000));
         awaitTask(deposits.addTransaction(seed.workspaceId, deposit.id, SecurityDepositTransactionType::received,
-                                          500000, QDate::currentDate().addMonths(-2), std::nullopt));
+                                          500000, Clock::today().addMonths(-2), std::nullopt));
         Window w;
         w.open();
         UnitsScreen* page = w.page;

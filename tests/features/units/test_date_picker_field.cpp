@@ -104,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(w.picker());
         QTest::mouseClick(w.picker()->findChild<QWidget*>(QStringLiteral("datePickerCancel")), Qt::LeftButton);
         QTRY_VERIFY(!w.picker());
-        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents(); // the picker's answer reaches the field
         QCOMPARE(picks, 0);
     }
 
@@ -134,7 +134,7 @@ private Q_SLOTS:
         raw->dismiss();
         QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("datePickerOk")), Qt::LeftButton);
         QTRY_VERIFY(!raw && !picker);
-        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents(); // the picker's answer reaches the field
         QCOMPARE(picks, 0);
     }
 };

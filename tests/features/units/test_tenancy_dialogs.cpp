@@ -7,6 +7,7 @@
 #include "features/units/presentation/tenancy_details_dialog.h"
 #include "features/units/presentation/tenancy_form_dialog.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/date_picker_dialog.h"
 #include "production/repositories/tenancy_failure.h"
 #include "support/dialog_test_kit.h"
@@ -210,8 +211,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->rentField()->text(), QStringLiteral("12000"));
         QCOMPARE(dialog->tenantBox()->entryCount(), 2);
         QCOMPARE(dialog->tenantBox()->currentId(), std::nullopt);
-        QCOMPARE(dialog->startDateField()->date(), QDate::currentDate());
-        QCOMPARE(dialog->startDateField()->lastDate(), QDate::currentDate());
+        QCOMPARE(dialog->startDateField()->date(), Clock::today());
+        QCOMPARE(dialog->startDateField()->lastDate(), Clock::today());
         QCOMPARE(dialog->startDateField()->firstDate(), QDate(2000, 1, 1));
 
         choose(dialog->tenantBox(), 1);
@@ -223,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(calls.inputs[0].tenantId, QStringLiteral("t-2"));
         QCOMPARE(calls.inputs[0].agreedRentMinorUnits, 9500);
         QCOMPARE(calls.inputs[0].dueDay, std::nullopt);
-        QCOMPARE(calls.inputs[0].startDate.date(), QDate::currentDate());
+        QCOMPARE(calls.inputs[0].startDate.date(), Clock::today());
     }
 
     void fieldRules_data()
@@ -286,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->dueDayField()->errorText(),
                  dueDayError ? QStringLiteral("Enter a day between 1 and 31") : QString());
         if (anyError) {
-            QTest::qWait(20);
+            QVERIFY(!dialog->isSubmitting());
             QVERIFY(calls.inputs.isEmpty());
             QVERIFY(!outcome->arrived);
             return;
@@ -432,7 +433,7 @@ private Q_SLOTS:
         unit.tenantFullName = tenantName;
         unit.monthlyRent = 125000;
         dialogkit::DialogWindow window;
-        dialogkit::collect(TenancyDetailsDialog::show(window.home, {}, tenancyFrom(QDate::currentDate()), unit));
+        dialogkit::collect(TenancyDetailsDialog::show(window.home, {}, tenancyFrom(Clock::today()), unit));
         auto* dialog = window.top<TenancyDetailsDialog>();
         QCOMPARE(dialog->title(), QStringLiteral("Current tenancy"));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("tenancyTenantName"))->text(), shown);
@@ -446,7 +447,7 @@ private Q_SLOTS:
     {
         dialogkit::DialogWindow window;
         EndCalls calls;
-        const QDate start = QDate::currentDate();
+        const QDate start = Clock::today();
         EndOutcome outcome = dialogkit::collect(TenancyDetailsDialog::show(
             window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, tenancyFrom(start), vacantUnit()));
         auto* dialog = window.top<TenancyDetailsDialog>();
@@ -514,12 +515,12 @@ private Q_SLOTS:
         EndCalls calls;
         EndOutcome outcome = dialogkit::collect(TenancyDetailsDialog::show(
             window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); },
-            tenancyFrom(QDate::currentDate().addDays(1)), vacantUnit()));
+            tenancyFrom(Clock::today().addDays(1)), vacantUnit()));
         auto* dialog = window.top<TenancyDetailsDialog>();
         dialog->setConfirming(true);
         dialog->findChild<AppButton*>(QStringLiteral("confirmEndButton"))->click();
         QCOMPARE(dialog->formError()->text(), QStringLiteral("End date cannot be before the start date."));
-        QTest::qWait(20);
+        QVERIFY(!dialog->isSubmitting());
         QVERIFY(calls.dates.isEmpty());
         QVERIFY(!outcome->arrived);
     }

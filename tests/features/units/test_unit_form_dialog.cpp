@@ -99,7 +99,7 @@ private Q_SLOTS:
         QTest::keyClick(dialog->rentField()->lineEdit(), Qt::Key_Return);
         if (sent < 0) {
             QCOMPARE(dialog->rentField()->errorText(), QStringLiteral("Enter a valid monthly rent"));
-            QTest::qWait(20);
+            QVERIFY(!dialog->isSubmitting());
             QVERIFY(calls.inputs.isEmpty());
             return;
         }
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->labelField()->errorText(), QStringLiteral("Enter a unit name or number"));
         QCOMPARE(dialog->rentField()->errorText(), QStringLiteral("Enter a valid monthly rent"));
         QCOMPARE(dialog->propertyBox()->errorText(), QStringLiteral("Choose a property"));
-        QTest::qWait(20);
+        QVERIFY(!dialog->isSubmitting());
         QVERIFY(calls.inputs.isEmpty());
 
         dialog->propertyBox()->comboBox()->setCurrentIndex(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_text_field.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
 #include "platform/ui/snack_bar_host.h"
@@ -23,7 +24,7 @@
 // The first day of the month `monthsBack` months before this one.
 inline QDate monthStart(int monthsBack)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     return QDate(today.year(), today.month(), 1).addMonths(-monthsBack);
 }
 

@@ -271,30 +271,45 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ConnectionError, awaitTask(client.rpc(QStringLiteral("f"), Json::object())));
     }
 
-    // Access tokens of this back end live 2 seconds.
+    // The access token is refreshed in the last minute of its life, before a request goes out with
+    // it; reads started together share one refresh, for the service's refresh token works once. The
+    // client is told the time of that minute rather than made to wait for it.
     void tokenRefreshedBeforeItExpires()
     {
-        auto client = LiveClient::signedInClient(QStringLiteral("client.short"), nullptr, LiveClient::shortTokenUrl());
+        QString email;
+        LiveClient::signedInClient(QStringLiteral("client.refresh"), &email);
+        qint64 now = QDateTime::currentSecsSinceEpoch();
+        SupabaseClientOptions options = LiveClient::options();
+        options.secondsSinceEpoch = [&now] { return now; };
+        SupabaseClient client(options);
+        awaitTask(client.start());
+        awaitTask(client.auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
         QObject context;
         std::vector<AuthChangeEvent> events;
-        const AuthStateSubscription subscription = client->auth().stateChanges().subscribe(
+        const AuthStateSubscription subscription = client.auth().stateChanges().subscribe(
             &context, [&events](const AuthStateEvent& event) { events.push_back(event.event); });
-        QTest::qWait(20);
+        QTRY_VERIFY(!events.empty()); // the current state, told to every new listener
         events.clear();
-        const QString firstToken = client->auth().currentSession()->accessToken;
 
-        for (int round = 0; round < 2; ++round) {
-            QTest::qWait(1300); // inside the last second of the token's life
-            // Reads started together share one refresh: the refresh token works once.
+        // Each refresh hands out a new refresh token (an access token made within the same second
+        // may read as the last one).
+        QStringList tokens{client.auth().currentSession()->refreshToken};
+        for (int round = 1; round <= 2; ++round) {
+            // Long before the expiry nothing is refreshed.
+            now = client.auth().currentSession()->expiresAt - 3000;
+            awaitTask(workspaceRows(client));
+            QCOMPARE(countEvents(events, AuthChangeEvent::tokenRefreshed), round - 1);
+
+            now = client.auth().currentSession()->expiresAt - 30;
             std::vector<QCoro::Task<Json>> reads;
             for (int i = 0; i < 4; ++i)
-                reads.push_back(workspaceRows(*client));
+                reads.push_back(workspaceRows(client));
             for (auto& read : reads)
                 awaitTask(std::move(read));
-            QCOMPARE(countEvents(events, AuthChangeEvent::tokenRefreshed), round + 1);
+            QCOMPARE(countEvents(events, AuthChangeEvent::tokenRefreshed), round);
+            QVERIFY(!tokens.contains(client.auth().currentSession()->refreshToken));
+            tokens << client.auth().currentSession()->refreshToken;
         }
-        QVERIFY(client->auth().currentSession().has_value());
-        QVERIFY(client->auth().currentSession()->accessToken != firstToken);
         QCOMPARE(countEvents(events, AuthChangeEvent::signedOut), 0);
     }
 

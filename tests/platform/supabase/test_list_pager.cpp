@@ -46,6 +46,17 @@ QStringList expectedIds(int count)
 
 enum class Change { none, growsOnce, growsEveryTry, countsButSendsNone, capShrinks };
 
+// What a read of `rows` rows may ask at most: about one request for each cap's worth of them, and a
+// few more (the first answer, a count at the end, the first row of each run read side by side);
+// twice that for a read that starts over. How the pager spends them is its own affair.
+int requestBound(int rows, int cap, int limit, bool startsOver)
+{
+    const int taken = limit > 0 ? std::min(rows, limit) : rows;
+    const int pages = cap > 0 ? std::max(1, (taken + cap - 1) / cap) : 1;
+    const int once = pages + pages / 4 + 2;
+    return startsOver ? 2 * once : once;
+}
+
 } // namespace
 
 class TestListPager : public QObject {
@@ -59,31 +70,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("limit"); // of the query's own; 0: none
         QTest::addColumn<int>("change");
         QTest::addColumn<int>("expectedRows");
-        QTest::addColumn<int>("expectedRequests");
         QTest::addColumn<bool>("startsOver");
-        QTest::newRow("no cap: one answer") << 10 << 0 << true << 0 << int(Change::none) << 10 << 1 << false;
+        QTest::newRow("no cap: one answer") << 10 << 0 << true << 0 << int(Change::none) << 10 << false;
         QTest::newRow("capped at 3, counted, and counted again at the end")
-            << 10 << 3 << true << 0 << int(Change::none) << 10 << 5 << false;
-        // 97 rows after the first answer: 4 runs of 24, 24, 24 and 25 rows, each after a row read
-        // at its start, so 1 + 3 + 33 pages + the count at the end.
-        QTest::newRow("a long list: runs side by side")
-            << 100 << 3 << true << 0 << int(Change::none) << 100 << 38 << false;
+            << 10 << 3 << true << 0 << int(Change::none) << 10 << false;
+        QTest::newRow("a long list: runs side by side") << 100 << 3 << true << 0 << int(Change::none) << 100 << false;
         QTest::newRow("a long list that grows during the read")
-            << 100 << 3 << true << 0 << int(Change::growsOnce) << 101 << -1 << true;
-        QTest::newRow("capped at exactly the length") << 3 << 3 << true << 0 << int(Change::none) << 3 << 1 << false;
-        QTest::newRow("capped at 1") << 5 << 1 << true << 0 << int(Change::none) << 5 << 6 << false;
-        QTest::newRow("empty list") << 0 << 3 << true << 0 << int(Change::none) << 0 << 1 << false;
+            << 100 << 3 << true << 0 << int(Change::growsOnce) << 101 << true;
+        QTest::newRow("capped at exactly the length") << 3 << 3 << true << 0 << int(Change::none) << 3 << false;
+        QTest::newRow("capped at 1") << 5 << 1 << true << 0 << int(Change::none) << 5 << false;
+        QTest::newRow("empty list") << 0 << 3 << true << 0 << int(Change::none) << 0 << false;
         QTest::newRow("not counted: read on until an empty page")
-            << 10 << 3 << false << 0 << int(Change::none) << 10 << 5 << false;
-        QTest::newRow("not counted, no cap") << 4 << 0 << false << 0 << int(Change::none) << 4 << 2 << false;
+            << 10 << 3 << false << 0 << int(Change::none) << 10 << false;
+        QTest::newRow("not counted, no cap") << 4 << 0 << false << 0 << int(Change::none) << 4 << false;
         QTest::newRow("a limit of its own under a smaller cap")
-            << 10 << 2 << true << 5 << int(Change::none) << 5 << 4 << false;
-        QTest::newRow("a limit of its own, not counted")
-            << 10 << 2 << false << 5 << int(Change::none) << 5 << 3 << false;
+            << 10 << 2 << true << 5 << int(Change::none) << 5 << false;
+        QTest::newRow("a limit of its own, not counted") << 10 << 2 << false << 5 << int(Change::none) << 5 << false;
         QTest::newRow("the list grows between two pages: read again")
-            << 10 << 3 << true << 0 << int(Change::growsOnce) << 11 << -1 << true;
+            << 10 << 3 << true << 0 << int(Change::growsOnce) << 11 << true;
         QTest::newRow("the cap shrinks during the read")
-            << 10 << 4 << true << 0 << int(Change::capShrinks) << 10 << 4 << false;
+            << 10 << 4 << true << 0 << int(Change::capShrinks) << 10 << false;
     }
     void everyRowWhateverTheCap()
     {
@@ -93,8 +99,9 @@ private Q_SLOTS:
         QFETCH(int, limit);
         QFETCH(int, change);
         QFETCH(int, expectedRows);
-        QFETCH(int, expectedRequests);
         QFETCH(bool, startsOver);
+        const int bound = requestBound(std::max(rows, expectedRows), change == int(Change::capShrinks) ? 3 : cap, limit,
+                                       change == int(Change::growsOnce));
         for (const bool streamed : {false, true}) {
             ScriptedListServer server;
             server.rows = rows;
@@ -130,8 +137,8 @@ private Q_SLOTS:
                 got = awaitTask(query.execute());
             }
             QCOMPARE(idsOf(got), expectedIds(expectedRows));
-            if (expectedRequests >= 0) // pages abandoned by a read that starts over may still arrive
-                QCOMPARE(int(server.requests.size()), expectedRequests);
+            QVERIFY2(server.requests.size() <= bound,
+                     qPrintable(QStringLiteral("%1 requests, at most %2").arg(server.requests.size()).arg(bound)));
             if (streamed)
                 QCOMPARE(restarts > 0, startsOver);
         }

@@ -1,6 +1,7 @@
 // The dashboard and property-card figures of a small known portfolio, read from the local back
 // end and judged at a fixed moment.
 
+#include "platform/clock/clock.h"
 #include "production/rent_accounting/rent_accounting_loader.h"
 #include "production/supabase/repositories/supabase_other_charge_repository.h"
 #include "production/supabase/repositories/supabase_payment_allocation_repository.h"
@@ -78,6 +79,7 @@ private Q_SLOTS:
 
     void dashboardFiguresOfThePortfolio()
     {
+        const ClockOverride clock = ClockOverride::frozenAt(kNow);
         const DashboardData data = awaitTask(loader().loadDashboardData(m_owner.workspaceId));
 
         const DashboardSummary& s = data.summary;
@@ -113,6 +115,7 @@ private Q_SLOTS:
 
     void propertySummariesOfThisMonth()
     {
+        const ClockOverride clock = ClockOverride::frozenAt(kNow);
         const QString unknown = LedgerSeed::unknownId();
         const PropertyRentSummaries summaries = awaitTask(loader().loadPropertySummaries(
             {m_ravi.propertyId, m_asha.propertyId, m_vacantPropertyId, unknown}, m_owner.workspaceId));
@@ -168,9 +171,8 @@ private Q_SLOTS:
             {PaymentAllocationLine{PayableChargeType::rent, scheduled.id, 1500000}}));
 
         // Judged on the 15th of that month: both charges are due in it, the part-period's overdue.
-        const QDateTime midMonth(lastMonth.addDays(14), QTime(12, 0));
-        RentAccountingLoader judged(properties, tenants, tenancies, rentCharges, allocations, payments,
-                                    [midMonth] { return midMonth; });
+        const ClockOverride midMonth = ClockOverride::frozenAt(QDateTime(lastMonth.addDays(14), QTime(12, 0)));
+        RentAccountingLoader judged(properties, tenants, tenancies, rentCharges, allocations, payments);
         const DashboardData data = awaitTask(judged.loadDashboardData(owner.workspaceId));
         QCOMPARE(data.summary.dueThisMonth, (part.amountMinorUnits + 1500000) / 100);
         QCOMPARE(data.summary.collectedThisMonth, 15000);
@@ -200,7 +202,7 @@ private:
     RentAccountingLoader loader()
     {
         return RentAccountingLoader(*m_properties, *m_tenants, *m_tenancies, *m_rentCharges, *m_allocations,
-                                    *m_payments, [] { return kNow; });
+                                    *m_payments);
     }
 
     LedgerSeed::Owner m_owner;

@@ -56,11 +56,6 @@ struct StateLog {
     }
 };
 
-void settle()
-{
-    QTest::qWait(20);
-}
-
 int closedPort()
 {
     QTcpServer server;
@@ -145,8 +140,7 @@ private Q_SLOTS:
         std::vector<AuthChangeEvent> raw;
         const AuthStateSubscription rawSubscription = client->auth().stateChanges().subscribe(
             &context, [&raw](const AuthStateEvent& event) { raw.push_back(event.event); });
-        settle();
-        QCOMPARE(log.statuses(), QList<AuthStatus>{AuthStatus::signedOut});
+        QTRY_COMPARE(log.statuses(), QList<AuthStatus>{AuthStatus::signedOut}); // told to every new listener
 
         awaitTask(repository.requestPasswordReset(email));
         QCOMPARE(failureOf(repository.requestPasswordReset(email)), kRateLimit); // a second e-mail at once
@@ -159,11 +153,10 @@ private Q_SLOTS:
         QVERIFY(!client->auth().currentSession().has_value());
 
         awaitTask(repository.confirmPasswordReset(code, email, QStringLiteral("new-password-1")));
-        settle();
         QVERIFY(!client->auth().currentSession().has_value());
         // The update announces a signed-in user before the final sign-out; the recovery is not told.
-        QCOMPARE(log.statuses(),
-                 (QList<AuthStatus>{AuthStatus::signedOut, AuthStatus::signedIn, AuthStatus::signedOut}));
+        QTRY_COMPARE(log.statuses(),
+                     (QList<AuthStatus>{AuthStatus::signedOut, AuthStatus::signedIn, AuthStatus::signedOut}));
         QCOMPARE(log.states[1].userId.value_or(QString()), userId);
         QVERIFY(std::find(raw.begin(), raw.end(), AuthChangeEvent::passwordRecovery) != raw.end());
 
@@ -210,8 +203,7 @@ private Q_SLOTS:
         SupabaseAuthRepository repository(secondRun);
         QObject context;
         StateLog log(repository, &context);
-        settle();
-        QCOMPARE(log.states.size(), std::size_t(1));
+        QTRY_COMPARE(log.states.size(), std::size_t(1));
         QCOMPARE(log.states[0].status, AuthStatus::signedIn);
         QCOMPARE(log.states[0].userId.value_or(QString()), userId);
 
@@ -223,8 +215,7 @@ private Q_SLOTS:
         QVERIFY(!thirdRun.auth().currentSession().has_value());
         SupabaseAuthRepository third(thirdRun);
         StateLog thirdLog(third, &context);
-        settle();
-        QCOMPARE(thirdLog.statuses(), QList<AuthStatus>{AuthStatus::signedOut});
+        QTRY_COMPARE(thirdLog.statuses(), QList<AuthStatus>{AuthStatus::signedOut});
     }
 
     void lostConnection()

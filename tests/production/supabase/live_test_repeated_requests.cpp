@@ -49,8 +49,21 @@ public:
         m_psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"),
                                               QStringLiteral("-d"), LocalBackend::databaseUrl()});
         QVERIFY(m_psql.waitForStarted());
-        m_psql.write(("begin;\n" + lockingSelect + ";\nselect 'held';\n").toUtf8());
-        QTRY_VERIFY_WITH_TIMEOUT((m_output += m_psql.readAllStandardOutput()).contains("held"), 20000);
+        m_psql.write(("begin;\n" + lockingSelect + ";\nselect 'held by ' || pg_backend_pid();\n").toUtf8());
+        QTRY_VERIFY_WITH_TIMEOUT((m_output += m_psql.readAllStandardOutput()).contains("held by "), 20000);
+        m_holder = QString::fromUtf8(m_output.mid(m_output.indexOf("held by ") + 8)).trimmed();
+    }
+    // Waits until `count` sessions wait for this lock, or for one that waits for it.
+    bool waitForWaiters(int count)
+    {
+        const QString waiters =
+            QStringLiteral(
+                "with recursive waiting(pid) as ("
+                " select a.pid from pg_stat_activity a where %1 = any(pg_blocking_pids(a.pid))"
+                " union select a.pid from pg_stat_activity a join waiting w on w.pid = any(pg_blocking_pids(a.pid)))"
+                " select count(*) from waiting")
+                .arg(m_holder);
+        return QTest::qWaitFor([&] { return LedgerSeed::sqlValue(waiters).toInt() >= count; }, 20000);
     }
     void release()
     {
@@ -62,6 +75,7 @@ public:
 private:
     QProcess m_psql;
     QByteArray m_output;
+    QString m_holder; // the locking session's process id
 };
 
 } // namespace
@@ -111,7 +125,7 @@ private Q_SLOTS:
                 QStringLiteral("select 1 from public.rent_charges where id = '%1' for update").arg(charge.id));
             QCoro::Task<Payment> ta = pay(first);
             QCoro::Task<Payment> tb = pay(other);
-            QTest::qWait(1500);
+            QVERIFY(lock.waitForWaiters(2));
             lock.release();
             a = awaitTask(std::move(ta));
             b = awaitTask(std::move(tb));
@@ -194,7 +208,7 @@ private Q_SLOTS:
                 QStringLiteral("select 1 from public.tenant_credits where id = '%1' for update").arg(creditId));
             QCoro::Task<TenantCreditTransaction> ta = refund(first);
             QCoro::Task<TenantCreditTransaction> tb = refund(other);
-            QTest::qWait(1500);
+            QVERIFY(lock.waitForWaiters(2));
             lock.release();
             a = awaitTask(std::move(ta));
             b = awaitTask(std::move(tb));

@@ -4,6 +4,7 @@
 #include "app/ulmora_app.h"
 #include "backend_gate.h"
 #include "core/widgets/spinner.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/route.h"
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
@@ -28,7 +29,7 @@ private Q_SLOTS:
         Spinner::setAnimationsEnabled(false);
         m_gate = std::make_unique<BackendGate>(QUrl(LiveClient::autoConfirmUrl()));
         awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(m_gate->url().toString())));
-        m_stage = std::make_unique<TourStage>(seedTourWorkspaces(QDate::currentDate()), *m_gate);
+        m_stage = std::make_unique<TourStage>(seedTourWorkspaces(Clock::today()), *m_gate);
     }
 
     void cleanupTestCase() { m_stage.reset(); }

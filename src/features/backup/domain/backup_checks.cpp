@@ -1,5 +1,6 @@
 #include "features/backup/domain/backup_checks.h"
 
+#include "platform/clock/clock.h"
 #include "platform/supabase/quick_json_reader.h"
 
 #include <QSet>
@@ -261,7 +262,7 @@ BackupValidationResult checkBackupFiles(const ordered_json& manifest, const orde
     const ordered_json* name = member(manifest, "workspace_name");
     if (name && name->is_string())
         summary.workspaceName = QString::fromStdString(name->get_ref<const std::string&>());
-    summary.generatedAt = QDateTime::currentDateTime();
+    summary.generatedAt = Clock::now();
     if (const ordered_json* generated = member(backup, "generated_at"); generated && generated->is_string()) {
         // A text with a zone keeps it (UTC for "Z"); an unreadable one leaves the current time.
         const QDateTime parsed =

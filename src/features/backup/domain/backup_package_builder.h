@@ -2,6 +2,7 @@
 
 #include "features/backup/domain/backup_csv_writer.h"
 #include "features/backup/domain/backup_flat_row.h"
+#include "platform/clock/clock.h"
 #include "platform/documents/zip_archive.h"
 #include "production/entities/workspace_backup_envelope.h"
 
@@ -34,8 +35,7 @@ struct BackupPackage {
 class BackupPackageWriter {
 public:
     // The file is named "Ulmora_Backup_<workspace>_<yyyymmdd_hhmmss>.zip" by the local time `now`.
-    BackupPackageWriter(WorkspaceBackupEnvelope envelope, QString workspaceName,
-                        QDateTime now = QDateTime::currentDateTime());
+    BackupPackageWriter(WorkspaceBackupEnvelope envelope, QString workspaceName, QDateTime now = Clock::now());
     ~BackupPackageWriter();
     BackupPackageWriter(const BackupPackageWriter&) = delete;
     BackupPackageWriter& operator=(const BackupPackageWriter&) = delete;
@@ -82,6 +82,6 @@ private:
 
 // The whole package at once. Throws std::runtime_error when the archive cannot be encoded.
 BackupPackage buildBackupPackage(WorkspaceBackupEnvelope envelope, const QString& workspaceName,
-                                 const QDateTime& now = QDateTime::currentDateTime());
+                                 const QDateTime& now = Clock::now());
 
 inline constexpr const char* kBackupZipFailedMessage = "Failed to encode the backup archive as a ZIP file.";

@@ -1,23 +1,22 @@
 #include "features/rent/generation/receipt_pdf_generator.h"
 
 #include "features/rent/domain/receipt_formatting.h"
+#include "features/reports/generation/pdf_glyph_runs.h"
 #include "features/reports/generation/pdf_text_block.h"
 #include "features/reports/generation/report_document.h"
+#include "platform/documents/pdf_canvas.h"
 #include "platform/documents/pdf_fonts.h"
 #include "production/meter_reading.h"
 
-#include <QBuffer>
-#include <QFontMetricsF>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-
-#include <stdexcept>
-
 namespace {
 
+// A4 portrait, in points.
+const QSizeF kPageSize(595.2756, 841.8898);
 constexpr qreal kMargin = 32.0;
+const PdfFont kLabelFont = PdfFont::regular(9);
+const PdfFont kPageNumberFont = PdfFont::regular(8);
+// Between the lowest element of a numbered page and its page number.
+constexpr qreal kPageNumberGap = 8.0;
 constexpr qreal kLabelValueGap = 2.0;
 const QColor kInk(0x21, 0x21, 0x21);
 const QColor kLabelGrey(0x61, 0x61, 0x61);
@@ -57,21 +56,24 @@ QString breakdownDetail(const PaymentDetailsLine& line)
     return QString();
 }
 
-// Lays the receipt out top to bottom on the pages of one writer. `m_y` is the top of the next
-// element in page coordinates (the margins already applied by the writer).
+// Lays the receipt out top to bottom, a page at a time. `m_y` is the top of the next element, from the
+// top of the page's content. Without a canvas it only works out where the pages break.
 class ReceiptLayout {
 public:
-    ReceiptLayout(QPdfWriter& writer, QPainter& painter, const PdfFonts& fonts)
-        : m_writer(writer)
-        , m_painter(painter)
+    // `pageCount` above 1 puts "Page N of M" at the foot of every page, below `bottom`.
+    ReceiptLayout(PdfCanvas* canvas, const PdfFonts& fonts, QSizeF content, qreal bottom, int pageCount)
+        : m_canvas(canvas)
         , m_fonts(fonts)
-        , m_width(writer.width())
-        , m_bottom(writer.height())
+        , m_width(content.width())
+        , m_contentHeight(content.height())
+        , m_bottom(bottom)
+        , m_pageCount(pageCount)
     {
     }
 
     const PdfFonts& fonts() const { return m_fonts; }
     qreal width() const { return m_width; }
+    int pages() const { return m_page + 1; }
 
     void space(qreal points) { m_y += points; }
 
@@ -79,53 +81,66 @@ public:
     void keepRoom(qreal height)
     {
         if (m_y > 0 && m_y + height > m_bottom) {
-            if (!m_writer.newPage())
-                throw std::runtime_error("The PDF writer could not start a new page.");
+            finishPage();
+            if (m_canvas)
+                m_canvas->newPage();
+            ++m_page;
             m_y = 0;
         }
     }
 
-    qreal textHeight(const QFont& font, const QString& text, qreal width) const
+    // Draws what the last page still holds.
+    void finishPage()
     {
-        if (text.isEmpty())
-            return QFontMetricsF(font, &m_writer).height();
-        return PdfTextBlock(m_fonts, text, font, width, &m_writer).height();
+        if (!m_canvas)
+            return;
+        if (m_pageCount > 1) {
+            const PdfTextBlock footer(m_fonts, QStringLiteral("Page %1 of %2").arg(m_page + 1).arg(m_pageCount),
+                                      kPageNumberFont, m_width, Qt::AlignRight);
+            footer.place(m_glyphs, QPointF(0, m_contentHeight - footer.height()), kInk);
+        }
+        m_glyphs.draw(*m_canvas);
     }
 
-    // Draws wrapped text at (x, y) within `width`; returns its height.
-    qreal drawText(const QFont& font, const QColor& colour, const QString& text, qreal x, qreal y, qreal width,
+    qreal textHeight(PdfFont font, const QString& text, qreal width) const
+    {
+        return PdfTextBlock(m_fonts, text, font, width).height();
+    }
+
+    qreal textWidth(PdfFont font, const QString& text) const { return PdfTextBlock::naturalWidth(m_fonts, text, font); }
+
+    // Sets wrapped text at (x, y) within `width`; returns its height.
+    qreal drawText(PdfFont font, const QColor& colour, const QString& text, qreal x, qreal y, qreal width,
                    Qt::Alignment alignment = Qt::AlignLeft)
     {
-        if (text.isEmpty())
-            return textHeight(font, text, width);
-        const PdfTextBlock block(m_fonts, text, font, width, &m_writer, alignment);
-        m_painter.setPen(colour);
-        block.draw(m_painter, QPointF(x, y));
+        const PdfTextBlock block(m_fonts, text, font, width, alignment);
+        if (m_canvas)
+            block.place(m_glyphs, QPointF(x, y), colour);
         return block.height();
     }
 
     // One block of text across the width.
-    void text(const QFont& font, const QColor& colour, const QString& text, Qt::Alignment alignment = Qt::AlignLeft)
+    void text(PdfFont font, const QColor& colour, const QString& text, Qt::Alignment alignment = Qt::AlignLeft)
     {
         keepRoom(textHeight(font, text, m_width));
         m_y += drawText(font, colour, text, 0, m_y, m_width, alignment);
     }
 
-    qreal labelledHeight(const QString& label, const QString& value, const QFont& valueFont, qreal width) const
+    qreal labelledHeight(const QString& label, const QString& value, PdfFont valueFont, qreal width) const
     {
-        return textHeight(m_fonts.regular(9), label, width) + kLabelValueGap + textHeight(valueFont, value, width);
+        return textHeight(kLabelFont, label, width) + kLabelValueGap + textHeight(valueFont, value, width);
     }
 
-    qreal drawLabelled(const QString& label, const QString& value, const QFont& valueFont, qreal x, qreal width)
+    qreal drawLabelled(const QString& label, const QString& value, PdfFont valueFont, qreal x, qreal width)
     {
-        qreal height = drawText(m_fonts.regular(9), kLabelGrey, label, x, m_y, width);
+        qreal height = drawText(kLabelFont, kLabelGrey, label, x, m_y, width);
         height += kLabelValueGap;
         height += drawText(valueFont, kInk, value, x, m_y + height, width);
         return height;
     }
 
     // A grey label over its value, across the width.
-    void labelled(const QString& label, const QString& value, const QFont& valueFont)
+    void labelled(const QString& label, const QString& value, PdfFont valueFont)
     {
         keepRoom(labelledHeight(label, value, valueFont, m_width));
         m_y += drawLabelled(label, value, valueFont, 0, m_width);
@@ -135,7 +150,7 @@ public:
     void twoColumns(const QString& leftLabel, const QString& leftValue, const QString& rightLabel,
                     const QString& rightValue)
     {
-        const QFont valueFont = m_fonts.regular(11);
+        const PdfFont valueFont = PdfFont::regular(11);
         const qreal column = m_width / 2;
         keepRoom(qMax(labelledHeight(leftLabel, leftValue, valueFont, column),
                       labelledHeight(rightLabel, rightValue, valueFont, column)));
@@ -147,59 +162,56 @@ public:
     void rule()
     {
         keepRoom(0.5);
-        m_painter.setPen(QPen(kRuleGrey, 0.5));
-        m_painter.drawLine(QPointF(0, m_y + 0.25), QPointF(m_width, m_y + 0.25));
+        if (m_canvas)
+            m_canvas->fillRect(QRectF(0, m_y, m_width, 0.5), kRuleGrey);
         m_y += 0.5;
     }
 
     // "Receipt No: ..." at the left, the status chip at the right, centred on each other.
     void receiptRow(const QString& receiptText, const QString& chipText, const ChipColors& chip)
     {
-        const QFont chipFont = m_fonts.bold(10);
-        const QFontMetricsF chipMetrics(chipFont, &m_writer);
-        const QSizeF chipSize(chipMetrics.horizontalAdvance(chipText) + 16, chipMetrics.height() + 6);
-        const QFont textFont = m_fonts.bold(11);
-        const qreal textWidth = qMax<qreal>(1, m_width - chipSize.width() - 12);
-        const qreal textHeight = this->textHeight(textFont, receiptText, textWidth);
-        const qreal rowHeight = qMax(textHeight, chipSize.height());
+        const PdfFont chipFont = PdfFont::bold(10);
+        const qreal chipTextWidth = textWidth(chipFont, chipText);
+        const qreal chipTextHeight = textHeight(chipFont, chipText, chipTextWidth + 1);
+        const QSizeF chipSize(chipTextWidth + 16, chipTextHeight + 6);
+        const PdfFont textFont = PdfFont::bold(11);
+        const qreal receiptWidth = qMax<qreal>(1, m_width - chipSize.width() - 12);
+        const qreal receiptHeight = textHeight(textFont, receiptText, receiptWidth);
+        const qreal rowHeight = qMax(receiptHeight, chipSize.height());
         keepRoom(rowHeight);
-        drawText(textFont, kInk, receiptText, 0, m_y + (rowHeight - textHeight) / 2, textWidth);
+        drawText(textFont, kInk, receiptText, 0, m_y + (rowHeight - receiptHeight) / 2, receiptWidth);
         const QRectF chipRect(QPointF(m_width - chipSize.width(), m_y + (rowHeight - chipSize.height()) / 2), chipSize);
-        m_painter.setPen(Qt::NoPen);
-        m_painter.setBrush(chip.fill);
-        m_painter.drawRoundedRect(chipRect, 4, 4);
-        m_painter.setBrush(Qt::NoBrush);
-        m_painter.setFont(chipFont);
-        m_painter.setPen(chip.text);
-        m_painter.drawText(chipRect, Qt::AlignCenter, chipText);
+        if (m_canvas)
+            m_canvas->fillRoundedRect(chipRect, 4, chip.fill);
+        drawText(chipFont, chip.text, chipText, chipRect.left() + 8, chipRect.top() + 3, chipTextWidth + 1);
         m_y += rowHeight;
     }
 
     // The title (and a grey detail under it) filling the width, the amount at the right; 8 points below.
     void breakdownLine(const QString& title, const QString& detail, const QString& amount)
     {
-        const QFont amountFont = m_fonts.bold(10);
-        const qreal amountWidth = QFontMetricsF(amountFont, &m_writer).horizontalAdvance(amount);
+        const PdfFont amountFont = PdfFont::bold(10);
+        const qreal amountWidth = textWidth(amountFont, amount) + 1;
         const qreal leftWidth = qMax<qreal>(1, m_width - amountWidth - 12);
-        const QFont titleFont = m_fonts.bold(10);
-        const QFont detailFont = m_fonts.regular(8);
+        const PdfFont titleFont = PdfFont::bold(10);
+        const PdfFont detailFont = PdfFont::regular(8);
         qreal leftHeight = textHeight(titleFont, title, leftWidth);
         if (!detail.isEmpty())
             leftHeight += textHeight(detailFont, detail, leftWidth);
-        const qreal height = qMax(leftHeight, textHeight(amountFont, amount, amountWidth + 1));
+        const qreal height = qMax(leftHeight, textHeight(amountFont, amount, amountWidth));
         keepRoom(height);
         qreal top = m_y;
         top += drawText(titleFont, kInk, title, 0, top, leftWidth);
         if (!detail.isEmpty())
             drawText(detailFont, kLabelGrey, detail, 0, top, leftWidth);
-        drawText(amountFont, kInk, amount, m_width - amountWidth - 1, m_y, amountWidth + 1, Qt::AlignRight);
+        drawText(amountFont, kInk, amount, m_width - amountWidth, m_y, amountWidth, Qt::AlignRight);
         m_y += height + 8;
     }
 
     qreal totalsRowHeight(const QString& label, const QString& amount, bool emphasised) const
     {
-        const QFont font = m_fonts.bold(emphasised ? 12 : 10);
-        const qreal amountWidth = QFontMetricsF(font, &m_writer).horizontalAdvance(amount) + 1;
+        const PdfFont font = PdfFont::bold(emphasised ? 12 : 10);
+        const qreal amountWidth = textWidth(font, amount) + 1;
         const qreal labelWidth = qMax<qreal>(1, m_width - amountWidth - 12);
         return qMax(textHeight(font, label, labelWidth), textHeight(font, amount, amountWidth)) + 4;
     }
@@ -207,8 +219,8 @@ public:
     // A label at the left end and an amount at the right end of one line, bold; 4 points below.
     void totalsRow(const QString& label, const QString& amount, bool emphasised)
     {
-        const QFont font = m_fonts.bold(emphasised ? 12 : 10);
-        const qreal amountWidth = QFontMetricsF(font, &m_writer).horizontalAdvance(amount) + 1;
+        const PdfFont font = PdfFont::bold(emphasised ? 12 : 10);
+        const qreal amountWidth = textWidth(font, amount) + 1;
         const qreal labelWidth = qMax<qreal>(1, m_width - amountWidth - 12);
         const qreal height = totalsRowHeight(label, amount, emphasised) - 4;
         keepRoom(height);
@@ -218,93 +230,98 @@ public:
     }
 
 private:
-    QPdfWriter& m_writer;
-    QPainter& m_painter;
+    PdfCanvas* m_canvas;
     const PdfFonts& m_fonts;
     qreal m_width;
+    qreal m_contentHeight;
     qreal m_bottom;
+    int m_pageCount;
+    int m_page = 0;
     qreal m_y = 0;
+    PdfGlyphRuns m_glyphs;
 };
+
+// The receipt from top to bottom; returns the number of pages it took.
+int layOutReceipt(ReceiptLayout& page, const PaymentDetailsData& data)
+{
+    const bool paid = data.remainingDueMinorUnits() < 1;
+    page.text(PdfFont::bold(16), kInk, QStringLiteral("Ulmora"));
+    page.space(2);
+    page.text(PdfFont::bold(20), kInk, QStringLiteral("PAYMENT RECEIPT"));
+    page.space(12);
+    page.receiptRow(QStringLiteral("Receipt No: ") + data.snapshot.receiptNumber,
+                    paid ? QStringLiteral("PAID") : QStringLiteral("PARTIAL"), paid ? kPaidChip : kPartialChip);
+    page.space(16);
+    page.rule();
+    page.space(8);
+    page.labelled(QStringLiteral("Tenant"), data.snapshot.tenantName, PdfFont::bold(11));
+    page.space(8);
+    page.twoColumns(QStringLiteral("Property"), data.snapshot.propertyName, QStringLiteral("Unit"),
+                    data.snapshot.unitLabel);
+    page.space(8);
+    const std::optional<BillingPeriod> period = data.commonPeriod();
+    page.labelled(QStringLiteral("Billing Period"),
+                  period ? formatBillingPeriod(*period) : QStringLiteral("Multiple billing periods"),
+                  PdfFont::regular(11));
+    page.space(8);
+    page.twoColumns(QStringLiteral("Paid On"), formatReceiptDate(data.payment.paidAt), QStringLiteral("Method"),
+                    receiptMethodLabel(data.payment.method));
+    page.space(16);
+    page.rule();
+    page.space(8);
+    page.text(PdfFont::bold(11), kInk, QStringLiteral("BREAKDOWN"));
+    page.space(8);
+    for (const PaymentDetailsLine& line : data.lines) {
+        page.breakdownLine(receiptLineLabel(line), breakdownDetail(line),
+                           ReportDocument::formatRupeeSymbol(line.allocatedMinorUnits));
+    }
+    // The closing block stays together: after a long breakdown it moves to the next page whole.
+    const QString footer = QStringLiteral("Generated by Ulmora");
+    const QList<std::pair<QString, QString>> totals = {
+        {QStringLiteral("TOTAL RECEIVED"), ReportDocument::formatRupeeSymbol(data.payment.amountMinorUnits)},
+        {QStringLiteral("UNALLOCATED / TENANT CREDIT"),
+         ReportDocument::formatRupeeSymbol(data.unallocatedMinorUnits())},
+        {QStringLiteral("REMAINING DUE"), ReportDocument::formatRupeeSymbol(data.remainingDueMinorUnits())},
+    };
+    qreal closing = 8 + 0.5 + 8 + 24 + page.textHeight(PdfFont::regular(8), footer, page.width());
+    for (qsizetype index = 0; index < totals.size(); ++index)
+        closing += page.totalsRowHeight(totals[index].first, totals[index].second, index == 0);
+    page.space(8);
+    page.keepRoom(closing - 8);
+    page.rule();
+    page.space(8);
+    for (qsizetype index = 0; index < totals.size(); ++index)
+        page.totalsRow(totals[index].first, totals[index].second, index == 0);
+    page.space(24);
+    page.text(PdfFont::regular(8), kFooterGrey, footer, Qt::AlignHCenter);
+    page.finishPage();
+    return page.pages();
+}
 
 } // namespace
 
 QByteArray buildReceiptPdf(const PaymentDetailsData& data)
 {
     const PdfFonts fonts = PdfFonts::load();
-    const bool paid = data.remainingDueMinorUnits() < 1;
-
-    QByteArray bytes;
+    PdfCanvas canvas(kPageSize, kMargin);
+    canvas.setCreator(QStringLiteral("Ulmora"));
+    canvas.setTitle(QStringLiteral("Payment Receipt ") + data.snapshot.receiptNumber);
+    const QSizeF content = canvas.contentSize();
+    // A receipt that runs over one page numbers its pages at their foot, below the room it then keeps.
+    int pageCount = 1;
+    qreal bottom = content.height();
     {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setCreator(QStringLiteral("Ulmora"));
-        writer.setTitle(QStringLiteral("Payment Receipt ") + data.snapshot.receiptNumber);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(kMargin, kMargin, kMargin, kMargin), QPageLayout::Point));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw std::runtime_error("The PDF writer could not start the receipt.");
-        painter.setRenderHint(QPainter::Antialiasing);
-        ReceiptLayout page(writer, painter, fonts);
-
-        page.text(fonts.bold(16), kInk, QStringLiteral("Ulmora"));
-        page.space(2);
-        page.text(fonts.bold(20), kInk, QStringLiteral("PAYMENT RECEIPT"));
-        page.space(12);
-        page.receiptRow(QStringLiteral("Receipt No: ") + data.snapshot.receiptNumber,
-                        paid ? QStringLiteral("PAID") : QStringLiteral("PARTIAL"), paid ? kPaidChip : kPartialChip);
-        page.space(16);
-        page.rule();
-        page.space(8);
-        page.labelled(QStringLiteral("Tenant"), data.snapshot.tenantName, fonts.bold(11));
-        page.space(8);
-        page.twoColumns(QStringLiteral("Property"), data.snapshot.propertyName, QStringLiteral("Unit"),
-                        data.snapshot.unitLabel);
-        page.space(8);
-        const std::optional<BillingPeriod> period = data.commonPeriod();
-        page.labelled(QStringLiteral("Billing Period"),
-                      period ? formatBillingPeriod(*period) : QStringLiteral("Multiple billing periods"),
-                      fonts.regular(11));
-        page.space(8);
-        page.twoColumns(QStringLiteral("Paid On"), formatReceiptDate(data.payment.paidAt), QStringLiteral("Method"),
-                        receiptMethodLabel(data.payment.method));
-        page.space(16);
-        page.rule();
-        page.space(8);
-        page.text(fonts.bold(11), kInk, QStringLiteral("BREAKDOWN"));
-        page.space(8);
-        for (const PaymentDetailsLine& line : data.lines) {
-            page.breakdownLine(receiptLineLabel(line), breakdownDetail(line),
-                               ReportDocument::formatRupeeSymbol(line.allocatedMinorUnits));
+        ReceiptLayout trial(nullptr, fonts, content, bottom, 1);
+        if (layOutReceipt(trial, data) > 1) {
+            bottom -=
+                PdfTextBlock(fonts, QStringLiteral("Page"), kPageNumberFont, content.width()).height() + kPageNumberGap;
+            ReceiptLayout numbered(nullptr, fonts, content, bottom, 1);
+            pageCount = layOutReceipt(numbered, data);
         }
-        // The closing block stays together: after a long breakdown it moves to the next page whole.
-        const QString footer = QStringLiteral("Generated by Ulmora");
-        const QList<std::pair<QString, QString>> totals = {
-            {QStringLiteral("TOTAL RECEIVED"), ReportDocument::formatRupeeSymbol(data.payment.amountMinorUnits)},
-            {QStringLiteral("UNALLOCATED / TENANT CREDIT"),
-             ReportDocument::formatRupeeSymbol(data.unallocatedMinorUnits())},
-            {QStringLiteral("REMAINING DUE"), ReportDocument::formatRupeeSymbol(data.remainingDueMinorUnits())},
-        };
-        qreal closing = 8 + 0.5 + 8 + 24 + page.textHeight(fonts.regular(8), footer, page.width());
-        for (qsizetype index = 0; index < totals.size(); ++index)
-            closing += page.totalsRowHeight(totals[index].first, totals[index].second, index == 0);
-        page.space(8);
-        page.keepRoom(closing - 8);
-        page.rule();
-        page.space(8);
-        for (qsizetype index = 0; index < totals.size(); ++index)
-            page.totalsRow(totals[index].first, totals[index].second, index == 0);
-        page.space(24);
-        page.text(fonts.regular(8), kFooterGrey, footer, Qt::AlignHCenter);
-
-        if (!painter.end())
-            throw std::runtime_error("The PDF writer could not finish the receipt.");
     }
-    if (bytes.isEmpty())
-        throw std::runtime_error("The PDF writer produced no receipt.");
-    return bytes;
+    ReceiptLayout page(&canvas, fonts, content, bottom, pageCount);
+    layOutReceipt(page, data);
+    return canvas.finish();
 }
 
 QCoro::Task<QByteArray> generateReceiptPdf(PaymentDetailsData data)

@@ -11,7 +11,8 @@
 // was paid, one breakdown line per charge with what this payment put on it, and the totals.
 // Set in the bundled faces only: Noto Sans, and for names in the scripts of India the Noto Sans face
 // of that script. The document information's title is "Payment Receipt " and the receipt number. A
-// breakdown too long for one page continues on a further page, so the totals are never lost. Errors
+// breakdown too long for one page continues on further pages, so the totals are never lost; the pages
+// of such a receipt are numbered "Page N of M" as the reports are. Errors
 // (a font that cannot be loaded, a failure of the PDF writer) pass to the caller.
 QCoro::Task<QByteArray> generateReceiptPdf(PaymentDetailsData data);
 

@@ -4,6 +4,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/show_overlay.h"
 #include "platform/ui/submit_then_close.h"
 #include "production/repositories/other_charge_failure.h"
@@ -13,7 +14,7 @@
 AddOtherChargeDialog::AddOtherChargeDialog(Submit onSubmit, QWidget* parent)
     : AppDialog(QStringLiteral("Add other charge"), 360, parent)
     , m_submit(std::move(onSubmit))
-    , m_chargeDate(QDateTime::currentDateTime())
+    , m_chargeDate(Clock::now())
     , m_formError(new FormErrorLabel)
     , m_description(new AppTextField)
     , m_amount(new AppTextField)

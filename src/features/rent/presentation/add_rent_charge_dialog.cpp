@@ -4,6 +4,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/show_overlay.h"
 #include "platform/ui/submit_then_close.h"
 #include "production/repositories/rent_charge_failure.h"
@@ -13,7 +14,7 @@
 namespace {
 QDate firstOfCurrentMonth()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     return {today.year(), today.month(), 1};
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include "features/reports/domain/report_dataset_builder.h"
 #include "features/reports/export/report_exporter.h"
 #include "features/reports/generation/pdf_report_generator.h"
+#include "platform/clock/clock.h"
 #include "production/repositories/tenancy_settlement_failure.h"
 
 #include <QHBoxLayout>
@@ -125,8 +126,8 @@ ScopedTask<> MoveOutSettlementScreen::downloadStatement(TenancySettlement settle
         if (m_tenant.unitLabel)
             place.append(*m_tenant.unitLabel);
         const ReportDataset statement = ReportDatasetBuilder::settlementStatement(
-            QDateTime::currentDateTime(), lines, settlement.moveOutDate, place.join(QStringLiteral(" · ")),
-            settlement.settledAt, m_tenant.fullName);
+            Clock::now(), lines, settlement.moveOutDate, place.join(QStringLiteral(" · ")), settlement.settledAt,
+            m_tenant.fullName);
         // The document's title names the tenant, so that a viewer tells one statement from another.
         const QString documentTitle = statement.title() + QStringLiteral(" — ") + m_tenant.fullName;
         const QByteArray pdf = co_await generatePdfReport(statement, documentTitle);

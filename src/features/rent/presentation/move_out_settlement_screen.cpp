@@ -2,6 +2,7 @@
 
 #include "core/widgets/load_state_view.h"
 #include "features/rent/presentation/add_other_charge_dialog.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "production/repositories/tenancy_settlement_failure.h"
 
@@ -26,7 +27,7 @@ MoveOutSettlementScreen::MoveOutSettlementScreen(QString workspaceId, Tenant ten
     : Page(parent)
     , m_workspaceId(std::move(workspaceId))
     , m_tenant(std::move(tenant))
-    , m_moveOutDate(QDateTime::currentDateTime())
+    , m_moveOutDate(Clock::now())
     , m_addOtherChargeOpener(&openAddOtherChargeDialog)
 {
     setObjectName(QStringLiteral("moveOutSettlementScreen"));

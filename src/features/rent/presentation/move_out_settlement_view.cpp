@@ -14,6 +14,7 @@
 #include "core/widgets/text_button.h"
 #include "features/rent/presentation/move_out_settlement_rows.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +34,7 @@ QWidget* MoveOutSettlementScreen::buildContent()
     column->addWidget(
         settlementText(QStringLiteral("Move-out date"), QStringLiteral("moveOutDateCaption"), AppColors::muted));
     auto* dateField = new DatePickerField(
-        QString(), m_moveOutDate.date(), [this](QDate date) { pickMoveOutDate(date); }, QDate(), QDate::currentDate());
+        QString(), m_moveOutDate.date(), [this](QDate date) { pickMoveOutDate(date); }, QDate(), Clock::today());
     dateField->setObjectName(QStringLiteral("moveOutDateField"));
     dateField->setAccessibleName(QStringLiteral("Move-out date"));
     column->addWidget(dateField);

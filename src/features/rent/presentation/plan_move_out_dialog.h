@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/clock/clock.h"
 #include "platform/ui/app_dialog.h"
 #include "platform/ui/completer.h"
 
@@ -20,7 +21,7 @@ struct PlanMoveOutChoice {
 class PlanMoveOutDialog : public AppDialog {
     Q_OBJECT
 public:
-    explicit PlanMoveOutDialog(QDateTime now = QDateTime::currentDateTime(), QWidget* parent = nullptr);
+    explicit PlanMoveOutDialog(QDateTime now = Clock::now(), QWidget* parent = nullptr);
 
     // Opens the dialog over the window of `context`; none when cancelled, dismissed or outside a window.
     static Completer<PlanMoveOutChoice> show(QWidget* context);

@@ -8,6 +8,7 @@
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/segmented_control.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/show_overlay.h"
 #include "platform/ui/submit_then_close.h"
 #include "production/repositories/payment_allocation_failure.h"
@@ -54,7 +55,7 @@ RecordPaymentDialog::RecordPaymentDialog(Submit onSubmit, QList<OutstandingCharg
     : AppDialog(QStringLiteral("Record payment"), 400, parent)
     , m_submit(std::move(onSubmit))
     , m_sortedItems(std::move(items))
-    , m_paidAt(QDateTime::currentDateTime())
+    , m_paidAt(Clock::now())
     , m_formError(new FormErrorLabel)
     , m_amount(new AppTextField)
     , m_date(new DatePickerField(QStringLiteral("Payment date"), m_paidAt.date()))
@@ -174,7 +175,7 @@ qint64 RecordPaymentDialog::unallocatedRemainderMinorUnits() const
 void RecordPaymentDialog::rebuildPreview()
 {
     // Drawn afresh on each change of the amount; the last selectable payment date is today as of now.
-    m_date->setLastDate(QDate::currentDate());
+    m_date->setLastDate(Clock::today());
 
     clearLayout(m_previewLines);
     const QList<QPair<QString, qint64>> preview = allocationPreview();

@@ -24,6 +24,7 @@
 #include "features/rent/presentation/widgets/rent_tenancy_row.h"
 #include "features/rent/presentation/widgets/tenant_credits_button.h"
 #include "features/rent/sharing/share_due_message.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/failure_message.h"
 #include "platform/ui/navigator.h"
 #include "production/rent_accounting/allocation_totals.h"
@@ -344,8 +345,8 @@ ScopedTask<> RentScreen::load()
             }
         }
 
-        loaded.breakdowns = RentAccountingCalculator::computeTenancyBreakdowns(
-            ledger.allocations, QDateTime::currentDateTime(), ledger.rentCharges, generated.tenants);
+        loaded.breakdowns = RentAccountingCalculator::computeTenancyBreakdowns(ledger.allocations, Clock::now(),
+                                                                               ledger.rentCharges, generated.tenants);
         for (const TenancyRentBreakdown& breakdown : loaded.breakdowns) {
             loaded.expected += breakdown.dueThisMonthMinorUnits;
             loaded.collected += breakdown.collectedThisMonthMinorUnits;

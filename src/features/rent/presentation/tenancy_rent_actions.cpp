@@ -6,6 +6,7 @@
 #include "features/rent/presentation/plan_move_out_dialog.h"
 #include "features/rent/presentation/tenancy_ledger.h"
 #include "features/rent/presentation/tenancy_ledger_repositories.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
 #include "production/repositories/late_fee_failure.h"
 #include "production/repositories/tenancy_failure.h"
@@ -206,8 +207,8 @@ ScopedTask<> TenancyRentScreen::sendDue()
         try {
             const TenancyLedger& ledger = *m_ledger;
             const TenancyDueStatement statement =
-                computeTenancyDue(ledger.allocations, QDateTime::currentDateTime(), ledger.lateFees,
-                                  ledger.otherCharges, ledger.rentCharges, ledger.utilityCharges, m_tenant);
+                computeTenancyDue(ledger.allocations, Clock::now(), ledger.lateFees, ledger.otherCharges,
+                                  ledger.rentCharges, ledger.utilityCharges, m_tenant);
             if (!statement.hasAnyDue()) {
                 showSnackBar(QStringLiteral("Nothing due — this tenant has no outstanding balance."));
             } else if (m_shareDueMessage) {

@@ -15,6 +15,7 @@
 #include "features/rent/presentation/widgets/late_fee_charge_row.h"
 #include "features/rent/presentation/widgets/payment_history_row.h"
 #include "features/rent/presentation/widgets/rent_charge_row.h"
+#include "platform/clock/clock.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,7 +100,7 @@ void TenancyRentScreen::showLedger()
     m_lateFeesSection = nullptr;
     m_lateFeesOutstanding = nullptr;
     m_historyColumn = nullptr;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
 
     m_sections->addWidget(new AppSectionHeader(QStringLiteral("Rent charges")));
     if (m_ledger->rentCharges.isEmpty()) {

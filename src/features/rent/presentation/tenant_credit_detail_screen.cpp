@@ -11,6 +11,7 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_text.h"
 #include "features/rent/presentation/tenant_credit_refund_dialog.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/failure_message.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "production/repositories/tenant_credit_failure.h"
@@ -73,7 +74,7 @@ QCoro::Task<void> refundCreditWith(std::shared_ptr<TenantCreditRepository> credi
                                    QString creditId, qint64 amountMinorUnits, std::optional<QString> note,
                                    QString refundKey)
 {
-    co_await credits->refundCredit(workspaceId, creditId, amountMinorUnits, QDate::currentDate(), std::move(note),
+    co_await credits->refundCredit(workspaceId, creditId, amountMinorUnits, Clock::today(), std::move(note),
                                    std::move(refundKey));
 }
 

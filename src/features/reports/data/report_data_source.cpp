@@ -2,6 +2,7 @@
 
 #include "features/reports/data/bounded_concurrency.h"
 #include "features/reports/data/report_data_failure.h"
+#include "platform/clock/clock.h"
 #include "production/repositories/late_fee_repository.h"
 #include "production/repositories/other_charge_repository.h"
 #include "production/repositories/payment_allocation_repository.h"
@@ -277,7 +278,7 @@ QCoro::Task<QList<RentChargeReportRow>> ReportDataSource::rentCharges(ReportFilt
     const QHash<QString, Tenancy> tenancies = indexById(lookups.tenancies);
     const QList<RentCharge> charges =
         co_await m_repositories.rentCharges->getRentCharges(workspace, std::nullopt, m_readRows.forNextList());
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::now();
     NameResolver names(lookups, m_repositories);
     const NameResolver::Parties nobody;
     QList<RentChargeReportRow> rows;

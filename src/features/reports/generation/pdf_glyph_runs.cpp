@@ -1,51 +1,73 @@
 #include "features/reports/generation/pdf_glyph_runs.h"
 
-#include <QPainter>
+#include "platform/documents/pdf_canvas.h"
+#include "platform/documents/pdf_fonts.h"
+#include "platform/documents/shaped_text.h"
 
 #include <algorithm>
 
-PdfGlyphRuns::Face& PdfGlyphRuns::faceOf(const QRawFont& font)
+PdfGlyphRuns::Face& PdfGlyphRuns::faceOf(cairo_font_face_t* face, qreal pointSize, const QColor& colour)
 {
     // A page uses a few faces at most.
-    const auto known =
-        std::find_if(m_faces.begin(), m_faces.end(), [&](const Face& face) { return face.font == font; });
+    const auto known = std::find_if(m_faces.begin(), m_faces.end(), [&](const Face& f) {
+        return f.face == face && f.pointSize == pointSize && f.colour == colour;
+    });
     if (known != m_faces.end())
         return *known;
-    return m_faces.emplace_back(Face{font, {}, {}});
+    return m_faces.emplace_back(Face{face, pointSize, colour, {}, {}, {}});
 }
 
-void PdfGlyphRuns::add(const QGlyphRun& run, QPointF offset)
+void PdfGlyphRuns::add(const ShapedText& text, int first, int end, QPointF origin, const QColor& colour)
 {
-    const QList<quint32> glyphs = run.glyphIndexes();
-    if (glyphs.isEmpty())
-        return;
-    const QList<QPointF> positions = run.positions();
-    Face& face = faceOf(run.rawFont());
-    face.glyphs.append(glyphs);
-    face.positions.reserve(face.positions.size() + positions.size());
-    for (const QPointF& position : positions)
-        face.positions.append(position + offset);
+    const QList<ShapedText::Cluster>& clusters = text.clusters();
+    const QList<ShapedText::Glyph>& glyphs = text.glyphs();
+    const QByteArray& utf8 = text.utf8();
+    const qreal shift = first < end ? clusters[first].x : 0;
+    Face* face = nullptr;
+    const PdfFace* pdfFace = nullptr;
+    int faceIndex = -1;
+    for (int c = first; c < end; ++c) {
+        const ShapedText::Cluster& cluster = clusters[c];
+        const int clusterFace = text.clusterFace(c);
+        if (clusterFace != faceIndex) {
+            faceIndex = clusterFace;
+            pdfFace = &text.fonts().face(faceIndex, text.font().weight);
+            face = &faceOf(pdfFace->drawing, text.font().pointSize, colour);
+        }
+        // The characters of a cluster of several glyphs (a conjunct, a letter with its marks) are given
+        // for the glyphs together, and a reader takes them to run from where the first glyph starts to
+        // where the last ends. A mark drawn under or over the letter before it ends short of the
+        // cluster, and a reader would see a gap there, a space that is not in the text: an invisible
+        // glyph at each end of the cluster gives its true extent.
+        const bool bracketed = cluster.glyphCount > 1 && pdfFace->invisibleGlyph != 0;
+        const qreal left = origin.x() + cluster.x - shift;
+        if (bracketed)
+            face->glyphs.push_back(cairo_glyph_t{pdfFace->invisibleGlyph, left, origin.y()});
+        for (int g = cluster.firstGlyph; g < cluster.firstGlyph + cluster.glyphCount; ++g) {
+            const ShapedText::Glyph& glyph = glyphs[g];
+            face->glyphs.push_back(cairo_glyph_t{glyph.id, origin.x() + glyph.x - shift, origin.y() + glyph.y});
+        }
+        if (bracketed)
+            face->glyphs.push_back(cairo_glyph_t{pdfFace->invisibleGlyph, left + cluster.advance, origin.y()});
+        face->utf8.append(utf8.constData() + cluster.utf8Start, cluster.utf8Length);
+        face->clusters.push_back(cairo_text_cluster_t{cluster.utf8Length, cluster.glyphCount + (bracketed ? 2 : 0)});
+    }
 }
 
 bool PdfGlyphRuns::isEmpty() const
 {
-    return std::all_of(m_faces.begin(), m_faces.end(), [](const Face& face) { return face.glyphs.isEmpty(); });
+    return std::all_of(m_faces.begin(), m_faces.end(), [](const Face& face) { return face.glyphs.empty(); });
 }
 
-void PdfGlyphRuns::draw(QPainter& painter)
+void PdfGlyphRuns::draw(PdfCanvas& canvas)
 {
     for (Face& face : m_faces) {
-        if (face.glyphs.isEmpty())
+        if (face.glyphs.empty())
             continue;
-        {
-            QGlyphRun run;
-            run.setRawFont(face.font);
-            run.setGlyphIndexes(face.glyphs);
-            run.setPositions(face.positions);
-            painter.drawGlyphRun(QPointF(), run);
-        }
-        // The run has let go of the lists, so they keep their room for the next page.
+        canvas.showGlyphs(face.face, face.pointSize, face.colour, face.glyphs, face.utf8, face.clusters);
+        // Emptied, not released: the lists keep their room for the next page.
         face.glyphs.clear();
-        face.positions.clear();
+        face.utf8.resize(0);
+        face.clusters.clear();
     }
 }

@@ -1,32 +1,37 @@
 #pragma once
 
-#include <QGlyphRun>
-#include <QList>
+#include <QByteArray>
+#include <QColor>
 #include <QPointF>
-#include <QRawFont>
+
+#include <cairo.h>
 
 #include <vector>
 
-class QPainter;
+class PdfCanvas;
+class ShapedText;
 
-// Glyphs gathered from many texts and drawn at once: one glyph run per face. A PDF page of a long
-// report holds hundreds of short texts; drawn one by one, each would set the painter's state and
-// open a text object of its own in the PDF.
+// Glyphs gathered from many texts and drawn at once: one call per face, size and colour. A PDF page of
+// a long report holds hundreds of short texts; drawn one by one, each would open a text object of its
+// own in the PDF. Every glyph keeps the characters it shows.
 class PdfGlyphRuns {
 public:
-    // Adds the run's glyphs, moved by `offset`.
-    void add(const QGlyphRun& run, QPointF offset);
+    // Adds clusters [first, end) of `text` with its baseline starting at `origin`, in `colour`.
+    void add(const ShapedText& text, int first, int end, QPointF origin, const QColor& colour);
     bool isEmpty() const;
-    // Draws what was added in the painter's pen, in the order the faces first came, and empties.
-    void draw(QPainter& painter);
+    // Draws what was added, in the order the faces first came, and empties.
+    void draw(PdfCanvas& canvas);
 
 private:
     struct Face {
-        QRawFont font;
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
+        cairo_font_face_t* face = nullptr;
+        qreal pointSize = 0;
+        QColor colour;
+        std::vector<cairo_glyph_t> glyphs;
+        QByteArray utf8;
+        std::vector<cairo_text_cluster_t> clusters;
     };
-    Face& faceOf(const QRawFont& font);
+    Face& faceOf(cairo_font_face_t* face, qreal pointSize, const QColor& colour);
 
     std::vector<Face> m_faces;
 };

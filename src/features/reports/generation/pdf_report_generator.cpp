@@ -4,25 +4,22 @@
 #include "features/reports/generation/pdf_table_layout.h"
 #include "features/reports/generation/pdf_text_block.h"
 #include "features/reports/generation/report_document.h"
+#include "platform/documents/pdf_canvas.h"
 #include "platform/documents/pdf_fonts.h"
-
-#include <QBuffer>
-#include <QFontMetricsF>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <optional>
 #include <stdexcept>
 
 namespace {
 
+// A4 turned to landscape, in points.
+const QSizeF kPageSize(841.8898, 595.2756);
 constexpr qreal kMargin = 28;
 // Space between the heading block and the table, and between the table and the footer.
 constexpr qreal kBodyGap = 8;
 // Rows turned into texts and measured in one step.
 constexpr qsizetype kRowsPerStep = 500;
+const PdfFont kFooterFont = PdfFont::regular(8);
 
 struct PdfCellText {
     QString operator()(std::monostate) const { return QStringLiteral("—"); }
@@ -39,15 +36,13 @@ struct PdfCellText {
 // The heading block repeated at the top of every page.
 class PageHeading {
 public:
-    PageHeading(const ReportDataset& dataset, const PdfFonts& fonts, qreal width, const QPaintDevice* device)
+    PageHeading(const ReportDataset& dataset, const PdfFonts& fonts, qreal width)
         : m_width(width)
-        , m_brandFont(fonts.bold(14))
-        , m_dateFont(fonts.regular(9))
-        , m_dateText(QStringLiteral("Generated ") + ReportDocument::formatIsoDate(dataset.generatedAt()))
-        , m_brand(fonts, QStringLiteral("Ulmora"), m_brandFont, width, device)
-        , m_date(fonts, m_dateText, m_dateFont, width, device, Qt::AlignRight)
-        , m_title(fonts, dataset.title(), fonts.bold(18), width, device)
-        , m_subtitle(fonts, dataset.subtitle(), fonts.regular(9), width, device)
+        , m_brand(fonts, QStringLiteral("Ulmora"), PdfFont::bold(14), width)
+        , m_date(fonts, QStringLiteral("Generated ") + ReportDocument::formatIsoDate(dataset.generatedAt()),
+                 PdfFont::regular(9), width, Qt::AlignRight)
+        , m_title(fonts, dataset.title(), PdfFont::bold(18), width)
+        , m_subtitle(fonts, dataset.subtitle(), PdfFont::regular(9), width)
     {
         m_firstLine = std::max(m_brand.height(), m_date.height());
     }
@@ -55,7 +50,7 @@ public:
     qreal height() const { return m_firstLine + 4 + m_title.height() + 2 + m_subtitle.height() + 10 + kRule; }
 
     // Draws the rule and adds the texts to `glyphs`.
-    void paint(QPainter& painter, PdfGlyphRuns& glyphs) const
+    void paint(PdfCanvas& canvas, PdfGlyphRuns& glyphs) const
     {
         m_brand.place(glyphs, QPointF(0, (m_firstLine - m_brand.height()) / 2));
         m_date.place(glyphs, QPointF(0, (m_firstLine - m_date.height()) / 2));
@@ -64,15 +59,12 @@ public:
         y += m_title.height() + 2;
         m_subtitle.place(glyphs, QPointF(0, y));
         y += m_subtitle.height() + 10;
-        painter.fillRect(QRectF(0, y, m_width, kRule), Qt::black);
+        canvas.fillRect(QRectF(0, y, m_width, kRule), Qt::black);
     }
 
 private:
     static constexpr qreal kRule = 0.5;
     qreal m_width;
-    QFont m_brandFont;
-    QFont m_dateFont;
-    QString m_dateText;
     PdfTextBlock m_brand;
     PdfTextBlock m_date;
     PdfTextBlock m_title;
@@ -95,8 +87,7 @@ struct PdfReportWriter::State {
         : dataset(std::move(data))
         , fonts(PdfFonts::load())
         , kept(pdfKeptColumnIndices(*dataset))
-        , buffer(&bytes)
-        , writer(&buffer)
+        , canvas(kPageSize, kMargin)
     {
     }
 
@@ -106,18 +97,15 @@ struct PdfReportWriter::State {
     QList<qsizetype> kept;
     qsizetype rowCount = 0;
     QList<QStringList> rows;
+    PdfCanvas canvas;
     QByteArray bytes;
-    QBuffer buffer;
-    QPdfWriter writer;
     QSizeF content;
     std::optional<PageHeading> heading;
-    QFont footerFont;
     qreal tableTop = 0;
     qreal tableRoom = 0;
     std::optional<PdfTableLayout> table;
     // The heading's and the footer's texts of a page, drawn together.
     PdfGlyphRuns pageTexts;
-    QPainter painter;
     bool laidOut = false;
     int pagesWritten = 0;
     bool done = false;
@@ -129,21 +117,15 @@ PdfReportWriter::PdfReportWriter(ReportDataset dataset, QString documentTitle)
     const ReportDataset& data = *d->dataset;
     d->rowCount = data.rows().size();
     d->rows.reserve(d->rowCount);
-    d->buffer.open(QIODevice::WriteOnly);
-    d->writer.setResolution(72); // one device unit per point
-    d->writer.setCreator(QStringLiteral("Ulmora"));
-    d->writer.setTitle(documentTitle.isEmpty() ? data.title() : documentTitle);
-    if (!d->writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                             QMarginsF(kMargin, kMargin, kMargin, kMargin), QPageLayout::Point)))
-        throw std::runtime_error("The PDF page format could not be set.");
-    d->content = d->writer.pageLayout().paintRect(QPageLayout::Point).size();
-    d->heading.emplace(data, d->fonts, d->content.width(), &d->writer);
-    d->footerFont = d->fonts.regular(8);
-    const qreal footerHeight = QFontMetricsF(d->footerFont, &d->writer).height();
+    d->canvas.setCreator(QStringLiteral("Ulmora"));
+    d->canvas.setTitle(documentTitle.isEmpty() ? data.title() : documentTitle);
+    d->content = d->canvas.contentSize();
+    d->heading.emplace(data, d->fonts, d->content.width());
+    const qreal footerHeight = PdfTextBlock(d->fonts, QStringLiteral("Page"), kFooterFont, d->content.width()).height();
     d->tableTop = d->heading->height() + kBodyGap;
     d->tableRoom = d->content.height() - d->tableTop - kBodyGap - footerHeight;
     d->table.emplace(d->fonts, keptHeaders(data, d->kept), d->rows,
-                     PdfTableLayout::Style{d->fonts.bold(9), d->fonts.regular(8)}, &d->writer);
+                     PdfTableLayout::Style{PdfFont::bold(9), PdfFont::regular(8)});
 }
 
 PdfReportWriter::~PdfReportWriter() = default;
@@ -189,30 +171,24 @@ void PdfReportWriter::step()
     if (!d->laidOut) {
         d->dataset.reset();
         d->table->layOut(d->content.width(), d->tableRoom);
-        if (!d->painter.begin(&d->writer))
-            throw std::runtime_error("The PDF writer could not start.");
-        d->painter.setPen(Qt::black);
         d->laidOut = true;
         // The first page follows in the same step, so that no page count is ever shown at page 0.
     }
     const int pageCount = int(d->table->pages().size());
     if (d->pagesWritten < pageCount) {
         const int page = d->pagesWritten;
-        if (page > 0 && !d->writer.newPage())
-            throw std::runtime_error("The PDF writer could not add a page.");
-        d->heading->paint(d->painter, d->pageTexts);
-        d->table->paintPage(d->painter, page, d->tableTop);
-        const PdfTextBlock footer(d->fonts, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount), d->footerFont,
-                                  d->content.width(), &d->writer, Qt::AlignRight);
+        if (page > 0)
+            d->canvas.newPage();
+        d->heading->paint(d->canvas, d->pageTexts);
+        d->table->paintPage(d->canvas, page, d->tableTop);
+        const PdfTextBlock footer(d->fonts, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount), kFooterFont,
+                                  d->content.width(), Qt::AlignRight);
         footer.place(d->pageTexts, QPointF(0, d->content.height() - footer.height()));
-        d->pageTexts.draw(d->painter);
+        d->pageTexts.draw(d->canvas);
         ++d->pagesWritten;
         return;
     }
-    if (!d->painter.end())
-        throw std::runtime_error("The PDF document could not be finished.");
-    if (d->bytes.isEmpty())
-        throw std::runtime_error("The PDF writer produced no bytes.");
+    d->bytes = d->canvas.finish();
     d->done = true;
 }
 

@@ -1,11 +1,9 @@
 #include "features/reports/generation/pdf_table_layout.h"
 
+#include "platform/documents/pdf_canvas.h"
 #include "platform/documents/pdf_fonts.h"
 
 #include <QHash>
-#include <QPainter>
-#include <QPen>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <numeric>
@@ -14,24 +12,43 @@ namespace {
 
 const QColor kGridColor(0xBD, 0xBD, 0xBD);
 const QColor kHeaderFill(0xEE, 0xEE, 0xEE);
-// Below this a column's text would break inside short words; longer words still break.
-constexpr qreal kWidestWordFloor = 60;
 // A one-line text this much narrower than its column is sure to stay on one line when it is set.
 constexpr qreal kFitSlack = 0.1;
 // Laid-out cell texts kept for reuse while pages are painted; beyond this many the store starts afresh.
 constexpr size_t kKeptCellTexts = 20000;
 
-// Widths proportional to `natural` over `total`, no column below its `minimum`.
-QList<qreal> distribute(const QList<qreal>& natural, const QList<qreal>& minimum, qreal total)
+// The widest words of all columns do not fit: the columns whose widest words are the widest share the
+// shortfall, all cut to one width, so that every other column keeps its words whole.
+QList<qreal> narrowedWidestWords(const QList<qreal>& minimum, qreal total)
+{
+    const qsizetype n = minimum.size();
+    QList<qreal> sorted = minimum;
+    std::sort(sorted.begin(), sorted.end());
+    qreal below = 0; // the minimums under the cut
+    qreal cut = n > 0 ? total / n : 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const qreal even = (total - below) / qreal(n - i);
+        if (even <= sorted[i]) {
+            cut = even;
+            break;
+        }
+        below += sorted[i];
+    }
+    QList<qreal> widths(n, 0);
+    for (qsizetype i = 0; i < n; ++i)
+        widths[i] = std::min(minimum[i], cut);
+    return widths;
+}
+
+} // namespace
+
+QList<qreal> PdfTableLayout::distribute(const QList<qreal>& natural, const QList<qreal>& minimum, qreal total)
 {
     const qsizetype n = natural.size();
-    QList<qreal> widths(n, 0);
     const qreal minimumSum = std::accumulate(minimum.begin(), minimum.end(), qreal(0));
-    if (minimumSum >= total) {
-        for (qsizetype i = 0; i < n; ++i)
-            widths[i] = minimumSum > 0 ? minimum[i] * total / minimumSum : total / n;
-        return widths;
-    }
+    if (minimumSum >= total)
+        return narrowedWidestWords(minimum, total);
+    QList<qreal> widths(n, 0);
     QList<bool> fixed(n, false);
     for (bool changed = true; changed;) {
         changed = false;
@@ -58,77 +75,33 @@ QList<qreal> distribute(const QList<qreal>& natural, const QList<qreal>& minimum
     return widths;
 }
 
-// Whether the text is set on one line in the face itself (no script face, no line break, no tab),
-// so that its line is as high as any other such line in that font.
-bool setInOneFace(const PdfFonts& fonts, const QString& text, const QFont& font)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return false;
-    }
-    return fonts.fallbackFormats(text, font).isEmpty();
-}
-
-} // namespace
-
 // What the table needs to know of each distinct text in one font, worked out once.
 class PdfTableLayout::Measures {
 public:
-    struct Text {
-        qreal natural = 0;    // set on one line
-        qreal widestWord = 0; // its widest word
-        bool oneFace = false;
-    };
-
-    Measures(const PdfFonts& fonts, QFont font, const QPaintDevice* device)
+    Measures(const PdfFonts& fonts, PdfFont font)
         : m_fonts(fonts)
-        , m_font(std::move(font))
-        , m_device(device)
-        , m_lineHeight(PdfTextBlock(fonts, QStringLiteral("0"), m_font, 1000, device).height())
+        , m_font(font)
     {
     }
 
-    const QFont& font() const { return m_font; }
-    // The height of one line of text set in the face itself.
-    qreal lineHeight() const { return m_lineHeight; }
-
-    const Text& of(const QString& text)
+    const PdfTextBlock::Measure& of(const QString& text)
     {
         const auto known = m_known.constFind(text);
         if (known != m_known.constEnd())
             return *known;
-        Text measured;
-        measured.natural = PdfTextBlock::naturalWidth(m_fonts, text, m_font, m_device);
-        measured.oneFace = setInOneFace(m_fonts, text, m_font);
-        measured.widestWord =
-            measured.oneFace && !text.contains(QLatin1Char(' ')) ? measured.natural : widestWord(text);
-        return *m_known.insert(text, measured);
+        return *m_known.insert(text, PdfTextBlock::measure(m_fonts, text, m_font));
     }
 
-    const Text* find(const QString& text) const
+    const PdfTextBlock::Measure* find(const QString& text) const
     {
         const auto known = m_known.constFind(text);
         return known == m_known.constEnd() ? nullptr : &*known;
     }
 
 private:
-    qreal widestWord(const QString& text)
-    {
-        static const QRegularExpression spaces(QStringLiteral("\\s+"));
-        qreal widest = 0;
-        const QStringList words = text.split(spaces, Qt::SkipEmptyParts);
-        for (const QString& word : words)
-            widest = std::max(widest, PdfTextBlock::naturalWidth(m_fonts, word, m_font, m_device));
-        return widest;
-    }
-
     const PdfFonts& m_fonts;
-    QFont m_font;
-    const QPaintDevice* m_device;
-    qreal m_lineHeight;
-    QHash<QString, Text> m_known;
+    PdfFont m_font;
+    QHash<QString, PdfTextBlock::Measure> m_known;
 };
 
 // Body texts laid out for painting, one per column and distinct text, reused while they last:
@@ -155,7 +128,7 @@ public:
             return m_blocks[*found];
         known.insert(text, m_blocks.size());
         return m_blocks.emplace_back(table.m_fonts, text, table.m_style.bodyFont,
-                                     table.m_widths[column] - 2 * table.m_style.padding, table.m_device);
+                                     table.m_widths[column] - 2 * table.m_style.padding);
     }
 
 private:
@@ -164,13 +137,12 @@ private:
 };
 
 PdfTableLayout::PdfTableLayout(const PdfFonts& fonts, const QStringList& headers, const QList<QStringList>& rows,
-                               const Style& style, const QPaintDevice* device)
+                               const Style& style)
     : m_fonts(fonts)
     , m_rows(rows)
     , m_style(style)
-    , m_device(device)
-    , m_headerMeasures(std::make_unique<Measures>(fonts, style.headerFont, device))
-    , m_bodyMeasures(std::make_unique<Measures>(fonts, style.bodyFont, device))
+    , m_headerMeasures(std::make_unique<Measures>(fonts, style.headerFont))
+    , m_bodyMeasures(std::make_unique<Measures>(fonts, style.bodyFont))
     , m_cellTexts(std::make_unique<CellTexts>())
     , m_headers(headers)
     , m_natural(headers.size(), 0)
@@ -179,9 +151,9 @@ PdfTableLayout::PdfTableLayout(const PdfFonts& fonts, const QStringList& headers
 {
     const qreal inner = 2 * m_style.padding;
     for (qsizetype c = 0; c < headers.size(); ++c) {
-        const Measures::Text& header = m_headerMeasures->of(headers[c]);
+        const PdfTextBlock::Measure& header = m_headerMeasures->of(headers[c]);
         m_natural[c] = header.natural + inner;
-        m_minimum[c] = std::min(header.widestWord, kWidestWordFloor) + inner;
+        m_minimum[c] = header.widestWord + inner;
     }
 }
 
@@ -194,9 +166,9 @@ void PdfTableLayout::measureRows(qsizetype first, qsizetype end)
     for (qsizetype r = first; r < end; ++r) {
         const QStringList& row = m_rows[r];
         for (qsizetype c = 0; c < columns && c < row.size(); ++c) {
-            const Measures::Text& text = m_bodyMeasures->of(row[c]);
+            const PdfTextBlock::Measure& text = m_bodyMeasures->of(row[c]);
             m_natural[c] = std::max(m_natural[c], text.natural + inner);
-            m_minimum[c] = std::max(m_minimum[c], std::min(text.widestWord, kWidestWordFloor) + inner);
+            m_minimum[c] = std::max(m_minimum[c], text.widestWord + inner);
         }
     }
 }
@@ -207,7 +179,7 @@ void PdfTableLayout::layOut(qreal width, qreal pageHeight)
     m_header.clear();
     m_headerHeight = 0;
     for (qsizetype c = 0; c < m_widths.size(); ++c) {
-        m_header.emplace_back(m_fonts, m_headers[c], m_style.headerFont, m_widths[c] - 2 * m_style.padding, m_device,
+        m_header.emplace_back(m_fonts, m_headers[c], m_style.headerFont, m_widths[c] - 2 * m_style.padding,
                               Qt::AlignHCenter);
         m_headerHeight = std::max(m_headerHeight, m_header.back().height());
     }
@@ -222,12 +194,12 @@ qreal PdfTableLayout::rowHeight(int row) const
     for (qsizetype c = 0; c < m_widths.size(); ++c) {
         const QString text = c < texts.size() ? texts[c] : QString();
         const qreal room = m_widths[c] - 2 * m_style.padding;
-        const Measures::Text* measured = m_bodyMeasures->find(text);
-        if (measured && measured->oneFace && measured->natural <= room - kFitSlack) {
-            tallest = std::max(tallest, m_bodyMeasures->lineHeight());
+        const PdfTextBlock::Measure* measured = m_bodyMeasures->find(text);
+        if (measured && measured->oneLineHeight > 0 && measured->natural <= room - kFitSlack) {
+            tallest = std::max(tallest, measured->oneLineHeight);
             continue;
         }
-        tallest = std::max(tallest, PdfTextBlock(m_fonts, text, m_style.bodyFont, room, m_device).height());
+        tallest = std::max(tallest, PdfTextBlock(m_fonts, text, m_style.bodyFont, room).height());
     }
     return tallest + 2 * m_style.padding;
 }
@@ -239,7 +211,7 @@ std::vector<PdfTextBlock> PdfTableLayout::rowBlocks(int row) const
     blocks.reserve(size_t(m_widths.size()));
     for (qsizetype c = 0; c < m_widths.size(); ++c)
         blocks.emplace_back(m_fonts, c < texts.size() ? texts[c] : QString(), m_style.bodyFont,
-                            m_widths[c] - 2 * m_style.padding, m_device);
+                            m_widths[c] - 2 * m_style.padding);
     return blocks;
 }
 
@@ -309,12 +281,12 @@ void PdfTableLayout::placeCell(const PdfTextBlock& block, int column, qreal x, c
     block.place(m_glyphs, QPointF(x + m_style.padding, y), first, end);
 }
 
-void PdfTableLayout::paintPage(QPainter& painter, int page, qreal top)
+void PdfTableLayout::paintPage(PdfCanvas& canvas, int page, qreal top)
 {
     m_cellTexts->trim();
     const qsizetype columns = m_widths.size();
     const qreal width = std::accumulate(m_widths.begin(), m_widths.end(), qreal(0));
-    painter.fillRect(QRectF(0, top, width, m_headerHeight), kHeaderFill);
+    canvas.fillRect(QRectF(0, top, width, m_headerHeight), kHeaderFill);
     const Slice header{0, {}, {}, m_headerHeight};
     qreal x = 0;
     for (qsizetype c = 0; c < columns; ++c) {
@@ -341,7 +313,7 @@ void PdfTableLayout::paintPage(QPainter& painter, int page, qreal top)
     // The texts of the page at once, then the grid in one go: its outline, and a line along every edge
     // between cells, each drawn once however many cells it bounds. Those lines end flat where the
     // outline's stroke begins, so that the grid covers just what every cell's own box would.
-    m_glyphs.draw(painter);
+    m_glyphs.draw(canvas);
     m_grid.clear();
     const qreal inside = m_style.lineWidth / 2;
     for (qsizetype line = 1; line + 1 < rowLines.size(); ++line)
@@ -351,10 +323,6 @@ void PdfTableLayout::paintPage(QPainter& painter, int page, qreal top)
         edge += m_widths[c];
         m_grid.append(QLineF(edge, top + inside, edge, y - inside));
     }
-    painter.save();
-    painter.setPen(QPen(kGridColor, m_style.lineWidth, Qt::SolidLine, Qt::FlatCap));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(0, top, width, y - top));
-    painter.drawLines(m_grid.constData(), int(m_grid.size()));
-    painter.restore();
+    canvas.strokeRect(QRectF(0, top, width, y - top), kGridColor, m_style.lineWidth);
+    canvas.strokeLines(m_grid, kGridColor, m_style.lineWidth);
 }

@@ -3,7 +3,6 @@
 #include "features/reports/generation/pdf_glyph_runs.h"
 #include "features/reports/generation/pdf_text_block.h"
 
-#include <QFont>
 #include <QLineF>
 #include <QList>
 #include <QStringList>
@@ -11,13 +10,17 @@
 #include <memory>
 #include <vector>
 
+class PdfCanvas;
 class PdfFonts;
-class QPaintDevice;
-class QPainter;
 
 // A bordered table laid out over pages: column widths, row heights and where the pages break. Rows
 // break between one another; a row taller than a whole page continues on the next page line by line.
 // The header row is repeated at the top of every page.
+//
+// Columns share the width in proportion to their widest texts, but none is narrower than its widest
+// word (an amount is one word) while another column has room to give up; only when the widest words
+// of all columns together do not fit are the columns with the widest words narrowed, alike, and
+// their words broken.
 //
 // It is laid out in steps, so that a table of tens of thousands of rows can be made a part at a time:
 // measureRows for every row, then layOut, then paintPage for every page. No text stays laid out for
@@ -27,8 +30,8 @@ class QPainter;
 class PdfTableLayout {
 public:
     struct Style {
-        QFont headerFont;
-        QFont bodyFont;
+        PdfFont headerFont;
+        PdfFont bodyFont;
         qreal padding = 5;
         qreal lineWidth = 0.5;
     };
@@ -46,7 +49,7 @@ public:
 
     // `rows` must stay unchanged while the table lives.
     PdfTableLayout(const PdfFonts& fonts, const QStringList& headers, const QList<QStringList>& rows,
-                   const Style& style, const QPaintDevice* device);
+                   const Style& style);
     ~PdfTableLayout();
     PdfTableLayout(const PdfTableLayout&) = delete;
     PdfTableLayout& operator=(const PdfTableLayout&) = delete;
@@ -65,7 +68,11 @@ public:
 
     // Paints the header row and the page's slices from `top`: the header's fill, then every text of
     // the page at once, then the grid.
-    void paintPage(QPainter& painter, int page, qreal top);
+    void paintPage(PdfCanvas& canvas, int page, qreal top);
+
+    // Widths for columns of `natural` widths over `total`, none below its `minimum` while another
+    // column is above its own.
+    static QList<qreal> distribute(const QList<qreal>& natural, const QList<qreal>& minimum, qreal total);
 
 private:
     class Measures;
@@ -80,7 +87,6 @@ private:
     const PdfFonts& m_fonts;
     const QList<QStringList>& m_rows;
     Style m_style;
-    const QPaintDevice* m_device;
     std::unique_ptr<Measures> m_headerMeasures;
     std::unique_ptr<Measures> m_bodyMeasures;
     std::unique_ptr<CellTexts> m_cellTexts;

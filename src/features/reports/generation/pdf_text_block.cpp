@@ -1,115 +1,162 @@
 #include "features/reports/generation/pdf_text_block.h"
 
 #include "features/reports/generation/pdf_glyph_runs.h"
-#include "platform/documents/pdf_fonts.h"
-
-#include <QFontMetricsF>
-#include <QPainter>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include <algorithm>
 
 namespace {
 
-QString withLineSeparators(QString text)
+// Lets a width computed another way, but from the same advances, still count as fitting.
+constexpr qreal kFitTolerance = 1e-6;
+
+bool isLineEnd(char16_t unit)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    return text;
+    return unit == u'\n' || unit == u'\r' || unit == 0x0B || unit == 0x0C || unit == 0x85 || unit == 0x2028 ||
+           unit == 0x2029;
+}
+
+// The width of clusters [first, end) without the spaces at their end.
+qreal visibleWidth(const ShapedText& text, int first, int end)
+{
+    const QList<ShapedText::Cluster>& clusters = text.clusters();
+    while (end > first && clusters[end - 1].space)
+        --end;
+    if (end <= first)
+        return 0;
+    return clusters[end - 1].x + clusters[end - 1].advance - clusters[first].x;
+}
+
+// Where the line that starts at cluster `first` ends within `width`: after the last space that lets
+// the line fit, or inside the word when the word alone is wider; at least one cluster.
+int lineEnd(const ShapedText& text, int first, qreal width)
+{
+    const QList<ShapedText::Cluster>& clusters = text.clusters();
+    const int count = int(clusters.size());
+    int lastBreak = -1;
+    for (int c = first; c < count; ++c) {
+        if (clusters[c].space)
+            continue;
+        if (c > first && clusters[c - 1].space)
+            lastBreak = c;
+        const qreal right = clusters[c].x + clusters[c].advance - clusters[first].x;
+        if (c > first && right > width + kFitTolerance)
+            return lastBreak > first ? lastBreak : c;
+    }
+    return count;
 }
 
 } // namespace
 
-PdfTextBlock::PdfTextBlock(const PdfFonts& fonts, const QString& text, const QFont& font, qreal width,
-                           const QPaintDevice* device, Qt::Alignment alignment)
-    : m_layout(std::make_unique<QTextLayout>(withLineSeparators(text), font, device))
+QStringList PdfTextBlock::paragraphs(const QString& text)
 {
-    m_layout->setFormats(fonts.fallbackFormats(m_layout->text(), font));
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // Lines are placed by hand below; an alignment in the option would move them a second time.
-    m_layout->setTextOption(option);
-    m_layout->setCacheEnabled(true);
-    const qreal lineWidth = std::max<qreal>(width, 1.0);
-    qreal y = 0;
-    m_layout->beginLayout();
-    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
-        line.setLineWidth(lineWidth);
-        qreal x = 0;
-        if (alignment & Qt::AlignHCenter)
-            x = (lineWidth - line.naturalTextWidth()) / 2;
-        else if (alignment & Qt::AlignRight)
-            x = lineWidth - line.naturalTextWidth();
-        line.setPosition(QPointF(std::max<qreal>(x, 0), y));
-        y += line.height();
+    QString resolved;
+    resolved.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char16_t unit = text[at].unicode();
+        if (unit == u'\r' && at + 1 < text.size() && text[at + 1] == QLatin1Char('\n'))
+            continue; // CR LF is one line end
+        if (isLineEnd(unit))
+            resolved.append(QLatin1Char('\n'));
+        else if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0))
+            resolved.append(QLatin1Char(' '));
+        else
+            resolved.append(text[at]);
     }
-    m_layout->endLayout();
+    qsizetype start = 0;
+    qsizetype end = resolved.size();
+    while (start < end && resolved[start] == QLatin1Char('\n'))
+        ++start;
+    while (end > start && resolved[end - 1] == QLatin1Char('\n'))
+        --end;
+    return resolved.mid(start, end - start).split(QLatin1Char('\n'));
 }
 
-PdfTextBlock::~PdfTextBlock() = default;
-PdfTextBlock::PdfTextBlock(PdfTextBlock&&) noexcept = default;
-PdfTextBlock& PdfTextBlock::operator=(PdfTextBlock&&) noexcept = default;
-
-int PdfTextBlock::lineCount() const
+PdfTextBlock::PdfTextBlock(const PdfFonts& fonts, const QString& text, PdfFont font, qreal width,
+                           Qt::Alignment alignment)
 {
-    return m_layout->lineCount();
+    const QStringList lines = paragraphs(text);
+    m_paragraphs.reserve(size_t(lines.size()));
+    qreal y = 0;
+    for (const QString& line : lines) {
+        const ShapedText& shaped = m_paragraphs.emplace_back(fonts, line, font);
+        const int count = int(shaped.clusters().size());
+        int first = 0;
+        do {
+            const int end = lineEnd(shaped, first, width);
+            Line placed;
+            placed.paragraph = int(m_paragraphs.size()) - 1;
+            placed.first = first;
+            placed.end = end;
+            placed.ascent = shaped.ascent(first, end);
+            placed.height = placed.ascent + shaped.descent(first, end);
+            const qreal room = width - visibleWidth(shaped, first, end);
+            if (alignment & Qt::AlignHCenter)
+                placed.x = std::max<qreal>(room / 2, 0);
+            else if (alignment & Qt::AlignRight)
+                placed.x = std::max<qreal>(room, 0);
+            placed.y = y;
+            y += placed.height;
+            m_lines.push_back(placed);
+            first = end;
+        } while (first < count);
+    }
 }
 
 qreal PdfTextBlock::height(int first, int end) const
 {
     if (first >= end)
         return 0;
-    const QTextLine top = m_layout->lineAt(first);
-    const QTextLine bottom = m_layout->lineAt(end - 1);
-    return bottom.y() + bottom.height() - top.y();
+    const Line& top = m_lines[size_t(first)];
+    const Line& bottom = m_lines[size_t(end) - 1];
+    return bottom.y + bottom.height - top.y;
 }
 
-void PdfTextBlock::place(PdfGlyphRuns& runs, QPointF topLeft, int first, int end) const
+QString PdfTextBlock::lineText(int index) const
+{
+    const Line& line = m_lines[size_t(index)];
+    const ShapedText& text = m_paragraphs[size_t(line.paragraph)];
+    if (line.first >= line.end)
+        return QString();
+    const qsizetype start = text.clusters()[line.first].start;
+    return text.text().mid(start, text.clusters()[line.end - 1].end - start);
+}
+
+bool PdfTextBlock::hasMissingGlyph() const
+{
+    return std::any_of(m_paragraphs.begin(), m_paragraphs.end(),
+                       [](const ShapedText& text) { return text.hasMissingGlyph(); });
+}
+
+void PdfTextBlock::place(PdfGlyphRuns& runs, QPointF topLeft, int first, int end, const QColor& colour) const
 {
     if (first >= end)
         return;
-    if (m_lineGlyphs.isEmpty()) {
-        m_lineGlyphs.reserve(m_layout->lineCount());
-        for (int i = 0; i < m_layout->lineCount(); ++i)
-            m_lineGlyphs.append(m_layout->lineAt(i).glyphRuns());
-    }
-    const QPointF offset = topLeft - QPointF(0, m_layout->lineAt(first).y());
+    const qreal top = m_lines[size_t(first)].y;
     for (int i = first; i < end; ++i) {
-        for (const QGlyphRun& run : m_lineGlyphs[i])
-            runs.add(run, offset);
+        const Line& line = m_lines[size_t(i)];
+        const QPointF origin = topLeft + QPointF(line.x, line.y - top + line.ascent);
+        runs.add(m_paragraphs[size_t(line.paragraph)], line.first, line.end, origin, colour);
     }
 }
 
-void PdfTextBlock::draw(QPainter& painter, QPointF topLeft, int first, int end) const
+PdfTextBlock::Measure PdfTextBlock::measure(const PdfFonts& fonts, const QString& text, PdfFont font)
 {
-    PdfGlyphRuns runs;
-    place(runs, topLeft, first, end);
-    runs.draw(painter);
-}
-
-qreal PdfTextBlock::naturalWidth(const PdfFonts& fonts, const QString& text, const QFont& font,
-                                 const QPaintDevice* device)
-{
-    const QString lines = withLineSeparators(text);
-    const QList<QTextLayout::FormatRange> formats = fonts.fallbackFormats(lines, font);
-    qreal widest = 0;
-    if (formats.isEmpty()) {
-        const QFontMetricsF metrics(font, device);
-        for (const QString& line : lines.split(QChar::LineSeparator))
-            widest = std::max(widest, metrics.horizontalAdvance(line));
-        return widest;
+    Measure measured;
+    const QStringList lines = paragraphs(text);
+    for (const QString& line : lines) {
+        const ShapedText shaped(fonts, line, font);
+        const QList<ShapedText::Cluster>& clusters = shaped.clusters();
+        const int count = int(clusters.size());
+        measured.natural = std::max(measured.natural, visibleWidth(shaped, 0, count));
+        for (int start = 0; start < count;) {
+            int end = start;
+            while (end < count && !clusters[end].space)
+                ++end;
+            measured.widestWord = std::max(measured.widestWord, visibleWidth(shaped, start, end));
+            start = end + 1;
+        }
+        if (lines.size() == 1)
+            measured.oneLineHeight = shaped.ascent(0, count) + shaped.descent(0, count);
     }
-    // Text in more than one face is measured as it will be set.
-    QTextLayout layout(lines, font, device);
-    layout.setFormats(formats);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
-        widest = std::max(widest, line.naturalTextWidth());
-    layout.endLayout();
-    return widest;
+    return measured;
 }

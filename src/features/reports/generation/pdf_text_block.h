@@ -1,52 +1,69 @@
 #pragma once
 
-#include <QFont>
-#include <QGlyphRun>
-#include <QList>
+#include "platform/documents/pdf_fonts.h"
+#include "platform/documents/shaped_text.h"
+
+#include <QColor>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 
-#include <memory>
+#include <vector>
 
-class PdfFonts;
 class PdfGlyphRuns;
-class QPaintDevice;
-class QPainter;
-class QTextLayout;
 
-// A text laid out in one of the document faces at a fixed width, wrapping at word boundaries (inside a
-// word only when the word alone is too wide). Letters the face lacks are set in the bundled script face
-// that has them. Line feeds in the text start new lines. Measured for the paint device it will be
-// drawn on.
+// A text laid out in the document faces at a fixed width, wrapping at spaces (inside a word only when
+// the word alone is too wide). Each run of letters is set in the bundled face that has them. Line ends
+// in the text (LF, CR, CR LF, the Unicode line and paragraph separators) start new lines, except at its
+// very start and end, where they would only add empty lines; tabs and other control characters are
+// drawn as spaces.
 class PdfTextBlock {
 public:
-    PdfTextBlock(const PdfFonts& fonts, const QString& text, const QFont& font, qreal width, const QPaintDevice* device,
-                 Qt::Alignment alignment = Qt::AlignLeft);
-    ~PdfTextBlock();
-    PdfTextBlock(PdfTextBlock&&) noexcept;
-    PdfTextBlock& operator=(PdfTextBlock&&) noexcept;
+    // What a table needs to know of a text before it has a width.
+    struct Measure {
+        qreal natural = 0;       // its widest line, unwrapped
+        qreal widestWord = 0;    // its widest word: the narrowest width at which no word breaks
+        qreal oneLineHeight = 0; // its height on one line; 0 when it has line ends of its own
+    };
 
-    int lineCount() const;
+    PdfTextBlock(const PdfFonts& fonts, const QString& text, PdfFont font, qreal width,
+                 Qt::Alignment alignment = Qt::AlignLeft);
+
+    int lineCount() const { return int(m_lines.size()); }
     // The height of lines [first, end).
     qreal height(int first, int end) const;
     qreal height() const { return height(0, lineCount()); }
+    // The characters of line `index`, as drawn.
+    QString lineText(int index) const;
+    // Whether a character is drawn as an empty box: no bundled face has it.
+    bool hasMissingGlyph() const;
 
     // Adds the glyphs of lines [first, end) to `runs`, with the top of the first line at `topLeft`.
-    void place(PdfGlyphRuns& runs, QPointF topLeft, int first, int end) const;
-    void place(PdfGlyphRuns& runs, QPointF topLeft) const { place(runs, topLeft, 0, lineCount()); }
-    // Draws lines [first, end) with the top of the first at `topLeft`, in the painter's pen.
-    void draw(QPainter& painter, QPointF topLeft, int first, int end) const;
-    void draw(QPainter& painter, QPointF topLeft) const { draw(painter, topLeft, 0, lineCount()); }
+    void place(PdfGlyphRuns& runs, QPointF topLeft, int first, int end, const QColor& colour = Qt::black) const;
+    void place(PdfGlyphRuns& runs, QPointF topLeft, const QColor& colour = Qt::black) const
+    {
+        place(runs, topLeft, 0, lineCount(), colour);
+    }
 
-    // The text as laid out, its lines at their places.
-    const QTextLayout& layout() const { return *m_layout; }
-
-    // The width of the text set on one line (its widest line when it holds line feeds).
-    static qreal naturalWidth(const PdfFonts& fonts, const QString& text, const QFont& font,
-                              const QPaintDevice* device);
+    static Measure measure(const PdfFonts& fonts, const QString& text, PdfFont font);
+    static qreal naturalWidth(const PdfFonts& fonts, const QString& text, PdfFont font)
+    {
+        return measure(fonts, text, font).natural;
+    }
+    // The text's lines as its own line ends make them, with tabs and control characters as spaces.
+    static QStringList paragraphs(const QString& text);
 
 private:
-    std::unique_ptr<QTextLayout> m_layout;
-    // Each line's glyphs, taken from the layout when the block is first placed.
-    mutable QList<QList<QGlyphRun>> m_lineGlyphs;
+    struct Line {
+        int paragraph = 0;
+        int first = 0; // clusters [first, end) of the paragraph
+        int end = 0;
+        qreal x = 0;
+        qreal y = 0;
+        qreal ascent = 0;
+        qreal height = 0;
+    };
+
+    std::vector<ShapedText> m_paragraphs;
+    std::vector<Line> m_lines;
 };

@@ -13,6 +13,7 @@
 #include "features/reports/generation/pdf_report_generator.h"
 #include "features/reports/generation/report_document.h"
 #include "features/reports/presentation/widgets/export_format_picker.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/event_loop_turn.h"
 
@@ -332,7 +333,7 @@ ScopedTask<> ReportDetailScreen::generate()
     filter.tenantId = m_selection.tenantId;
     filter.from = range.first;
     filter.to = range.second;
-    const QDateTime generatedAt = QDateTime::currentDateTime();
+    const QDateTime generatedAt = Clock::now();
 
     // The rows read so far show under the button; the read may outlast the page.
     const QPointer<ReportGenerateButton> button = m_generateButton;

@@ -8,6 +8,7 @@
 #include "features/reports/export/report_exporter.h"
 #include "features/reports/presentation/widgets/report_filter_bar.h"
 #include "features/reports/presentation/widgets/report_generate_button.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/page.h"
 #include "production/supabase/lazy_repository.h"
 #include "production/supabase/repositories/supabase_late_fee_repository.h"
@@ -55,7 +56,7 @@ public:
     QLabel* statusLabel() const { return m_statusLabel; }
 
     // The subtitle of the dataset: the chosen filters joined by " · ", or "No filters applied".
-    QString filterSummary(const QDate& today = QDate::currentDate()) const;
+    QString filterSummary(const QDate& today = Clock::today()) const;
 
 private:
     ScopedTask<> load();

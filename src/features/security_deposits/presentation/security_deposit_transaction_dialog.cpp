@@ -5,6 +5,7 @@
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/show_overlay.h"
 #include "platform/ui/submit_then_close.h"
 #include "production/repositories/security_deposit_failure.h"
@@ -44,7 +45,7 @@ SecurityDepositTransactionDialog::SecurityDepositTransactionDialog(SecurityDepos
     , m_onSubmit(std::move(onSubmit))
     , m_generalError(new FormErrorLabel)
     , m_amount(new AppTextField)
-    , m_date(new DatePickerField(QStringLiteral("Date"), QDate::currentDate()))
+    , m_date(new DatePickerField(QStringLiteral("Date"), Clock::today()))
     , m_reason(new AppTextField)
 {
     const TypeTexts texts = textsFor(type);

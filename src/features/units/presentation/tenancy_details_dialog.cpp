@@ -5,6 +5,7 @@
 #include "core/utils/short_date.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/show_overlay.h"
 #include "platform/ui/submit_then_close.h"
 #include "production/repositories/tenancy_failure.h"
@@ -72,7 +73,7 @@ TenancyDetailsDialog::TenancyDetailsDialog(TenancyEndSubmit onEnd, Tenancy tenan
     , m_onEnd(std::move(onEnd))
     , m_tenancy(std::move(tenancy))
     , m_unit(std::move(unit))
-    , m_moveOutDate(QDateTime::currentDateTime())
+    , m_moveOutDate(Clock::now())
     , m_formError(new FormErrorLabel)
     , m_view(new QWidget)
     , m_confirm(new QWidget)
@@ -194,7 +195,7 @@ void TenancyDetailsDialog::showMoneyToSettle(const MoneyToSettle& money)
         m_settleLines->addWidget(moneyLine(QStringLiteral("Rent paid for days after ") + formatShortDate(moveOut),
                                            money.rentPaidBeyondEndMinorUnits));
     QString outro = QStringLiteral("The move-out settlement books it, then ends the tenancy.");
-    if (moveOut > QDate::currentDate())
+    if (moveOut > Clock::today())
         outro += QStringLiteral(" It can be confirmed from %1 on.").arg(formatShortDate(moveOut));
     m_settleLines->addWidget(paragraph(outro, QStringLiteral("moneyToSettleOutro")));
     setMode(Mode::settle);

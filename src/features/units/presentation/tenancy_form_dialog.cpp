@@ -7,6 +7,7 @@
 #include "core/widgets/text_button.h"
 #include "features/tenants/presentation/tenant_form_dialog.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/show_overlay.h"
 #include "platform/ui/submit_then_close.h"
 #include "production/repositories/tenancy_failure.h"
@@ -34,7 +35,7 @@ TenancyFormDialog::TenancyFormDialog(TenancyStartSubmit onSubmit, NewTenantSubmi
     , m_onAddTenant(std::move(onAddTenant))
     , m_tenants(std::move(tenants))
     , m_unit(std::move(unit))
-    , m_startDate(QDateTime::currentDateTime())
+    , m_startDate(Clock::now())
     , m_formError(new FormErrorLabel)
     , m_tenantBox(new AppDropdown(QStringLiteral("Choose a tenant")))
     , m_startField(new DatePickerField(QStringLiteral("Start date"), m_startDate.date()))
@@ -70,7 +71,7 @@ TenancyFormDialog::TenancyFormDialog(TenancyStartSubmit onSubmit, NewTenantSubmi
     form->addLayout(tenantBlock);
 
     m_startField->setObjectName(QStringLiteral("startDateField"));
-    m_startField->setLastDate(QDate::currentDate());
+    m_startField->setLastDate(Clock::today());
     m_startField->setOnChanged([this](QDate picked) {
         m_startDate = QDateTime(picked, QTime(0, 0));
         m_startField->setDate(picked);
@@ -134,7 +135,7 @@ std::optional<QString> TenancyFormDialog::selectedTenantId() const
 void TenancyFormDialog::paintEvent(QPaintEvent* event)
 {
     // The start date can be any day up to today, whenever the dialog is looked at.
-    m_startField->setLastDate(QDate::currentDate());
+    m_startField->setLastDate(Clock::today());
     AppDialog::paintEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include "features/rent/presentation/move_out_settlement_screen.h"
 #include "features/units/presentation/tenancy_details_dialog.h"
 #include "features/units/presentation/tenancy_form_dialog.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
 
 // A unit's tenancy: starting one on a vacant unit, and showing, ending or settling an occupied one's.
@@ -143,7 +144,7 @@ ScopedTask<> UnitsScreen::openMoveOutSettlement(RentalUnit unit, Tenancy tenancy
     }
     auto page = std::make_unique<MoveOutSettlementScreen>(*m_workspaceId, tenantOfTenancy(unit, tenancy, *m_tenants));
     // The page starts on today; a move-out chosen in the past is settled on its own date.
-    if (moveOutDate < QDate::currentDate()) {
+    if (moveOutDate < Clock::today()) {
         page->pickMoveOutDate(moveOutDate);
     }
     Completer<bool> pushed = nav->push<bool>(std::move(page));

@@ -3,6 +3,7 @@
 #include "features/utilities/presentation/quick_meter_reading_screen.h"
 #include "features/utilities/presentation/utility_charge_form_dialog.h"
 #include "features/utilities/presentation/utility_config_form_dialog.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/page.h"
 #include "production/meter_reading_status.h"
@@ -28,7 +29,7 @@ ScopedTask<MeterReadingFlowResult> startMeterReadingFlow(Page* context, RentalUn
                                                          UtilityChargeSubmit onSubmitCharge,
                                                          UtilityConfigSubmit onSubmitConfig)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     const UtilityCharge* latest = latestCharge ? &*latestCharge : nullptr;
     const UtilityType type = config.utilityType;
     switch (determineMeterReadingStatus(config, latest, today, isVacant)) {

@@ -11,6 +11,7 @@
 #include "core/widgets/virtual_row_list.h"
 #include "features/utilities/presentation/meter_reading_flow.h"
 #include "features/utilities/presentation/utility_submit_handlers.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/app_bar.h"
 #include "production/meter_reading.h"
 
@@ -126,7 +127,7 @@ MeterReadingQueueScreen::entryFor(QString workspaceId, RentalUnit unit,
     if (!bills.isEmpty())
         entry.latestCharge = bills.first();
     entry.status = determineMeterReadingStatus(entry.config, entry.latestCharge ? &*entry.latestCharge : nullptr,
-                                               QDate::currentDate(), isVacant(entry.unit));
+                                               Clock::today(), isVacant(entry.unit));
     co_return entry;
 }
 

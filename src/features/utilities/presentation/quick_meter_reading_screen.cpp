@@ -10,6 +10,7 @@
 #include "features/reports/generation/report_document.h"
 #include "features/utilities/presentation/utility_charge_form_dialog.h"
 #include "features/utilities/presentation/utility_type_label.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/show_overlay.h"
 #include "platform/ui/submit_then_close.h"
@@ -74,7 +75,7 @@ QuickMeterReadingScreen::QuickMeterReadingScreen(RentalUnit unit, UtilityType ut
     , m_bar(new AppBar(utilityTypeLabel(utilityType) + QStringLiteral(" · Quick reading"), this))
 {
     setObjectName(QStringLiteral("quickMeterReadingScreen"));
-    m_periodStart = nextUtilityBillingPeriodStart(&m_lastCharge, QDate::currentDate());
+    m_periodStart = nextUtilityBillingPeriodStart(&m_lastCharge, Clock::today());
     m_periodEnd = utilityBillingPeriodEnd(m_periodStart);
 
     auto* body = new MaxWidthColumn(kMaxWidth);

@@ -15,6 +15,7 @@
 #include "features/utilities/presentation/utility_submit_handlers.h"
 #include "features/utilities/presentation/utility_type_label.h"
 #include "features/utilities/presentation/widgets/utility_charge_row.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/navigator.h"
 #include "production/meter_reading_status.h"
@@ -266,7 +267,7 @@ ScopedTask<> UnitUtilitiesScreen::startQuickReading(UtilityType type)
     const QList<UtilityCharge> bills = chargesFor(type);
     const UtilityCharge* latest = bills.isEmpty() ? nullptr : &bills.first();
     // The unit's occupancy plays no part here: a vacant unit is read too, its bill without a tenancy.
-    switch (determineMeterReadingStatus(*config, latest, QDate::currentDate())) {
+    switch (determineMeterReadingStatus(*config, latest, Clock::today())) {
     case MeterReadingStatus::ready: {
         Navigator* navigator = Navigator::of(this);
         if (!navigator)
@@ -288,7 +289,7 @@ ScopedTask<> UnitUtilitiesScreen::startQuickReading(UtilityType type)
                                [this, type] { startOnce<&UnitUtilitiesScreen::setUpOrEditConfig>(*this, type); });
         break;
     case MeterReadingStatus::advancedRequired:
-        if (!isNextUtilityBillingPeriodCurrent(latest, QDate::currentDate()))
+        if (!isNextUtilityBillingPeriodCurrent(latest, Clock::today()))
             showQuickReadingNotice(QStringLiteral(
                 "An earlier billing period is missing. Use the advanced form below to record it first."));
         co_await addBill(type);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/utilities/presentation/utility_charge_submission.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/app_dialog.h"
 #include "platform/ui/completer.h"
 
@@ -22,8 +23,7 @@ class UtilityChargeFormDialog : public AppDialog {
 public:
     // `today` places the first period of a unit without bills in today's month.
     UtilityChargeFormDialog(UtilityType utilityType, UtilityConfig config, std::optional<UtilityCharge> lastCharge,
-                            UtilityChargeSubmit onSubmit, QDate today = QDate::currentDate(),
-                            QWidget* parent = nullptr);
+                            UtilityChargeSubmit onSubmit, QDate today = Clock::today(), QWidget* parent = nullptr);
 
     // Opens the dialog over the window of `context`; gives the stored bill, or nothing when it was
     // cancelled or dismissed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/utilities/presentation/utility_config_submission.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/app_dialog.h"
 #include "platform/ui/completer.h"
 
@@ -23,8 +24,7 @@ class UtilityConfigFormDialog : public AppDialog {
 public:
     // `today` is the date an automatic billing start takes when the switch is newly turned on.
     UtilityConfigFormDialog(UtilityType utilityType, std::optional<UtilityConfig> existing,
-                            UtilityConfigSubmit onSubmit, QDate today = QDate::currentDate(),
-                            QWidget* parent = nullptr);
+                            UtilityConfigSubmit onSubmit, QDate today = Clock::today(), QWidget* parent = nullptr);
 
     // Opens the dialog over the window of `context`; gives the stored configuration, or nothing
     // when it was cancelled or dismissed.

@@ -4,6 +4,7 @@
 #include "features/backup/domain/backup_json.h"
 #include "features/backup/domain/backup_package_builder.h"
 #include "features/backup/domain/backup_validator.h"
+#include "platform/clock/clock.h"
 
 #include "support/backup_fixtures.h"
 
@@ -22,7 +23,7 @@ const QString kBackup = QStringLiteral("System/backup.json");
 
 QByteArray validArchive(const WorkspaceBackupEnvelope& envelope = consistentEnvelope())
 {
-    return buildBackupPackage(envelope, QStringLiteral("Sunrise Rentals"), QDateTime::currentDateTime()).bytes;
+    return buildBackupPackage(envelope, QStringLiteral("Sunrise Rentals"), Clock::now()).bytes;
 }
 
 QStringList errorsOf(const QByteArray& archive)
@@ -280,12 +281,12 @@ private Q_SLOTS:
 
     void missingGenerationTimeIsNow()
     {
-        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const QDateTime before = Clock::now().addSecs(-1);
         const QByteArray archive = withBackupJson(validArchive(), [](ordered_json& b) { b.erase("generated_at"); });
         const BackupValidationResult result = validateBackupArchive(archive);
         QVERIFY2(result.isValid, qPrintable(result.errors.join('\n')));
         QVERIFY(result.summary->generatedAt >= before);
-        QVERIFY(result.summary->generatedAt <= QDateTime::currentDateTime().addSecs(1));
+        QVERIFY(result.summary->generatedAt <= Clock::now().addSecs(1));
     }
 
     void valuesOfTheWrongTypeAreErrors_data()

@@ -6,6 +6,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/spinner.h"
 #include "features/backup/domain/backup_package_builder.h"
+#include "platform/clock/clock.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
@@ -176,8 +177,7 @@ private Q_SLOTS:
     {
         WorkspaceBackupEnvelope envelope = BackupFixtures::consistentEnvelope();
         envelope.generatedAt = QDateTime(QDate(2025, 4, 3), QTime(20, 30), Qt::UTC);
-        answers.file =
-            buildBackupPackage(envelope, QStringLiteral("Sunrise Rentals"), QDateTime::currentDateTime()).bytes;
+        answers.file = buildBackupPackage(envelope, QStringLiteral("Sunrise Rentals"), Clock::now()).bytes;
         BackupDataScreen* screen = open();
         QTest::mouseClick(screen->chooseFileButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(screen->validateState(), BackupDataScreen::ValidateState::success, 30000);
@@ -203,8 +203,7 @@ private Q_SLOTS:
         QFETCH(int, listed);
         QFETCH(QString, last);
         const QByteArray valid =
-            buildBackupPackage(BackupFixtures::consistentEnvelope(), QStringLiteral("S"), QDateTime::currentDateTime())
-                .bytes;
+            buildBackupPackage(BackupFixtures::consistentEnvelope(), QStringLiteral("S"), Clock::now()).bytes;
         answers.file =
             BackupFixtures::withJson(valid, QStringLiteral("System/manifest.json"), [missing](auto& manifest) {
                 for (int i = 0; i < missing; ++i)

@@ -6,6 +6,7 @@
 #include "core/widgets/load_state_view.h"
 #include "features/rent/presentation/closed_tenancies_with_balance_screen.h"
 #include "features/rent/presentation/record_payment_dialog.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
 #include "production/supabase/repositories/supabase_other_charge_repository.h"
 #include "production/supabase/repositories/supabase_payment_repository.h"
@@ -105,8 +106,8 @@ private Q_SLOTS:
         SupabaseRentChargeRepository rentCharges(client);
         SupabaseOtherChargeRepository otherCharges(client);
         SupabasePaymentRepository payments(client);
-        const QDate start = QDate::currentDate().addMonths(-3);
-        const QDate end = QDate::currentDate().addMonths(-1);
+        const QDate start = Clock::today().addMonths(-3);
+        const QDate end = Clock::today().addMonths(-1);
 
         const auto owing = LedgerSeed::addTenancy(m_owner.workspaceId, start, 500000);
         const RentCharge rent =

@@ -8,6 +8,8 @@
 #include "core/widgets/load_state_view.h"
 #include "features/rent/presentation/add_other_charge_dialog.h"
 #include "features/rent/presentation/move_out_settlement_screen.h"
+#include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/confirm_dialog.h"
 #include "platform/ui/navigator.h"
@@ -24,6 +26,7 @@
 #include "support/live_shared_session.h"
 #include "support/page_test_window.h"
 #include "support/pdf_inspection.h"
+#include "support/program_clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +49,7 @@ QCoro::Task<std::optional<bool>> resultOf(Completer<bool> completer)
 // Stands in for the add-charge dialog: submits one charge as if the user had typed it.
 QCoro::Task<std::optional<OtherCharge>> addBrokenTap(Page&, MoveOutSettlementScreen::OtherChargeSubmit submit)
 {
-    co_return co_await submit(25000, QDate::currentDate(), QStringLiteral("Broken tap"));
+    co_return co_await submit(25000, Clock::today(), QStringLiteral("Broken tap"));
 }
 
 QStringList rowTexts(QWidget* card)
@@ -68,6 +71,7 @@ class LiveTestMoveOutSettlementScreen : public QObject {
 
     LiveSharedSession::Owner m_owner;
     QDate m_moveOut;
+    std::optional<ClockOverride> m_clock;
     std::unique_ptr<WindowLayers> m_layers;
 
     Tenant tenantOf(const LedgerSeed::Tenancy& tenancy) const
@@ -160,13 +164,55 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_owner = LiveSharedSession::signInNewOwner(QStringLiteral("move-out-page"));
-        // The first day of the business month: the current cycle's rent is prorated to one day.
-        const QDate today = std::min(LedgerSeed::businessToday(), QDate::currentDate());
+        // The program's day is the back end's; the first day of its month is the move-out, so the
+        // current cycle's rent is prorated to one day.
+        m_clock.emplace(ProgramClock::onBusinessDay());
+        const QDate today = Clock::today();
         m_moveOut = QDate(today.year(), today.month(), 1);
         m_layers = pageTestWindow(QSize(900, 900));
     }
 
-    void cleanupTestCase() { m_layers.reset(); }
+    void cleanupTestCase()
+    {
+        m_layers.reset();
+        m_clock.reset();
+    }
+
+    // The page starts on the program's today, which a machine in another time zone sees a day
+    // before or after the back end's business day: the back end previews and settles on it.
+    void settlesOnTheProgramsTodayADayOffTheBackEnds_data()
+    {
+        QTest::addColumn<bool>("ahead");
+        QTest::newRow("a day behind") << false;
+        QTest::newRow("ahead, on the latest date anywhere") << true;
+    }
+    void settlesOnTheProgramsTodayADayOffTheBackEnds()
+    {
+        QFETCH(bool, ahead);
+        const QDate businessDay = LedgerSeed::businessToday();
+        const QDate programDay = ahead ? ProgramClock::latestDateAnywhere() : businessDay.addDays(-1);
+        const ClockOverride clock = ClockOverride::frozenAt(QDateTime(programDay, QTime(9, 0)));
+        const qint64 rent = 1200000;
+        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, businessDay.addMonths(-2), rent, 1);
+
+        auto page = std::make_unique<MoveOutSettlementScreen>(m_owner.workspaceId, tenantOf(tenancy));
+        MoveOutSettlementScreen* screen = page.get();
+        m_layers->navigator()->push<bool>(std::move(page));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
+        QCOMPARE(screen->moveOutDate().date(), programDay);
+        QCOMPARE(shownChild<DatePickerField>(screen, QStringLiteral("moveOutDateField"))->date(), programDay);
+        QCOMPARE(shownChild<DatePickerField>(screen, QStringLiteral("moveOutDateField"))->lastDate(), programDay);
+
+        shownChild<AppButton>(screen, QStringLiteral("confirmSettlementButton"))->click();
+        confirmInDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->settlement().has_value(), kTimeout);
+        QCOMPARE(screen->settlement()->moveOutDate, programDay);
+        QCOMPARE(LedgerSeed::sqlValue(QStringLiteral("select state || ' ' || end_date from public.tenancies "
+                                                     "where id = '%1'")
+                                          .arg(tenancy.tenancyId)),
+                 QStringLiteral("ended ") + programDay.toString(Qt::ISODate));
+        screen->dismiss();
+    }
 
     void settlesWithTheDepositAfterARefusal()
     {

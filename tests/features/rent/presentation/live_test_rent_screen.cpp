@@ -16,6 +16,7 @@
 #include "features/rent/presentation/widgets/rent_kpi_card.h"
 #include "features/rent/presentation/widgets/rent_tenancy_row.h"
 #include "features/rent/presentation/widgets/tenant_credits_button.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/navigator.h"
 #include "production/supabase/repositories/supabase_late_fee_repository.h"
@@ -26,6 +27,7 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_shared_session.h"
+#include "support/program_clock.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -82,7 +84,7 @@ private Q_SLOTS:
         tzset();
         m_session = LiveSharedSession::signInNewOwner(QStringLiteral("rent-overview"));
         m_today = LedgerSeed::businessToday();
-        QCOMPARE(QDate::currentDate(), m_today);
+        QCOMPARE(Clock::today(), m_today);
     }
 
     void withoutTenanciesSaysSo()
@@ -117,15 +119,13 @@ private Q_SLOTS:
         m_asha = LedgerSeed::addNamedTenancy(
             ws, {QStringLiteral("Lake View"), QStringLiteral("A-101"), QStringLiteral("Asha Rao")}, tomorrow, 1000000);
         const RentCharge ashaRent = awaitTask(rentCharges.createRentCharge(ws, m_asha.tenancyId, 1000000, m_today));
-        awaitTask(payments.recordPaymentWithAllocations(ws, m_asha.tenancyId, 400000, PaymentMethod::upi,
-                                                        QDateTime::currentDateTime(), {},
-                                                        {{PayableChargeType::rent, ashaRent.id, 400000}}));
+        awaitTask(payments.recordPaymentWithAllocations(ws, m_asha.tenancyId, 400000, PaymentMethod::upi, Clock::now(),
+                                                        {}, {{PayableChargeType::rent, ashaRent.id, 400000}}));
         // And a repair, billed and paid today: no rent, so no rent figure moves.
         const OtherCharge repair = awaitTask(SupabaseOtherChargeRepository(client).createOtherCharge(
             ws, m_asha.tenancyId, QStringLiteral("Plumbing repair"), 150000, m_today));
-        awaitTask(payments.recordPaymentWithAllocations(ws, m_asha.tenancyId, 150000, PaymentMethod::cash,
-                                                        QDateTime::currentDateTime(), {},
-                                                        {{PayableChargeType::other, repair.id, 150000}}));
+        awaitTask(payments.recordPaymentWithAllocations(ws, m_asha.tenancyId, 150000, PaymentMethod::cash, Clock::now(),
+                                                        {}, {{PayableChargeType::other, repair.id, 150000}}));
         // Started today: the overview's generation run books its first rent.
         m_vikram = LedgerSeed::addNamedTenancy(
             ws, {QStringLiteral("Hill Side"), QStringLiteral("B-2"), QStringLiteral("Vikram Shah")}, m_today, 1500000,
@@ -341,6 +341,38 @@ private Q_SLOTS:
         navigator->pop(tenancy);
         QTRY_COMPARE_WITH_TIMEOUT(screen->loadCount(), loads + 1, kTimeout);
         QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), RentScreen::LoadStatus::loaded, kTimeout);
+    }
+
+    // A machine in another time zone sees the business day a day earlier or later: the overview
+    // judges what is overdue by the program's own day, while the back end's generation goes on.
+    void judgesDueDatesByTheProgramsDay_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<int>("yesterdaysRent"); // Ravi's, due the day before the business day
+        QTest::addColumn<int>("todaysRent");     // Vikram's, due on the business day
+        QTest::newRow("a day behind") << -1 << int(AppStatus::pending) << int(AppStatus::pending);
+        QTest::newRow("a day ahead") << 1 << int(AppStatus::overdue) << int(AppStatus::overdue);
+    }
+    void judgesDueDatesByTheProgramsDay()
+    {
+        QFETCH(int, days);
+        QFETCH(int, yesterdaysRent);
+        QFETCH(int, todaysRent);
+        const ClockOverride clock = ProgramClock::onBusinessDay(days);
+        UlmoraApp window;
+        auto* screen = new RentScreen(RentScreen::Pages{});
+        window.setHome(screen);
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), RentScreen::LoadStatus::loaded, kTimeout);
+        QVERIFY(screen->bannerTexts().isEmpty());
+        QCOMPARE(int(rowOf(*screen, QStringLiteral("Ravi Kumar"))->badge()->status()), yesterdaysRent);
+        QCOMPARE(int(rowOf(*screen, QStringLiteral("Vikram Shah"))->badge()->status()), todaysRent);
+        // A charge stored as partial stays partial whatever the day.
+        QCOMPARE(rowOf(*screen, QStringLiteral("Asha Rao"))->badge()->status(), AppStatus::partial);
+        // The generation ran on the back end's day: still one rent charge for Vikram.
+        QCOMPARE(LedgerSeed::sqlValue(QStringLiteral("select count(*) from public.rent_charges where tenancy_id = '%1'")
+                                          .arg(m_vikram.tenancyId)),
+                 QStringLiteral("1"));
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "features/rent/presentation/widgets/late_fee_charge_row.h"
 #include "features/rent/presentation/widgets/payment_history_row.h"
 #include "features/rent/presentation/widgets/rent_charge_row.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snack_bar_host.h"
@@ -112,7 +113,7 @@ private Q_SLOTS:
         tzset();
         m_session = LiveSharedSession::signInNewOwner(QStringLiteral("tenancy-rent"));
         m_today = LedgerSeed::businessToday();
-        QCOMPARE(QDate::currentDate(), m_today);
+        QCOMPARE(Clock::today(), m_today);
 
         SupabaseClient& client = SupabaseInitializer::client();
         SupabaseRentChargeRepository rentCharges(client);
@@ -465,7 +466,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PlanMoveOutDialog*>(navigator->topRoute()), kTimeout);
         auto* dialog = qobject_cast<PlanMoveOutDialog*>(navigator->topRoute());
         QCOMPARE(dialog->title(), QStringLiteral("Plan move-out"));
-        QCOMPARE(dialog->date().date(), QDate::currentDate());
+        QCOMPARE(dialog->date().date(), Clock::today());
         dialog->saveButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(snackBar->currentText(), QStringLiteral("Planned move-out saved."), kTimeout);
         QCOMPARE(LedgerSeed::sqlValue(plannedSql), m_today.toString(Qt::ISODate));

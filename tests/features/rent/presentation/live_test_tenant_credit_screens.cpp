@@ -10,6 +10,7 @@
 #include "features/rent/presentation/tenant_credit_detail_screen.h"
 #include "features/rent/presentation/tenant_credit_refund_dialog.h"
 #include "features/rent/presentation/tenant_credits_screen.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/window_layers.h"
 #include "production/supabase/repositories/supabase_payment_repository.h"
@@ -21,6 +22,7 @@
 #include "support/ledger_seed.h"
 #include "support/live_shared_session.h"
 #include "support/page_test_window.h"
+#include "support/program_clock.h"
 
 #include <QLabel>
 #include <QTest>
@@ -44,6 +46,7 @@ class LiveTestTenantCreditScreens : public QObject {
     std::unique_ptr<WindowLayers> m_layers;
     qint64 m_credit = 0;
     QString m_tenancyId;
+    std::optional<ClockOverride> m_clock;
 
     TenantCreditRefundDialog* refundDialog() const { return m_layers->findChild<TenantCreditRefundDialog*>(); }
 
@@ -51,10 +54,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_owner = LiveSharedSession::signInNewOwner(QStringLiteral("credit-pages"));
+        m_clock.emplace(ProgramClock::onBusinessDay());
         m_layers = pageTestWindow(QSize(900, 800));
     }
 
-    void cleanupTestCase() { m_layers.reset(); }
+    void cleanupTestCase()
+    {
+        m_layers.reset();
+        m_clock.reset();
+    }
 
     void noCreditsShowTheEmptyState()
     {
@@ -73,7 +81,7 @@ private Q_SLOTS:
     void aCreditIsListedRefundedInPartsAndMovesToFullyRefunded()
     {
         SupabaseClient& client = SupabaseInitializer::client();
-        const QDate today = std::min(LedgerSeed::businessToday(), QDate::currentDate());
+        const QDate today = Clock::today();
         const QDate monthStart(today.year(), today.month(), 1);
         const qint64 rent = 3100000;
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, monthStart.addMonths(-1), rent, 1);
@@ -171,7 +179,7 @@ private Q_SLOTS:
 
     void aTenancyWithoutACreditIsNotFound()
     {
-        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, QDate::currentDate().addDays(-40), 100000);
+        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, Clock::today().addDays(-40), 100000);
         auto page = std::make_unique<TenantCreditDetailScreen>(m_owner.workspaceId, tenancy.tenancyId,
                                                                QStringLiteral("Asha Rao"), QString(), QString());
         TenantCreditDetailScreen* detail = page.get();

@@ -6,6 +6,7 @@
 #include "features/rent/presentation/add_other_charge_dialog.h"
 #include "features/rent/presentation/add_rent_charge_dialog.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/date_picker_dialog.h"
 #include "production/repositories/other_charge_failure.h"
 #include "production/repositories/rent_charge_failure.h"
@@ -100,14 +101,14 @@ private Q_SLOTS:
         QFETCH(QString, text);
         DialogWindow w;
         RentRecorder recorder;
-        recorder.answer.succeedWith(storedRent(defaultPaise, QDate::currentDate()));
+        recorder.answer.succeedWith(storedRent(defaultPaise, Clock::today()));
         auto outcome = collect(AddRentChargeDialog::show(w.home, defaultPaise, recorder.callback()));
         QPointer<AddRentChargeDialog> dialog = w.top<AddRentChargeDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->title(), QStringLiteral("Add rent charge"));
         QCOMPARE(dialog->amountField()->hint(), QStringLiteral("Amount (₹)"));
         QCOMPARE(dialog->amountField()->text(), text);
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         QCOMPARE(dialog->dueDateField()->label(), QStringLiteral("Due date"));
         QCOMPARE(dialog->dueDate(), QDate(today.year(), today.month(), 1));
         QCOMPARE(dialog->dueDateField()->date(), QDate(today.year(), today.month(), 1));
@@ -264,7 +265,7 @@ private Q_SLOTS:
         DialogWindow w;
         OtherRecorder recorder;
         recorder.answer.succeedWith(storedOther(QStringLiteral("Broken window pane")));
-        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const QDateTime before = Clock::now().addSecs(-1);
         auto outcome = collect(AddOtherChargeDialog::show(w.home, recorder.callback()));
         auto* dialog = w.top<AddOtherChargeDialog>();
         QVERIFY(dialog->chargeDate() >= before);

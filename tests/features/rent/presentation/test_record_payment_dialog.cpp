@@ -7,6 +7,7 @@
 #include "features/rent/presentation/payment_success_sheet.h"
 #include "features/rent/presentation/record_payment_dialog.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/date_picker_dialog.h"
 #include "production/repositories/payment_allocation_failure.h"
 #include "production/repositories/payment_failure.h"
@@ -122,7 +123,7 @@ private Q_SLOTS:
     {
         DialogWindow w;
         Recorder recorder;
-        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        const QDateTime before = Clock::now().addSecs(-1);
         Opened opened = open(w, recorder, {});
         QVERIFY(opened.dialog);
         QCOMPARE(opened.dialog->title(), QStringLiteral("Record payment"));
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(opened.dialog->method(), PaymentMethod::upi);
         // the payment date is the moment the dialog opened
         QVERIFY(opened.dialog->paymentDate() >= before);
-        QVERIFY(opened.dialog->paymentDate() <= QDateTime::currentDateTime());
+        QVERIFY(opened.dialog->paymentDate() <= Clock::now());
         QVERIFY(opened.dialog->formError()->isHidden());
         QVERIFY(opened.dialog->previewSection()->isHidden());
     }
@@ -305,7 +306,7 @@ private Q_SLOTS:
         QTest::keyClicks(opened.dialog->noteField()->lineEdit(), QStringLiteral("  UTR 4411  "));
 
         // the picker stops at today, and a picked day is taken at local midnight
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         opened.dialog->dateField()->openPicker();
         auto* picker = w.top<DatePickerDialog>();
         QVERIFY(picker);
@@ -430,9 +431,9 @@ private Q_SLOTS:
         dialog->dateField()->openPicker();
         auto* picker = w.top<DatePickerDialog>();
         QVERIFY(picker);
-        picker->calendar()->setSelectedDate(QDate::currentDate().addDays(-3));
+        picker->calendar()->setSelectedDate(Clock::today().addDays(-3));
         QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("datePickerOk")), Qt::LeftButton);
-        QTRY_COMPARE(dialog->paymentDate().date(), QDate::currentDate().addDays(-3));
+        QTRY_COMPARE(dialog->paymentDate().date(), Clock::today().addDays(-3));
         QVERIFY(changed());
         // Nothing changed: the same key.
         const QString key = dialog->paymentKey();

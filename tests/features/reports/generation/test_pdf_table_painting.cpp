@@ -1,17 +1,15 @@
 // The table's pages against the same pages painted the plain way: every cell on its own, its header
-// fill, each line of its text drawn as Qt lays it out and its box stroked. The table gathers a page's
+// fill, each line of its text drawn by itself and its box stroked. The table gathers a page's
 // texts and grid and draws each at once; the pages must come out the same: the same characters in
 // the same places, and the same fills and lines everywhere else.
 #include "features/reports/generation/pdf_table_layout.h"
+#include "platform/documents/pdf_canvas.h"
 #include "platform/documents/pdf_fonts.h"
 
 #include "support/pdf_inspection.h"
 
-#include <QBuffer>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QTest>
-#include <QTextLayout>
 
 #include <functional>
 #include <memory>
@@ -26,70 +24,50 @@ constexpr int kDpi = 96;
 const QColor kGrid(0xBD, 0xBD, 0xBD);
 const QColor kHeaderFill(0xEE, 0xEE, 0xEE);
 
-using PagePainter = std::function<void(QPainter&, PdfTableLayout&, int page)>;
+using PagePainter = std::function<void(PdfCanvas&, PdfTableLayout&, int page)>;
+
+const PdfTableLayout::Style kStyle{PdfFont::bold(9), PdfFont::regular(8), kPadding};
 
 // A document of the table's pages, each painted by `paint`.
-QByteArray tableDocument(
-    const QStringList& headers, const QList<QStringList>& rows, qreal width, qreal pageHeight,
-    const std::function<PagePainter(const PdfFonts&, const PdfTableLayout::Style&, const QPaintDevice*)>& painterFor)
+QByteArray tableDocument(const QStringList& headers, const QList<QStringList>& rows, qreal width, qreal pageHeight,
+                         const std::function<PagePainter(const PdfFonts&)>& painterFor)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(28, 28, 28, 28), QPageLayout::Point));
     const PdfFonts fonts = PdfFonts::load();
-    const PdfTableLayout::Style style{fonts.bold(9), fonts.regular(8), kPadding};
-    PdfTableLayout table(fonts, headers, rows, style, &writer);
+    PdfCanvas canvas(QSizeF(841.8898, 595.2756), 28);
+    PdfTableLayout table(fonts, headers, rows, kStyle);
     table.measureRows(0, rows.size());
     table.layOut(width, pageHeight);
-    const PagePainter paint = painterFor(fonts, style, &writer);
-    QPainter painter(&writer);
-    painter.setPen(Qt::black);
+    const PagePainter paint = painterFor(fonts);
     for (int page = 0; page < int(table.pages().size()); ++page) {
         if (page > 0)
-            writer.newPage();
-        paint(painter, table, page);
+            canvas.newPage();
+        paint(canvas, table, page);
     }
-    painter.end();
-    return bytes;
+    return canvas.finish();
 }
 
-void drawLines(QPainter& painter, const PdfTextBlock& block, QPointF topLeft, int first, int end)
+// The plain way: each cell filled (the header), each line of its text drawn alone, its box stroked.
+PagePainter plainPainter(const QStringList& headers, const QList<QStringList>& rows, const PdfFonts& fonts)
 {
-    if (first >= end)
-        return;
-    const QTextLayout& layout = block.layout();
-    const QPointF offset = topLeft - QPointF(0, layout.lineAt(first).y());
-    for (int i = first; i < end; ++i)
-        layout.lineAt(i).draw(&painter, offset);
-}
-
-// The plain way: each cell filled (the header), its text drawn line by line, its box stroked.
-PagePainter plainPainter(const QStringList& headers, const QList<QStringList>& rows, const PdfFonts& fonts,
-                         const PdfTableLayout::Style& style, const QPaintDevice* device)
-{
-    return [=, &fonts](QPainter& painter, PdfTableLayout& table, int page) {
+    return [=, &fonts](PdfCanvas& canvas, PdfTableLayout& table, int page) {
         const QList<qreal>& widths = table.columnWidths();
         const auto paintCell = [&](const PdfTextBlock& block, qreal x, qreal top, qreal width, qreal height, int first,
                                    int end, bool whole, bool header) {
             const QRectF box(x, top, width, height);
             if (header)
-                painter.fillRect(box, kHeaderFill);
-            const qreal y = whole ? top + (height - block.height(first, end)) / 2 : top + kPadding;
-            drawLines(painter, block, QPointF(x + kPadding, y), first, end);
-            painter.save();
-            painter.setPen(QPen(kGrid, style.lineWidth));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(box);
-            painter.restore();
+                canvas.fillRect(box, kHeaderFill);
+            qreal y = whole ? top + (height - block.height(first, end)) / 2 : top + kPadding;
+            for (int line = first; line < end; ++line) {
+                PdfGlyphRuns runs;
+                block.place(runs, QPointF(x + kPadding, y), line, line + 1);
+                runs.draw(canvas);
+                y += block.height(line, line + 1);
+            }
+            canvas.strokeRect(box, kGrid, kStyle.lineWidth);
         };
         qreal x = 0;
         for (qsizetype c = 0; c < headers.size(); ++c) {
-            const PdfTextBlock block(fonts, headers[c], style.headerFont, widths[c] - 2 * kPadding, device,
-                                     Qt::AlignHCenter);
+            const PdfTextBlock block(fonts, headers[c], kStyle.headerFont, widths[c] - 2 * kPadding, Qt::AlignHCenter);
             paintCell(block, x, kTop, widths[c], table.headerHeight(), 0, block.lineCount(), true, true);
             x += widths[c];
         }
@@ -97,7 +75,7 @@ PagePainter plainPainter(const QStringList& headers, const QList<QStringList>& r
         for (const PdfTableLayout::Slice& slice : table.pages()[page]) {
             x = 0;
             for (qsizetype c = 0; c < headers.size(); ++c) {
-                const PdfTextBlock block(fonts, rows[slice.row][c], style.bodyFont, widths[c] - 2 * kPadding, device);
+                const PdfTextBlock block(fonts, rows[slice.row][c], kStyle.bodyFont, widths[c] - 2 * kPadding);
                 const int first = slice.wholeRow() ? 0 : slice.firstLine[c];
                 const int end = slice.wholeRow() ? block.lineCount() : slice.endLine[c];
                 paintCell(block, x, y, widths[c], slice.height, first, end, slice.wholeRow(), false);
@@ -110,7 +88,7 @@ PagePainter plainPainter(const QStringList& headers, const QList<QStringList>& r
 
 PagePainter tablePainter()
 {
-    return [](QPainter& painter, PdfTableLayout& table, int page) { table.paintPage(painter, page, kTop); };
+    return [](PdfCanvas& canvas, PdfTableLayout& table, int page) { table.paintPage(canvas, page, kTop); };
 }
 
 // Every pixel outside the words' boxes (grown by a point), that is the fills and the grid.
@@ -187,16 +165,10 @@ private Q_SLOTS:
         QFETCH(qreal, pageHeight);
         const PdfInspection::Document plain = PdfInspection::read(
             tableDocument(headers, rows, width, pageHeight,
-                          [&](const PdfFonts& fonts, const PdfTableLayout::Style& style, const QPaintDevice* device) {
-                              return plainPainter(headers, rows, fonts, style, device);
-                          }),
+                          [&](const PdfFonts& fonts) { return plainPainter(headers, rows, fonts); }),
             kDpi);
-        const PdfInspection::Document gathered =
-            PdfInspection::read(tableDocument(headers, rows, width, pageHeight,
-                                              [](const PdfFonts&, const PdfTableLayout::Style&, const QPaintDevice*) {
-                                                  return tablePainter();
-                                              }),
-                                kDpi);
+        const PdfInspection::Document gathered = PdfInspection::read(
+            tableDocument(headers, rows, width, pageHeight, [](const PdfFonts&) { return tablePainter(); }), kDpi);
         QCOMPARE(gathered.pages.size(), plain.pages.size());
         QCOMPARE(gathered.fontNames.size(), plain.fontNames.size());
         for (int p = 0; p < int(plain.pages.size()); ++p) {

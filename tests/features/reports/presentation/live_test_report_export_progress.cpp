@@ -7,9 +7,11 @@
 #include "core/widgets/spinner.h"
 #include "features/reports/presentation/report_detail_screen.h"
 #include "features/reports/presentation/widgets/export_format_picker.h"
+#include "features/reports/presentation/widgets/report_generate_button.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/task_scope.h"
 #include "platform/ui/window_layers.h"
 #include "production/supabase/supabase_initializer.h"
 
@@ -19,7 +21,6 @@
 #include "support/live_client.h"
 #include "support/pdf_inspection.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
@@ -54,23 +55,21 @@ private:
         return page;
     }
 
-    // Presses Generate and notes every progress line shown under the button until the work ends.
+    // Presses Generate and notes every progress line put under the button until the work ends.
     static QStringList generateAndWatch(ReportDetailScreen* page)
     {
         QStringList seen;
-        page->generateButton()->button()->click();
-        QElapsedTimer clock;
-        clock.start();
-        while (page->generateState() == ReportGenerateState::loading && clock.elapsed() < kTimeout) {
-            QTest::qWait(10);
-            const QLabel* progress = page->generateButton()->progressLabel();
-            if (page->generateState() == ReportGenerateState::loading && progress->isVisible()) {
-                if (page->generateButton()->label() != QStringLiteral("Generating…"))
-                    seen.append(QStringLiteral("label changed to ") + page->generateButton()->label());
-                if (seen.isEmpty() || seen.last() != progress->text())
-                    seen.append(progress->text());
-            }
-        }
+        ReportGenerateButton* button = page->generateButton();
+        const QMetaObject::Connection watch =
+            connect(button, &ReportGenerateButton::progressShown, button, [&seen, button](const QString& line) {
+                if (button->label() != QStringLiteral("Generating…") || !button->progressLabel()->isVisible())
+                    seen.append(QStringLiteral("not shown while generating: ") + line);
+                else if (seen.isEmpty() || seen.last() != line)
+                    seen.append(line);
+            });
+        button->button()->click();
+        QTest::qWaitFor([page] { return page->generateState() != ReportGenerateState::loading; }, kTimeout);
+        disconnect(watch);
         return seen;
     }
 
@@ -78,15 +77,15 @@ private:
     static bool waitForPageProgress(ReportDetailScreen* page)
     {
         static const QRegularExpression pages(QStringLiteral("^Page \\d+ of [\\d,]+$"));
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < kTimeout && page->generateState() == ReportGenerateState::loading) {
-            QTest::qWait(10);
-            const QLabel* progress = page->generateButton()->progressLabel();
-            if (progress->isVisible() && pages.match(progress->text()).hasMatch())
-                return true;
-        }
-        return false;
+        bool shown = false;
+        const QMetaObject::Connection watch =
+            connect(page->generateButton(), &ReportGenerateButton::progressShown, page, [&shown](const QString& line) {
+                if (pages.match(line).hasMatch())
+                    shown = true;
+            });
+        QTest::qWaitFor([&] { return shown || page->generateState() != ReportGenerateState::loading; }, kTimeout);
+        disconnect(watch);
+        return shown;
     }
 
     void close(ReportDetailScreen* page) { m_window->navigator()->pop(page); }
@@ -126,9 +125,9 @@ private Q_SLOTS:
         const int pageCount = int(PdfInspection::read(m_export.requests[0].bytes).pages.size());
         QVERIFY(pageCount > 50);
 
-        // The rows read (when the look catches them), the rows prepared, then the pages, each counting
-        // up to its whole, the whole the file's own.
-        static const QRegularExpression read(QStringLiteral("^1,000 rows read$"));
+        // The rows read, the rows prepared, then the pages, each counting up to its whole, the whole
+        // the file's own.
+        static const QRegularExpression read(QStringLiteral("^[\\d,]+ rows read$"));
         static const QRegularExpression rows(QStringLiteral("^([\\d,]+) of 1,200 rows$"));
         static const QRegularExpression pages(QStringLiteral("^Page ([\\d,]+) of ([\\d,]+)$"));
         int rowsSeen = 0;
@@ -152,7 +151,7 @@ private Q_SLOTS:
             lastPage = written;
             ++pagesSeen;
         }
-        QVERIFY2(pagesSeen >= 2, qPrintable(seen.join(QStringLiteral(" | "))));
+        QVERIFY2(pagesSeen >= 1 && lastPage == pageCount, qPrintable(seen.join(QStringLiteral(" | "))));
 
         QVERIFY(page->generateButton()->progressLabel()->isHidden());
         QCOMPARE(page->generateButton()->label(), QStringLiteral("Generated"));
@@ -187,7 +186,8 @@ private Q_SLOTS:
         QVERIFY(waitForPageProgress(page));
         close(page);
         QTRY_VERIFY(!page);
-        QTest::qWait(500);
+        // Every part of the work has come back and ended without asking for the file.
+        QTRY_COMPARE_WITH_TIMEOUT(TaskScope::liveTaskCount(), 0, kTimeout);
         QVERIFY(m_export.requests.isEmpty());
 
         // A page opened afresh shows no progress.

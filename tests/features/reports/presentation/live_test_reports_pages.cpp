@@ -8,6 +8,7 @@
 #include "features/reports/presentation/report_detail_screen.h"
 #include "features/reports/presentation/widgets/export_format_picker.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
@@ -136,7 +137,7 @@ private Q_SLOTS:
         emit bar->propertyBox()->activated(0);
         bar->dateChip(ReportDateMode::custom)->click();
         QVERIFY(bar->customRange()->isVisible());
-        QCOMPARE(bar->fromField()->date(), QDate::currentDate());
+        QCOMPARE(bar->fromField()->date(), Clock::today());
         QCOMPARE(page->filterSummary(), QStringLiteral("No filters applied"));
         emit bar->fromField()->datePicked(QDate(2025, 1, 1));
         QCOMPARE(page->filterSummary(), QStringLiteral("Due date: 2025-01-01 – …"));
@@ -154,8 +155,7 @@ private Q_SLOTS:
         QCOMPARE(m_export.requests.size(), 1);
         const ReportExportRequest& request = m_export.requests[0];
         QCOMPARE(request.mimeType, QStringLiteral("text/csv"));
-        QCOMPARE(request.suggestedFileName,
-                 QStringLiteral("Units_%1.csv").arg(QDate::currentDate().toString(Qt::ISODate)));
+        QCOMPARE(request.suggestedFileName, QStringLiteral("Units_%1.csv").arg(Clock::today().toString(Qt::ISODate)));
         const QString csv = QString::fromUtf8(request.bytes);
         QVERIFY(csv.startsWith(QStringLiteral("Property,Unit,Type,Monthly Rent,Occupancy,Tenant\r\n")));
         QVERIFY(csv.contains(QStringLiteral("Lake View,A-101,Residential,12000.00,Occupied,Asha Rao")));

@@ -9,6 +9,7 @@
 #include "features/security_deposits/presentation/security_deposit_transaction_dialog.h"
 #include "features/security_deposits/presentation/security_deposit_transaction_row.h"
 #include "features/security_deposits/presentation/unit_security_deposit_screen.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/window_layers.h"
 
@@ -108,7 +109,7 @@ private Q_SLOTS:
 
     void aUnitWithOnlyAnUpcomingTenancyHasNoDeposit()
     {
-        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, QDate::currentDate().addDays(10), 100000);
+        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, Clock::today().addDays(10), 100000);
         LiveClient::runSql(QStringLiteral("update public.tenancies set state = 'upcoming' where id = :'tn'"),
                            {{QStringLiteral("tn"), tenancy.tenancyId}});
         UnitSecurityDepositScreen* screen = open(unitOf(tenancy));
@@ -120,7 +121,7 @@ private Q_SLOTS:
 
     void depositIsSetUpMovedAndSettled()
     {
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::today();
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, today.addDays(-100), 1000000);
         addEndedTenancy(m_owner.workspaceId, tenancy.unitId, today.addYears(-3), today.addYears(-2));
         addEndedTenancy(m_owner.workspaceId, tenancy.unitId, today.addYears(-2).addDays(1), today.addDays(-101));

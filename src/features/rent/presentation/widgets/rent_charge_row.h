@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/clock/clock.h"
 #include "production/entities/rent_charge.h"
 
 #include <QDateTime>
@@ -14,8 +15,8 @@ class QLabel;
 class RentChargeRow : public QWidget {
     Q_OBJECT
 public:
-    RentChargeRow(const RentCharge& charge, qint64 outstandingMinorUnits,
-                  const QDateTime& now = QDateTime::currentDateTime(), QWidget* parent = nullptr);
+    RentChargeRow(const RentCharge& charge, qint64 outstandingMinorUnits, const QDateTime& now = Clock::now(),
+                  QWidget* parent = nullptr);
 
     QString dueDateText() const;
     QString outstandingText() const;

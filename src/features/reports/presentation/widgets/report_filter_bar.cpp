@@ -5,6 +5,7 @@
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_section_header.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
+#include "platform/clock/clock.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -112,8 +113,8 @@ ReportFilterBar::ReportFilterBar(const ReportFilterCapability& capability, Handl
         auto* fields = new QHBoxLayout(m_customRange);
         fields->setContentsMargins(0, 4, 0, 0);
         fields->setSpacing(12);
-        m_from = new DatePickerField(QStringLiteral("From"), QDate::currentDate());
-        m_to = new DatePickerField(QStringLiteral("To"), QDate::currentDate());
+        m_from = new DatePickerField(QStringLiteral("From"), Clock::today());
+        m_to = new DatePickerField(QStringLiteral("To"), Clock::today());
         connect(m_from, &DatePickerField::datePicked, this, [this](QDate date) { m_handlers.fromPicked(date); });
         connect(m_to, &DatePickerField::datePicked, this, [this](QDate date) { m_handlers.toPicked(date); });
         fields->addWidget(m_from, 1);
@@ -152,8 +153,8 @@ void ReportFilterBar::setSelection(const Selection& selection)
         m_dateChips[i]->setSelected(kDateModes[i] == selection.dateMode);
     if (m_customRange) {
         m_customRange->setVisible(selection.dateMode == ReportDateMode::custom);
-        m_from->setDate(selection.from.value_or(QDate::currentDate()));
-        m_to->setDate(selection.to.value_or(QDate::currentDate()));
+        m_from->setDate(selection.from.value_or(Clock::today()));
+        m_to->setDate(selection.to.value_or(Clock::today()));
     }
 }
 

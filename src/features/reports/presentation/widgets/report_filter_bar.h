@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/reports/domain/report_filter.h"
+#include "platform/clock/clock.h"
 
 #include <QDate>
 #include <QList>
@@ -24,7 +25,7 @@ using ReportDateRange = std::pair<std::optional<QDate>, std::optional<QDate>>;
 // The bounds for a mode: none for all time; the first to the last day of the month of `today` for
 // this month; the picked dates as they are (an unpicked side open) for a custom range.
 ReportDateRange resolveDateRange(ReportDateMode mode, const std::optional<QDate>& from, const std::optional<QDate>& to,
-                                 const QDate& today = QDate::currentDate());
+                                 const QDate& today = Clock::today());
 
 // An option of a filter drop-down: the record's id and what it shows.
 using ReportFilterOption = std::pair<QString, QString>;

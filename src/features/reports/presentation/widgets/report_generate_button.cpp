@@ -45,6 +45,8 @@ void ReportGenerateButton::setProgress(std::optional<QString> progress)
 {
     m_progress = std::move(progress);
     refresh();
+    if (m_progress)
+        Q_EMIT progressShown(*m_progress);
 }
 
 QString ReportGenerateButton::label() const

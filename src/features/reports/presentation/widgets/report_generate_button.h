@@ -32,6 +32,10 @@ public:
     bool isTappable() const;
     QLabel* progressLabel() const { return m_progressLabel; }
 
+Q_SIGNALS:
+    // A line was put under the button (shown while it is generating).
+    void progressShown(const QString& line);
+
 private:
     void refresh();
 

@@ -330,10 +330,8 @@ private Q_SLOTS:
 
         dialog->submit();
         const QString reloaded = QString::fromUtf8(RecordPaymentDialog::kChargesReloadedMessage);
-        QVERIFY2(waitUntil([&] { return dialog->formError()->message().endsWith(reloaded); }),
+        QVERIFY2(waitUntil([&] { return dialog->formError()->message() == reloaded; }),
                  "the dialog says the charges were reloaded");
-        QVERIFY(dialog->formError()->message().startsWith(
-            QStringLiteral("That amount is more than this charge's remaining outstanding balance.")));
         QVERIFY(!dialog->isSubmitting());
         QVERIFY2(dialog->allocationPreview().isEmpty(), "the paid charge is no longer offered");
         QCOMPARE(page->payments().size(), 1);

@@ -271,8 +271,7 @@ ScopedTask<> RecordPaymentDialog::submit()
     co_await submitThenClose<PaymentFailure, PaymentAllocationFailure>(*this, call, m_formError, fallback);
     if (!outcome.lastRefusedForChangedFigures() || !m_reloadItems)
         co_return;
-    const QString refusal = m_formError->message();
     const ReloadItems reload = m_reloadItems;
     setItems(co_await reload());
-    m_formError->setMessage(refusal + QStringLiteral(" ") + QString::fromUtf8(kChargesReloadedMessage));
+    m_formError->setMessage(QString::fromUtf8(kChargesReloadedMessage));
 }

@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kTenancyNotFound = "That tenancy could not be found. Please try again.";
 constexpr const char* kAboveOutstanding = "That amount is more than this charge's remaining outstanding balance.";
 
+constexpr const char* kFallback = "Something went wrong recording this payment. Please try again.";
 constexpr ErrorMessageRule kRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
     {"23503", {}, kTenancyNotFound},
@@ -28,17 +29,15 @@ constexpr ErrorMessageRule kRules[] = {
     {"P0001", {"exceed payment amount"}, "That amount is more than this payment's remaining unallocated balance."},
     {"P0001", {"exceed rent charge amount"}, kAboveOutstanding, true},
     {"P0001", {"exceed utility charge amount"}, kAboveOutstanding, true},
-    {"P0001", {"exceed late fee charge amount"}, kAboveOutstanding, true},
-    {"P0001", {"exceed other charge amount"}, kAboveOutstanding, true},
-    {"P0001",
-     {"waived, reversed, or corrected and can no longer be paid"},
-     "This late fee has been waived and can no longer be paid.",
-     true},
+    // Paid or waived from another window meanwhile: these have no sentence of their own, but the
+    // page's figures are out of date all the same.
+    {"P0001", {"exceed late fee charge amount"}, kFallback, true},
+    {"P0001", {"exceed other charge amount"}, kFallback, true},
+    {"P0001", {"waived, reversed, or corrected and can no longer be paid"}, kFallback, true},
     {"P0001",
      {"payment key", "already used"},
      "This payment was already recorded with other details. Close the dialog and check the payments."},
 };
-constexpr const char* kFallback = "Something went wrong recording this payment. Please try again.";
 
 QCoro::Task<QList<Payment>> fetchPayments(SupabaseClient& client, QString workspaceId, std::optional<QString> tenancyId,
                                           std::optional<int> count, RowsRead rowsRead = {})

@@ -61,9 +61,10 @@ select set_config('tst.other', (select charge_id::text from public.create_other_
   '50000000-0000-0000-0000-000000000001', 'Painting', 50000, '2025-03-10')), true);
 
 -- ---------------------------------------------------------------- preview
-select is((select to_jsonb(p) from public.preview_tenancy_settlement('10000000-0000-0000-0000-000000000001',
+select is((select to_jsonb(p) - 'current_cycle_rent_charge_ids' - 'later_rent_charge_ids'
+           from public.preview_tenancy_settlement('10000000-0000-0000-0000-000000000001',
             '50000000-0000-0000-0000-000000000001', '2025-03-15') p),
-  '{"prorated_current_cycle_liability": 1500000, "current_cycle_due_date": "2025-03-01",
+  '{"prorated_current_cycle_liability": 1500000, "current_cycle_due_date": "2025-03-01", "tenancy_start_date": "2025-01-01",
     "current_cycle_already_charged": 3100000, "current_cycle_remaining": 0, "other_rent_outstanding": 3100000,
     "utility_outstanding": 0, "late_fee_outstanding": 0, "other_charges_outstanding": 50000, "deposit_balance": 2000000,
     "fast_path_eligible": false, "proration_overpayment_minor_units": 1600000, "unallocated_payments_minor_units": 0}'::jsonb,

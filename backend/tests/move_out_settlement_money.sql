@@ -11,7 +11,8 @@ create function tst.rent(tenancy integer, due date) returns uuid language sql as
   select id from public.rent_charges where tenancy_id = ('50000000-0000-0000-0000-00000000000' || tenancy)::uuid and due_date = due
 $$;
 create function tst.preview(tenancy integer) returns jsonb language sql as $$
-  select to_jsonb(p) - 'current_cycle_due_date' - 'fast_path_eligible'
+  select to_jsonb(p) - 'current_cycle_due_date' - 'fast_path_eligible' - 'current_cycle_rent_charge_ids'
+         - 'later_rent_charge_ids' - 'tenancy_start_date'
   from public.preview_tenancy_settlement('10000000-0000-0000-0000-000000000001',
          ('50000000-0000-0000-0000-00000000000' || tenancy)::uuid, '2025-12-16') p
 $$;

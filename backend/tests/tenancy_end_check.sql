@@ -1,11 +1,12 @@
 -- What a plain end of a tenancy would leave unsettled: the deposit held, money that paid no charge,
 -- and rent paid for days after the end date.
 begin;
-select plan(9);
+select plan(10);
 
 \ir support/common.sql
 
-create or replace function public.business_today() returns date language sql stable as $$ select date '2025-03-15' $$;
+create or replace function public.business_today() returns date language sql stable as $$ select date '2025-03-31' $$;
+create or replace function public.latest_calendar_date() returns date language sql stable as $$ select date '2025-04-01' $$;
 
 -- deposit|unallocated|paid beyond the end of tenancy n on an end date.
 create function tst.money(n int, end_date date) returns text language sql as $$
@@ -69,6 +70,9 @@ select matches(tst.err($$select public.tenancy_money_to_settle('10000000-0000-00
 select matches(tst.err($$select public.tenancy_money_to_settle('10000000-0000-0000-0000-000000000001',
   '50000000-0000-0000-0000-000000000001', '2024-12-31')$$), '^P0001: .*before this tenancy started',
   'an end date before the start is refused');
+select matches(tst.err($$select public.tenancy_money_to_settle('10000000-0000-0000-0000-000000000001',
+  '50000000-0000-0000-0000-000000000001', '2025-04-02')$$), '^P0001: .*is after today',
+  'an end date later than today everywhere is refused');
 select tst.sign_in('00000000-0000-0000-0000-00000000000c');
 select matches(tst.err($$select public.tenancy_money_to_settle('10000000-0000-0000-0000-000000000001',
   '50000000-0000-0000-0000-000000000001', '2025-03-10')$$), '^42501: ', 'a non-member is refused');

@@ -128,6 +128,7 @@ struct Terms {
 struct Charge {
     QDate due;
     qint64 amount = 0;
+    std::optional<QDate> partPeriodEnd = std::nullopt; // the last day of a first part-period
 };
 
 // What has fallen due by `today`, oldest first: a start between two due dates first owes the days up
@@ -141,7 +142,7 @@ inline QList<Charge> chargesDueBy(const Terms& terms, const QDate& today)
         const QDate cycleStart = terms.dueDateIn(firstOfMonth(firstDue).addMonths(-1));
         const qint64 part = share(terms.rent, terms.start.daysTo(firstDue), cycleStart.daysTo(firstDue));
         if (part >= 1 && terms.start <= today)
-            charges.append({terms.start, part});
+            charges.append({terms.start, part, firstDue.addDays(-1)});
     }
     for (QDate month = firstOfMonth(terms.start); month <= today; month = month.addMonths(1)) {
         const QDate due = terms.dueDateIn(month);
@@ -168,7 +169,8 @@ struct Owed {
     QDate date;
     qint64 amount = 0;
     qint64 paid = 0;
-    bool waived = false; // a late fee let go: no longer owed
+    bool waived = false;                               // a late fee let go: no longer owed
+    std::optional<QDate> partPeriodEnd = std::nullopt; // rent of a first part-period, to this day
 
     qint64 outstanding() const { return waived ? 0 : std::max<qint64>(amount - paid, 0); }
     // "PAID", "PARTIAL", "PENDING" or "OVERDUE" on `today`: rent not paid at all is overdue from the

@@ -91,7 +91,7 @@ inline std::vector<Owed> rentOwed(const Terms& terms, const QDate& today)
 {
     std::vector<Owed> owed;
     for (const Charge& charge : chargesDueBy(terms, today))
-        owed.push_back({QStringLiteral("Rent"), charge.due, charge.amount, 0});
+        owed.push_back({QStringLiteral("Rent"), charge.due, charge.amount, 0, false, charge.partPeriodEnd});
     return owed;
 }
 
@@ -101,7 +101,9 @@ inline QStringList expectedRentRows(const std::vector<Owed>& rent, const QDate& 
     QStringList rows;
     for (const Owed& charge : rent)
         rows << QStringLiteral("%1 | %2 | %3 | %4")
-                    .arg(shortDate(charge.date),
+                    .arg(charge.partPeriodEnd ? QStringLiteral("%1 – %2 (first part-period)")
+                                                    .arg(shortDate(charge.date), shortDate(*charge.partPeriodEnd))
+                                              : shortDate(charge.date),
                          charge.outstanding() < 1 ? QStringLiteral("Fully paid")
                                                   : rupees(charge.outstanding()) + QStringLiteral(" outstanding"),
                          rupees(charge.amount), charge.status(today));
@@ -113,7 +115,7 @@ inline QStringList expectedPreview(const QList<Part>& parts)
     QStringList out;
     for (const Part& part : parts)
         out << part.charge->label + QStringLiteral(" · ") + shortDate(part.charge->date) + QStringLiteral(" | ") +
-                   rupees(part.amount);
+                   rupeesAndPaise(part.amount);
     return out;
 }
 
@@ -205,10 +207,11 @@ protected:
 
     qint64 feesOwed() const { return outstandingOf(m_secondFees); }
 
-    // The overview's figures and rows for the tenancies still running.
+    // The overview's figures, which count both tenancies of the month (the first stays counted after
+    // it ends this month), and its rows for the tenancies still running.
     void checkRentOverview(const RentScreen* rent, bool firstStillRents)
     {
-        const RentPosition first = firstStillRents ? rentPositionOf(m_firstRent, m_today) : RentPosition{};
+        const RentPosition first = rentPositionOf(m_firstRent, m_today);
         const RentPosition second = rentPositionOf(m_secondRent, m_today);
         const qint64 expected = first.dueThisMonth + second.dueThisMonth;
         const qint64 collected = first.collectedThisMonth + second.collectedThisMonth;
@@ -237,10 +240,11 @@ protected:
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(page->status(), DashboardScreen::LoadStatus::loaded, kTimeout);
         QWidget* dashboard = page->dashboard();
-        QList<std::pair<QString, RentPosition>> positions;
-        positions.append({kSecondTenant, rentPositionOf(m_secondRent, m_today)});
-        if (firstStillRents)
-            positions.append({kFirstTenant, rentPositionOf(m_firstRent, m_today)});
+        // The month's figures count both tenancies, the first also once it has ended this month; the
+        // attention list names the tenancies still running.
+        const QList<std::pair<QString, RentPosition>> positions = {
+            {kSecondTenant, rentPositionOf(m_secondRent, m_today)},
+            {kFirstTenant, rentPositionOf(m_firstRent, m_today)}};
         qint64 due = 0, collected = 0, pending = 0, overdue = 0;
         int pendingTenants = 0, overdueTenants = 0;
         QStringList attention;
@@ -251,6 +255,8 @@ protected:
             overdue += p.overdue;
             pendingTenants += p.worstStatus == QLatin1String("PENDING") || p.worstStatus == QLatin1String("PARTIAL");
             overdueTenants += p.worstStatus == QLatin1String("OVERDUE");
+            if (tenant == kFirstTenant && !firstStillRents)
+                continue;
             if (p.worstStatus == QLatin1String("OVERDUE"))
                 attention << QStringLiteral("%1 | %2 | %3 DAYS OVERDUE")
                                  .arg(tenant, truncatedRupees(p.balance))

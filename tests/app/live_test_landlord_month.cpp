@@ -680,8 +680,11 @@ private Q_SLOTS:
                               QStringLiteral("Refund due to tenant | ") + rupees(-refund)}));
         QCOMPARE(lineRows(shown<QWidget>(moveOut, QStringLiteral("paymentsAndCreditCard"))),
                  QStringList{QStringLiteral("Credit: rent paid beyond the move-out date | ") + rupees(-credit)});
-        QCOMPARE(shownText(moveOut, QStringLiteral("netCaption")), QStringLiteral("Refund To Tenant"));
-        QCOMPARE(shownText(moveOut, QStringLiteral("netAmount")), rupees(-net));
+        // The deposit refund to pay out now and the credit, which Tenant Credits refunds, apart.
+        QCOMPARE(shownTexts(moveOut, QStringLiteral("netCaption")),
+                 (QStringList{QStringLiteral("Refund To Tenant"), QStringLiteral("Tenant Credit")}));
+        QCOMPARE(shownTexts(moveOut, QStringLiteral("netAmount")),
+                 (QStringList{rupees(refund), rupeesAndPaise(credit)}));
         const MoveOutFigures preview = *moveOut->figures();
         QCOMPARE(preview.proratedCurrentCycle, prorated);
         QCOMPARE(preview.paidTowardCurrentCycle, prorated);
@@ -713,8 +716,10 @@ private Q_SLOTS:
                          QStringLiteral("Deposit Applied | ") + rupees(-charges),
                          QStringLiteral("Deposit Refunded | ") + rupees(-refund),
                          QStringLiteral("Tenant Credit Issued | ") + rupees(-credit)}));
-        QCOMPARE(shownText(moveOut, QStringLiteral("resultNet")),
-                 QStringLiteral("Refund %1 to tenant").arg(rupees(-net)));
+        QCOMPARE(shownTexts(moveOut, QStringLiteral("resultNet")),
+                 (QStringList{QStringLiteral("Refund %1 to tenant").arg(rupees(refund)),
+                              QStringLiteral("%1 issued as a tenant credit — refund it from Tenant Credits")
+                                  .arg(rupeesAndPaise(credit))}));
 
         // The statement, to the paisa, line by line as previewed.
         const QString statement = savePath(QStringLiteral("statement.pdf"));
@@ -801,7 +806,8 @@ private Q_SLOTS:
         QCOMPARE(credits->activeEntries().size(), 1);
         QCOMPARE(shownText(credits, QStringLiteral("creditTenantName")), kFirstTenant);
         QCOMPARE(shownText(credits, QStringLiteral("creditPlace")), kProperty + QStringLiteral(" • ") + kFirstUnit);
-        QCOMPARE(shownText(credits, QStringLiteral("creditRemaining")), rupees(m_credit));
+        // A credit shows its paise wherever its balance stands.
+        QCOMPARE(shownText(credits, QStringLiteral("creditRemaining")), rupeesAndPaise(m_credit));
 
         QTest::mouseClick(credits->findChild<TenantCreditCard*>(), Qt::LeftButton);
         auto* detail = awaitTop<TenantCreditDetailScreen>(navigator());
@@ -809,7 +815,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(detail->status(), TenantCreditDetailScreen::LoadStatus::loaded, kTimeout);
         QCOMPARE(shownText(detail, QStringLiteral("creditSource")), QStringLiteral("Created from Move-Out Settlement"));
         QCOMPARE(shownTexts(detail, QStringLiteral("amountValue")),
-                 (QStringList{rupees(m_credit), QStringLiteral("₹0"), rupees(m_credit)}));
+                 (QStringList{rupeesAndPaise(m_credit), QStringLiteral("₹0.00"), rupeesAndPaise(m_credit)}));
         detail->findChild<AppButton*>(QStringLiteral("refundButton"))->click();
         auto* refund = awaitTop<TenantCreditRefundDialog>(navigator());
         QVERIFY(refund);
@@ -821,7 +827,7 @@ private Q_SLOTS:
                                  kTimeout);
         QCOMPARE(detail->totals().refunded, m_credit);
         QCOMPARE(shownTexts(detail, QStringLiteral("amountValue")),
-                 (QStringList{rupees(m_credit), rupees(m_credit), QStringLiteral("₹0")}));
+                 (QStringList{rupeesAndPaise(m_credit), rupeesAndPaise(m_credit), QStringLiteral("₹0.00")}));
         QCOMPARE(shownTexts(detail, QStringLiteral("transactionTitle")),
                  (QStringList{QStringLiteral("Credit issued"), QStringLiteral("Refund to tenant")}));
         QVERIFY(leave(detail));

@@ -2,6 +2,8 @@
 
 #include "platform/ui/navigator.h"
 
+#include <QLabel>
+
 std::unique_ptr<WindowLayers> pageTestWindow(QSize size)
 {
     auto layers = std::make_unique<WindowLayers>();
@@ -9,4 +11,14 @@ std::unique_ptr<WindowLayers> pageTestWindow(QSize size)
     layers->navigator()->setHome(new QWidget);
     layers->show();
     return layers;
+}
+
+QStringList shownLabelTexts(const QWidget* parent, const QString& name)
+{
+    QStringList texts;
+    for (QLabel* label : parent->findChildren<QLabel*>(name)) {
+        if (label->isVisibleTo(parent))
+            texts.append(label->text());
+    }
+    return texts;
 }

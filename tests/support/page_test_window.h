@@ -4,6 +4,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -22,3 +23,6 @@ T* shownChild(const QWidget* parent, const QString& name)
     }
     return nullptr;
 }
+
+// The texts of the labels named `name` that are visible within `parent`, in their order.
+QStringList shownLabelTexts(const QWidget* parent, const QString& name);

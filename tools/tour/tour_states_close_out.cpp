@@ -45,6 +45,14 @@ void addMoveOut(QList<TourState>& states)
     // Rent owed and no deposit to take it from.
     addState(states, "move-out", "tenant-owes", TourWorkspace::many,
              [](TourStage& s) { moveOut(s, BackendGate::Mode::pass, QStringLiteral("Meena Iyer")); });
+    // A date the back end refuses (before the tenancy started): the date field stays, the refusal
+    // under it.
+    addState(states, "move-out", "date-refused", TourWorkspace::one, [](TourStage& s) {
+        moveOut(s);
+        auto* page = qobject_cast<MoveOutSettlementScreen*>(s.topRoute());
+        page->pickMoveOutDate(s.tenancyOf(TourNames::kMainTenant).startDate.addDays(-3));
+        s.settle();
+    });
     for (const auto& [state, mode] : kLoadModes)
         addState(states, "move-out", state, TourWorkspace::one, [mode](TourStage& s) { moveOut(s, mode); });
     addState(states, "settle-confirm", "shown", TourWorkspace::many, [](TourStage& s) {

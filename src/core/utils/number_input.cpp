@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 // Beyond this, a value times 100 no longer fits the 64-bit integers that hold paise.
@@ -20,6 +19,18 @@ std::optional<double> parseDecimalInput(const QString& text)
     return value;
 }
 
+bool exceedsAmountBound(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) && std::fabs(value) * 100.0 > static_cast<double>(kMaxAmountMinorUnits);
+}
+
+QString refusedAmountMessage(const QString& text, const char* invalidMessage)
+{
+    return QString::fromUtf8(exceedsAmountBound(text) ? kAmountTooLargeMessage : invalidMessage);
+}
+
 std::optional<qint64> parsePositiveHundredths(const QString& text)
 {
     const std::optional<double> value = parseDecimalInput(text);
@@ -27,7 +38,7 @@ std::optional<qint64> parsePositiveHundredths(const QString& text)
         return std::nullopt;
     }
     const qint64 hundredths = hundredthsOf(*value);
-    if (hundredths < 1) {
+    if (hundredths < 1 || hundredths > kMaxAmountMinorUnits) {
         return std::nullopt;
     }
     return hundredths;
@@ -39,13 +50,17 @@ std::optional<qint64> parseNonNegativeHundredths(const QString& text)
     if (!value || *value < 0) {
         return std::nullopt;
     }
-    return hundredthsOf(*value);
+    const qint64 hundredths = hundredthsOf(*value);
+    if (hundredths > kMaxAmountMinorUnits) {
+        return std::nullopt;
+    }
+    return hundredths;
 }
 
 std::optional<qint64> parseWholeRupees(const QString& text)
 {
     const std::optional<qint64> rupees = parseWholeNumberInput(text);
-    if (!rupees || *rupees < 0 || *rupees > std::numeric_limits<qint64>::max() / 100) {
+    if (!rupees || *rupees < 0 || *rupees > kMaxAmountMinorUnits / 100) {
         return std::nullopt;
     }
     return rupees;

@@ -41,8 +41,16 @@ public:
         finish(std::any(std::move(result)));
     }
 
-    // Closes this route without a result.
-    void dismiss() { finish(std::nullopt); }
+    // Closes this route without a result, or with the one set by setDismissResult.
+    void dismiss() { finish(m_dismissResult); }
+
+    // What closing this route without choosing a result (a page's back button) gives its opener
+    // from now on: for a page whose work is done whichever way it is left.
+    template <class T>
+    void setDismissResult(T result)
+    {
+        m_dismissResult = std::any(std::move(result));
+    }
 
     // Marks `root` and every route inside it as no longer shown, hides it and deletes it later.
     static void retire(QWidget* root);
@@ -59,6 +67,7 @@ private:
     void finish(std::optional<std::any> result);
     void endShown();
 
+    std::optional<std::any> m_dismissResult;
     bool m_shown = true;
     bool m_submitting = false;
     mutable TaskScope m_tasks{this};

@@ -18,6 +18,9 @@ struct RentCharge {
     qint64 amountMinorUnits = 0;
     RentChargeStatus status = RentChargeStatus::pending; // as stored
     QDateTime createdAt;
+    // The last day of a tenancy's first part-period, for the charge of that period (due on the start
+    // date); none for the charge of a monthly cycle.
+    std::optional<QDate> firstPartPeriodEnd;
 
     // A stored status other than pending stands; pending becomes overdue once the due day
     // is before the local calendar day of `now` (a charge due today is still pending).

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,6 +18,11 @@ struct SettlementPreview {
     // Money of the tenancy's payments that no charge received. It pays what is owed before the
     // deposit; what is left over joins the credit.
     qint64 unallocatedPaymentsMinorUnits = 0;
+    // The rent charges the back end places in the current cycle, and those of cycles that begin
+    // after the move-out date (not owed), by its one rule for the cycle of a charge.
+    QSet<QString> currentCycleRentChargeIds;
+    QSet<QString> laterRentChargeIds;
+    QDate tenancyStartDate;
 };
 
 // A completed move-out settlement (amounts in paise).

@@ -53,26 +53,17 @@ qint64 RentAccountingCalculator::daysOverdue(const QDate& dueDate, const QDateTi
     return dueDate.daysTo(localDay(now));
 }
 
-QList<TenancyRentBreakdown>
-RentAccountingCalculator::computeTenancyBreakdowns(const QList<PaymentAllocation>& allocations, const QDateTime& now,
-                                                   const QList<RentCharge>& rentCharges, const QList<Tenant>& tenants)
+namespace {
+
+// One running breakdown per tenancy in `slotOfTenancy`, filled in a single pass over the charges in
+// list order: each tenancy's charges are taken in the order they come, and the charges are walked
+// through memory once instead of once per tenancy at scattered places. `cancelled` holds what
+// proration credits took off each charge (none before a tenancy's end).
+QList<TenancyRentBreakdown> fillBreakdowns(const QHash<QString, qsizetype>& slotOfTenancy, qsizetype count,
+                                           const AllocationTotals& allocated, const AllocationTotals* cancelled,
+                                           const QDate& today, const QList<RentCharge>& rentCharges)
 {
-    // One running breakdown per active tenancy, filled in a single pass over the charges in list
-    // order: each tenancy's charges are taken in the order they come, and the charges are walked
-    // through memory once instead of once per tenancy at scattered places.
-    QHash<QString, qsizetype> slotOfTenancy;
-    slotOfTenancy.reserve(tenants.size());
-    QList<TenancyRentBreakdown> running;
-    for (const Tenant& tenant : tenants) {
-        if (tenant.activeTenancyId && !slotOfTenancy.contains(*tenant.activeTenancyId)) {
-            slotOfTenancy.insert(*tenant.activeTenancyId, running.size());
-            running.append(TenancyRentBreakdown());
-        }
-    }
-
-    const AllocationTotals allocated(allocations, AllocationTotals::Keys::rentOnly);
-    const QDate today = localDay(now);
-
+    QList<TenancyRentBreakdown> running(count);
     for (const RentCharge& charge : rentCharges) {
         const auto slot = slotOfTenancy.constFind(charge.tenancyId);
         if (slot == slotOfTenancy.constEnd())
@@ -82,15 +73,19 @@ RentAccountingCalculator::computeTenancyBreakdowns(const QList<PaymentAllocation
         const qint64 paid = allocated.forRentCharge(charge.id);
         const RentChargeStatus status = charge.effectiveStatusOn(today);
 
-        if (!breakdown.worstStatus || statusRank(status) > statusRank(*breakdown.worstStatus)) {
+        if (!breakdown.worstStatus || RentAccountingCalculator::statusRank(status) >
+                                          RentAccountingCalculator::statusRank(*breakdown.worstStatus)) {
             breakdown.worstStatus = status;
             breakdown.worstStatusDueDate = charge.dueDate;
         }
         if (sameMonth(charge.dueDate, today)) {
-            const qint64 collected = std::min(amount, paid);
-            breakdown.dueThisMonthMinorUnits += amount;
+            // What a proration credit cancelled was never owed for the month, nor collected.
+            const qint64 cancelledPart = cancelled ? cancelled->forRentCharge(charge.id) : 0;
+            const qint64 owed = amount - cancelledPart;
+            const qint64 collected = std::min(owed, paid - cancelledPart);
+            breakdown.dueThisMonthMinorUnits += owed;
             breakdown.collectedThisMonthMinorUnits += collected;
-            breakdown.outstandingThisMonthMinorUnits += amount - collected;
+            breakdown.outstandingThisMonthMinorUnits += owed - collected;
         }
         if (status != RentChargeStatus::paid)
             breakdown.balanceMinorUnits += amount - paid;
@@ -99,7 +94,26 @@ RentAccountingCalculator::computeTenancyBreakdowns(const QList<PaymentAllocation
         else if (status == RentChargeStatus::overdue)
             breakdown.overdueOutstandingMinorUnits += amount - paid;
     }
+    return running;
+}
 
+// The slots of the active tenancies of `tenants`, in their order.
+QHash<QString, qsizetype> activeTenancySlots(const QList<Tenant>& tenants)
+{
+    QHash<QString, qsizetype> slotOfTenancy;
+    slotOfTenancy.reserve(tenants.size());
+    for (const Tenant& tenant : tenants) {
+        if (tenant.activeTenancyId && !slotOfTenancy.contains(*tenant.activeTenancyId))
+            slotOfTenancy.insert(*tenant.activeTenancyId, slotOfTenancy.size());
+    }
+    return slotOfTenancy;
+}
+
+// One breakdown per tenant with an active tenancy, in the tenants' order.
+QList<TenancyRentBreakdown> activeBreakdowns(const QList<Tenant>& tenants,
+                                             const QHash<QString, qsizetype>& slotOfTenancy,
+                                             const QList<TenancyRentBreakdown>& running)
+{
     QList<TenancyRentBreakdown> breakdowns;
     breakdowns.reserve(tenants.size());
     for (const Tenant& tenant : tenants) {
@@ -107,6 +121,62 @@ RentAccountingCalculator::computeTenancyBreakdowns(const QList<PaymentAllocation
             continue;
         TenancyRentBreakdown breakdown = running.at(slotOfTenancy.value(*tenant.activeTenancyId));
         breakdown.tenant = tenant;
+        breakdowns.append(std::move(breakdown));
+    }
+    return breakdowns;
+}
+
+} // namespace
+
+QList<TenancyRentBreakdown>
+RentAccountingCalculator::computeTenancyBreakdowns(const QList<PaymentAllocation>& allocations, const QDateTime& now,
+                                                   const QList<RentCharge>& rentCharges, const QList<Tenant>& tenants)
+{
+    const QHash<QString, qsizetype> slotOfTenancy = activeTenancySlots(tenants);
+    const AllocationTotals allocated(allocations, AllocationTotals::Keys::rentOnly);
+    const QList<TenancyRentBreakdown> running =
+        fillBreakdowns(slotOfTenancy, slotOfTenancy.size(), allocated, nullptr, localDay(now), rentCharges);
+    return activeBreakdowns(tenants, slotOfTenancy, running);
+}
+
+QList<TenancyRentBreakdown> RentAccountingCalculator::computeMonthBreakdowns(
+    const QList<PaymentAllocation>& allocations, const QDateTime& now, const QList<RentCharge>& rentCharges,
+    const QList<Tenant>& tenants, const QList<Tenancy>& tenancies, const QSet<QString>& cancellingPaymentIds)
+{
+    const QDate today = localDay(now);
+    const QDate monthStart(today.year(), today.month(), 1);
+    QHash<QString, qsizetype> slotOfTenancy = activeTenancySlots(tenants);
+    QList<const Tenancy*> ended;
+    for (const Tenancy& tenancy : tenancies) {
+        if (tenancy.state == TenancyState::ended && tenancy.endDate && *tenancy.endDate >= monthStart &&
+            !slotOfTenancy.contains(tenancy.id)) {
+            slotOfTenancy.insert(tenancy.id, slotOfTenancy.size());
+            ended.append(&tenancy);
+        }
+    }
+
+    const AllocationTotals allocated(allocations, AllocationTotals::Keys::rentOnly);
+    QList<PaymentAllocation> cancellations;
+    if (!ended.isEmpty()) {
+        for (const PaymentAllocation& allocation : allocations) {
+            if (cancellingPaymentIds.contains(allocation.paymentId))
+                cancellations.append(allocation);
+        }
+    }
+    const AllocationTotals cancelled(cancellations, AllocationTotals::Keys::rentOnly);
+    const QList<TenancyRentBreakdown> running =
+        fillBreakdowns(slotOfTenancy, slotOfTenancy.size(), allocated, &cancelled, today, rentCharges);
+
+    QList<TenancyRentBreakdown> breakdowns = activeBreakdowns(tenants, slotOfTenancy, running);
+    QHash<QString, const Tenant*> tenantById;
+    tenantById.reserve(tenants.size());
+    for (const Tenant& tenant : tenants)
+        tenantById.insert(tenant.id, &tenant);
+    for (const Tenancy* tenancy : std::as_const(ended)) {
+        TenancyRentBreakdown breakdown = running.at(slotOfTenancy.value(tenancy->id));
+        const Tenant* tenant = tenantById.value(tenancy->tenantId, nullptr);
+        breakdown.tenant.id = tenancy->tenantId;
+        breakdown.tenant.fullName = tenant ? tenant->fullName : QStringLiteral("Unknown tenant");
         breakdowns.append(std::move(breakdown));
     }
     return breakdowns;

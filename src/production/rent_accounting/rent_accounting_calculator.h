@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // Rent arithmetic over lists a caller has already loaded, judged at the moment `now`.
@@ -25,6 +26,17 @@ public:
                                                                 const QDateTime& now,
                                                                 const QList<RentCharge>& rentCharges,
                                                                 const QList<Tenant>& tenants);
+
+    // The month's figures: every tenancy that was active at some time in the local calendar month of
+    // `now`. First the breakdowns of computeTenancyBreakdowns, then one per tenancy that ended within
+    // the month, in the tenancies' order, named after its tenant and without an active tenancy id,
+    // so that what was received and is still owed in the month stays counted after a move-out.
+    // The allocations of the `cancellingPaymentIds` (the proration credits that close a tenancy's
+    // rent at its end) cancel what a charge no longer owes: it is neither due nor collected.
+    static QList<TenancyRentBreakdown>
+    computeMonthBreakdowns(const QList<PaymentAllocation>& allocations, const QDateTime& now,
+                           const QList<RentCharge>& rentCharges, const QList<Tenant>& tenants,
+                           const QList<Tenancy>& tenancies, const QSet<QString>& cancellingPaymentIds);
 
     // At most five tenants whose worst status is overdue or partial, overdue first.
     static QList<AttentionItem> computeNeedsAttention(const QList<PaymentAllocation>& allocations, const QDateTime& now,

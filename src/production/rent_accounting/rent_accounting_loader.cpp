@@ -38,6 +38,7 @@ QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString works
     auto allocationsRead = m_allocations.getAllocationsForWorkspace(workspaceId);
     auto tenanciesRead = m_tenancies.getTenancies(workspaceId);
     auto paymentsRead = m_payments.getLatestPayments(workspaceId, RentAccountingCalculator::kMaxRecentPayments);
+    auto cancellationsRead = m_payments.getPaymentsByMethod(workspaceId, PaymentMethod::creditAdjustment);
     std::exception_ptr failure;
     const QList<Property> properties = co_await settled(std::move(propertiesRead), failure);
     const QList<Tenant> tenants = co_await settled(std::move(tenantsRead), failure);
@@ -45,6 +46,7 @@ QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString works
     const QList<PaymentAllocation> allocations = co_await settled(std::move(allocationsRead), failure);
     const QList<Tenancy> tenancies = co_await settled(std::move(tenanciesRead), failure);
     const QList<Payment> payments = co_await settled(std::move(paymentsRead), failure);
+    const QList<Payment> cancellations = co_await settled(std::move(cancellationsRead), failure);
     if (failure)
         std::rethrow_exception(failure);
 
@@ -57,13 +59,22 @@ QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString works
         vacantUnits += property.vacantUnits;
     }
 
-    // Summary and attention list come from one set of breakdowns: the same lists at the same now.
-    const QList<TenancyRentBreakdown> breakdowns =
-        RentAccountingCalculator::computeTenancyBreakdowns(allocations, now, charges, tenants);
+    // Summary and attention list come from one set of breakdowns: the same lists at the same now. The
+    // month's figures count every tenancy active in the month; the attention list the active ones.
+    QSet<QString> cancellingPayments;
+    for (const Payment& payment : cancellations)
+        cancellingPayments.insert(payment.id);
+    const QList<TenancyRentBreakdown> breakdowns = RentAccountingCalculator::computeMonthBreakdowns(
+        allocations, now, charges, tenants, tenancies, cancellingPayments);
+    QList<TenancyRentBreakdown> active;
+    for (const TenancyRentBreakdown& breakdown : breakdowns) {
+        if (breakdown.tenant.activeTenancyId)
+            active.append(breakdown);
+    }
 
     DashboardData data;
     data.summary = RentAccountingCalculator::workspaceSummaryFrom(breakdowns, totalUnits, occupiedUnits, vacantUnits);
-    data.attention = RentAccountingCalculator::needsAttentionFrom(breakdowns, now);
+    data.attention = RentAccountingCalculator::needsAttentionFrom(active, now);
 
     data.recentPayments = RentAccountingCalculator::computeRecentPayments(payments, tenancies, tenants, now);
     co_return data;

@@ -79,8 +79,13 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << none << none << none;
         QTest::newRow("letters") << QStringLiteral("abc") << none << none << none;
         QTest::newRow("very large") << QStringLiteral("99999999999999999999") << none << none << none;
-        QTest::newRow("largest whole rupees")
-            << QStringLiteral("92233720368547758") << none << none << V(92233720368547758);
+        // The bound of every amount: ₹10,00,00,00,000.00, and not a paisa more.
+        QTest::newRow("the bound") << QStringLiteral("10000000000") << V(kMaxAmountMinorUnits)
+                                   << V(kMaxAmountMinorUnits) << V(10000000000);
+        QTest::newRow("a paisa beyond the bound") << QStringLiteral("10000000000.01") << none << none << none;
+        QTest::newRow("a rupee beyond the bound") << QStringLiteral("10000000001") << none << none << none;
+        QTest::newRow("beyond a JSON number") << QStringLiteral("90071992547409.93") << none << none << none;
+        QTest::newRow("4×10^18 paise") << QStringLiteral("40000000000000000") << none << none << none;
         QTest::newRow("paise beyond 64 bits") << QStringLiteral("92233720368547759") << none << none << none;
     }
 
@@ -93,6 +98,29 @@ private Q_SLOTS:
         QCOMPARE(parsePositiveHundredths(text), positive);
         QCOMPARE(parseNonNegativeHundredths(text), nonNegative);
         QCOMPARE(parseWholeRupees(text), wholeRupees);
+    }
+
+    // A field says why it refuses a number beyond the bound; any other refusal keeps its own words.
+    void refusalsName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("beyondTheBound");
+        QTest::newRow("the bound") << QStringLiteral("10000000000") << false;
+        QTest::newRow("a paisa beyond") << QStringLiteral("10000000000.01") << true;
+        QTest::newRow("negative, far beyond") << QStringLiteral("-40000000000000000") << true;
+        QTest::newRow("an exponent beyond") << QStringLiteral("1e20") << true;
+        QTest::newRow("letters") << QStringLiteral("abc") << false;
+        QTest::newRow("infinite") << QStringLiteral("inf") << false;
+        QTest::newRow("zero") << QStringLiteral("0") << false;
+    }
+    void refusalsName()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, beyondTheBound);
+        QCOMPARE(exceedsAmountBound(text), beyondTheBound);
+        QCOMPARE(refusedAmountMessage(text, "Enter a valid amount"),
+                 beyondTheBound ? QStringLiteral("Enter an amount of at most ₹10,00,00,00,000.00.")
+                                : QStringLiteral("Enter a valid amount"));
     }
 
     void hundredthsRoundHalfAwayFromZero_data()

@@ -233,31 +233,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("rent");
         QTest::addColumn<QString>("dueDay");
         QTest::addColumn<bool>("tenantError");
-        QTest::addColumn<bool>("rentError");
+        QTest::addColumn<QString>("rentError"); // empty: none
         QTest::addColumn<bool>("dueDayError");
         QTest::addColumn<int>("sentDueDay"); // 0: none
+        const QString invalid = QStringLiteral("Enter a valid monthly rent");
+        const QString tooLarge = QStringLiteral("Enter an amount of at most ₹10,00,00,00,000.00.");
         QTest::newRow("all three wrong") << false << "-1"
-                                         << "40" << true << true << true << 0;
+                                         << "40" << true << invalid << true << 0;
         QTest::newRow("zero rent, day 1") << true << "0"
-                                          << "1" << false << false << false << 1;
+                                          << "1" << false << QString() << false << 1;
         QTest::newRow("day 31, spaces") << true << " 800 "
-                                        << " 31 " << false << false << false << 31;
+                                        << " 31 " << false << QString() << false << 31;
         QTest::newRow("day 0") << true << "800"
-                               << "0" << false << false << true << 0;
+                               << "0" << false << QString() << true << 0;
         QTest::newRow("day 32") << true << "800"
-                                << "32" << false << false << true << 0;
+                                << "32" << false << QString() << true << 0;
         QTest::newRow("day 7.5") << true << "800"
-                                 << "7.5" << false << false << true << 0;
+                                 << "7.5" << false << QString() << true << 0;
         QTest::newRow("day letters") << true << "800"
-                                     << "abc" << false << false << true << 0;
+                                     << "abc" << false << QString() << true << 0;
         QTest::newRow("decimal rent") << true << "800.50"
-                                      << "" << false << true << false << 0;
+                                      << "" << false << invalid << false << 0;
         QTest::newRow("grouped rent") << true << "1,200"
-                                      << "" << false << true << false << 0;
+                                      << "" << false << invalid << false << 0;
         QTest::newRow("empty rent") << true << ""
-                                    << "" << false << true << false << 0;
+                                    << "" << false << invalid << false << 0;
+        QTest::newRow("the bound of an amount") << true << "10000000000"
+                                                << "" << false << QString() << false << 0;
+        QTest::newRow("a rupee beyond the bound") << true << "10000000001"
+                                                  << "" << false << tooLarge << false << 0;
         QTest::newRow("rent beyond paise range") << true << "99999999999999999"
-                                                 << "" << false << true << false << 0;
+                                                 << "" << false << tooLarge << false << 0;
     }
     void fieldRules()
     {
@@ -265,7 +271,7 @@ private Q_SLOTS:
         QFETCH(QString, rent);
         QFETCH(QString, dueDay);
         QFETCH(bool, tenantError);
-        QFETCH(bool, rentError);
+        QFETCH(QString, rentError);
         QFETCH(bool, dueDayError);
         QFETCH(int, sentDueDay);
         dialogkit::DialogWindow window;
@@ -280,10 +286,9 @@ private Q_SLOTS:
         dialog->rentField()->setText(rent);
         dialog->dueDayField()->setText(dueDay);
         submitButton(dialog)->click();
-        const bool anyError = tenantError || rentError || dueDayError;
+        const bool anyError = tenantError || !rentError.isEmpty() || dueDayError;
         QCOMPARE(dialog->tenantBox()->errorText(), tenantError ? QStringLiteral("Please choose a tenant") : QString());
-        QCOMPARE(dialog->rentField()->errorText(),
-                 rentError ? QStringLiteral("Enter a valid monthly rent") : QString());
+        QCOMPARE(dialog->rentField()->errorText(), rentError);
         QCOMPARE(dialog->dueDayField()->errorText(),
                  dueDayError ? QStringLiteral("Enter a day between 1 and 31") : QString());
         if (anyError) {
@@ -457,7 +462,8 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("endTenancyText"))->text(),
                  QStringLiteral("This will make 101 vacant. The tenancy's history is preserved, never deleted."));
         QCOMPARE(dialog->moveOutField()->firstDate(), start);
-        QCOMPARE(dialog->moveOutField()->lastDate(), QDate(2100, 1, 1));
+        // The picker ends today: a tenancy ends on a day that has come.
+        QCOMPARE(dialog->moveOutField()->lastDate(), Clock::today());
         dialog->findChild<AppButton*>(QStringLiteral("confirmEndButton"))->click();
         QTRY_VERIFY(outcome->arrived);
         QCOMPARE(choiceOf(outcome), std::optional(TenancyDetailsResult::Choice::ended));
@@ -521,6 +527,32 @@ private Q_SLOTS:
         dialog->findChild<AppButton*>(QStringLiteral("confirmEndButton"))->click();
         QCOMPARE(dialog->formError()->text(), QStringLiteral("End date cannot be before the start date."));
         QVERIFY(!dialog->isSubmitting());
+        QVERIFY(calls.dates.isEmpty());
+        QVERIFY(!outcome->arrived);
+    }
+
+    // A tenancy ends on a day that has come: the picker stops at the program's today, and a date
+    // after it (the dialog opened on a later day of the clock) is refused, never changed to today.
+    void aMoveOutAfterTodayIsRefused()
+    {
+        dialogkit::DialogWindow window;
+        EndCalls calls;
+        const QDate today(2026, 3, 20);
+        std::optional<ClockOverride> clock;
+        clock.emplace(ClockOverride::frozenAt(QDateTime(today.addDays(1), QTime(9, 0))));
+        EndOutcome outcome = dialogkit::collect(TenancyDetailsDialog::show(
+            window.home, [&calls](QDateTime d) { return endTenancy(d, &calls); }, tenancyFrom(QDate(2025, 1, 10)),
+            vacantUnit()));
+        auto* dialog = window.top<TenancyDetailsDialog>();
+        clock.reset();
+        clock.emplace(ClockOverride::frozenAt(QDateTime(today, QTime(9, 0))));
+        dialog->setConfirming(true);
+        QCOMPARE(dialog->moveOutField()->lastDate(), today);
+        QCOMPARE(dialog->moveOutDate().date(), today.addDays(1));
+        dialog->findChild<AppButton*>(QStringLiteral("confirmEndButton"))->click();
+        QCOMPARE(dialog->formError()->text(), QStringLiteral("End date cannot be after today."));
+        QCOMPARE(dialog->moveOutDate().date(), today.addDays(1));
+        QTest::qWait(20);
         QVERIFY(calls.dates.isEmpty());
         QVERIFY(!outcome->arrived);
     }

@@ -82,7 +82,10 @@ private Q_SLOTS:
         QTest::newRow("grouped") << "1,200" << qint64(-1);
         QTest::newRow("negative") << "-5" << qint64(-1);
         QTest::newRow("letters") << "12a" << qint64(-1);
-        QTest::newRow("beyond paise range") << "92233720368547759" << qint64(-1);
+        QTest::newRow("the bound of an amount") << "10000000000" << qint64(10000000000);
+        // -2: refused as beyond the bound of every amount.
+        QTest::newRow("a rupee beyond the bound") << "10000000001" << qint64(-2);
+        QTest::newRow("beyond paise range") << "92233720368547759" << qint64(-2);
     }
     void rentRules()
     {
@@ -98,7 +101,9 @@ private Q_SLOTS:
         dialog->rentField()->setText(rent);
         QTest::keyClick(dialog->rentField()->lineEdit(), Qt::Key_Return);
         if (sent < 0) {
-            QCOMPARE(dialog->rentField()->errorText(), QStringLiteral("Enter a valid monthly rent"));
+            QCOMPARE(dialog->rentField()->errorText(),
+                     sent == -2 ? QStringLiteral("Enter an amount of at most ₹10,00,00,00,000.00.")
+                                : QStringLiteral("Enter a valid monthly rent"));
             QVERIFY(!dialog->isSubmitting());
             QVERIFY(calls.inputs.isEmpty());
             return;

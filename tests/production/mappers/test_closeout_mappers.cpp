@@ -31,7 +31,8 @@ const char* kPreviewRow =
     "current_cycle_already_charged": 1500000, "current_cycle_remaining": -750000, "other_rent_outstanding": 0,
     "utility_outstanding": 104938, "late_fee_outstanding": 0, "other_charges_outstanding": 75050,
     "deposit_balance": 3000000, "fast_path_eligible": false, "proration_overpayment_minor_units": 919355,
-    "unallocated_payments_minor_units": 25000})";
+    "unallocated_payments_minor_units": 25000, "current_cycle_rent_charge_ids": ["r6", "r6b"],
+    "later_rent_charge_ids": [], "tenancy_start_date": "2025-10-05"})";
 
 const char* kSettlementRow =
     R"({"id": "s1", "workspace_id": "w1", "tenancy_id": "t1", "move_out_date": "2026-06-20",
@@ -145,6 +146,9 @@ private Q_SLOTS:
         QCOMPARE(preview.depositBalance, qint64(3000000));
         QCOMPARE(preview.prorationOverpaymentMinorUnits, qint64(919355));
         QCOMPARE(preview.unallocatedPaymentsMinorUnits, qint64(25000));
+        QCOMPARE(preview.currentCycleRentChargeIds, (QSet<QString>{QStringLiteral("r6"), QStringLiteral("r6b")}));
+        QVERIFY(preview.laterRentChargeIds.isEmpty());
+        QCOMPARE(preview.tenancyStartDate, QDate(2025, 10, 5));
     }
 
     void previewRules_data()
@@ -168,6 +172,13 @@ private Q_SLOTS:
                                                 << "null";
         QTest::newRow("unallocated money with a decimal point") << "unallocated_payments_minor_units"
                                                                 << "25000.0";
+        // Without these the page would list rent the settlement does not count, or miss some.
+        QTest::newRow("current cycle's charges missing") << "current_cycle_rent_charge_ids"
+                                                         << "";
+        QTest::newRow("later charges as one text") << "later_rent_charge_ids"
+                                                   << "\"r7\"";
+        QTest::newRow("a later charge's id as a number") << "later_rent_charge_ids"
+                                                         << "[7]";
     }
     void previewRules()
     {

@@ -80,6 +80,10 @@ private Q_SLOTS:
         QCOMPARE(outcomeKind([&] { rentChargeFromRow(withColumn(row, "status", "\"waived\"")); }),
                  QStringLiteral("argument"));
         QCOMPARE(outcomeKind([&] { rentChargeFromRow(withColumn(row, "updated_at", "")); }), QStringLiteral("type"));
+        // A monthly charge has no part-period; a first part-period's charge names its last day.
+        QCOMPARE(charge.firstPartPeriodEnd, std::nullopt);
+        QCOMPARE(rentChargeFromRow(withColumn(row, "first_part_period_end", "\"2026-04-04\"")).firstPartPeriodEnd,
+                 std::optional<QDate>(QDate(2026, 4, 4)));
     }
 
     void otherCharges()

@@ -98,7 +98,9 @@ private Q_SLOTS:
                                                     {QStringLiteral("units"), 3},
                                                     {QStringLiteral("tenants"), 2},
                                                     {QStringLiteral("tenancies"), 2},
-                                                    {QStringLiteral("rent_charges"), 1}};
+                                                    // The current tenancy's, and December's rent, which
+                                                    // ending the old one on the 31st charged.
+                                                    {QStringLiteral("rent_charges"), 2}};
         for (const auto& [name, count] : expected)
             QCOMPARE(counts.at(name), count);
 

@@ -49,6 +49,9 @@ private Q_SLOTS:
     void rentCharges_data()
     {
         addColumns();
+        row("amount beyond the bound", "23514",
+            "new row for relation \"charges\" violates check constraint \"charges_amount_minor_units_bound_chk\"",
+            "Enter an amount of at most ₹10,00,00,00,000.00.");
         const char* fallback = "Something went wrong saving this rent charge. Please try again.";
         row("permission, whatever the message", "42501", "amount_minor_units must be greater than zero", kPermission);
         row("amount", "P0001", "amount_minor_units must be greater than zero", "Enter a valid amount.");
@@ -68,6 +71,9 @@ private Q_SLOTS:
     void otherCharges_data()
     {
         addColumns();
+        row("amount beyond the bound", "23514",
+            "new row for relation \"charges\" violates check constraint \"charges_amount_minor_units_bound_chk\"",
+            "Enter an amount of at most ₹10,00,00,00,000.00.");
         row("permission", "42501", "permission denied", kPermission);
         row("check, any", "23514", "violates check constraint \"other_charges_description_not_blank_chk\"",
             "Enter a valid amount.");
@@ -85,6 +91,11 @@ private Q_SLOTS:
     void lateFees_data()
     {
         addColumns();
+        // The cap's bound, before the cap's own check it names too.
+        row("cap beyond the bound", "23514",
+            "new row for relation \"late_fee_rules\" violates check constraint "
+            "\"late_fee_rules_cap_minor_units_bound_chk\"",
+            "Enter an amount of at most ₹10,00,00,00,000.00.");
         const char* fallback = "Something went wrong. Please try again.";
         row("permission", "42501", "permission denied for table late_fee_rules", kPermission);
         row("second rule", "23505", "duplicate key value violates unique constraint \"late_fee_rules_tenancy_key\"",
@@ -115,6 +126,11 @@ private Q_SLOTS:
     void payments_data()
     {
         addColumns();
+        row("dated after the business's today", "P0001", "payment date 2199-01-01 is after today (2026-03-20)",
+            "The payment date can't be after today.");
+        row("amount beyond the bound", "23514",
+            "new row for relation \"charges\" violates check constraint \"charges_amount_minor_units_bound_chk\"",
+            "Enter an amount of at most ₹10,00,00,00,000.00.");
         const char* outstanding = "That amount is more than this charge's remaining outstanding balance.";
         row("permission", "42501", "user 5 is not a member of workspace 1", kPermission);
         row("foreign key", "23503", "violates foreign key constraint \"payments_tenancy_id_fkey\"",
@@ -179,6 +195,9 @@ private Q_SLOTS:
     void utilityConfigs_data()
     {
         addColumns();
+        row("amount beyond the bound", "23514",
+            "new row for relation \"charges\" violates check constraint \"charges_amount_minor_units_bound_chk\"",
+            "Enter an amount of at most ₹10,00,00,00,000.00.");
         const char* negative = "Rate and fixed charge cannot be negative.";
         row("permission", "42501", "permission denied", kPermission);
         row("second active configuration", "23505",
@@ -198,6 +217,9 @@ private Q_SLOTS:
     void utilityCharges_data()
     {
         addColumns();
+        row("amount beyond the bound", "23514",
+            "new row for relation \"charges\" violates check constraint \"charges_amount_minor_units_bound_chk\"",
+            "Enter an amount of at most ₹10,00,00,00,000.00.");
         const char* negative = "Rate and fixed charge cannot be negative.";
         const char* fallback = "Something went wrong saving this bill. Please try again.";
         row("permission", "42501", "permission denied", kPermission);
@@ -234,6 +256,9 @@ private Q_SLOTS:
     void securityDeposits_data()
     {
         addColumns();
+        row("amount beyond the bound", "23514",
+            "new row for relation \"charges\" violates check constraint \"charges_amount_minor_units_bound_chk\"",
+            "Enter an amount of at most ₹10,00,00,00,000.00.");
         const char* fallback = "Something went wrong saving this. Please try again.";
         row("permission", "42501", "new row violates row-level security policy", kPermission);
         row("second deposit", "23505",
@@ -263,6 +288,9 @@ private Q_SLOTS:
     void tenantCredits_data()
     {
         addColumns();
+        row("amount beyond the bound", "23514",
+            "new row for relation \"charges\" violates check constraint \"charges_amount_minor_units_bound_chk\"",
+            "Enter an amount of at most ₹10,00,00,00,000.00.");
         row("permission", "42501", "user 5 is not a member of workspace 1", kPermission);
         row("check", "23514", "a refund must be more than 0 paise", "Enter a valid amount.");
         row("above the balance", "P0001", "insufficient active credit balance: requested 5, remaining 1",

@@ -97,6 +97,33 @@ private Q_SLOTS:
                                                                      << "P0001" << dueDay << kTenancy;
         QTest::newRow("tenancy: foreign key") << "tenancy"
                                               << "23503" << QString() << kTenancy;
+        // However a tenancy ends, money only its settlement books is not left behind, and it ends on
+        // a day that has come.
+        QTest::newRow("tenancy: money to settle")
+            << "tenancy"
+            << "P0001"
+            << QStringLiteral(
+                   "tenancy 5a holds money to settle (deposit 2000000, unallocated 0, paid beyond the end 0)")
+            << QStringLiteral("This tenancy holds money to settle — end it with its move-out settlement.");
+        QTest::newRow("tenancy: end after today") << "tenancy"
+                                                  << "P0001" << QStringLiteral("end date 2026-03-21 is after today")
+                                                  << QStringLiteral("End date cannot be after today.");
+        QTest::newRow("tenancy: an ended tenancy's end date")
+            << "tenancy"
+            << "P0001" << QStringLiteral("tenancy 5a has ended on 2026-03-10; its end date cannot change")
+            << QStringLiteral("This tenancy has already ended.");
+        QTest::newRow("tenancy: agreed rent beyond the bound")
+            << "tenancy"
+            << "23514"
+            << QStringLiteral("new row for relation \"tenancies\" violates check constraint "
+                              "\"tenancies_agreed_rent_minor_units_bound_chk\"")
+            << QStringLiteral("Enter an amount of at most ₹10,00,00,00,000.00.");
+        QTest::newRow("unit: rent beyond the bound")
+            << "unit"
+            << "23514"
+            << QStringLiteral("new row for relation \"units\" violates check constraint "
+                              "\"units_monthly_rent_minor_units_bound_chk\"")
+            << QStringLiteral("Enter an amount of at most ₹10,00,00,00,000.00.");
 
         QTest::newRow("backup: not the owner")
             << "backup"

@@ -242,10 +242,9 @@ BackupValidationResult checkBackupFiles(const ordered_json& manifest, const orde
             }
             const qint64 present = qint64(rows->size());
             if (count != present) {
+                // One arg call: a name holding "%2" is inserted as it stands.
                 errors.append(QStringLiteral("Row count mismatch for %1: manifest says %2, archive contains %3.")
-                                  .arg(quoted(name))
-                                  .arg(count)
-                                  .arg(present));
+                                  .arg(quoted(name), QString::number(count), QString::number(present)));
             }
             if (!digests.contains(QStringLiteral("Data/") + name + QStringLiteral(".csv")))
                 errors.append(QStringLiteral("Missing human-readable CSV for dataset ") + quoted(name) +

@@ -198,9 +198,8 @@ void BackupDataScreen::render()
             rows += count;
         result =
             QStringLiteral("Valid. %1 · generated %2 · %3 rows across %4 datasets.")
-                .arg(m_summary->workspaceName.value_or(m_summary->workspaceId), localIsoDateOf(m_summary->generatedAt))
-                .arg(rows)
-                .arg(m_summary->rowCounts.size());
+                .arg(m_summary->workspaceName.value_or(m_summary->workspaceId), localIsoDateOf(m_summary->generatedAt),
+                     QString::number(rows), QString::number(m_summary->rowCounts.size()));
         setColour(m_validateLabel, kValidGreen);
     } else if (m_validateState == ValidateState::failure) {
         result = m_validateMessage;

@@ -4,6 +4,7 @@
 #include "production/entities/late_fee.h"
 #include "production/entities/payment.h"
 #include "production/entities/rent_charge.h"
+#include "production/entities/tenancy.h"
 #include "production/entities/tenant.h"
 #include "production/entities/tenant_credit.h"
 
@@ -17,7 +18,9 @@
 
 class LateFeeRepository;
 class PaymentAllocationRepository;
+class PaymentRepository;
 class RentChargeRepository;
+class TenancyRepository;
 class TenantCreditRepository;
 class TenantRepository;
 class UtilityChargeRepository;
@@ -33,7 +36,8 @@ public:
                       std::shared_ptr<PaymentAllocationRepository> allocations,
                       std::shared_ptr<LateFeeRepository> lateFees,
                       std::shared_ptr<UtilityChargeRepository> utilityCharges,
-                      std::shared_ptr<TenantCreditRepository> credits);
+                      std::shared_ptr<TenantCreditRepository> credits, std::shared_ptr<TenancyRepository> tenancies,
+                      std::shared_ptr<PaymentRepository> payments);
 
     // The results of one generation call; none when the call failed, which never stops the load.
     struct Generated {
@@ -54,6 +58,10 @@ public:
         QList<PaymentAllocation> allocations;
         // None when the credits could not be read (or there is no credit repository).
         std::optional<QList<TenantCredit>> credits;
+        // The workspace's tenancies and its proration credits, by which the month's figures count
+        // the tenancies that ended in the month too.
+        QList<Tenancy> tenancies;
+        QList<Payment> prorationCredits;
     };
     // The charges and their allocations; the first failure among them passes out unchanged.
     QCoro::Task<Ledger> readLedger(QString workspaceId);
@@ -65,4 +73,6 @@ private:
     std::shared_ptr<LateFeeRepository> m_lateFees;
     std::shared_ptr<UtilityChargeRepository> m_utilityCharges;
     std::shared_ptr<TenantCreditRepository> m_credits;
+    std::shared_ptr<TenancyRepository> m_tenancies;
+    std::shared_ptr<PaymentRepository> m_payments;
 };

@@ -40,6 +40,13 @@ BillingPeriod rentBillingPeriod(const QDate& dueDate)
     return BillingPeriod{first, first.addMonths(1).addDays(-1)};
 }
 
+BillingPeriod rentBillingPeriod(const RentCharge& charge)
+{
+    if (charge.firstPartPeriodEnd)
+        return BillingPeriod{charge.dueDate, *charge.firstPartPeriodEnd};
+    return rentBillingPeriod(charge.dueDate);
+}
+
 namespace {
 
 // Position of the first element of `list` with each key.
@@ -68,8 +75,9 @@ PaymentDetailsLine baseLine(PayableChargeType type, const PaymentAllocation& all
 PaymentDetailsLine rentLine(const PaymentAllocation& allocation, const RentCharge& charge)
 {
     PaymentDetailsLine line = baseLine(PayableChargeType::rent, allocation, charge.amountMinorUnits);
-    line.period = rentBillingPeriod(charge.dueDate);
+    line.period = rentBillingPeriod(charge);
     line.dueDate = charge.dueDate;
+    line.firstPartPeriod = charge.firstPartPeriodEnd.has_value();
     return line;
 }
 

@@ -32,6 +32,7 @@ struct PaymentDetailsLine {
     qint64 paidToDateMinorUnits = 0;         // every allocation ever made to the charge
     std::optional<BillingPeriod> period;     // rent and utility
     std::optional<QDate> dueDate;            // rent
+    bool firstPartPeriod = false;            // rent of a first part-period, whose dates are the period's
     std::optional<QString> utilityLabel;     // "Electricity" or "Water"
     std::optional<QString> billingModeLabel; // "Metered" or "Fixed"
     std::optional<qint64> previousReadingMilliUnits;
@@ -85,3 +86,5 @@ QList<PendingPaymentDetailsLine> matchPaymentAllocations(const Payment& payment,
 
 // From the first to the last day of the due date's calendar month.
 BillingPeriod rentBillingPeriod(const QDate& dueDate);
+// The period a rent charge is for: its first part-period's dates, else its due date's month.
+BillingPeriod rentBillingPeriod(const RentCharge& charge);

@@ -50,3 +50,10 @@ QString receiptLineLabel(const PaymentDetailsLine& line)
     }
     return QString();
 }
+
+QString rentLinePeriodText(const PaymentDetailsLine& line)
+{
+    if (line.firstPartPeriod && line.period)
+        return QString::fromUtf8(kFirstPartPeriodName) + QLatin1Char(' ') + formatBillingPeriod(*line.period);
+    return line.dueDate ? formatMonthYear(*line.dueDate) : QString();
+}

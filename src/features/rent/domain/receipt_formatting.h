@@ -33,3 +33,8 @@ QString receiptMethodLabel(PaymentMethod method);
 // The name of the charge a payment line paid: "Rent", the utility's label or "Utility", "Late Fee",
 // the other charge's description or "Other Charge".
 QString receiptLineLabel(const PaymentDetailsLine& line);
+
+// What a rent line is for where rent is named by its month: "March 2026", or the first
+// part-period with its dates ("First part-period 16/10/2025 - 04/11/2025"); empty without a due date.
+QString rentLinePeriodText(const PaymentDetailsLine& line);
+inline constexpr const char* kFirstPartPeriodName = "First part-period";

@@ -34,7 +34,7 @@ QString breakdownDetail(const PaymentDetailsLine& line)
 {
     switch (line.chargeType) {
     case PayableChargeType::rent:
-        return line.dueDate ? formatMonthYear(*line.dueDate) : QString();
+        return rentLinePeriodText(line);
     case PayableChargeType::utility: {
         if (!line.period)
             return QString();

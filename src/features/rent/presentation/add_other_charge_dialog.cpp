@@ -69,7 +69,7 @@ ScopedTask<> AddOtherChargeDialog::submit()
     const std::optional<qint64> amount = parsePositiveHundredths(m_amount->text());
     m_formError->setMessage({});
     m_description->setErrorText(description.isEmpty() ? QString::fromUtf8(kMissingDescriptionMessage) : QString());
-    m_amount->setErrorText(amount ? QString() : QString::fromUtf8(kInvalidAmountMessage));
+    m_amount->setErrorText(amount ? QString() : refusedAmountMessage(m_amount->text(), kInvalidAmountMessage));
     if (description.isEmpty() || !amount) {
         co_return;
     }

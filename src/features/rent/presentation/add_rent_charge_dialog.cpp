@@ -70,7 +70,7 @@ ScopedTask<> AddRentChargeDialog::submit()
     }
     const std::optional<qint64> amount = parsePositiveHundredths(m_amount->text());
     m_formError->setMessage({});
-    m_amount->setErrorText(amount ? QString() : QString::fromUtf8(kInvalidAmountMessage));
+    m_amount->setErrorText(amount ? QString() : refusedAmountMessage(m_amount->text(), kInvalidAmountMessage));
     if (!amount) {
         co_return;
     }

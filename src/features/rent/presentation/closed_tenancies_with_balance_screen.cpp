@@ -7,6 +7,7 @@
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_text.h"
+#include "features/rent/domain/payment_allocation_lines.h"
 #include "features/rent/domain/portfolio_lookups.h"
 #include "features/rent/presentation/close_out_list.h"
 #include "features/rent/presentation/move_out_charge_lines.h"
@@ -14,7 +15,6 @@
 #include "production/repositories/write_outcome_watch.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -54,19 +54,12 @@ QStringList ledgerIdsOf(const QList<UtilityCharge>& bills)
     return ids;
 }
 
-// Records the payment with one allocation line per entry above 0; it keeps the repository until
+// Records the payment with its allocation lines over the open items; it keeps the repository until
 // the payment has come back.
 QCoro::Task<void> recordPaymentWith(std::shared_ptr<PaymentRepository> payments, QString workspaceId, QString tenancyId,
                                     QList<OutstandingChargeItem> items, RecordPaymentSubmission payment)
 {
-    QHash<QString, OutstandingChargeKind> kindById;
-    for (const OutstandingChargeItem& item : std::as_const(items))
-        kindById.insert(item.chargeRefId, item.kind);
-    QList<PaymentAllocationLine> lines;
-    for (const auto& [chargeRefId, amount] : std::as_const(payment.allocationsByChargeId)) {
-        if (amount > 0)
-            lines.append({payableChargeType(kindById.value(chargeRefId)), chargeRefId, amount});
-    }
+    const QList<PaymentAllocationLine> lines = paymentAllocationLines(items, payment.allocationsByChargeId);
     co_await payments->recordPaymentWithAllocations(workspaceId, tenancyId, payment.amountMinorUnits, payment.method,
                                                     payment.paidAt, payment.referenceNote, lines, payment.paymentKey);
 }

@@ -158,7 +158,7 @@ ScopedTask<> LateFeeRuleDialog::submit()
     m_formError->setMessage({});
     m_value->setErrorText(value ? QString() : valueErrorMessage());
     m_grace->setErrorText(graceValid ? QString() : QString::fromUtf8(kInvalidGraceMessage));
-    m_cap->setErrorText(capValid ? QString() : QString::fromUtf8(kInvalidCapMessage));
+    m_cap->setErrorText(capValid ? QString() : refusedAmountMessage(m_cap->text(), kInvalidCapMessage));
     if (!value || !graceValid || !capValid) {
         co_return;
     }

@@ -55,15 +55,10 @@ MoveOutChargeLines buildMoveOutChargeLines(const MoveOutChargeSources& sources)
 {
     MoveOutChargeLines lines;
 
-    QSet<QString> afterMoveOut;
     const AllocationTotals rentPaid(sources.rentAllocations, AllocationTotals::Keys::rentOnly);
     for (const RentCharge& charge : sources.rentCharges) {
-        if (charge.dueDate == sources.currentCycleDueDate)
+        if (sources.currentCycleRentChargeIds.contains(charge.id) || sources.laterRentChargeIds.contains(charge.id))
             continue;
-        if (sources.moveOutDate.isValid() && charge.dueDate > sources.moveOutDate) {
-            afterMoveOut.insert(charge.id);
-            continue;
-        }
         addIfOwed(lines.rent, charge.chargeId, QStringLiteral("Rent due ") + formatShortDate(charge.dueDate),
                   atMidnight(charge.dueDate), charge.amountMinorUnits, rentPaid.forRentCharge(charge.id));
     }
@@ -78,7 +73,7 @@ MoveOutChargeLines buildMoveOutChargeLines(const MoveOutChargeSources& sources)
 
     const AllocationTotals lateFeePaid(sources.lateFeeAllocations);
     for (const LateFeeCharge& fee : unadjustedLateFees(sources.lateFees)) {
-        if (afterMoveOut.contains(fee.sourceRentChargeId))
+        if (sources.laterRentChargeIds.contains(fee.sourceRentChargeId))
             continue;
         addIfOwed(lines.lateFee, fee.chargeId, QStringLiteral("Late fee — ") + formatShortDate(fee.createdAt.date()),
                   fee.createdAt, fee.amountMinorUnits, lateFeePaid.forLedgerCharge(fee.chargeId));

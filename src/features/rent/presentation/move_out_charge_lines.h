@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -33,9 +34,10 @@ struct MoveOutChargeLines {
 // What the lines are made from: the tenancy's charges and, per kind, the allocations against them.
 struct MoveOutChargeSources {
     QString tenancyId;
-    QDate currentCycleDueDate; // rent due on this date is the current cycle's and is left out
-    // Rent of a cycle that begins after this date is not owed, nor a late fee charged on it.
-    QDate moveOutDate;
+    // The rent charges the preview places in the current cycle (its prorated row replaces them)
+    // and in cycles that begin after the move-out date (not owed, nor a late fee charged on them).
+    QSet<QString> currentCycleRentChargeIds;
+    QSet<QString> laterRentChargeIds;
     QList<RentCharge> rentCharges;
     QList<PaymentAllocation> rentAllocations;
     QList<UtilityCharge> utilityCharges; // the unit's bills of every tenancy

@@ -124,6 +124,20 @@ MoveOutFigures computeMoveOutFigures(const SettlementPreview& preview, const Mov
     return f;
 }
 
+MoveOutOutcome moveOutOutcome(const MoveOutFigures& f)
+{
+    return {std::max<qint64>(f.totalCharges - f.unallocatedApplied - f.allocated, 0), std::max<qint64>(f.refund, 0),
+            std::max<qint64>(f.credit, 0)};
+}
+
+MoveOutOutcome moveOutOutcome(const TenancySettlement& s)
+{
+    // The booked net is what is owed less the refund and the credit.
+    const qint64 owed = s.netPositionMinorUnits + s.depositRefundedMinorUnits + s.tenantCreditIssuedMinorUnits;
+    return {std::max<qint64>(owed, 0), std::max<qint64>(s.depositRefundedMinorUnits, 0),
+            std::max<qint64>(s.tenantCreditIssuedMinorUnits, 0)};
+}
+
 std::optional<qint64> allocationFieldPaise(const QString& text)
 {
     const std::optional<qint64> rupees = parseWholeRupees(text);

@@ -71,6 +71,20 @@ struct MoveOutFigures {
 MoveOutFigures computeMoveOutFigures(const SettlementPreview& preview, const MoveOutChargeLines& lines,
                                      qint64 allocatedMinorUnits);
 
+// What becomes of the money at move-out, each part with its own amount (paise, none below 0): what
+// the tenant still owes after the deposit and the unallocated money, the deposit refund to pay out
+// now, and the credit issued, which Tenant Credits refunds (not paid out with the settlement). The
+// net position nets them; shown as one figure it would invite paying the credit twice.
+struct MoveOutOutcome {
+    qint64 owed = 0;
+    qint64 refund = 0;
+    qint64 credit = 0;
+
+    bool fullySettled() const { return owed < 1 && refund < 1 && credit < 1; }
+};
+MoveOutOutcome moveOutOutcome(const MoveOutFigures& figures);
+MoveOutOutcome moveOutOutcome(const TenancySettlement& settlement);
+
 // An editor field's text as paise: whole rupees, 0 or more (optional sign, digits, spaces around),
 // times 100; none for any other text ("12.5", "1,000", "-5", letters, nothing), which the field
 // refuses with kAllocationFieldError under it.

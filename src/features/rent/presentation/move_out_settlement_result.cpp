@@ -13,6 +13,7 @@
 #include "features/reports/domain/report_dataset_builder.h"
 #include "features/reports/export/report_exporter.h"
 #include "features/reports/generation/pdf_report_generator.h"
+#include "features/reports/generation/report_document.h"
 #include "platform/clock/clock.h"
 #include "production/repositories/tenancy_settlement_failure.h"
 
@@ -58,17 +59,24 @@ QWidget* MoveOutSettlementScreen::buildSuccess(const TenancySettlement& settleme
             settlementLineRow(QStringLiteral("Tenant Credit Issued"), -settlement.tenantCreditIssuedMinorUnits));
     rows->addWidget(dividerLine());
 
-    const qint64 net = settlement.netPositionMinorUnits;
-    QString netText;
-    if (net > 0)
-        netText = QStringLiteral("Tenant owes ") + formatInrOfPaise(net);
-    else if (net < 0)
-        netText = QStringLiteral("Refund %1 to tenant").arg(formatInrOfPaise(-net));
-    else
-        netText = QStringLiteral("Fully settled — nothing owed either way");
-    auto* netLine = settlementText(netText, QStringLiteral("resultNet"), AppColors::ink);
-    setFontStyle(netLine, QFont::DemiBold, 1.1);
-    rows->addWidget(netLine);
+    // What becomes of the money, each part on its own line: the credit is refunded from Tenant
+    // Credits, so it is not among what to pay out now.
+    const MoveOutOutcome outcome = moveOutOutcome(settlement);
+    QStringList outcomeLines;
+    if (outcome.owed >= 1)
+        outcomeLines.append(QStringLiteral("Tenant owes ") + formatInrOfPaise(outcome.owed));
+    if (outcome.refund >= 1)
+        outcomeLines.append(QStringLiteral("Refund %1 to tenant").arg(formatInrOfPaise(outcome.refund)));
+    if (outcome.credit >= 1)
+        outcomeLines.append(QStringLiteral("%1 issued as a tenant credit — refund it from Tenant Credits")
+                                .arg(ReportDocument::formatRupeeSymbol(outcome.credit)));
+    if (outcome.fullySettled())
+        outcomeLines.append(QStringLiteral("Fully settled — nothing owed either way"));
+    for (const QString& text : std::as_const(outcomeLines)) {
+        auto* netLine = settlementText(text, QStringLiteral("resultNet"), AppColors::ink);
+        setFontStyle(netLine, QFont::DemiBold, 1.1);
+        rows->addWidget(netLine);
+    }
 
     m_downloadErrorLabel = settlementText(QString(), QStringLiteral("downloadError"), AppColors::error);
     rows->addWidget(m_downloadErrorLabel);

@@ -105,8 +105,8 @@ ScopedTask<> MoveOutSettlementScreen::load()
 
         MoveOutChargeSources sources;
         sources.tenancyId = *tenancyId;
-        sources.currentCycleDueDate = preview.currentCycleDueDate;
-        sources.moveOutDate = m_moveOutDate.date();
+        sources.currentCycleRentChargeIds = preview.currentCycleRentChargeIds;
+        sources.laterRentChargeIds = preview.laterRentChargeIds;
 
         sources.rentCharges = co_await rentCharges->getRentCharges(workspaceId, *tenancyId);
         if (!current())
@@ -149,6 +149,8 @@ ScopedTask<> MoveOutSettlementScreen::load()
             co_return;
 
         m_preview = preview;
+        m_tenancyStart = preview.tenancyStartDate;
+        m_dateRefusal.reset();
         m_lines = buildMoveOutChargeLines(sources);
         m_status = LoadStatus::loaded;
         m_adjusting = false;
@@ -162,6 +164,18 @@ ScopedTask<> MoveOutSettlementScreen::load()
     }
     if (!current())
         co_return;
+    if (failure == QString::fromUtf8(SupabaseTenancySettlementRepository::kMoveOutInFutureMessage) ||
+        failure == QString::fromUtf8(SupabaseTenancySettlementRepository::kMoveOutBeforeStartMessage)) {
+        // Another date is the way on: the date field stays, with the refusal under it.
+        m_preview.reset();
+        m_lines = {};
+        m_dateRefusal = failure;
+        m_status = LoadStatus::loaded;
+        m_adjusting = false;
+        resetAllocationToRecommended();
+        render();
+        co_return;
+    }
     m_status = LoadStatus::error;
     m_loadError = failure;
     render();
@@ -170,6 +184,8 @@ ScopedTask<> MoveOutSettlementScreen::load()
 void MoveOutSettlementScreen::render()
 {
     if (m_settlement) {
+        // The tenancy has ended: leaving the result any way is leaving it with "Done".
+        setDismissResult(true);
         m_body->setContent(buildSuccess(*m_settlement));
         m_body->showContent();
         return;

@@ -63,6 +63,9 @@ public:
     LoadStatus status() const { return m_status; }
     std::optional<QString> loadError() const { return m_loadError; }
     std::optional<QString> settleError() const { return m_settleError; }
+    // The back end's refusal of the chosen move-out date; the page then shows only the date field
+    // and the refusal under it.
+    std::optional<QString> dateRefusal() const { return m_dateRefusal; }
     const std::optional<TenancySettlement>& settlement() const { return m_settlement; }
     const MoveOutDepositAllocation& allocation() const { return m_allocation; }
     const MoveOutChargeLines& chargeLines() const { return m_lines; }
@@ -95,6 +98,7 @@ private:
 
     // The settlement before it is booked (move_out_settlement_view.cpp).
     QWidget* buildContent();
+    DatePickerField* buildMoveOutDateField();
     AppCard* buildDepositCard();
     QWidget* buildAllocationSummary();
     QWidget* buildAllocationEditor();
@@ -107,6 +111,8 @@ private:
     // "Payments and Credit": unallocated money applied and the credit to issue, which follow the
     // deposit allocation; only when the tenancy has such money.
     void refreshCreditCard(const MoveOutFigures& figures);
+    // The net position card: what the tenant owes, the refund to pay out and the credit issued.
+    void refreshNetLines(const MoveOutOutcome& outcome);
 
     // What its buttons do (move_out_settlement_actions.cpp).
     ScopedTask<> addOtherCharge();
@@ -126,6 +132,9 @@ private:
     LoadStatus m_status = LoadStatus::loading;
     std::optional<QString> m_loadError;
     QDateTime m_moveOutDate;
+    std::optional<QString> m_dateRefusal;
+    // The first date the move-out date field offers, once a preview has given it.
+    QDate m_tenancyStart;
     std::optional<SettlementPreview> m_preview;
     MoveOutChargeLines m_lines;
     std::optional<QString> m_settleError;
@@ -159,8 +168,7 @@ private:
     QPointer<QLabel> m_totalAllocated;
     QPointer<QLabel> m_overAllocation;
     QPointer<QLabel> m_unreadableAllocation;
-    QPointer<QLabel> m_netCaption;
-    QPointer<QLabel> m_netAmount;
+    QPointer<QWidget> m_netLines;
     QPointer<AppButton> m_confirmButton;
     QPointer<QLabel> m_settleErrorLabel;
     QPointer<QLabel> m_downloadErrorLabel;

@@ -13,6 +13,7 @@
 #include "core/widgets/page_text.h"
 #include "core/widgets/text_button.h"
 #include "features/rent/presentation/move_out_settlement_rows.h"
+#include "features/reports/generation/report_document.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/clock/clock.h"
 
@@ -23,21 +24,33 @@
 // The settlement before it is booked: what is owed, the deposit and its allocation, the net
 // position and "Confirm Settlement".
 
+DatePickerField* MoveOutSettlementScreen::buildMoveOutDateField()
+{
+    // From the tenancy's start (once a preview has told it) to today.
+    auto* dateField = new DatePickerField(
+        QString(), m_moveOutDate.date(), [this](QDate date) { pickMoveOutDate(date); }, m_tenancyStart, Clock::today());
+    dateField->setObjectName(QStringLiteral("moveOutDateField"));
+    dateField->setAccessibleName(QStringLiteral("Move-out date"));
+    return dateField;
+}
+
 QWidget* MoveOutSettlementScreen::buildContent()
 {
     auto* scroll = new MaxWidthColumn(720);
     scroll->setObjectName(QStringLiteral("moveOutContent"));
     QVBoxLayout* column = scroll->columnLayout();
-    const MoveOutFigures f = *figures();
 
-    // 1. The move-out date.
+    // 1. The move-out date; a date the back end refused stays in the field, the refusal under it.
     column->addWidget(
         settlementText(QStringLiteral("Move-out date"), QStringLiteral("moveOutDateCaption"), AppColors::muted));
-    auto* dateField = new DatePickerField(
-        QString(), m_moveOutDate.date(), [this](QDate date) { pickMoveOutDate(date); }, QDate(), Clock::today());
-    dateField->setObjectName(QStringLiteral("moveOutDateField"));
-    dateField->setAccessibleName(QStringLiteral("Move-out date"));
-    column->addWidget(dateField);
+    column->addWidget(buildMoveOutDateField());
+    if (!m_preview) {
+        column->addWidget(
+            settlementText(m_dateRefusal.value_or(QString()), QStringLiteral("moveOutDateRefusal"), AppColors::error));
+        column->addStretch(1);
+        return scroll;
+    }
+    const MoveOutFigures f = *figures();
 
     // 2. Final rent: this period prorated, less what payments already cover, then older rent.
     QList<QWidget*> rentRows;
@@ -104,11 +117,12 @@ QWidget* MoveOutSettlementScreen::buildContent()
     // 8. The net position.
     auto* netCard = new AppCard;
     netCard->setObjectName(QStringLiteral("netPositionCard"));
-    m_netCaption = settlementText(QString(), QStringLiteral("netCaption"), AppColors::muted);
-    m_netAmount = settlementText(QString(), QStringLiteral("netAmount"), AppColors::ink, false);
-    setFontStyle(m_netAmount, QFont::Bold, 2.0);
-    netCard->contentLayout()->addWidget(m_netCaption);
-    netCard->contentLayout()->addWidget(m_netAmount);
+    m_netLines = new QWidget;
+    m_netLines->setObjectName(QStringLiteral("netLines"));
+    auto* netLayout = new QVBoxLayout(m_netLines);
+    netLayout->setContentsMargins(0, 0, 0, 0);
+    netLayout->setSpacing(12);
+    netCard->contentLayout()->addWidget(m_netLines);
     column->addWidget(netCard);
 
     // 9. The last settlement's refusal.
@@ -309,7 +323,7 @@ void MoveOutSettlementScreen::refreshCreditCard(const MoveOutFigures& f)
     if (f.credit > 0)
         rows.append(
             settlementText(QStringLiteral("%1 is issued to the tenant as a credit, refundable from Tenant Credits.")
-                               .arg(formatInrOfPaise(f.credit)),
+                               .arg(ReportDocument::formatRupeeSymbol(f.credit)),
                            QStringLiteral("creditNote"), AppColors::muted));
     m_creditCard = settlementSectionCard(QStringLiteral("paymentsAndCreditCard"), QStringLiteral("Payments and Credit"),
                                          -(f.unallocatedApplied + f.credit), rows);
@@ -342,19 +356,7 @@ void MoveOutSettlementScreen::refreshAllocationViews()
     if (m_unreadableAllocation)
         m_unreadableAllocation->setVisible(m_allocation.hasUnreadableField());
 
-    if (m_netCaption && m_netAmount) {
-        if (f->net >= 1) {
-            m_netCaption->setText(QStringLiteral("Tenant Owes"));
-            setTextColor(m_netAmount, AppColors::error);
-        } else if (f->net < 0) {
-            m_netCaption->setText(QStringLiteral("Refund To Tenant"));
-            setTextColor(m_netAmount, AppColors::success);
-        } else {
-            m_netCaption->setText(QStringLiteral("Fully Settled"));
-            setTextColor(m_netAmount, AppColors::muted);
-        }
-        m_netAmount->setText(formatInrOfPaise(f->net < 0 ? -f->net : f->net));
-    }
+    refreshNetLines(moveOutOutcome(*f));
 
     if (m_settleErrorLabel) {
         m_settleErrorLabel->setText(m_settleError.value_or(QString()));
@@ -367,4 +369,41 @@ void MoveOutSettlementScreen::refreshAllocationViews()
         else
             m_confirmButton->setAction([this] { startOnce<&MoveOutSettlementScreen::confirmTapped>(*this); });
     }
+}
+
+void MoveOutSettlementScreen::refreshNetLines(const MoveOutOutcome& outcome)
+{
+    if (!m_netLines)
+        return;
+    while (QLayoutItem* item = m_netLines->layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto addLine = [this](const QString& caption, const QString& amount, QRgb colour, const QString& note) {
+        auto* line = new QWidget;
+        line->setObjectName(QStringLiteral("netLine"));
+        auto* rows = new QVBoxLayout(line);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(2);
+        rows->addWidget(settlementText(caption, QStringLiteral("netCaption"), AppColors::muted));
+        QLabel* figure = settlementText(amount, QStringLiteral("netAmount"), colour, false);
+        setFontStyle(figure, QFont::Bold, 2.0);
+        rows->addWidget(figure);
+        if (!note.isEmpty())
+            rows->addWidget(settlementText(note, QStringLiteral("netNote"), AppColors::muted));
+        m_netLines->layout()->addWidget(line);
+        line->show();
+    };
+    // Each part of the money with its own figure: what to collect, the deposit refund to pay out
+    // now, and the credit, which is refunded from Tenant Credits and not paid out here.
+    // The credit to the paisa, as Tenant Credits shows and refunds it.
+    if (outcome.owed >= 1)
+        addLine(QStringLiteral("Tenant Owes"), formatInrOfPaise(outcome.owed), AppColors::error, QString());
+    if (outcome.refund >= 1)
+        addLine(QStringLiteral("Refund To Tenant"), formatInrOfPaise(outcome.refund), AppColors::success, QString());
+    if (outcome.credit >= 1)
+        addLine(QStringLiteral("Tenant Credit"), ReportDocument::formatRupeeSymbol(outcome.credit), AppColors::primary,
+                QStringLiteral("Refunded from Tenant Credits, not paid out here."));
+    if (outcome.fullySettled())
+        addLine(QStringLiteral("Fully Settled"), formatInrOfPaise(0), AppColors::muted, QString());
 }

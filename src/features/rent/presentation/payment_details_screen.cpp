@@ -141,19 +141,21 @@ QString chargeCaption(const PaymentDetailsLine& line)
     return QString();
 }
 
-// The card's title: a rent charge's month, else the charge's name.
+// The card's title: a rent charge's month (or its first part-period), else the charge's name.
 QString chargeTitle(const PaymentDetailsLine& line)
 {
+    if (line.chargeType == PayableChargeType::rent && line.firstPartPeriod)
+        return QString::fromUtf8(kFirstPartPeriodName);
     if (line.chargeType == PayableChargeType::rent && line.dueDate)
         return formatMonthYear(*line.dueDate);
     return receiptLineLabel(line);
 }
 
-QString amountLabel(PayableChargeType type)
+QString amountLabel(const PaymentDetailsLine& line)
 {
-    switch (type) {
+    switch (line.chargeType) {
     case PayableChargeType::rent:
-        return QStringLiteral("Monthly Rent");
+        return line.firstPartPeriod ? QStringLiteral("Part-Period Rent") : QStringLiteral("Monthly Rent");
     case PayableChargeType::utility:
         return QStringLiteral("Bill Amount");
     case PayableChargeType::lateFee:
@@ -182,6 +184,9 @@ AppCard* chargeCard(const PaymentDetailsLine& line)
     header->addWidget(statusChip(line.chargeFullyPaid()), 0, Qt::AlignTop);
     layout->addLayout(header);
 
+    // A first part-period is not a month: its dates are shown as a bill's are.
+    if (line.chargeType == PayableChargeType::rent && line.firstPartPeriod && line.period)
+        addDetailRow(layout, QStringLiteral("Billing Period"), formatBillingPeriod(*line.period));
     if (line.chargeType == PayableChargeType::utility) {
         if (line.period)
             addDetailRow(layout, QStringLiteral("Billing Period"), formatBillingPeriod(*line.period));
@@ -201,7 +206,7 @@ AppCard* chargeCard(const PaymentDetailsLine& line)
         if (line.billingModeLabel == QStringLiteral("Fixed"))
             addDetailRow(layout, QStringLiteral("Billing Method"), QStringLiteral("Fixed"));
     }
-    addDetailRow(layout, amountLabel(line.chargeType), money(line.chargeAmountMinorUnits));
+    addDetailRow(layout, amountLabel(line), money(line.chargeAmountMinorUnits));
     addDetailRow(layout, QStringLiteral("Paid"), money(line.paidToDateMinorUnits));
     addDetailRow(layout, QStringLiteral("Balance"), money(line.chargeBalanceMinorUnits()));
     return card;

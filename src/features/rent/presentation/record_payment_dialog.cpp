@@ -1,12 +1,12 @@
 #include "features/rent/presentation/record_payment_dialog.h"
 
-#include "core/utils/currency_format.h"
 #include "core/utils/number_input.h"
 #include "core/utils/short_date.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/segmented_control.h"
+#include "features/reports/generation/report_document.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/show_overlay.h"
@@ -217,7 +217,7 @@ void RecordPaymentDialog::rebuildPreview()
         row->setSpacing(12);
         auto* label = new ElidedLabel(item.label + QStringLiteral(" · ") + formatShortDate(item.date));
         label->setObjectName(QStringLiteral("previewLineLabel"));
-        auto* amount = new QLabel(formatInr(static_cast<double>(preview.at(entry).second) / 100.0));
+        auto* amount = new QLabel(ReportDocument::formatRupeeSymbol(preview.at(entry).second));
         amount->setObjectName(QStringLiteral("previewLineAmount"));
         row->addWidget(label, 1);
         row->addWidget(amount);
@@ -227,7 +227,7 @@ void RecordPaymentDialog::rebuildPreview()
     const qint64 remainder = unallocatedRemainderMinorUnits();
     if (remainder > 0) {
         auto* unallocated =
-            new QLabel(formatInr(static_cast<double>(remainder) / 100.0) + QStringLiteral(" will remain unallocated."));
+            new QLabel(ReportDocument::formatRupeeSymbol(remainder) + QStringLiteral(" will remain unallocated."));
         unallocated->setObjectName(QStringLiteral("unallocatedText"));
         unallocated->setProperty("role", "caption");
         unallocated->setWordWrap(true);
@@ -250,7 +250,7 @@ ScopedTask<> RecordPaymentDialog::submit()
     }
     const std::optional<qint64> amount = typedAmountMinorUnits();
     m_formError->setMessage({});
-    m_amount->setErrorText(amount ? QString() : QString::fromUtf8(kInvalidAmountMessage));
+    m_amount->setErrorText(amount ? QString() : refusedAmountMessage(m_amount->text(), kInvalidAmountMessage));
     if (!amount) {
         co_return;
     }

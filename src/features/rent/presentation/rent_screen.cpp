@@ -301,12 +301,15 @@ ScopedTask<> RentScreen::load()
     const auto rentCharges = m_rentCharges.shared();
     const auto allocations = m_allocations.shared();
     const auto lateFees = m_lateFees.shared();
-    if (!workspaces || !tenants || !rentCharges || !allocations || !lateFees) {
+    const auto tenancies = m_tenancies.shared();
+    const auto payments = m_payments.shared();
+    if (!workspaces || !tenants || !rentCharges || !allocations || !lateFees || !tenancies || !payments) {
         showLoadError(QString::fromUtf8(kSignInMessage));
         co_return;
     }
-    const auto reads = std::make_shared<RentOverviewReads>(tenants, rentCharges, allocations, lateFees,
-                                                           m_utilityCharges.shared(), m_tenantCredits.shared());
+    const auto reads =
+        std::make_shared<RentOverviewReads>(tenants, rentCharges, allocations, lateFees, m_utilityCharges.shared(),
+                                            m_tenantCredits.shared(), tenancies, payments);
 
     // A later load replaces this one.
     const auto stale = [this, read] { return !m_load.isLatest(read); };
@@ -345,13 +348,21 @@ ScopedTask<> RentScreen::load()
             }
         }
 
-        loaded.breakdowns = RentAccountingCalculator::computeTenancyBreakdowns(ledger.allocations, Clock::now(),
-                                                                               ledger.rentCharges, generated.tenants);
-        for (const TenancyRentBreakdown& breakdown : loaded.breakdowns) {
+        // The figures count every tenancy active in the month, those ended since included; the list
+        // shows the active ones.
+        QSet<QString> cancellingPayments;
+        for (const Payment& credit : std::as_const(ledger.prorationCredits))
+            cancellingPayments.insert(credit.id);
+        const QList<TenancyRentBreakdown> month =
+            RentAccountingCalculator::computeMonthBreakdowns(ledger.allocations, Clock::now(), ledger.rentCharges,
+                                                             generated.tenants, ledger.tenancies, cancellingPayments);
+        for (const TenancyRentBreakdown& breakdown : month) {
             loaded.expected += breakdown.dueThisMonthMinorUnits;
             loaded.collected += breakdown.collectedThisMonthMinorUnits;
             loaded.pending += breakdown.pendingOutstandingMinorUnits;
             loaded.overdue += breakdown.overdueOutstandingMinorUnits;
+            if (breakdown.tenant.activeTenancyId)
+                loaded.breakdowns.append(breakdown);
         }
     } catch (...) {
         failure = failureMessageOr<TenantFailure, RentChargeFailure, LateFeeFailure>(

@@ -7,7 +7,9 @@
 #include "production/supabase/lazy_repository.h"
 #include "production/supabase/repositories/supabase_late_fee_repository.h"
 #include "production/supabase/repositories/supabase_payment_allocation_repository.h"
+#include "production/supabase/repositories/supabase_payment_repository.h"
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_repository.h"
 #include "production/supabase/repositories/supabase_tenant_credit_repository.h"
 #include "production/supabase/repositories/supabase_tenant_repository.h"
 #include "production/supabase/repositories/supabase_utility_charge_repository.h"
@@ -111,6 +113,8 @@ private:
     LazyRepository<SupabaseLateFeeRepository> m_lateFees;
     LazyRepository<SupabaseTenantCreditRepository> m_tenantCredits;
     LazyRepository<SupabaseUtilityChargeRepository> m_utilityCharges;
+    LazyRepository<SupabaseTenancyRepository> m_tenancies;
+    LazyRepository<SupabasePaymentRepository> m_payments;
 
     QWidget* m_loadedArea;
     QVBoxLayout* m_bannerColumn;

@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_button.h"
 #include "features/rent/domain/due_share_message.h"
+#include "features/rent/domain/payment_allocation_lines.h"
 #include "features/rent/domain/tenancy_due_statement.h"
 #include "features/rent/presentation/plan_move_out_dialog.h"
 #include "features/rent/presentation/tenancy_ledger.h"
@@ -44,44 +45,27 @@ QCoro::Task<LateFeeRule> storeLateFeeRule(std::shared_ptr<TenancyLedgerRepositor
                                                          terms.gracePeriodDays, terms.capMinorUnits, key);
 }
 
-// Records the payment with one allocation line per previewed entry above 0; the payment goes to
+// Records the payment with its allocation lines over the open items; the payment goes to
 // `recorded`.
 QCoro::Task<void> recordPaymentWithLines(std::shared_ptr<TenancyLedgerRepositories> repositories, QString workspaceId,
-                                         QString tenancyId, QHash<QString, OutstandingChargeKind> kinds,
+                                         QString tenancyId, QList<OutstandingChargeItem> items,
                                          RecordPaymentSubmission entry,
                                          std::shared_ptr<std::optional<Payment>> recorded)
 {
-    QList<PaymentAllocationLine> lines;
-    for (const auto& [chargeRefId, amount] : entry.allocationsByChargeId) {
-        if (amount <= 0)
-            continue;
-        const auto kind = kinds.constFind(chargeRefId);
-        if (kind == kinds.constEnd())
-            continue;
-        lines.append(PaymentAllocationLine{payableChargeType(*kind), chargeRefId, amount});
-    }
+    const QList<PaymentAllocationLine> lines = paymentAllocationLines(items, entry.allocationsByChargeId);
     *recorded = co_await repositories->payments.recordPaymentWithAllocations(
         workspaceId, tenancyId, entry.amountMinorUnits, entry.method, entry.paidAt, entry.referenceNote, lines,
         entry.paymentKey);
 }
 
-QHash<QString, OutstandingChargeKind> kindsOf(const QList<OutstandingChargeItem>& items)
-{
-    QHash<QString, OutstandingChargeKind> kinds;
-    for (const OutstandingChargeItem& item : items)
-        kinds.insert(item.chargeRefId, item.kind);
-    return kinds;
-}
-
 } // namespace
 
 ScopedTask<QList<OutstandingChargeItem>>
-TenancyRentScreen::reloadedItems(std::shared_ptr<QHash<QString, OutstandingChargeKind>> kinds)
+TenancyRentScreen::reloadedItems(std::shared_ptr<QList<OutstandingChargeItem>> items)
 {
     co_await load();
-    const QList<OutstandingChargeItem> items = outstandingItems();
-    *kinds = kindsOf(items);
-    co_return items;
+    *items = outstandingItems();
+    co_return *items;
 }
 
 ScopedTask<> TenancyRentScreen::addCharge()
@@ -177,16 +161,16 @@ ScopedTask<> TenancyRentScreen::recordPayment()
     if (!m_tenant.activeTenancyId || !repos || !m_openers.recordPayment)
         co_return;
     const QList<OutstandingChargeItem> items = outstandingItems();
-    const auto kinds = std::make_shared<QHash<QString, OutstandingChargeKind>>(kindsOf(items));
+    const auto offered = std::make_shared<QList<OutstandingChargeItem>>(items);
     const QString workspaceId = m_workspaceId;
     const QString tenancyId = *m_tenant.activeTenancyId;
     auto recorded = std::make_shared<std::optional<Payment>>();
     WriteOutcomeWatch outcome;
     const Openers::PaymentSubmit submit = outcome.watch(
-        Openers::PaymentSubmit([repos, workspaceId, tenancyId, kinds, recorded](RecordPaymentSubmission entry) {
-            return recordPaymentWithLines(repos, workspaceId, tenancyId, *kinds, std::move(entry), recorded);
+        Openers::PaymentSubmit([repos, workspaceId, tenancyId, offered, recorded](RecordPaymentSubmission entry) {
+            return recordPaymentWithLines(repos, workspaceId, tenancyId, *offered, std::move(entry), recorded);
         }));
-    const Openers::PaymentReload reload = [this, kinds] { return reloadedItems(kinds); };
+    const Openers::PaymentReload reload = [this, offered] { return reloadedItems(offered); };
 
     const std::optional<bool> done = co_await m_openers.recordPayment(this, submit, items, reload);
     if (done != true) {

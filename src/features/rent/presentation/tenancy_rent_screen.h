@@ -96,9 +96,8 @@ public:
     ScopedTask<> addOtherCharge();
     ScopedTask<> configureLateFeeRule();
     ScopedTask<> waiveLateFee(LateFeeCharge fee);
-    // Loads the page again; its open charges then, and their kinds into `kinds`.
-    ScopedTask<QList<OutstandingChargeItem>>
-    reloadedItems(std::shared_ptr<QHash<QString, OutstandingChargeKind>> kinds);
+    // Loads the page again; its open charges then, also into `items`.
+    ScopedTask<QList<OutstandingChargeItem>> reloadedItems(std::shared_ptr<QList<OutstandingChargeItem>> items);
     ScopedTask<> sendDue();
     ScopedTask<> planMoveOut();
     ScopedTask<> openMoveOutSettlement();

@@ -1,9 +1,9 @@
 #include "features/rent/presentation/tenant_credit_refund_dialog.h"
 
 #include "core/utils/number_input.h"
-#include "core/utils/paise_format.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
+#include "features/reports/generation/report_document.h"
 #include "platform/ui/show_overlay.h"
 #include "platform/ui/submit_then_close.h"
 #include "production/repositories/tenant_credit_failure.h"
@@ -22,7 +22,8 @@ TenantCreditRefundDialog::TenantCreditRefundDialog(qint64 remainingMinorUnits, S
     , m_note(new AppTextField)
 {
     setObjectName(QStringLiteral("tenantCreditRefundDialog"));
-    auto* remaining = new QLabel(QStringLiteral("Remaining balance: ") + formatInrOfPaise(remainingMinorUnits));
+    auto* remaining =
+        new QLabel(QStringLiteral("Remaining balance: ") + ReportDocument::formatRupeeSymbol(remainingMinorUnits));
     remaining->setObjectName(QStringLiteral("refundRemaining"));
 
     m_amount->setObjectName(QStringLiteral("refundAmountField"));
@@ -69,9 +70,10 @@ ScopedTask<> TenantCreditRefundDialog::submit()
     const std::optional<qint64> amountMinorUnits = parsePositiveHundredths(m_amount->text());
     m_generalError->setMessage({});
     QString fieldError;
+    // Paise against paise: the whole remaining balance, to the paisa, can be refunded.
     if (!amountMinorUnits)
-        fieldError = QString::fromUtf8(kInvalidAmountMessage);
-    else if (*parseDecimalInput(m_amount->text()) > static_cast<double>(m_remainingMinorUnits) / 100.0)
+        fieldError = refusedAmountMessage(m_amount->text(), kInvalidAmountMessage);
+    else if (*amountMinorUnits > m_remainingMinorUnits)
         fieldError = QString::fromUtf8(kTooMuchMessage);
     m_amount->setErrorText(fieldError);
     if (!fieldError.isEmpty())

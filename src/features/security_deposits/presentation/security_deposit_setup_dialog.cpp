@@ -45,7 +45,7 @@ ScopedTask<> SecurityDepositSetupDialog::submit()
     const std::optional<qint64> amountMinorUnits = parseNonNegativeHundredths(m_amount->text());
     m_generalError->setMessage({});
     if (!amountMinorUnits) {
-        m_amount->setErrorText(QString::fromUtf8(kInvalidAmountMessage));
+        m_amount->setErrorText(refusedAmountMessage(m_amount->text(), kInvalidAmountMessage));
         co_return;
     }
     m_amount->setErrorText({});

@@ -100,7 +100,7 @@ ScopedTask<> SecurityDepositTransactionDialog::submit()
     m_generalError->setMessage({});
     const bool badAmount = !amountMinorUnits;
     const bool missingReason = m_type == SecurityDepositTransactionType::deduction && reason.isEmpty();
-    m_amount->setErrorText(badAmount ? QString::fromUtf8(kInvalidAmountMessage) : QString());
+    m_amount->setErrorText(badAmount ? refusedAmountMessage(m_amount->text(), kInvalidAmountMessage) : QString());
     m_reason->setErrorText(missingReason ? QString::fromUtf8(kReasonRequiredMessage) : QString());
     if (badAmount || missingReason)
         co_return;

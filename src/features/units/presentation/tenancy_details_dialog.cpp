@@ -103,7 +103,9 @@ TenancyDetailsDialog::TenancyDetailsDialog(TenancyEndSubmit onEnd, Tenancy tenan
                                      QStringLiteral(" vacant. The tenancy's history is preserved, never deleted."),
                                  QStringLiteral("endTenancyText")));
     m_moveOutField->setObjectName(QStringLiteral("moveOutDateField"));
+    // A tenancy ends on a day that has come: its rent after today could never be charged.
     m_moveOutField->setFirstDate(m_tenancy.startDate);
+    m_moveOutField->setLastDate(Clock::today());
     m_moveOutField->setOnChanged([this](QDate picked) {
         m_moveOutDate = QDateTime(picked, QTime(0, 0));
         m_moveOutField->setDate(picked);
@@ -160,6 +162,7 @@ void TenancyDetailsDialog::setConfirming(bool confirming)
 void TenancyDetailsDialog::setMode(Mode mode)
 {
     m_mode = mode;
+    m_moveOutField->setLastDate(Clock::today());
     if (mode == Mode::view)
         setTitle(QStringLiteral("Current tenancy"));
     else if (mode == Mode::confirm)
@@ -194,10 +197,8 @@ void TenancyDetailsDialog::showMoneyToSettle(const MoneyToSettle& money)
     if (money.rentPaidBeyondEndMinorUnits > 0)
         m_settleLines->addWidget(moneyLine(QStringLiteral("Rent paid for days after ") + formatShortDate(moveOut),
                                            money.rentPaidBeyondEndMinorUnits));
-    QString outro = QStringLiteral("The move-out settlement books it, then ends the tenancy.");
-    if (moveOut > Clock::today())
-        outro += QStringLiteral(" It can be confirmed from %1 on.").arg(formatShortDate(moveOut));
-    m_settleLines->addWidget(paragraph(outro, QStringLiteral("moneyToSettleOutro")));
+    m_settleLines->addWidget(paragraph(QStringLiteral("The move-out settlement books it, then ends the tenancy."),
+                                       QStringLiteral("moneyToSettleOutro")));
     setMode(Mode::settle);
 }
 
@@ -213,6 +214,10 @@ ScopedTask<> TenancyDetailsDialog::confirmEnd()
     }
     if (m_moveOutDate < QDateTime(m_tenancy.startDate, QTime(0, 0))) {
         m_formError->setMessage(QString::fromUtf8(kBeforeStartMessage));
+        co_return;
+    }
+    if (m_moveOutDate.date() > Clock::today()) {
+        m_formError->setMessage(QString::fromUtf8(kAfterTodayMessage));
         co_return;
     }
     m_formError->setMessage({});

@@ -58,6 +58,7 @@ public:
     ScopedTask<> confirmEnd();
 
     static constexpr const char* kBeforeStartMessage = "End date cannot be before the start date.";
+    static constexpr const char* kAfterTodayMessage = "End date cannot be after today.";
     static constexpr const char* kEndFailedMessage = "Something went wrong ending this tenancy. Please try again.";
 
 private:

@@ -168,7 +168,7 @@ ScopedTask<> TenancyFormDialog::submit()
     const bool dueDayValid = dueText.isEmpty() || (dueDay && *dueDay >= 1 && *dueDay <= 31);
     m_formError->setMessage({});
     m_tenantBox->setErrorText(tenantId ? QString() : QString::fromUtf8(kTenantError));
-    m_rent->setErrorText(rentValid ? QString() : QString::fromUtf8(kRentError));
+    m_rent->setErrorText(rentValid ? QString() : refusedAmountMessage(m_rent->text(), kRentError));
     m_dueDay->setErrorText(dueDayValid ? QString() : QString::fromUtf8(kDueDayError));
     if (!tenantId || !rentValid || !dueDayValid) {
         co_return;

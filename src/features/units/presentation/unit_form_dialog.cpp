@@ -114,7 +114,7 @@ ScopedTask<> UnitFormDialog::submit()
     const bool rentValid = rent.has_value();
     m_formError->setMessage({});
     m_label->setErrorText(label.isEmpty() ? QString::fromUtf8(kLabelError) : QString());
-    m_rent->setErrorText(rentValid ? QString() : QString::fromUtf8(kRentError));
+    m_rent->setErrorText(rentValid ? QString() : refusedAmountMessage(m_rent->text(), kRentError));
     if (m_propertyBox) {
         m_propertyBox->setErrorText(propertyId ? QString() : QString::fromUtf8(kPropertyError));
     }

@@ -154,8 +154,8 @@ ScopedTask<> UnitsScreen::openMoveOutSettlement(RentalUnit unit, Tenancy tenancy
         co_return;
     }
     auto page = std::make_unique<MoveOutSettlementScreen>(*m_workspaceId, tenantOfTenancy(unit, tenancy, *m_tenants));
-    // The page starts on today; a move-out chosen in the past is settled on its own date.
-    if (moveOutDate < Clock::today()) {
+    // The page starts on today; a move-out chosen on another day is settled on its own date.
+    if (moveOutDate != Clock::today()) {
         page->pickMoveOutDate(moveOutDate);
     }
     Completer<bool> pushed = nav->push<bool>(std::move(page));

@@ -222,14 +222,22 @@ ScopedTask<> UtilityChargeFormDialog::submit()
             currentError = QStringLiteral("Enter the current reading");
         else if (previous && *current < *previous)
             currentError = QStringLiteral("Cannot be less than the previous reading");
-        const QString rateError = rate && *rate >= 0 ? QString() : QStringLiteral("Enter a valid rate");
+        QString rateError = rate && *rate >= 0 ? QString() : QStringLiteral("Enter a valid rate");
+        if (rateError.isEmpty() && exceedsAmountBound(m_rate->text()))
+            rateError = QString::fromUtf8(kAmountTooLargeMessage);
+        // The fixed charge is optional here; one beyond the bound is refused all the same.
+        const QString fixedError =
+            exceedsAmountBound(m_fixedCharge->text()) ? QString::fromUtf8(kAmountTooLargeMessage) : QString();
         m_previous->setErrorText(previousError);
         m_current->setErrorText(currentError);
         m_rate->setErrorText(rateError);
-        invalid = !previousError.isEmpty() || !currentError.isEmpty() || !rateError.isEmpty();
+        m_fixedCharge->setErrorText(fixedError);
+        invalid = !previousError.isEmpty() || !currentError.isEmpty() || !rateError.isEmpty() || !fixedError.isEmpty();
     } else {
-        const QString fixedError =
+        QString fixedError =
             fixedCharge && *fixedCharge >= 0 ? QString() : QStringLiteral("Enter a valid fixed charge");
+        if (fixedError.isEmpty() && exceedsAmountBound(m_fixedCharge->text()))
+            fixedError = QString::fromUtf8(kAmountTooLargeMessage);
         m_fixedCharge->setErrorText(fixedError);
         invalid = !fixedError.isEmpty();
     }
@@ -238,6 +246,11 @@ ScopedTask<> UtilityChargeFormDialog::submit()
     const std::optional<qint64> total = previewTotal();
     if (!total)
         co_return;
+    // Each input within the bound can still make a total beyond it.
+    if (*total > kMaxAmountMinorUnits) {
+        m_saveError->setMessage(QString::fromUtf8(kAmountTooLargeMessage));
+        co_return;
+    }
 
     UtilityChargeSubmission values;
     values.periodStart = m_periodStart;

@@ -149,11 +149,20 @@ ScopedTask<> UtilityConfigFormDialog::submit()
 
     m_saveError->setMessage({});
     m_rateError = metered && (!rate || *rate < 0) ? QStringLiteral("Enter a valid rate") : QString();
+    if (metered && m_rateError.isEmpty() && exceedsAmountBound(m_rate->text()))
+        m_rateError = QString::fromUtf8(kAmountTooLargeMessage);
     m_fixedChargeError =
         !metered && (!fixedCharge || *fixedCharge < 0) ? QStringLiteral("Enter a valid fixed charge") : QString();
+    if (!metered && m_fixedChargeError.isEmpty() && exceedsAmountBound(m_fixedCharge->text()))
+        m_fixedChargeError = QString::fromUtf8(kAmountTooLargeMessage);
     showErrors();
     if (!m_rateError.isEmpty() || !m_fixedChargeError.isEmpty())
         co_return;
+    // The metered form's additional fixed charge shows no error; one beyond the bound is not sent.
+    if (metered && exceedsAmountBound(m_fixedCharge->text())) {
+        m_saveError->setMessage(QString::fromUtf8(kAmountTooLargeMessage));
+        co_return;
+    }
 
     UtilityConfigSubmission values;
     values.billingMode = metered ? UtilityBillingMode::metered : UtilityBillingMode::fixed;

@@ -15,6 +15,7 @@ RentCharge rentChargeFromRow(const nlohmann::ordered_json& row)
     charge.createdAt = requiredDateTime(row, "created_at");
     checkDateTime(row, "updated_at");
     charge.chargeId = optionalText(row, "charge_id");
+    charge.firstPartPeriodEnd = optionalDate(row, "first_part_period_end");
     return charge;
 }
 

@@ -2,6 +2,28 @@
 
 #include "production/supabase/mappers/row_reading.h"
 
+#include <string>
+
+namespace {
+
+// A column holding a list of ids (a uuid[] of the back end).
+QSet<QString> requiredIdSet(const nlohmann::ordered_json& row, std::string_view column)
+{
+    const nlohmann::ordered_json* value = columnValue(row, column);
+    if (!value || !value->is_array())
+        throw RowTypeError("Column \"" + std::string(column) + "\" must be a list of ids");
+    QSet<QString> ids;
+    ids.reserve(qsizetype(value->size()));
+    for (const nlohmann::ordered_json& id : *value) {
+        if (!id.is_string())
+            throw RowTypeError("Column \"" + std::string(column) + "\" must be a list of ids");
+        ids.insert(jsonText(id));
+    }
+    return ids;
+}
+
+} // namespace
+
 SettlementPreview settlementPreviewFromRow(const nlohmann::ordered_json& row)
 {
     SettlementPreview preview;
@@ -17,6 +39,9 @@ SettlementPreview settlementPreviewFromRow(const nlohmann::ordered_json& row)
     requiredBool(row, "fast_path_eligible");
     preview.prorationOverpaymentMinorUnits = requiredInteger(row, "proration_overpayment_minor_units");
     preview.unallocatedPaymentsMinorUnits = requiredInteger(row, "unallocated_payments_minor_units");
+    preview.currentCycleRentChargeIds = requiredIdSet(row, "current_cycle_rent_charge_ids");
+    preview.laterRentChargeIds = requiredIdSet(row, "later_rent_charge_ids");
+    preview.tenancyStartDate = requiredDate(row, "tenancy_start_date");
     return preview;
 }
 

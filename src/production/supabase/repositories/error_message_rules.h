@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/number_input.h"
 #include "production/repositories/repository_failure.h"
 
 #include <QString>
@@ -21,6 +22,10 @@ struct ErrorMessageRule {
     const char* sentence;
     bool figuresChanged = false;
 };
+
+// An amount beyond the bound the back end keeps every amount within (its `*_bound_chk` checks):
+// each repository that writes amounts tests it before its other failed checks.
+inline constexpr ErrorMessageRule kAmountBoundRule{"23514", {"_bound_chk", nullptr}, kAmountTooLargeMessage};
 
 // The sentence of the first rule that matches `error`, else `fallback`.
 QString chooseErrorMessage(const BackendError& error, std::span<const ErrorMessageRule> rules, const char* fallback);

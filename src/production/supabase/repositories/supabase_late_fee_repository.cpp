@@ -16,6 +16,7 @@ namespace {
 
 constexpr ErrorMessageRule kRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
+    kAmountBoundRule,
     {"23505", {}, "This tenancy already has a late fee rule — edit it instead of creating a new one."},
     {"23514", {"grace_period_days"}, "Grace period must be between 0 and 90 days."},
     {"23514", {"fee_value"}, "Enter a fee amount or rate greater than zero."},

@@ -14,6 +14,7 @@ namespace {
 
 constexpr ErrorMessageRule kRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
+    kAmountBoundRule,
     {"23514", {}, "Enter a valid amount."},
     {"P0001", {"amount_minor_units must be"}, "Enter a valid amount."},
     {"P0001", {"a description is required"}, "Enter a description for this charge."},

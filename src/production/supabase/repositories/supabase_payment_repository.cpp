@@ -17,6 +17,7 @@ constexpr const char* kAboveOutstanding = "That amount is more than this charge'
 constexpr const char* kFallback = "Something went wrong recording this payment. Please try again.";
 constexpr ErrorMessageRule kRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
+    kAmountBoundRule,
     {"23503", {}, kTenancyNotFound},
     {"23514", {}, "Enter a valid amount."},
     {"P0001", {"amount_minor_units must be"}, "Enter a valid amount."},
@@ -34,18 +35,22 @@ constexpr ErrorMessageRule kRules[] = {
     {"P0001", {"exceed late fee charge amount"}, kFallback, true},
     {"P0001", {"exceed other charge amount"}, kFallback, true},
     {"P0001", {"waived, reversed, or corrected and can no longer be paid"}, kFallback, true},
+    {"P0001", {"payment date", "is after today"}, "The payment date can't be after today."},
     {"P0001",
      {"payment key", "already used"},
      "This payment was already recorded with other details. Close the dialog and check the payments."},
 };
 
 QCoro::Task<QList<Payment>> fetchPayments(SupabaseClient& client, QString workspaceId, std::optional<QString> tenancyId,
-                                          std::optional<int> count, RowsRead rowsRead = {})
+                                          std::optional<int> count, RowsRead rowsRead = {},
+                                          std::optional<PaymentMethod> method = std::nullopt)
 {
     PostgrestQuery query = client.from(QStringLiteral("payments"));
     query.select().eq(QStringLiteral("workspace_id"), workspaceId);
     if (tenancyId)
         query.eq(QStringLiteral("tenancy_id"), *tenancyId);
+    if (method)
+        query.eq(QStringLiteral("method"), wireWord(*method));
     query.order(QStringLiteral("paid_at"));
     if (count) {
         // Equal paid-at times fall in id order, latest id first, as in the full list's pages.
@@ -111,6 +116,12 @@ QCoro::Task<QList<Payment>> SupabasePaymentRepository::getPayments(QString works
     co_return co_await guarded<PaymentFailure>(
         &messageFor,
         fetchPayments(m_client, std::move(workspaceId), std::move(tenancyId), std::nullopt, std::move(rowsRead)));
+}
+
+QCoro::Task<QList<Payment>> SupabasePaymentRepository::getPaymentsByMethod(QString workspaceId, PaymentMethod method)
+{
+    co_return co_await guarded<PaymentFailure>(
+        &messageFor, fetchPayments(m_client, std::move(workspaceId), std::nullopt, std::nullopt, {}, method));
 }
 
 QCoro::Task<QList<Payment>> SupabasePaymentRepository::getLatestPayments(QString workspaceId, int count)

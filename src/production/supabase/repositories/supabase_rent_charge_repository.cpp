@@ -16,6 +16,7 @@ constexpr const char* kTenancyNotFound = "That tenancy could not be found. Pleas
 
 constexpr ErrorMessageRule kRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
+    kAmountBoundRule,
     {"P0001", {"amount_minor_units must be"}, "Enter a valid amount."},
     {"P0001", {"not found in workspace"}, kTenancyNotFound},
     {"P0001", {"not a member of workspace"}, RepositoryFailure::kPermissionMessage},

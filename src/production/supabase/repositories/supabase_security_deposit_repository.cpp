@@ -14,6 +14,7 @@ namespace {
 
 constexpr ErrorMessageRule kRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
+    kAmountBoundRule,
     {"23505", {}, "This tenancy already has a security deposit."},
     {"23503", {}, "That unit and tenancy do not match. Please try again."},
     {"23514", {"deduction_reason_chk"}, "Enter a reason for this deduction."},

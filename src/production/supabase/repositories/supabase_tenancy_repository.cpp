@@ -5,6 +5,7 @@
 #include "production/repositories/tenancy_failure.h"
 #include "production/supabase/backend_date.h"
 #include "production/supabase/mappers/tenancy_mapper.h"
+#include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
 #include "production/supabase/repositories/keyed_writes.h"
 #include "production/supabase/repositories/row_requests.h"
@@ -43,6 +44,8 @@ QString SupabaseTenancyRepository::messageFor(const BackendError& error)
     if (code == QLatin1String("23505"))
         return QString::fromLatin1(kActiveTenancyExistsMessage);
     if (code == QLatin1String("23514")) {
+        if (error.message().contains(QLatin1String("_bound_chk"), Qt::CaseSensitive))
+            return QString::fromUtf8(kAmountBoundRule.sentence);
         if (error.message().contains(QLatin1String("tenancies_due_day_range_chk"), Qt::CaseSensitive))
             return QString::fromLatin1(kDueDayMessage);
         return QString::fromLatin1(kEndBeforeStartMessage);
@@ -55,6 +58,12 @@ QString SupabaseTenancyRepository::messageFor(const BackendError& error)
             return QString::fromLatin1(kEndBeforeStartMessage);
         if (message.contains(QLatin1String(kKeyUsedForOtherValues)))
             return QString::fromLatin1(kKeyUsedMessage);
+        if (message.contains(QLatin1String("is after today")))
+            return QString::fromLatin1(kEndAfterTodayMessage);
+        if (message.contains(QLatin1String("holds money to settle")))
+            return QString::fromUtf8(kMoneyToSettleMessage);
+        if (message.contains(QLatin1String("its end date cannot change")))
+            return QString::fromLatin1(kAlreadyEndedMessage);
     }
     return QString::fromLatin1(kFallbackMessage);
 }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr ErrorMessageRule kRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
+    kAmountBoundRule,
     {"23514", {}, "Enter a valid amount."},
     {"P0001", {"insufficient active credit balance"}, "That amount is more than this credit's remaining balance."},
     {"P0001",

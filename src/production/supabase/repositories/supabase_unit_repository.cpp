@@ -5,6 +5,7 @@
 #include "production/repositories/unit_failure.h"
 #include "production/supabase/mappers/unit_mapper.h"
 #include "production/supabase/repositories/archive_row.h"
+#include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
 #include "production/supabase/repositories/keyed_writes.h"
 #include "production/supabase/repositories/row_requests.h"
@@ -34,6 +35,8 @@ QString SupabaseUnitRepository::messageFor(const BackendError& error)
         return QString::fromLatin1(RepositoryFailure::kPermissionMessage);
     if (error.code() == QLatin1String("23505"))
         return QString::fromLatin1(kDuplicateLabelMessage);
+    if (error.code() == QLatin1String(kAmountBoundRule.code) && error.message().contains(QLatin1String("_bound_chk")))
+        return QString::fromUtf8(kAmountBoundRule.sentence);
     if (error.code() == QLatin1String("P0001") && error.message().contains(QLatin1String(kKeyUsedForOtherValues)))
         return QString::fromLatin1(kKeyUsedMessage);
     return QString::fromLatin1(kFallbackMessage);

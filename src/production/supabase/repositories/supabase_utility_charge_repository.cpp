@@ -16,6 +16,7 @@ constexpr const char* kNegativeAmounts = "Rate and fixed charge cannot be negati
 
 constexpr ErrorMessageRule kRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
+    kAmountBoundRule,
     {"P0001", {"not a member of workspace"}, RepositoryFailure::kPermissionMessage},
     {"P0001", {"unit", "not found"}, "That unit could not be found. Please try again."},
     {"P0001", {"tenancy", "not found"}, "That tenancy could not be found. Please try again."},

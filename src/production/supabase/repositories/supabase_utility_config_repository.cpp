@@ -13,6 +13,7 @@ namespace {
 
 constexpr ErrorMessageRule kRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
+    kAmountBoundRule,
     {"23505", {}, "This unit already has an active configuration for that utility."},
     {"23514",
      {"utility_configs_billing_mode_chk"},

@@ -159,6 +159,15 @@ private Q_SLOTS:
         QTest::newRow("count one too high")
             << withJson(valid, kManifest, [](ordered_json& m) { m["row_counts"]["properties"] = 3; })
             << QStringList{"Row count mismatch for \"properties\": manifest says 3, archive contains 2."};
+        // The name is inserted as it stands, its "%2" never taken for the count.
+        QTest::newRow("a dataset name holding %2")
+            << withJson(withBackupJson(valid,
+                                       [](ordered_json& b) {
+                                           b["datasets"]["rent %2 log"] = ordered_json::array({{{"id", "x1"}}});
+                                       }),
+                        kManifest, [](ordered_json& m) { m["row_counts"]["rent %2 log"] = 3; })
+            << QStringList{"Row count mismatch for \"rent %2 log\": manifest says 3, archive contains 1.",
+                           "Missing human-readable CSV for dataset \"rent %2 log\"."};
         QTest::newRow("decimal count truncated")
             << withJson(valid, kManifest, [](ordered_json& m) { m["row_counts"]["properties"] = 2.9; })
             << QStringList{};

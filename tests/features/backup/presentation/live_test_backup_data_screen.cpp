@@ -172,17 +172,26 @@ private Q_SLOTS:
         QVERIFY(!screen->validationSummary().has_value());
     }
 
-    // A backup taken at 02:00 in India on 4 April shows that day, not the UTC day before it.
+    // A backup taken at 02:00 in India on 4 April shows that day, not the UTC day before it; the
+    // workspace's name is shown as typed, whatever it holds.
+    void aBackupTakenInTheSmallHoursShowsItsLocalDay_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QStringLiteral("Sunrise Rentals");
+        QTest::newRow("holding %2 and %3") << QStringLiteral("Sun %2 %3 Rentals");
+    }
     void aBackupTakenInTheSmallHoursShowsItsLocalDay()
     {
+        QFETCH(QString, name);
         WorkspaceBackupEnvelope envelope = BackupFixtures::consistentEnvelope();
         envelope.generatedAt = QDateTime(QDate(2025, 4, 3), QTime(20, 30), Qt::UTC);
-        answers.file = buildBackupPackage(envelope, QStringLiteral("Sunrise Rentals"), Clock::now()).bytes;
+        answers.file = buildBackupPackage(envelope, name, Clock::now()).bytes;
         BackupDataScreen* screen = open();
         QTest::mouseClick(screen->chooseFileButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(screen->validateState(), BackupDataScreen::ValidateState::success, 30000);
         QCOMPARE(screen->validateResultLabel()->text(),
-                 QStringLiteral("Valid. Sunrise Rentals · generated 2025-04-04 · 7 rows across 6 datasets."));
+                 QStringLiteral("Valid. ") + name +
+                     QStringLiteral(" · generated 2025-04-04 · 7 rows across 6 datasets."));
     }
 
     // A tampered manifest can name thousands of problems: the first twenty are listed, one per line,

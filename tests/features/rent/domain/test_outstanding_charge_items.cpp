@@ -1,4 +1,5 @@
 #include "features/rent/domain/outstanding_charge_item.h"
+#include "features/rent/domain/payment_allocation_lines.h"
 
 #include "support/ledger_fixtures.h"
 
@@ -180,6 +181,32 @@ private Q_SLOTS:
         QCOMPARE(payableChargeType(OutstandingChargeKind::utility), PayableChargeType::utility);
         QCOMPARE(payableChargeType(OutstandingChargeKind::lateFee), PayableChargeType::lateFee);
         QCOMPARE(payableChargeType(OutstandingChargeKind::other), PayableChargeType::other);
+    }
+
+    // Both pages that record payments turn the dialog's split into lines through this one rule.
+    void paymentLinesTakeTheKindOfTheItemTheyName()
+    {
+        OutstandingChargeItem rentItem = item(QStringLiteral("r1"), at(2026, 1, 1), at(2026, 1, 1));
+        OutstandingChargeItem feeItem = item(QStringLiteral("f1"), at(2026, 1, 5), at(2026, 1, 5));
+        feeItem.kind = OutstandingChargeKind::lateFee;
+        const QList<PaymentAllocationLine> lines = paymentAllocationLines(
+            {rentItem, feeItem}, {{QStringLiteral("f1"), 500}, {QStringLiteral("r1"), 0}, {QStringLiteral("r1"), 300}});
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].chargeType, PayableChargeType::lateFee);
+        QCOMPARE(lines[0].chargeRefId, QStringLiteral("f1"));
+        QCOMPARE(lines[0].amountMinorUnits, 500);
+        QCOMPARE(lines[1].chargeType, PayableChargeType::rent);
+        QCOMPARE(lines[1].amountMinorUnits, 300);
+    }
+
+    // An id the page did not list is never booked, under rent or any other kind.
+    void paymentLinesRefuseAnUnknownCharge()
+    {
+        const OutstandingChargeItem rentItem = item(QStringLiteral("r1"), at(2026, 1, 1), at(2026, 1, 1));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 paymentAllocationLines({rentItem}, {{QStringLiteral("gone"), 100}}));
+        // An entry of 0 names nothing to book.
+        QVERIFY(paymentAllocationLines({rentItem}, {{QStringLiteral("gone"), 0}}).isEmpty());
     }
 };
 

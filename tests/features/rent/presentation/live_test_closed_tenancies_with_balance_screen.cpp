@@ -107,7 +107,8 @@ private Q_SLOTS:
         SupabaseOtherChargeRepository otherCharges(client);
         SupabasePaymentRepository payments(client);
         const QDate start = Clock::today().addMonths(-3);
-        const QDate end = Clock::today().addMonths(-1);
+        // The last day of the cycle charged below: the end owes that cycle in full and nothing more.
+        const QDate end = start.addMonths(2).addDays(-1);
 
         const auto owing = LedgerSeed::addTenancy(m_owner.workspaceId, start, 500000);
         const RentCharge rent =

@@ -6,6 +6,9 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "features/rent/presentation/move_out_settlement_screen.h"
+#include "features/rent/presentation/tenant_credit_detail_screen.h"
+#include "features/rent/presentation/tenant_credit_refund_dialog.h"
+#include "features/reports/generation/report_document.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/confirm_dialog.h"
 #include "platform/ui/navigator.h"
@@ -270,21 +273,21 @@ const QList<MoveOutCase>& cases()
          -(967742 - 483871), 967742 - 483871},
         {"a tenancy that started mid-cycle, moving out in a later cycle", day(2025, 10, 16), day(2025, 11, 10),
          [](Ledger& l) { l.generateRent(); }, 967742 + 300000, 0},
+        // "Add rent charge" on 1 December, its default date, for December's cycle (due on the 5th):
+        // a move-out on the 3rd owes 29 of November's 30 days, and nothing of the charge of the 1st.
+        {"a charge added by hand before the due day", kStart, day(2025, 12, 3),
+         [](Ledger& l) {
+             l.payInFull(l.rent(day(2025, 10, 5)));
+             l.rent(day(2025, 11, 5));
+             l.rent(day(2025, 12, 1));
+         },
+         1450000, 0},
     };
     return all;
 }
 
 // A statement line as the page shows its figure: category and amount.
 using Line = std::pair<QString, qint64>;
-
-QString netText(qint64 net)
-{
-    if (net > 0)
-        return QStringLiteral("Tenant owes ") + formatInr(net / 100.0);
-    if (net < 0)
-        return QStringLiteral("Refund %1 to tenant").arg(formatInr(-net / 100.0));
-    return QStringLiteral("Fully settled — nothing owed either way");
-}
 
 } // namespace
 
@@ -343,6 +346,34 @@ class LiveTestMoveOutSettlementCases : public QObject {
         return statement;
     }
 
+    // The credit's page shows its paise, and its refund dialog takes exactly what remains: once all
+    // is refunded the credit is closed, with no "Refund" offered any more.
+    void refundTheWholeCredit(const QString& tenancyId, qint64 credit)
+    {
+        auto page = std::make_unique<TenantCreditDetailScreen>(m_owner.workspaceId, tenancyId,
+                                                               QStringLiteral("Asha Rao"), QString(), QString());
+        TenantCreditDetailScreen* detail = page.get();
+        m_layers->navigator()->push<bool>(std::move(page));
+        QTRY_VERIFY_WITH_TIMEOUT(detail->credit().has_value(), kTimeout);
+        const QString remaining = ReportDocument::formatRupeeSymbol(credit);
+        QVERIFY(shownLabelTexts(detail, QStringLiteral("amountValue")).contains(remaining));
+        auto* refund = shownChild<AppButton>(detail, QStringLiteral("refundButton"));
+        QVERIFY(refund);
+        refund->click();
+        TenantCreditRefundDialog* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (dialog = qobject_cast<TenantCreditRefundDialog*>(m_layers->navigator()->topRoute())) != nullptr, kTimeout);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("refundRemaining"))->text(),
+                 QStringLiteral("Remaining balance: ") + remaining);
+        dialog->findChild<AppTextField*>(QStringLiteral("refundAmountField"))
+            ->lineEdit()
+            ->setText(QStringLiteral("%1.%2").arg(credit / 100).arg(credit % 100, 2, 10, QLatin1Char('0')));
+        dialog->submit();
+        QTRY_VERIFY_WITH_TIMEOUT(detail->credit() && detail->credit()->state == TenantCreditState::refunded, kTimeout);
+        QVERIFY(!shownChild<AppButton>(detail, QStringLiteral("refundButton")));
+        detail->dismiss();
+    }
+
     static qint64 sqlNumber(const QString& sql, const QString& tenancyId)
     {
         return LedgerSeed::sqlValue(
@@ -396,13 +427,32 @@ private Q_SLOTS:
         QCOMPARE(f.net, c.expectedNet);
         QCOMPARE(f.credit, c.expectedCredit);
 
-        // The net as the page shows it.
-        const QString caption =
-            f.net > 0 ? QStringLiteral("Tenant Owes")
-                      : (f.net < 0 ? QStringLiteral("Refund To Tenant") : QStringLiteral("Fully Settled"));
-        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netCaption"))->text(), caption);
-        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netAmount"))->text(),
-                 formatInr(std::abs(c.expectedNet) / 100.0));
+        // What becomes of the money, each part with its own figure: they net to the case's net, and
+        // the credit, which Tenant Credits refunds, is never among the refund to pay out now.
+        const MoveOutOutcome outcome = moveOutOutcome(f);
+        QCOMPARE(outcome.owed - outcome.refund - outcome.credit, c.expectedNet);
+        QCOMPARE(outcome.credit, c.expectedCredit);
+        QCOMPARE(outcome.refund, f.refund);
+        QStringList captions;
+        QStringList amounts;
+        if (outcome.owed >= 1) {
+            captions << QStringLiteral("Tenant Owes");
+            amounts << formatInr(outcome.owed / 100.0);
+        }
+        if (outcome.refund >= 1) {
+            captions << QStringLiteral("Refund To Tenant");
+            amounts << formatInr(outcome.refund / 100.0);
+        }
+        if (outcome.credit >= 1) {
+            captions << QStringLiteral("Tenant Credit");
+            amounts << ReportDocument::formatRupeeSymbol(outcome.credit);
+        }
+        if (captions.isEmpty()) {
+            captions << QStringLiteral("Fully Settled");
+            amounts << QStringLiteral("₹0");
+        }
+        QCOMPARE(shownLabelTexts(screen, QStringLiteral("netCaption")), captions);
+        QCOMPARE(shownLabelTexts(screen, QStringLiteral("netAmount")), amounts);
         QCOMPARE(shownChild<QWidget>(screen, QStringLiteral("paymentsAndCreditCard")) != nullptr,
                  f.credit > 0 || f.unallocatedApplied > 0);
 
@@ -414,7 +464,10 @@ private Q_SLOTS:
 
         // What the settlement booked, total by total.
         QCOMPARE(bookedTotals(s), previewedTotals(f));
-        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("resultNet"))->text(), netText(f.net));
+        QCOMPARE(moveOutOutcome(s).owed, outcome.owed);
+        QCOMPARE(moveOutOutcome(s).refund, outcome.refund);
+        QCOMPARE(moveOutOutcome(s).credit, outcome.credit);
+        QCOMPARE(shownLabelTexts(screen, QStringLiteral("resultNet")).size(), captions.size());
 
         // What the statement lists.
         SupabaseTenancySettlementRepository settlements(SupabaseInitializer::client());
@@ -481,6 +534,8 @@ private Q_SLOTS:
                                " where k.tenancy_id = :tenancy and t.transaction_type = 'issued'"),
                            id),
                  f.credit);
+        if (f.credit > 0)
+            refundTheWholeCredit(tenancy.tenancyId, f.credit);
         QCOMPARE(sqlNumber(QStringLiteral("select count(*) from public.payments p where p.tenancy_id = :tenancy and"
                                           " p.amount_minor_units < (select coalesce(sum(a.amount_minor_units), 0)"
                                           " from public.payment_allocations a where a.payment_id = p.id)"),

@@ -8,9 +8,11 @@
 #include "core/widgets/load_state_view.h"
 #include "features/rent/presentation/add_other_charge_dialog.h"
 #include "features/rent/presentation/move_out_settlement_screen.h"
+#include "features/reports/generation/report_document.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/clock/clock.h"
 #include "platform/supabase/supabase_client.h"
+#include "platform/ui/app_bar.h"
 #include "platform/ui/confirm_dialog.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/window_layers.h"
@@ -36,6 +38,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -324,7 +327,8 @@ private Q_SLOTS:
     {
         SupabaseClient& client = SupabaseInitializer::client();
         const qint64 rent = 3100000;
-        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_moveOut.addMonths(-1), rent, 1);
+        const QDate tenancyStart = m_moveOut.addMonths(-1);
+        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, tenancyStart, rent, 1);
         SupabaseRentChargeRepository rentCharges(client);
         SupabasePaymentRepository payments(client);
         const RentCharge current =
@@ -348,8 +352,10 @@ private Q_SLOTS:
             rowTexts(shownChild<QWidget>(screen, QStringLiteral("paymentsAndCreditCard"))),
             QStringList{
                 QStringLiteral("Credit: rent paid beyond the move-out date | -%1").arg(formatInr(paidAhead / 100.0))});
-        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netCaption"))->text(), QStringLiteral("Refund To Tenant"));
-        QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("netAmount"))->text(), formatInr(paidAhead / 100.0));
+        // Rent paid ahead becomes a credit, which Tenant Credits refunds: nothing invites paying it out here.
+        QCOMPARE(shownLabelTexts(screen, QStringLiteral("netCaption")), QStringList{QStringLiteral("Tenant Credit")});
+        QCOMPARE(shownLabelTexts(screen, QStringLiteral("netAmount")),
+                 QStringList{ReportDocument::formatRupeeSymbol(paidAhead)});
 
         // A charge added at move-out is owed; the credit is not spent on it.
         screen->setAddOtherChargeOpener(&addBrokenTap);
@@ -358,13 +364,47 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
         QCOMPARE(screen->figures()->totalCharges, 25000);
         QCOMPARE(screen->figures()->net, 25000 - paidAhead);
+        // What the tenant owes and the credit, each with its own figure.
+        QCOMPARE(shownLabelTexts(screen, QStringLiteral("netCaption")),
+                 (QStringList{QStringLiteral("Tenant Owes"), QStringLiteral("Tenant Credit")}));
+        QCOMPARE(shownLabelTexts(screen, QStringLiteral("netAmount")),
+                 (QStringList{QStringLiteral("₹250"), ReportDocument::formatRupeeSymbol(paidAhead)}));
 
+        // A date the back end refuses leaves the date field to pick another, the refusal under it.
+        const QString refusal =
+            QStringLiteral("Move-out date cannot be in the future. Settle on or after the actual move-out date.");
         screen->pickMoveOutDate(LedgerSeed::businessToday().addDays(3));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::error, kTimeout);
-        QCOMPARE(screen->loadError(),
-                 std::optional<QString>(QStringLiteral(
-                     "Move-out date cannot be in the future. Settle on or after the actual move-out date.")));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->dateRefusal(), std::optional<QString>(refusal), kTimeout);
+        QCOMPARE(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded);
+        QVERIFY(shownChild<DatePickerField>(screen, QStringLiteral("moveOutDateField")));
+        QCOMPARE(shownLabelTexts(screen, QStringLiteral("moveOutDateRefusal")), QStringList{refusal});
+        QVERIFY(!shownChild<QWidget>(screen, QStringLiteral("finalRentCard")));
+        QVERIFY(!shownChild<QWidget>(screen, QStringLiteral("confirmSettlementButton")));
+        screen->pickMoveOutDate(m_moveOut);
+        QTRY_VERIFY_WITH_TIMEOUT(shownChild<QWidget>(screen, QStringLiteral("finalRentCard")), kTimeout);
+        QCOMPARE(screen->dateRefusal(), std::nullopt);
+        // The field offers the days from the tenancy's start to today.
+        auto* field = shownChild<DatePickerField>(screen, QStringLiteral("moveOutDateField"));
+        QCOMPARE(field->firstDate(), tenancyStart);
+        QCOMPARE(field->lastDate(), Clock::today());
         screen->dismiss();
+    }
+
+    // Once the tenancy is settled, leaving the result by the title bar's back control is leaving it
+    // with "Done": the opener closes too, rather than showing the ended tenancy's old ledger.
+    void leavingTheResultByTheBackControlIsDone()
+    {
+        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_moveOut.addMonths(-1), 1500000, 1);
+        Completer<bool> result;
+        MoveOutSettlementScreen* screen = open(tenancy, &result);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
+        shownChild<AppButton>(screen, QStringLiteral("confirmSettlementButton"))->click();
+        confirmInDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->settlement().has_value(), kTimeout);
+        auto* bar = screen->findChild<AppBar*>();
+        QVERIFY(bar);
+        bar->backButton()->click();
+        QCOMPARE(awaitTask(resultOf(result)), std::optional<bool>(true));
     }
 
     // "Add charge" opens the other charge dialog; the charge typed there is stored for the tenancy

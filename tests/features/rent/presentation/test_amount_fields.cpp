@@ -196,6 +196,9 @@ const QString kInvalidCap = QStringLiteral("refused: Enter a valid maximum amoun
 const QString kInvalidRent = QStringLiteral("refused: Enter a valid monthly rent");
 const QString kInvalidDeposit = QStringLiteral("refused: Enter a valid agreed deposit amount");
 const QString kNotWholeRupees = QStringLiteral("refused: Enter whole rupees");
+const QString kBeyondTheBound = QStringLiteral("refused: Enter an amount of at most ₹10,00,00,00,000.00.");
+// Stands in a table for a text beyond the bound of every amount (₹10,00,00,00,000.00).
+const QString kBound = QStringLiteral("bound");
 
 } // namespace
 
@@ -218,11 +221,18 @@ private Q_SLOTS:
 
         // Texts that every field of rupees with decimals reads the same way.
         const QList<std::pair<QString, QString>> decimals = {
-            {QStringLiteral("12.5"), sent(1250)},    {QStringLiteral("15000.50"), sent(1500050)},
-            {QStringLiteral("0.005"), sent(1)},      {QStringLiteral("7.255"), sent(726)},
-            {QStringLiteral(" 1e3 "), sent(100000)}, {QStringLiteral("1,000"), QString()},
-            {QStringLiteral("abc"), QString()},      {QStringLiteral("99999999999999999999"), QString()},
+            {QStringLiteral("12.5"), sent(1250)},
+            {QStringLiteral("15000.50"), sent(1500050)},
+            {QStringLiteral("0.005"), sent(1)},
+            {QStringLiteral("7.255"), sent(726)},
+            {QStringLiteral(" 1e3 "), sent(100000)},
+            {QStringLiteral("1,000"), QString()},
+            {QStringLiteral("abc"), QString()},
             {QStringLiteral("-5"), QString()},
+            // The bound of every amount, and beyond it: the field says so.
+            {QStringLiteral("10000000000"), sent(1000000000000)},
+            {QStringLiteral("10000000000.01"), kBound},
+            {QStringLiteral("99999999999999999999"), kBound},
         };
         const QList<std::pair<const char*, Probe>> positive = {
             {"payment", &recordPayment},
@@ -233,14 +243,25 @@ private Q_SLOTS:
             {"deposit transaction", &depositTransaction},
         };
         const Probe cap = [](DialogWindow& w, const QString& t) { return lateFeeRule(w, t, true); };
+        // The late fee's own value is a fee or a rate in whole numbers the rule keeps: its field keeps
+        // its own sentence.
+        const auto refusal = [](const QString& outcome, const QString& invalid, bool bounded = true) {
+            if (outcome == kBound)
+                return bounded ? kBeyondTheBound : invalid;
+            return outcome.isEmpty() ? invalid : outcome;
+        };
         for (const auto& [text, outcome] : decimals) {
-            for (const auto& [name, probe] : positive)
+            for (const auto& [name, probe] : positive) {
+                const bool lateFee = QByteArray(name) == "late fee";
+                // A refund is also at most what the credit holds.
+                if ((lateFee || QByteArray(name) == "credit refund") && outcome == sent(1000000000000))
+                    continue;
                 QTest::addRow("%s %s", name, qPrintable(text))
-                    << probe << text << (outcome.isEmpty() ? kInvalidAmount : outcome);
-            QTest::addRow("late-fee cap %s", qPrintable(text))
-                << cap << text << (outcome.isEmpty() ? kInvalidCap : outcome);
+                    << probe << text << refusal(outcome, kInvalidAmount, !lateFee);
+            }
+            QTest::addRow("late-fee cap %s", qPrintable(text)) << cap << text << refusal(outcome, kInvalidCap);
             QTest::addRow("deposit %s", qPrintable(text))
-                << Probe(&depositSetup) << text << (outcome.isEmpty() ? kInvalidDeposit : outcome);
+                << Probe(&depositSetup) << text << refusal(outcome, kInvalidDeposit);
         }
         // Where 0 is not allowed, an amount that rounds to 0 paise is refused, not sent as 0.
         for (const auto& [name, probe] : positive) {
@@ -266,13 +287,16 @@ private Q_SLOTS:
             {QString(), QString()},
             {QStringLiteral("abc"), QString()},
             {QStringLiteral("-5"), QString()},
-            {QStringLiteral("99999999999999999999"), QString()},
+            {QStringLiteral("10000000000"), sent(1000000000000)},
+            {QStringLiteral("10000000001"), kBound},
+            {QStringLiteral("99999999999999999999"), kBound},
         };
         for (const auto& [text, outcome] : wholeRupees) {
             QTest::addRow("agreed rent %s", qPrintable(text))
-                << Probe(&tenancyRent) << text << (outcome.isEmpty() ? kInvalidRent : outcome);
+                << Probe(&tenancyRent) << text << refusal(outcome, kInvalidRent);
+            // An allocation is at most the deposit, itself within the bound: the field's own words.
             QTest::addRow("deposit allocation %s", qPrintable(text))
-                << Probe(&depositAllocation) << text << (outcome.isEmpty() ? kNotWholeRupees : outcome);
+                << Probe(&depositAllocation) << text << refusal(outcome, kNotWholeRupees, false);
         }
     }
 

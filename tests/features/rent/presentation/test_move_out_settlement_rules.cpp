@@ -65,7 +65,14 @@ MoveOutChargeLine line(const QString& chargeId, qint64 outstanding)
 SettlementPreview preview(qint64 prorated, qint64 remaining, qint64 deposit, qint64 paidAhead = 0,
                           qint64 unallocated = 0)
 {
-    return {prorated, kCycle, remaining, deposit, paidAhead, unallocated};
+    SettlementPreview p;
+    p.proratedCurrentCycleLiability = prorated;
+    p.currentCycleDueDate = kCycle;
+    p.currentCycleRemaining = remaining;
+    p.depositBalance = deposit;
+    p.prorationOverpaymentMinorUnits = paidAhead;
+    p.unallocatedPaymentsMinorUnits = unallocated;
+    return p;
 }
 
 QStringList labels(const QList<MoveOutChargeLine>& lines)
@@ -85,7 +92,7 @@ private Q_SLOTS:
     {
         MoveOutChargeSources sources;
         sources.tenancyId = kTenancy;
-        sources.currentCycleDueDate = kCycle;
+        sources.currentCycleRentChargeIds = {QStringLiteral("r-cur")};
         sources.rentCharges = {
             rent(QStringLiteral("r-cur"), kCycle, 1000000, QStringLiteral("c-cur")), // the current cycle
             rent(QStringLiteral("r-feb"), QDate(2025, 2, 1), 1000000, QStringLiteral("c-feb")),
@@ -128,28 +135,28 @@ private Q_SLOTS:
         QCOMPARE(f.totalCharges, 5000 + 1000001 + 130000 + 20000 + 40000);
     }
 
-    // Rent of a cycle that begins after the move-out date is not owed, nor a late fee charged on it.
+    // Rent the preview places in a cycle that begins after the move-out date is not owed, whatever its
+    // due date (a charge added by hand on the 1st for a cycle due on the 10th), nor a late fee on it.
     void chargesAfterTheMoveOutAreNotOwed()
     {
         MoveOutChargeSources sources;
         sources.tenancyId = kTenancy;
-        sources.currentCycleDueDate = kCycle;
-        sources.moveOutDate = QDate(2025, 3, 16);
-        sources.rentCharges = {rent(QStringLiteral("r-feb"), QDate(2025, 2, 1), 1000000, QStringLiteral("c-feb")),
-                               rent(QStringLiteral("r-mar"), QDate(2025, 3, 16), 1000000, QStringLiteral("c-mar16")),
-                               rent(QStringLiteral("r-apr"), QDate(2025, 4, 1), 1000000, QStringLiteral("c-apr"))};
+        sources.currentCycleRentChargeIds = {QStringLiteral("r-feb10")};
+        sources.laterRentChargeIds = {QStringLiteral("r-mar1"), QStringLiteral("r-apr")};
+        sources.rentCharges = {rent(QStringLiteral("r-jan"), QDate(2025, 1, 10), 1000000, QStringLiteral("c-jan")),
+                               rent(QStringLiteral("r-feb10"), QDate(2025, 2, 10), 1000000, QStringLiteral("c-feb")),
+                               rent(QStringLiteral("r-mar1"), QDate(2025, 3, 1), 1000000, QStringLiteral("c-mar1")),
+                               rent(QStringLiteral("r-apr"), QDate(2025, 4, 10), 1000000, QStringLiteral("c-apr"))};
         LateFeeCharge onFebruary =
             lateFee(QStringLiteral("c-f1"), 20000, QDateTime(QDate(2025, 2, 10), QTime(9, 0)), false);
-        onFebruary.sourceRentChargeId = QStringLiteral("r-feb");
+        onFebruary.sourceRentChargeId = QStringLiteral("r-jan");
         LateFeeCharge onApril =
             lateFee(QStringLiteral("c-f2"), 20000, QDateTime(QDate(2025, 4, 10), QTime(9, 0)), false);
         onApril.sourceRentChargeId = QStringLiteral("r-apr");
         sources.lateFees = {onFebruary, onApril};
 
         const MoveOutChargeLines lines = buildMoveOutChargeLines(sources);
-        // Due on the move-out day itself is still owed.
-        QCOMPARE(labels(lines.rent), (QStringList{QStringLiteral("Rent due 1 Feb 2025=1000000"),
-                                                  QStringLiteral("Rent due 16 Mar 2025=1000000")}));
+        QCOMPARE(labels(lines.rent), QStringList{QStringLiteral("Rent due 10 Jan 2025=1000000")});
         QCOMPARE(labels(lines.lateFee), QStringList{QStringLiteral("Late fee — 10 Feb 2025=20000")});
     }
 

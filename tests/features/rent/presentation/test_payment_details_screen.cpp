@@ -1,6 +1,7 @@
 // The payment details page with details handed in by its opener (no back end): what each card
 // shows, and the receipt download through a save function the test answers or the save dialog.
 
+#include "features/rent/domain/receipt_formatting.h"
 #include "features/rent/presentation/payment_details_screen.h"
 
 #include "core/widgets/app_button.h"
@@ -199,6 +200,20 @@ private Q_SLOTS:
                               "Unallocated / Tenant Credit", "₹930.00", "Remaining Due", "₹0.00"}));
         QVERIFY(screen->downloadButton() != nullptr);
         QCOMPARE(screen->downloadButton()->text(), QStringLiteral("Download PDF"));
+    }
+
+    // A first part-period's charge is not a month's: it is named as such, with its dates.
+    void firstPartPeriodIsNamedWithItsDates()
+    {
+        PaymentDetailsLine partPeriod = rentLine(967742, 967742, 967742, QDate(2025, 10, 16));
+        partPeriod.firstPartPeriod = true;
+        partPeriod.period = BillingPeriod{QDate(2025, 10, 16), QDate(2025, 11, 4)};
+        PaymentDetailsScreen* screen = open(details(967742, {partPeriod}));
+        QCOMPARE(texts(card(screen, "chargeCard")),
+                 QStringList({"RENT", "First part-period", "PAID ✓", "Billing Period", "16/10/2025 - 04/11/2025",
+                              "Part-Period Rent", "₹9,677.42", "Paid", "₹9,677.42", "Balance", "₹0.00"}));
+        QCOMPARE(textOf(screen, "billingPeriodValue"), QStringLiteral("16/10/2025 - 04/11/2025"));
+        QCOMPARE(rentLinePeriodText(partPeriod), QStringLiteral("First part-period 16/10/2025 - 04/11/2025"));
     }
 
     void headerAndSummary_data()

@@ -147,21 +147,26 @@ private Q_SLOTS:
     void invalidAmountIsRefusedWithoutCallingBack_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("spaces") << QStringLiteral("   ");
-        QTest::newRow("zero") << QStringLiteral("0");
-        QTest::newRow("negative") << QStringLiteral("-5");
-        QTest::newRow("not a number") << QStringLiteral("abc");
-        QTest::newRow("grouped digits") << QStringLiteral("1,000");
-        QTest::newRow("infinity") << QStringLiteral("inf");
-        QTest::newRow("not-a-number") << QStringLiteral("nan");
-        QTest::newRow("overflowing") << QStringLiteral("1e400");
-        QTest::newRow("beyond paise") << QStringLiteral("1e300");
+        QTest::addColumn<QString>("error");
+        const QString invalid = QStringLiteral("Enter a valid amount");
+        const QString tooLarge = QStringLiteral("Enter an amount of at most ₹10,00,00,00,000.00.");
+        QTest::newRow("empty") << QString() << invalid;
+        QTest::newRow("spaces") << QStringLiteral("   ") << invalid;
+        QTest::newRow("zero") << QStringLiteral("0") << invalid;
+        QTest::newRow("negative") << QStringLiteral("-5") << invalid;
+        QTest::newRow("not a number") << QStringLiteral("abc") << invalid;
+        QTest::newRow("grouped digits") << QStringLiteral("1,000") << invalid;
+        QTest::newRow("infinity") << QStringLiteral("inf") << invalid;
+        QTest::newRow("not-a-number") << QStringLiteral("nan") << invalid;
+        QTest::newRow("overflowing") << QStringLiteral("1e400") << invalid;
+        QTest::newRow("beyond paise") << QStringLiteral("1e300") << tooLarge;
+        QTest::newRow("a paisa beyond the bound") << QStringLiteral("10000000000.01") << tooLarge;
     }
 
     void invalidAmountIsRefusedWithoutCallingBack()
     {
         QFETCH(QString, typed);
+        QFETCH(QString, error);
         DialogWindow w;
         Recorder recorder;
         Opened opened = open(w, recorder, rentAndLateFee());
@@ -170,7 +175,7 @@ private Q_SLOTS:
         QVERIFY(opened.dialog->previewSection()->isHidden());
         QCOMPARE(opened.dialog->unallocatedRemainderMinorUnits(), 0);
         pressSubmit(opened.dialog);
-        QCOMPARE(opened.dialog->amountField()->errorText(), QStringLiteral("Enter a valid amount"));
+        QCOMPARE(opened.dialog->amountField()->errorText(), error);
         QCOMPARE(recorder.answer.calls(), 0);
         QVERIFY(opened.dialog->isShown());
         QVERIFY(!opened.dialog->isSubmitting());
@@ -219,21 +224,28 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<Allocations>("allocations");
         QTest::addColumn<QString>("unallocated");
+        // Amounts with their paise, as the success sheet shows the payment.
         QTest::newRow("part of the late fee")
             << QStringLiteral("3200")
-            << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹3,000"), QStringLiteral("Late fee · 5 Mar 2025 = ₹200")}
+            << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹3,000.00"),
+                           QStringLiteral("Late fee · 5 Mar 2025 = ₹200.00")}
             << Allocations{{QStringLiteral("rent-1"), 300000}, {QStringLiteral("fee-1"), 20000}} << QString();
         QTest::newRow("more than is owed")
-            << QStringLiteral("4000")
-            << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹3,000"), QStringLiteral("Late fee · 5 Mar 2025 = ₹500")}
+            << QStringLiteral("4000.75")
+            << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹3,000.00"),
+                           QStringLiteral("Late fee · 5 Mar 2025 = ₹500.00")}
             << Allocations{{QStringLiteral("rent-1"), 300000}, {QStringLiteral("fee-1"), 50000}}
-            << QStringLiteral("₹500 will remain unallocated.");
+            << QStringLiteral("₹500.75 will remain unallocated.");
         QTest::newRow("part of the rent")
-            << QStringLiteral("2000.50") << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹2,001")}
+            << QStringLiteral("2000.50") << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹2,000.50")}
             << Allocations{{QStringLiteral("rent-1"), 200050}} << QString();
+        QTest::newRow("paise under a rupee's half")
+            << QStringLiteral("12.50") << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹12.50")}
+            << Allocations{{QStringLiteral("rent-1"), 1250}} << QString();
         QTest::newRow("exactly what is owed")
             << QStringLiteral("3500")
-            << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹3,000"), QStringLiteral("Late fee · 5 Mar 2025 = ₹500")}
+            << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹3,000.00"),
+                           QStringLiteral("Late fee · 5 Mar 2025 = ₹500.00")}
             << Allocations{{QStringLiteral("rent-1"), 300000}, {QStringLiteral("fee-1"), 50000}} << QString();
     }
 

@@ -276,7 +276,8 @@ private Q_SLOTS:
         SupabaseRentChargeRepository rentCharges(*owner.client);
         const RentCharge charge =
             awaitTask(rentCharges.createRentCharge(owner.workspaceId, tenancy.tenancyId, 700000, QDate(2024, 7, 1)));
-        LiveClient::runSql(QStringLiteral("update public.tenancies set state = 'ended', end_date = '2024-12-31' "
+        // Ended on the last day of the charged cycle, which the end leaves as it is.
+        LiveClient::runSql(QStringLiteral("update public.tenancies set state = 'ended', end_date = '2024-07-31' "
                                           "where id = :'tn';\n"
                                           "update public.units set archived_at = now() where id = :'u';\n"
                                           "update public.tenants set archived_at = now() where id = :'t';"),
@@ -289,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(tenancies[0].unitLabel, QStringLiteral("A-101"));
         QCOMPARE(tenancies[0].tenantName, QStringLiteral("Asha Rao"));
         QCOMPARE(tenancies[0].propertyName, QStringLiteral("Lake View"));
-        QCOMPARE(tenancies[0].endDate, std::optional<QDate>(QDate(2024, 12, 31)));
+        QCOMPARE(tenancies[0].endDate, std::optional<QDate>(QDate(2024, 7, 31)));
         QCOMPARE(tenancies[0].state, TenancyState::ended);
 
         const QList<RentChargeReportRow> charges = awaitTask(source.rentCharges(propertyFilter(tenancy.propertyId)));

@@ -17,7 +17,13 @@ RentChargeRow::RentChargeRow(const RentCharge& charge, qint64 outstandingMinorUn
         outstandingMinorUnits < 1
             ? QStringLiteral("Fully paid")
             : formatInr(static_cast<double>(outstandingMinorUnits) / 100.0) + QStringLiteral(" outstanding");
-    m_dueDate = ledgerPrimaryText(formatShortDate(charge.dueDate), QStringLiteral("rentChargeDueDate"));
+    // A first part-period is named with its dates; a monthly charge by its due date.
+    const QString when = charge.firstPartPeriodEnd
+                             ? QStringLiteral("%1 – %2 (first part-period)")
+                                   .arg(formatShortDate(charge.dueDate), formatShortDate(*charge.firstPartPeriodEnd))
+                             : formatShortDate(charge.dueDate);
+    m_dueDate = ledgerPrimaryText(when, QStringLiteral("rentChargeDueDate"));
+    m_dueDate->setWordWrap(true); // a part-period's dates may not fit beside the amount on a narrow page
     m_outstanding = ledgerSecondaryText(outstanding, QStringLiteral("rentChargeOutstanding"));
     m_amount = ledgerPrimaryText(formatInr(static_cast<double>(charge.amountMinorUnits) / 100.0),
                                  QStringLiteral("rentChargeAmount"));

@@ -328,22 +328,39 @@ nlohmann::ordered_json AuthService::refreshGrant(const nlohmann::json& body)
     if (token.empty())
         throw ApiError::auth(400, "validation_failed", "A refresh token is required");
     const std::string hash = crypto::sha256Hex(token);
+    // The successor of a token is made from it, so the same one can be answered again when the
+    // token comes back within the reuse interval (an answer lost on its way, the request sent
+    // again): only its hash is kept, as for every token.
+    const std::string next = m_codec.derivedToken("refresh token\n" + token);
+    const std::string nextHash = crypto::sha256Hex(next);
     return inTransaction(m_pool, [&](PgConnection& connection) {
-        // Each refresh token works once: the update that revokes it is the claim.
-        const auto used = connection.exec("update auth.refresh_tokens set revoked = true "
-                                          "where token_hash = $1 and not revoked "
-                                          "returning session_id::text, user_id::text",
-                                          {hash});
-        if (used.rows() == 0) {
-            if (connection.exec("select 1 from auth.refresh_tokens where token_hash = $1", {hash}).rows() > 0)
-                throw ApiError::auth(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
+        // Tries of one token wait for each other, so the second sees what the first made.
+        const auto found =
+            connection.exec("select session_id::text, user_id::text, revoked, "
+                            "revoked_at > now() - make_interval(secs => $2::int) from auth.refresh_tokens "
+                            "where token_hash = $1 for update",
+                            {hash, std::to_string(m_options.refreshTokenReuseIntervalSeconds)});
+        if (found.rows() == 0)
             throw ApiError::auth(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
+        const std::string sessionId = found.text(0, 0);
+        const std::string userId = found.text(0, 1);
+        if (found.text(0, 2) == "t") {
+            // Exchanged already: within the interval, and while its successor is still the
+            // session's current token, the session already issued; otherwise refused.
+            const bool recent = !found.isNull(0, 3) && found.text(0, 3) == "t";
+            if (!recent || connection
+                                   .exec("select 1 from auth.refresh_tokens where token_hash = $1 and parent_hash = $2 "
+                                         "and not revoked",
+                                         {nextHash, hash})
+                                   .rows() == 0)
+                throw ApiError::auth(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
+            return sessionFor(connection, userId, sessionId, next, "token_refresh");
         }
-        const std::string sessionId = used.text(0, 0);
-        const std::string userId = used.text(0, 1);
-        const std::string next = crypto::randomToken();
-        connection.exec("insert into auth.refresh_tokens (token_hash, session_id, user_id) values ($1, $2, $3)",
-                        {crypto::sha256Hex(next), sessionId, userId});
+        connection.exec("update auth.refresh_tokens set revoked = true, revoked_at = now() where token_hash = $1",
+                        {hash});
+        connection.exec("insert into auth.refresh_tokens (token_hash, session_id, user_id, parent_hash) "
+                        "values ($1, $2, $3, $4)",
+                        {nextHash, sessionId, userId, hash});
         return sessionFor(connection, userId, sessionId, next, "token_refresh");
     });
 }

@@ -19,6 +19,12 @@ std::string JwtCodec::sign(const nlohmann::ordered_json& claims) const
     return input + "." + crypto::base64UrlEncode(crypto::hmacSha256(m_secret, input));
 }
 
+std::string JwtCodec::derivedToken(std::string_view data) const
+{
+    // A purpose of its own in front of the data: never the signature of anything a token signs.
+    return crypto::base64UrlEncode(crypto::hmacSha256(m_secret, "derived token\n" + std::string(data)));
+}
+
 bool JwtCodec::looksLikeJwt(std::string_view token)
 {
     const auto first = token.find('.');

@@ -40,6 +40,10 @@ public:
 
     static bool looksLikeJwt(std::string_view token);
 
+    // A value only the holder of the secret can make from `data`, written as base64url: what
+    // stands in for a random token where the same one must be made again later.
+    std::string derivedToken(std::string_view data) const;
+
 private:
     std::string m_secret;
 };

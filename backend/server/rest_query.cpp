@@ -297,6 +297,23 @@ std::vector<OrderTerm> parseOrder(const std::string& text)
     return terms;
 }
 
+namespace {
+
+// `a,b`: the columns of an insert's conflict target.
+std::vector<std::string> parseColumnList(const std::string& text)
+{
+    std::vector<std::string> columns;
+    for (const auto& part : splitTopLevel(text, "on_conflict parameter")) {
+        const std::string column = trim(part);
+        if (!isIdentifier(column))
+            throw parseError("on_conflict parameter", text);
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+} // namespace
+
 RestQuery parseRestQuery(const std::vector<std::pair<std::string, std::string>>& parameters)
 {
     RestQuery query;
@@ -313,7 +330,9 @@ RestQuery parseRestQuery(const std::vector<std::pair<std::string, std::string>>&
             query.limit = parseCount("limit parameter", value);
         } else if (key == "offset") {
             query.offset = parseCount("offset parameter", value);
-        } else if (key == "columns" || key == "on_conflict") {
+        } else if (key == "on_conflict") {
+            query.onConflict = parseColumnList(value);
+        } else if (key == "columns") {
             continue;
         } else if (key == "or" || key == "and") {
             query.filters.push_back(

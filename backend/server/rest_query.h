@@ -43,6 +43,7 @@ struct RestQuery {
     std::vector<OrderTerm> order;
     std::optional<long long> limit;
     long long offset = 0;
+    std::vector<std::string> onConflict; // the columns an insert's duplicates are told by; none: the primary key
 };
 
 // How deep embeds may nest below the table read: a table, its embeds, theirs and theirs again
@@ -54,8 +55,9 @@ std::vector<SelectItem> parseSelect(const std::string& text);
 Filter parseFilter(const std::string& column, const std::string& expression);
 std::vector<OrderTerm> parseOrder(const std::string& text);
 
-// Query-string parameters (decoded) → query; `select`, `order`, `limit`, `offset` are
-// reserved, `columns` and `on_conflict` are ignored, every other parameter is a filter.
+// Query-string parameters (decoded) → query; `select`, `order`, `limit`, `offset` and
+// `on_conflict` (a comma list of columns) are reserved, `columns` is ignored, every other parameter
+// is a filter.
 RestQuery parseRestQuery(const std::vector<std::pair<std::string, std::string>>& parameters);
 
 // `Range: 0-24` (items); applies on top of limit/offset.

@@ -35,6 +35,12 @@ bool wantsRepresentation(const httplib::Request& req)
     return req.get_header_value("Prefer").find("return=representation") != std::string::npos;
 }
 
+// Prefer: resolution=ignore-duplicates: an insert leaves out the rows whose key is stored already.
+bool ignoresDuplicates(const httplib::Request& req)
+{
+    return req.get_header_value("Prefer").find("resolution=ignore-duplicates") != std::string::npos;
+}
+
 bool wantsExactCount(const httplib::Request& req)
 {
     return req.get_header_value("Prefer").find("count=exact") != std::string::npos;
@@ -377,8 +383,10 @@ void RestService::insert(const httplib::Request& req, httplib::Response& res)
         throw invalidBody("The body names no column.");
     const bool object = wantsObject(req);
     const bool representation = wantsRepresentation(req);
-    const auto statement =
-        build([&](const RestSqlBuilder& b) { return b.insert(table, columns, rows, query.select, representation); });
+    const bool ignoreDuplicates = ignoresDuplicates(req);
+    const auto statement = build([&](const RestSqlBuilder& b) {
+        return b.insert(table, columns, rows, query.select, representation, ignoreDuplicates, query.onConflict);
+    });
     auto outcome = run(identity, statement, object && representation);
     if (!representation) {
         res.status = 201;

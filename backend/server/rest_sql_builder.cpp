@@ -227,21 +227,30 @@ BuiltStatement RestSqlBuilder::count(const std::string& tableName, const RestQue
 
 BuiltStatement RestSqlBuilder::insert(const std::string& tableName, const std::vector<std::string>& columns,
                                       const std::string& rows, const std::vector<SelectItem>& select,
-                                      bool representation) const
+                                      bool representation, bool ignoreDuplicates,
+                                      const std::vector<std::string>& conflictTarget) const
 {
     const TableInfo& info = table(tableName);
-    std::string list;
-    for (const auto& c : columns) {
-        if (!info.column(c))
-            throw CatalogMiss(ApiError::rest(
-                400, "PGRST204", "Could not find the '" + c + "' column of '" + info.name + "' in the schema cache"));
-        list += (list.empty() ? "" : ", ") + quoteIdentifier(c);
-    }
+    const auto columnList = [&info](const std::vector<std::string>& names) {
+        std::string list;
+        for (const auto& c : names) {
+            if (!info.column(c))
+                throw CatalogMiss(
+                    ApiError::rest(400, "PGRST204",
+                                   "Could not find the '" + c + "' column of '" + info.name + "' in the schema cache"));
+            list += (list.empty() ? "" : ", ") + quoteIdentifier(c);
+        }
+        return list;
+    };
+    const std::string list = columnList(columns);
     BuiltStatement s;
     const std::string target = "public." + quoteIdentifier(info.name);
-    const std::string statement = "insert into " + target + " (" + list + ") select " + list +
-                                  " from json_populate_recordset(null::" + target + ", " + param(s.params, rows) +
-                                  "::json)";
+    std::string statement = "insert into " + target + " (" + list + ") select " + list +
+                            " from json_populate_recordset(null::" + target + ", " + param(s.params, rows) + "::json)";
+    if (ignoreDuplicates) {
+        const std::string keys = columnList(conflictTarget.empty() ? info.primaryKey : conflictTarget);
+        statement += " on conflict" + (keys.empty() ? std::string() : " (" + keys + ")") + " do nothing";
+    }
     if (!representation) {
         s.sql = statement;
         s.returnsBody = false;

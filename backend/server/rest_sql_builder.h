@@ -54,8 +54,11 @@ public:
     BuiltStatement count(const std::string& table, const RestQuery& query) const;
 
     // `rows` is the request body as a JSON array of objects; `columns` the union of their keys.
+    // With `ignoreDuplicates` a row that conflicts with a stored one on `conflictTarget` (the
+    // primary key when empty) is not inserted, and not returned.
     BuiltStatement insert(const std::string& table, const std::vector<std::string>& columns, const std::string& rows,
-                          const std::vector<SelectItem>& select, bool representation) const;
+                          const std::vector<SelectItem>& select, bool representation, bool ignoreDuplicates = false,
+                          const std::vector<std::string>& conflictTarget = {}) const;
 
     // `values` is the request body, one JSON object.
     BuiltStatement update(const std::string& table, const std::vector<std::string>& columns, const std::string& values,

@@ -16,7 +16,11 @@ select json_build_object(
                                                   'type', format_type(a.atttypid, a.atttypmod))
                                            order by a.attnum), '[]'::json)
                   from pg_attribute a
-                  where a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped)))
+                  where a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped),
+      'primary_key', (select coalesce(json_agg(a.attname order by u.n), '[]'::json)
+                      from pg_constraint k cross join unnest(k.conkey) with ordinality u(attnum, n)
+                      join pg_attribute a on a.attrelid = k.conrelid and a.attnum = u.attnum
+                      where k.conrelid = c.oid and k.contype = 'p')))
     from pg_class c
     where c.relnamespace = 'public'::regnamespace and c.relkind in ('r', 'v', 'm', 'p', 'f')), '[]'::json),
   'foreign_keys', coalesce((
@@ -155,6 +159,7 @@ std::shared_ptr<const CatalogSnapshot> SchemaCatalog::load()
         table.name = t["name"].get<std::string>();
         for (const auto& c : t["columns"])
             table.columns.push_back({c["name"].get<std::string>(), c["type"].get<std::string>()});
+        table.primaryKey = strings(t["primary_key"]);
         snapshot->tables.emplace(table.name, std::move(table));
     }
     for (const auto& k : doc["foreign_keys"])

@@ -18,7 +18,8 @@ struct ColumnInfo {
 
 struct TableInfo {
     std::string name;
-    std::vector<ColumnInfo> columns; // in column order
+    std::vector<ColumnInfo> columns;     // in column order
+    std::vector<std::string> primaryKey; // its columns in key order; none for a view
     const ColumnInfo* column(const std::string& name) const;
 };
 

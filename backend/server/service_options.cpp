@@ -27,6 +27,7 @@ std::string ServiceOptions::usage()
     return "usage: ulmora-backend --db CONNINFO --jwt-secret-file FILE --publishable-key KEY\n"
            "         [--port N (0: any free port)] [--mail-dir DIR] [--mailbox-token-file FILE]\n"
            "         [--auto-confirm] [--allow-redirect URL-PREFIX]... [--access-token-lifetime SECONDS]\n"
+           "         [--refresh-token-reuse-interval SECONDS]\n"
            "         [--email-rate-limit SECONDS] [--max-rows N (0: no cap)] [--pool-size N]\n"
            "         [--http-threads N] [--max-connections N] [--max-body-bytes N]\n";
 }
@@ -59,6 +60,8 @@ ServiceOptions ServiceOptions::parse(int argc, char** argv)
             options.autoConfirm = true;
         else if (flag == "--access-token-lifetime")
             options.accessTokenLifetimeSeconds = toInt(flag, value(), 1);
+        else if (flag == "--refresh-token-reuse-interval")
+            options.refreshTokenReuseIntervalSeconds = toInt(flag, value(), 0);
         else if (flag == "--email-rate-limit")
             options.emailRateLimitSeconds = toInt(flag, value(), 0);
         else if (flag == "--max-rows")

@@ -16,6 +16,10 @@ struct ServiceOptions {
     std::vector<std::string> redirectAllowList; // URL prefixes a confirmation link may lead to
     bool autoConfirm = false;                   // sign-up confirms at once and returns a session
     int accessTokenLifetimeSeconds = 3600;
+    // A refresh token used again this soon after it was exchanged, while its successor is still the
+    // session's current one, answers with that successor (as the hosted service does), so a
+    // refresh whose answer was lost is not taken for a stolen token.
+    int refreshTokenReuseIntervalSeconds = 10;
     int emailRateLimitSeconds = 60; // at most one e-mail per address within this window
     int maxRows = 1000;             // rows per response at most; 0: no cap
     int poolSize = 16;              // database connections

@@ -32,7 +32,7 @@
 #include "page_visits.h"
 #include "support/await_task.h"
 #include "support/capped_service.h"
-#include "support/holding_proxy.h"
+#include "support/fault_proxy.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
 #include "support/local_backend.h"
@@ -97,9 +97,9 @@ void printLine(const QStringList& fields)
 int visitPages(const QString& url, const QString& email, const QString& workspaceId, int runs, bool exports,
                bool record)
 {
-    std::unique_ptr<HoldingProxy> proxy;
+    std::unique_ptr<FaultProxy> proxy;
     if (record)
-        proxy = std::make_unique<HoldingProxy>(QUrl(url));
+        proxy = std::make_unique<FaultProxy>(QUrl(url));
     awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(proxy ? proxy->url() : url)));
     awaitTask(
         SupabaseInitializer::client().auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));

@@ -76,11 +76,12 @@
 
 #include "support/answering_file_dialogs.h"
 #include "support/await_task.h"
-#include "support/holding_proxy.h"
+#include "support/fault_proxy.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
 #include "support/local_backend.h"
 #include "support/program_clock.h"
+#include "support/work_waits.h"
 
 #include <QApplication>
 #include <QFile>
@@ -95,17 +96,8 @@
 
 namespace {
 
-constexpr int kTimeout = 30000;
-
-bool waitUntil(const std::function<bool()>& condition)
-{
-    return QTest::qWaitFor(condition, kTimeout);
-}
-
-bool noWorkLeft()
-{
-    return TaskScope::liveTaskCount() == 0;
-}
+using WorkWaits::noWorkLeft;
+using WorkWaits::waitUntil;
 
 // The program's clock stands on the back end's business day (initTestCase).
 QDate monthStart(int monthsBack)
@@ -157,7 +149,7 @@ public:
     };
 
 private:
-    std::unique_ptr<HoldingProxy> m_proxy;
+    std::unique_ptr<FaultProxy> m_proxy;
     std::unique_ptr<WindowLayers> m_window;
     std::shared_ptr<AnsweringDialogs> m_files = std::make_shared<AnsweringDialogs>();
     std::unique_ptr<SupabaseAuthRepository> m_auth;
@@ -212,7 +204,7 @@ private Q_SLOTS:
         Spinner::setAnimationsEnabled(false);
         FileDialogs::setCurrent(m_files);
         m_files->answer = m_folder.filePath(QStringLiteral("export.bin"));
-        m_proxy = std::make_unique<HoldingProxy>(QUrl(LocalBackend::url()));
+        m_proxy = std::make_unique<FaultProxy>(QUrl(LocalBackend::url()));
         awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(m_proxy->url())));
         m_clock.emplace(ProgramClock::onBusinessDay());
         seed();

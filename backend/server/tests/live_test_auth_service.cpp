@@ -277,27 +277,44 @@ private slots:
                  std::size_t(2));
     }
 
+    // Each refresh token is exchanged once. Used again within the reuse interval, while its
+    // successor is still the session's current token (an answer lost and the request sent again),
+    // it is answered with that successor; later, or once the successor was exchanged too, refused.
     void refreshTokensRotate()
     {
         ServiceClient client;
         const auto user = signUpAndSignIn();
-        const auto first =
-            client.post("/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", user.refreshToken}}.dump());
+        const auto refresh = [&client](const std::string& token) {
+            return client.post("/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", token}}.dump());
+        };
+        const auto first = refresh(user.refreshToken);
         QCOMPARE(first.status, 200);
         const std::string next = first.json()["refresh_token"].get<std::string>();
         QVERIFY(next != user.refreshToken);
         QVERIFY(claimsOf(first.json()["access_token"].get<std::string>())["session_id"] ==
                 claimsOf(user.accessToken)["session_id"]);
 
-        const auto reused =
-            client.post("/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", user.refreshToken}}.dump());
-        QCOMPARE(reused.status, 400);
-        QCOMPARE(reused.json()["code"].get<std::string>(), std::string("refresh_token_already_used"));
-        QCOMPARE(
-            client.post("/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", "made up"}}.dump()).status,
-            400);
-        QCOMPARE(client.post("/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", next}}.dump()).status,
-                 200);
+        const auto again = refresh(user.refreshToken);
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.json()["refresh_token"].get<std::string>(), next);
+        QVERIFY(claimsOf(again.json()["access_token"].get<std::string>())["session_id"] ==
+                claimsOf(user.accessToken)["session_id"]);
+
+        QCOMPARE(refresh("made up").status, 400);
+        const auto third = refresh(next);
+        QCOMPARE(third.status, 200);
+        const auto grandparent = refresh(user.refreshToken);
+        QCOMPARE(grandparent.status, 400);
+        QCOMPARE(grandparent.json()["code"].get<std::string>(), std::string("refresh_token_already_used"));
+
+        // The successor's exchange, long enough ago: refused.
+        Database().exec("update auth.refresh_tokens set revoked_at = revoked_at - interval '1 hour' "
+                        "where token_hash = '" +
+                        ulmora::backend::crypto::sha256Hex(next) + "'");
+        const auto late = refresh(next);
+        QCOMPARE(late.status, 400);
+        QCOMPARE(late.json()["code"].get<std::string>(), std::string("refresh_token_already_used"));
+        QCOMPARE(refresh(third.json()["refresh_token"].get<std::string>()).status, 200);
     }
 
     void logoutEndsTheSession()

@@ -364,6 +364,46 @@ private slots:
         QCOMPARE(client.get(path(items(), "id=in.(22,23)")).json().size(), std::size_t(2));
     }
 
+    // Prefer: resolution=ignore-duplicates leaves out a row whose key is stored already, and
+    // returns only the rows it inserted; the key is the primary key unless on_conflict names one.
+    void insertCanIgnoreDuplicates_data()
+    {
+        QTest::addColumn<bool>("owners");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("again");
+        QTest::newRow("primary key") << false << "select=id,label"
+                                     << R"({"id": 50, "label": "once"})"
+                                     << R"({"id": 50, "label": "other"})";
+        QTest::newRow("named unique column") << true << "select=id,name&on_conflict=name"
+                                             << R"({"id": 51, "name": "dee"})"
+                                             << R"({"id": 52, "name": "dee"})";
+    }
+    void insertCanIgnoreDuplicates()
+    {
+        QFETCH(bool, owners);
+        QFETCH(QString, query);
+        QFETCH(QString, first);
+        QFETCH(QString, again);
+        ServiceClient client;
+        const Headers ignoring{{"Prefer", "return=representation,resolution=ignore-duplicates"}};
+        const std::string table = owners ? ::owners() : items();
+        const auto inserted = client.post(path(table, query.toStdString()), first.toStdString(), ignoring);
+        QCOMPARE(inserted.status, 201);
+        QCOMPARE(inserted.json().size(), std::size_t(1));
+        const auto repeated = client.post(path(table, query.toStdString()), again.toStdString(), ignoring);
+        QCOMPARE(repeated.status, 201);
+        QCOMPARE(repeated.body, std::string("[]"));
+        const std::string id = std::to_string(inserted.json()[0]["id"].get<int>());
+        QVERIFY(client.get(path(table, query.toStdString() + "&id=eq." + id)).json() == inserted.json());
+
+        const auto plain = client.post(path(table, query.toStdString()), again.toStdString(), kRepresentation);
+        QCOMPARE(plain.status, 409);
+        QCOMPARE(plain.json()["code"].get<std::string>(), std::string("23505"));
+        // Other tests count the rows of these tables.
+        Database().exec("delete from public." + table + " where id = " + id);
+    }
+
     void updateFollowsItsFilters()
     {
         ServiceClient client;

@@ -28,6 +28,23 @@ bool isConnectionKind(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+// A connection that was never made carried no request; any other break may have come after the
+// back end had the request (the answer lost on its way, or the transfer given up while it was
+// being worked on).
+ConnectionError::Delivery deliveryOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+        return ConnectionError::Delivery::notSent;
+    default:
+        return ConnectionError::Delivery::mayHaveArrived;
+    }
+}
+
 // Moves what has arrived of the answer's body into `body`, which gets room for the whole of it
 // when the answer says its length. Read as it comes, the body is copied once into memory of its
 // own size; left to the end, it would lie in the reply's pieces and then again in their join.
@@ -131,7 +148,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
 
     // A connection that broke off after the status line arrived still lost the answer.
     if (isConnectionKind(reply->error()))
-        throw ConnectionError(reply->errorString().toStdString());
+        throw ConnectionError(reply->errorString().toStdString(), deliveryOf(reply->error()));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
         HttpResponse response;

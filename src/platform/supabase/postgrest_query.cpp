@@ -61,6 +61,13 @@ PostgrestQuery& PostgrestQuery::insert(Json values)
     return *this;
 }
 
+PostgrestQuery& PostgrestQuery::insertOnce(Json values)
+{
+    insert(std::move(values));
+    m_insertOnce = true;
+    return *this;
+}
+
 PostgrestQuery& PostgrestQuery::update(Json values)
 {
     m_method = Method::patch;
@@ -127,6 +134,8 @@ QueryParameters PostgrestQuery::parametersWith(bool inValues) const
         parameters.emplace_back(QStringLiteral("limit"), QString::number(*m_limit));
     if (m_offset)
         parameters.emplace_back(QStringLiteral("offset"), QString::number(*m_offset));
+    if (m_insertOnce)
+        parameters.emplace_back(QStringLiteral("on_conflict"), QStringLiteral("id"));
     return parameters;
 }
 
@@ -180,7 +189,10 @@ HttpRequest PostgrestQuery::request(const PostgrestQuery& query, Shape shape)
     request.setHeader("Accept", shape == Shape::list ? "application/json" : "application/vnd.pgrst.object+json");
     if (query.m_body) {
         request.setHeader("Content-Type", "application/json");
-        request.setHeader("Prefer", query.m_select ? "return=representation" : "return=minimal");
+        QByteArray prefer = query.m_select ? "return=representation" : "return=minimal";
+        if (query.m_insertOnce)
+            prefer += ",resolution=ignore-duplicates";
+        request.setHeader("Prefer", prefer);
         request.body = jsonBytes(*query.m_body);
     }
     return request;
@@ -201,8 +213,28 @@ Json PostgrestQuery::listOf(Json body)
     return body;
 }
 
+QCoro::Task<Json> PostgrestQuery::sendOnce(PostgrestQuery query)
+{
+    // Asked as a list: a row left out as a duplicate is no error, only an empty answer.
+    const Json rows = co_await send(query, Shape::list);
+    if (rows.size() == 1)
+        co_return rows.front();
+    if (!rows.empty())
+        throw std::runtime_error("The back end answered an insert of one row with several rows.");
+    const Json& values = *query.m_body;
+    if (!values.is_object() || !values.contains("id") || !values["id"].is_string())
+        throw std::runtime_error("An insert sent once by its id must hold the id.");
+    PostgrestQuery stored(*query.m_client, query.m_table);
+    if (query.m_select)
+        stored.select(*query.m_select);
+    stored.eq(QStringLiteral("id"), QString::fromStdString(values["id"].get<std::string>()));
+    co_return co_await send(std::move(stored), Shape::single);
+}
+
 QCoro::Task<Json> PostgrestQuery::send(PostgrestQuery query, Shape shape)
 {
+    if (query.m_insertOnce && shape == Shape::single)
+        co_return co_await sendOnce(std::move(query));
     HttpRequest built = request(query, shape);
     const HttpResponse response = co_await query.m_client->sendData(std::move(built));
     if (shape == Shape::maybeSingle && !response.isSuccess()) {

@@ -52,6 +52,11 @@ public:
     // Writes. With select() the stored rows come back (return=representation); without, nothing.
     PostgrestQuery& insert(Json values);
     PostgrestQuery& update(Json values);
+    // An insert of one row that holds its own "id", sent so that the back end leaves it out when a
+    // row of that id is stored already (resolution=ignore-duplicates on the id): a try sent again
+    // after its answer was lost inserts nothing. single() then gives the stored row either way,
+    // read back by its id when this try inserted none.
+    PostgrestQuery& insertOnce(Json values);
 
     PostgrestQuery& eq(const QString& column, const QString& value);
     PostgrestQuery& isNull(const QString& column);
@@ -91,6 +96,8 @@ private:
 
     static QCoro::Task<Json> run(PostgrestQuery query, Shape shape);
     static QCoro::Task<Json> send(PostgrestQuery query, Shape shape);
+    // The row of an insertOnce(): the one this try inserted, or else the stored row of its id.
+    static QCoro::Task<Json> sendOnce(PostgrestQuery query);
     static HttpRequest request(const PostgrestQuery& query, Shape shape);
     static void throwUnlessSuccess(const HttpResponse& response);
     // A list answer's rows: null is none, anything else but a list is an error.
@@ -103,6 +110,7 @@ private:
     Method m_method = Method::get;
     std::optional<QString> m_select;
     std::optional<Json> m_body;
+    bool m_insertOnce = false;
     std::vector<Filter> m_filters;
     std::vector<Order> m_orders;
     std::optional<qint64> m_limit;

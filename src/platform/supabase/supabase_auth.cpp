@@ -1,6 +1,7 @@
 #include "platform/supabase/supabase_auth.h"
 
 #include "platform/supabase/auth_error.h"
+#include "platform/supabase/connection_error.h"
 #include "platform/supabase/session_store.h"
 
 #include <QDateTime>
@@ -13,6 +14,10 @@ namespace {
 
 // Refresh this long before the access token expires (at most half its lifetime).
 constexpr qint64 kRefreshMarginSeconds = 60;
+// How often a refresh is sent before a lost connection is given up on. The service answers the
+// refresh token used again shortly after its exchange with the session it issued then, so a
+// refresh whose answer was lost is taken again at once, before that grace runs out.
+constexpr int kRefreshTries = 3;
 
 // The service refused the refresh token itself (not a lost connection, a server fault or a limit).
 bool isRefusal(const AuthError& error)
@@ -108,11 +113,7 @@ QCoro::Task<void> SupabaseAuth::restoreSession()
         bool refused = false;
         const QString refreshToken = m_session->refreshToken;
         try {
-            QueryParameters query{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}};
-            Json request = Json::object();
-            request["refresh_token"] = refreshToken.toStdString();
-            const Json body = co_await call("POST", QStringLiteral("token"), std::move(query), std::move(request), {});
-            m_session = AuthSession::fromJson(body, nowSeconds());
+            m_session = co_await refreshed(refreshToken);
         } catch (const AuthError& error) {
             refused = isRefusal(error);
         } catch (const std::exception&) {
@@ -199,13 +200,29 @@ QCoro::Task<void> SupabaseAuth::signOut()
         try {
             QueryParameters query{{QStringLiteral("scope"), QStringLiteral("local")}};
             co_await call("POST", QStringLiteral("logout"), std::move(query), nullptr, token);
-        } catch (const AuthError& error) {
-            // The service no longer knows the session (expired, revoked, signed out elsewhere).
-            if (error.status() != 401 && error.status() != 403 && error.status() != 404)
-                throw;
+        } catch (const std::exception&) {
+            // The revoke is tried only: without the service (no connection, a fault of its own) or
+            // for a session it no longer knows, the session still ends on this machine, so that its
+            // tokens are not left behind on a shared computer.
         }
     }
     co_await drop();
+}
+
+QCoro::Task<AuthSession> SupabaseAuth::refreshed(QString refreshToken)
+{
+    for (int tries = 1;; ++tries) {
+        try {
+            QueryParameters query{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}};
+            Json request = Json::object();
+            request["refresh_token"] = refreshToken.toStdString();
+            const Json body = co_await call("POST", QStringLiteral("token"), std::move(query), std::move(request), {});
+            co_return AuthSession::fromJson(body, nowSeconds());
+        } catch (const ConnectionError&) {
+            if (tries >= kRefreshTries)
+                throw;
+        }
+    }
 }
 
 QCoro::Task<AuthSession> SupabaseAuth::refreshSession()
@@ -239,11 +256,7 @@ QCoro::Task<void> SupabaseAuth::refreshShared()
     const QString refreshToken = m_session->refreshToken;
     bool refused = false;
     try {
-        QueryParameters query{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}};
-        Json request = Json::object();
-        request["refresh_token"] = refreshToken.toStdString();
-        const Json body = co_await call("POST", QStringLiteral("token"), std::move(query), std::move(request), {});
-        AuthSession fresh = AuthSession::fromJson(body, nowSeconds());
+        AuthSession fresh = co_await refreshed(refreshToken);
         // A sign-out or another sign-in meanwhile wins over this refresh.
         if (generation == m_sessionGeneration)
             co_await adopt(std::move(fresh), AuthChangeEvent::tokenRefreshed);

@@ -51,8 +51,8 @@ public:
     QCoro::Task<AuthSession> verifyRecoveryCode(QString email, QString code);
     // Sets the signed-in user's password (user-updated event).
     QCoro::Task<AuthUser> updatePassword(QString newPassword);
-    // Ends the session here and on the service. A session the service no longer knows is ended here
-    // all the same; without a connection the session stays and ConnectionError is thrown.
+    // Ends the session on the service and here. The session ends here whatever the service answers,
+    // or when it cannot be reached: only the revoke is then left undone.
     QCoro::Task<void> signOut();
     // A new access token now (token-refreshed event). A refused refresh token ends the session.
     QCoro::Task<AuthSession> refreshSession();
@@ -78,6 +78,9 @@ private:
 
     QCoro::Task<Json> call(QByteArray method, QString path, QueryParameters query, Json body, QString bearer);
     QCoro::Task<void> refreshShared();
+    // The session `refreshToken` is exchanged for; a lost connection is tried again at once, a few
+    // times, before it is passed on.
+    QCoro::Task<AuthSession> refreshed(QString refreshToken);
     QCoro::Task<void> adopt(AuthSession session, AuthChangeEvent event);
     QCoro::Task<void> drop();
     bool isExpiring(const AuthSession& session) const;

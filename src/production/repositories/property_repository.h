@@ -18,8 +18,11 @@ public:
     virtual QCoro::Task<QList<Property>> getProperties(QString workspaceId) = 0;
     // Archived properties too; nothing when there is no such property.
     virtual QCoro::Task<std::optional<Property>> getProperty(QString propertyId) = 0;
+    // A `requestKey` (production/repositories/request_key.h) becomes the new row's id: a try whose
+    // key is stored already answers with that row.
     virtual QCoro::Task<Property> createProperty(QString name, PropertyType type, std::optional<QString> location,
-                                                 QString workspaceId) = 0;
+                                                 QString workspaceId,
+                                                 std::optional<QString> requestKey = std::nullopt) = 0;
     virtual QCoro::Task<Property> updateProperty(QString propertyId, QString name, PropertyType type,
                                                  std::optional<QString> location) = 0;
     // Takes the property out of the lists; nothing is deleted.

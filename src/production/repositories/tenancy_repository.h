@@ -23,9 +23,12 @@ public:
     // Nothing when there is no such tenancy.
     virtual QCoro::Task<std::optional<Tenancy>> getTenancy(QString tenancyId) = 0;
     // An active tenancy of the unit; `dueDay` is the day of the month the rent falls due.
+    // A `requestKey` (production/repositories/request_key.h) becomes the new row's id: a try whose
+    // key is stored already answers with that row.
     virtual QCoro::Task<Tenancy> startTenancy(QString unitId, QString tenantId, QDate startDate,
                                               qint64 agreedRentMinorUnits, std::optional<int> dueDay,
-                                              QString workspaceId) = 0;
+                                              QString workspaceId,
+                                              std::optional<QString> requestKey = std::nullopt) = 0;
     virtual QCoro::Task<Tenancy> endTenancy(QDate endDate, QString tenancyId) = 0;
     // What ending the active tenancy on `endDate` without its move-out settlement would leave
     // unsettled.

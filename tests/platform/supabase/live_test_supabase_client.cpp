@@ -1,3 +1,4 @@
+#include "platform/supabase/auth_error.h"
 #include "platform/supabase/backend_error.h"
 #include "platform/supabase/connection_error.h"
 #include "platform/supabase/list_parts.h"
@@ -6,6 +7,7 @@
 #include "platform/supabase/supabase_client.h"
 #include "production/supabase/repositories/guarded_call.h"
 #include "support/await_task.h"
+#include "support/fault_proxy.h"
 #include "support/live_client.h"
 #include "support/sample_failure.h"
 
@@ -365,6 +367,87 @@ private Q_SLOTS:
         QVERIFY(!dropped.auth().currentSession().has_value());
         QVERIFY(!dropped.auth().stateChanges().current()->session.has_value());
         SessionStore store(refused.sessionStorageKey, refused.preferencesFile, refused.credentialStoreTimeout);
+        QVERIFY(!awaitTask(store.load()).has_value());
+    }
+
+    // A refresh whose answer is lost leaves the session as it was: dropped before its first byte,
+    // the network layer sends it again; cut off, the client tries it again at once. The service
+    // answers the refresh token used again so soon with the session it issued, so nobody is
+    // signed out, and the session refreshes on as before.
+    void aRefreshWithItsAnswerLostKeepsTheSession_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("answer dropped") << false;
+        QTest::newRow("answer cut off") << true;
+    }
+    void aRefreshWithItsAnswerLostKeepsTheSession()
+    {
+        QFETCH(bool, cut);
+        FaultProxy proxy(QUrl(LiveClient::options().url));
+        QString email;
+        LiveClient::signedInClient(QStringLiteral("client.lost-refresh"), &email);
+        SupabaseClient client(LiveClient::options(proxy.url()));
+        awaitTask(client.start());
+        awaitTask(client.auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+        QObject context;
+        std::vector<AuthChangeEvent> events;
+        const AuthStateSubscription subscription = client.auth().stateChanges().subscribe(
+            &context, [&events](const AuthStateEvent& event) { events.push_back(event.event); });
+        const QString before = client.auth().currentSession()->refreshToken;
+
+        proxy.faultAnswers("POST /auth/v1/token?grant_type=refresh_token", 1,
+                           cut ? FaultProxy::AnswerFault::cut : FaultProxy::AnswerFault::drop);
+        awaitTask(client.auth().refreshSession());
+        QCOMPARE(proxy.faultedAnswers(), 1);
+        QVERIFY(client.auth().currentSession().has_value());
+        QVERIFY(client.auth().currentSession()->refreshToken != before);
+        awaitTask(workspaceRows(client));
+        awaitTask(client.auth().refreshSession());
+        QVERIFY(client.auth().currentSession().has_value());
+        QCOMPARE(countEvents(events, AuthChangeEvent::signedOut), 0);
+    }
+
+    // A session the service has really ended (signed out everywhere) still ends here at its refresh.
+    void aRevokedSessionStillSignsOut()
+    {
+        QString email;
+        auto client = LiveClient::signedInClient(QStringLiteral("client.revoked"), &email);
+        SupabaseClient other(LiveClient::options());
+        awaitTask(other.start());
+        awaitTask(other.auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+        HttpRequest logout;
+        logout.method = "POST";
+        logout.url = QUrl(LiveClient::options().url.toString() + QStringLiteral("/auth/v1/logout?scope=global"));
+        logout.setHeader("apikey", LiveClient::options().publishableKey.toUtf8());
+        logout.setHeader("Authorization", "Bearer " + other.auth().currentSession()->accessToken.toUtf8());
+        HttpTransport transport(std::chrono::seconds(20));
+        QCOMPARE(awaitTask(transport.send(logout)).status, 204);
+
+        QVERIFY_THROWS_EXCEPTION(AuthError, awaitTask(client->auth().refreshSession()));
+        QVERIFY(!client->auth().currentSession().has_value());
+        QCOMPARE(client->auth().stateChanges().current()->event, AuthChangeEvent::signedOut);
+    }
+
+    // Without the back end, signing out still ends the session on this machine: nothing of it is
+    // kept for the next start.
+    void signOutWithoutTheBackEndEndsTheSessionHere()
+    {
+        QString email;
+        LiveClient::signedInClient(QStringLiteral("client.offline-sign-out"), &email);
+        const SupabaseClientOptions options = LiveClient::options(QString(), QStringLiteral("offline-sign-out"));
+        auto proxy = std::make_unique<FaultProxy>(QUrl(options.url));
+        SupabaseClientOptions throughProxy = options;
+        throughProxy.url = QUrl(proxy->url());
+        SupabaseClient client(throughProxy);
+        awaitTask(client.start());
+        awaitTask(client.auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+        proxy.reset(); // the back end can no longer be reached
+
+        awaitTask(client.auth().signOut());
+        QVERIFY(!client.auth().currentSession().has_value());
+        QCOMPARE(client.auth().stateChanges().current()->event, AuthChangeEvent::signedOut);
+        SessionStore store(throughProxy.sessionStorageKey, throughProxy.preferencesFile,
+                           throughProxy.credentialStoreTimeout);
         QVERIFY(!awaitTask(store.load()).has_value());
     }
 };

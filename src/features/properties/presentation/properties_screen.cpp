@@ -20,6 +20,8 @@
 #include "platform/ui/failure_message.h"
 #include "production/rent_accounting/rent_accounting_loader.h"
 #include "production/repositories/property_failure.h"
+#include "production/repositories/request_key.h"
+#include "production/repositories/write_outcome_watch.h"
 
 #include <QVBoxLayout>
 
@@ -254,12 +256,17 @@ ScopedTask<> PropertiesScreen::addProperty()
         co_return;
     }
     const QString workspaceId = *m_workspaceId;
-    PropertyFormDialog::Submit submit = [repository, workspaceId](PropertyFormValues values) {
-        return repository->createProperty(values.name, values.type, values.location, workspaceId);
-    };
+    WriteOutcomeWatch outcome;
+    PropertyFormDialog::Submit submit = outcome.watch(
+        PropertyFormDialog::Submit([repository, workspaceId, key = newRequestKey()](PropertyFormValues values) {
+            return repository->createProperty(values.name, values.type, values.location, workspaceId, key);
+        }));
     Completer<Property> dialog = PropertyFormDialog::show(this, std::move(submit));
     const std::optional<Property> saved = co_await dialog;
     if (!saved) {
+        // Left after a lost answer, the property may be stored: the list shows what is.
+        if (outcome.mayHaveWritten())
+            load();
         co_return;
     }
     m_properties.append(*saved);

@@ -13,6 +13,7 @@
 #include "features/rent/presentation/close_out_list.h"
 #include "features/rent/presentation/move_out_charge_lines.h"
 #include "platform/ui/pushed_page_frame.h"
+#include "production/repositories/write_outcome_watch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -189,11 +190,14 @@ ScopedTask<> ClosedTenanciesWithBalanceScreen::recordPayment(ClosedTenancyBalanc
     const QString workspaceId = m_workspaceId;
     const QString tenancyId = entry.tenancy.id;
     const QList<OutstandingChargeItem> items = entry.items;
-    RecordPaymentDialog::Submit submit = [payments, workspaceId, tenancyId, items](RecordPaymentSubmission payment) {
-        return recordPaymentWith(payments, workspaceId, tenancyId, items, std::move(payment));
-    };
+    WriteOutcomeWatch outcome;
+    RecordPaymentDialog::Submit submit = outcome.watch(
+        RecordPaymentDialog::Submit([payments, workspaceId, tenancyId, items](RecordPaymentSubmission payment) {
+            return recordPaymentWith(payments, workspaceId, tenancyId, items, std::move(payment));
+        }));
     const std::optional<bool> recorded = co_await RecordPaymentDialog::show(this, std::move(submit), entry.items);
-    if (!recorded || !*recorded)
+    // Left after a lost answer or a refusal for charges that changed, the list shows what is.
+    if (!recorded.value_or(false) && !outcome.mayHaveWritten() && !outcome.lastRefusedForChangedFigures())
         co_return;
     co_await load();
 }

@@ -2,17 +2,19 @@
 
 #include "platform/ui/confirm_dialog.h"
 #include "platform/ui/navigator.h"
+#include "production/repositories/request_key.h"
 #include "production/repositories/tenancy_settlement_failure.h"
+#include "production/repositories/write_outcome_watch.h"
 
 namespace {
 
 // Stores the charge; it keeps the repository until the answer has come back.
 QCoro::Task<OtherCharge> createOtherChargeWith(std::shared_ptr<SupabaseOtherChargeRepository> otherCharges,
                                                QString workspaceId, QString tenancyId, qint64 amountMinorUnits,
-                                               QDate chargeDate, QString description)
+                                               QDate chargeDate, QString description, QString key)
 {
     co_return co_await otherCharges->createOtherCharge(workspaceId, tenancyId, std::move(description), amountMinorUnits,
-                                                       chargeDate);
+                                                       chargeDate, key);
 }
 
 } // namespace
@@ -25,13 +27,16 @@ ScopedTask<> MoveOutSettlementScreen::addOtherCharge()
     const AddOtherChargeOpener opener = m_addOtherChargeOpener;
     if (!opener)
         co_return;
-    OtherChargeSubmit submit = [otherCharges, workspaceId = m_workspaceId, tenancyId = *m_tenant.activeTenancyId](
-                                   qint64 amountMinorUnits, QDate chargeDate, QString description) {
-        return createOtherChargeWith(otherCharges, workspaceId, tenancyId, amountMinorUnits, chargeDate,
-                                     std::move(description));
-    };
+    WriteOutcomeWatch outcome;
+    OtherChargeSubmit submit = outcome.watch(
+        OtherChargeSubmit([otherCharges, workspaceId = m_workspaceId, tenancyId = *m_tenant.activeTenancyId,
+                           key = newRequestKey()](qint64 amountMinorUnits, QDate chargeDate, QString description) {
+            return createOtherChargeWith(otherCharges, workspaceId, tenancyId, amountMinorUnits, chargeDate,
+                                         std::move(description), key);
+        }));
     const std::optional<OtherCharge> charge = co_await opener(*this, std::move(submit));
-    if (!charge)
+    // Left after a lost answer, the charge may be booked: the figures show what is.
+    if (!charge && !outcome.mayHaveWritten())
         co_return;
     co_await load();
 }
@@ -66,13 +71,17 @@ ScopedTask<> MoveOutSettlementScreen::confirm()
     bool reload = false;
     try {
         const TenancySettlement settlement = co_await settlements->settleMoveOut(
-            m_workspaceId, *m_tenant.activeTenancyId, m_moveOutDate.date(), m_allocation.lines());
+            m_workspaceId, *m_tenant.activeTenancyId, m_moveOutDate.date(), m_allocation.lines(), m_settlementKey);
         m_settlement = settlement;
         setSubmitting(false);
         render();
         co_return;
     } catch (const TenancySettlementFailure& failure) {
-        m_settleError = failure.message();
+        // A lost answer reloads into the booked settlement, when it was booked; figures that
+        // changed meanwhile are shown as they are now.
+        m_settleError = failure.figuresChanged()
+                            ? failure.message() + QStringLiteral(" ") + QString::fromUtf8(kFiguresReloadedMessage)
+                            : failure.message();
         reload = true;
     } catch (...) {
         m_settleError = QString::fromUtf8(kSettleFailedMessage);

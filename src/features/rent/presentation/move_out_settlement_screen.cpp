@@ -4,6 +4,7 @@
 #include "features/rent/presentation/add_other_charge_dialog.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/pushed_page_frame.h"
+#include "production/repositories/request_key.h"
 #include "production/repositories/tenancy_settlement_failure.h"
 
 #include <QLayout>
@@ -29,6 +30,7 @@ MoveOutSettlementScreen::MoveOutSettlementScreen(QString workspaceId, Tenant ten
     , m_tenant(std::move(tenant))
     , m_moveOutDate(Clock::now())
     , m_addOtherChargeOpener(&openAddOtherChargeDialog)
+    , m_settlementKey(newRequestKey())
 {
     setObjectName(QStringLiteral("moveOutSettlementScreen"));
     m_body = buildPushedPageFrame(*this, QStringLiteral("Move Out"));
@@ -85,6 +87,17 @@ ScopedTask<> MoveOutSettlementScreen::load()
     const QString workspaceId = m_workspaceId;
     std::optional<QString> failure;
     try {
+        // A tenancy settled already (from this page, with its answer lost, or elsewhere) shows its
+        // settlement and statement.
+        const std::optional<TenancySettlement> settled = co_await settlements->getSettlement(workspaceId, *tenancyId);
+        if (!current())
+            co_return;
+        if (settled) {
+            m_settlement = settled;
+            m_status = LoadStatus::loaded;
+            render();
+            co_return;
+        }
         const SettlementPreview preview =
             co_await settlements->previewSettlement(workspaceId, *tenancyId, m_moveOutDate.date());
         if (!current())

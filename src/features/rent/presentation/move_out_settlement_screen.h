@@ -82,6 +82,7 @@ public:
     static constexpr const char* kSignInMessage = "Sign in to see this tenancy.";
     static constexpr const char* kLoadFailedMessage = "Something went wrong loading this settlement. Please try again.";
     static constexpr const char* kSettleFailedMessage = "Something went wrong settling this tenancy. Please try again.";
+    static constexpr const char* kFiguresReloadedMessage = "The figures have changed and were reloaded.";
     static constexpr const char* kStatementFailedMessage =
         "Something went wrong generating the statement. Please try again.";
 
@@ -138,6 +139,8 @@ private:
     MoveOutChargeLines m_lines;
     std::optional<QString> m_settleError;
     std::optional<TenancySettlement> m_settlement;
+    // The settlement's key, sent with every try of it from this page.
+    QString m_settlementKey;
     bool m_downloading = false;
     std::optional<QString> m_downloadError;
     bool m_adjusting = false;

@@ -13,6 +13,7 @@
 #include "platform/ui/submit_then_close.h"
 #include "production/repositories/payment_allocation_failure.h"
 #include "production/repositories/payment_failure.h"
+#include "production/repositories/write_outcome_watch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,9 +52,11 @@ void clearLayout(QLayout* layout)
 
 } // namespace
 
-RecordPaymentDialog::RecordPaymentDialog(Submit onSubmit, QList<OutstandingChargeItem> items, QWidget* parent)
+RecordPaymentDialog::RecordPaymentDialog(Submit onSubmit, QList<OutstandingChargeItem> items, ReloadItems reloadItems,
+                                         QWidget* parent)
     : AppDialog(QStringLiteral("Record payment"), 400, parent)
     , m_submit(std::move(onSubmit))
+    , m_reloadItems(std::move(reloadItems))
     , m_sortedItems(std::move(items))
     , m_paidAt(Clock::now())
     , m_formError(new FormErrorLabel)
@@ -65,10 +68,7 @@ RecordPaymentDialog::RecordPaymentDialog(Submit onSubmit, QList<OutstandingCharg
     , m_previewLines(new QVBoxLayout(m_preview))
 {
     setObjectName(QStringLiteral("recordPaymentDialog"));
-    std::stable_sort(m_sortedItems.begin(), m_sortedItems.end(),
-                     [](const OutstandingChargeItem& a, const OutstandingChargeItem& b) {
-                         return compareOutstandingItems(a, b) < 0;
-                     });
+    sortItems();
 
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setHint(QStringLiteral("Amount (₹)"));
@@ -124,14 +124,32 @@ RecordPaymentDialog::RecordPaymentDialog(Submit onSubmit, QList<OutstandingCharg
     rebuildPreview();
 }
 
+void RecordPaymentDialog::sortItems()
+{
+    std::stable_sort(m_sortedItems.begin(), m_sortedItems.end(),
+                     [](const OutstandingChargeItem& a, const OutstandingChargeItem& b) {
+                         return compareOutstandingItems(a, b) < 0;
+                     });
+}
+
+void RecordPaymentDialog::setItems(QList<OutstandingChargeItem> items)
+{
+    m_sortedItems = std::move(items);
+    sortItems();
+    renewPaymentKey();
+    rebuildPreview();
+}
+
 void RecordPaymentDialog::renewPaymentKey()
 {
     m_paymentKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-Completer<bool> RecordPaymentDialog::show(QWidget* context, Submit submit, QList<OutstandingChargeItem> items)
+Completer<bool> RecordPaymentDialog::show(QWidget* context, Submit submit, QList<OutstandingChargeItem> items,
+                                          ReloadItems reloadItems)
 {
-    return showOverlayOver<bool>(context, std::make_unique<RecordPaymentDialog>(std::move(submit), std::move(items)));
+    return showOverlayOver<bool>(
+        context, std::make_unique<RecordPaymentDialog>(std::move(submit), std::move(items), std::move(reloadItems)));
 }
 
 std::optional<qint64> RecordPaymentDialog::typedAmountMinorUnits() const
@@ -248,7 +266,13 @@ ScopedTask<> RecordPaymentDialog::submit()
     submission.allocationsByChargeId = allocationPreview();
     submission.paymentKey = m_paymentKey;
 
-    const auto call = [submit = m_submit, submission] { return submit(submission); };
+    const WriteOutcomeWatch outcome;
+    const auto call = [submit = outcome.watch(m_submit), submission] { return submit(submission); };
     const QString fallback = QString::fromUtf8(kGenericFailureMessage);
     co_await submitThenClose<PaymentFailure, PaymentAllocationFailure>(*this, call, m_formError, fallback);
+    if (!outcome.lastRefusedForChangedFigures() || !m_reloadItems)
+        co_return;
+    const ReloadItems reload = m_reloadItems;
+    setItems(co_await reload());
+    m_formError->setMessage(QString::fromUtf8(kChargesReloadedMessage));
 }

@@ -4,6 +4,7 @@
 #include "features/rent/domain/outstanding_charge_item.h"
 #include "platform/ui/app_dialog.h"
 #include "platform/ui/completer.h"
+#include "platform/ui/scoped_task.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -39,17 +40,25 @@ struct RecordPaymentSubmission {
 // unallocated. It never calls the back end: the opener's callback records the payment and raises a
 // failure to refuse it. Closes with true once a payment was recorded. A failed try can be submitted
 // again: unless a field changed it carries the same payment key, so a payment that was booked
-// although its answer was lost is not booked twice.
+// although its answer was lost is not booked twice. A refusal because the charges changed meanwhile
+// (paid from another window) reloads them through the opener's `reloadItems`, when given, and says so.
 class RecordPaymentDialog : public AppDialog {
     Q_OBJECT
 public:
     using Submit = std::function<QCoro::Task<void>(RecordPaymentSubmission)>;
+    // The open charges as the back end holds them now.
+    using ReloadItems = std::function<ScopedTask<QList<OutstandingChargeItem>>()>;
 
-    RecordPaymentDialog(Submit submit, QList<OutstandingChargeItem> items, QWidget* parent = nullptr);
+    RecordPaymentDialog(Submit submit, QList<OutstandingChargeItem> items, ReloadItems reloadItems = {},
+                        QWidget* parent = nullptr);
 
     // Opens the dialog over the window of `context`: true when a payment was recorded, none when it
     // was cancelled or dismissed.
-    static Completer<bool> show(QWidget* context, Submit submit, QList<OutstandingChargeItem> items);
+    static Completer<bool> show(QWidget* context, Submit submit, QList<OutstandingChargeItem> items,
+                                ReloadItems reloadItems = {});
+
+    // Replaces the open charges the split is previewed over.
+    void setItems(QList<OutstandingChargeItem> items);
 
     // The split of the typed amount over the open charges, oldest first; empty while the amount is
     // not a number above 0.
@@ -76,14 +85,18 @@ public:
     static constexpr const char* kInvalidAmountMessage = "Enter a valid amount";
     static constexpr const char* kGenericFailureMessage =
         "Something went wrong recording this payment. Please try again.";
+    static constexpr const char* kChargesReloadedMessage =
+        "The charges changed meanwhile and were reloaded: check the split and record the payment again.";
 
 private:
     std::optional<qint64> typedAmountMinorUnits() const;
     void rebuildPreview();
     void setBusy(bool busy);
     void renewPaymentKey();
+    void sortItems();
 
     Submit m_submit;
+    ReloadItems m_reloadItems;
     QString m_paymentKey;
     QList<OutstandingChargeItem> m_sortedItems;
     PaymentMethod m_method = PaymentMethod::upi;

@@ -10,35 +10,39 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
 #include "production/repositories/late_fee_failure.h"
+#include "production/repositories/request_key.h"
 #include "production/repositories/tenancy_failure.h"
+#include "production/repositories/write_outcome_watch.h"
 
 namespace {
 
 // The callbacks handed to the dialogs: plain functions over values, so nothing of the page is
-// touched once a request is under way.
+// touched once a request is under way. A write's key is made once for the dialog that asks for it
+// and sent with every try from it.
 
 QCoro::Task<RentCharge> createRentCharge(std::shared_ptr<TenancyLedgerRepositories> repositories, QString workspaceId,
-                                         QString tenancyId, NewRentCharge charge)
+                                         QString tenancyId, QString key, NewRentCharge charge)
 {
     co_return co_await repositories->rentCharges.createRentCharge(workspaceId, tenancyId, charge.amountMinorUnits,
-                                                                  charge.dueDate);
+                                                                  charge.dueDate, key);
 }
 
 QCoro::Task<OtherCharge> createOtherCharge(std::shared_ptr<TenancyLedgerRepositories> repositories, QString workspaceId,
-                                           QString tenancyId, NewOtherCharge charge)
+                                           QString tenancyId, QString key, NewOtherCharge charge)
 {
-    co_return co_await repositories->otherCharges.createOtherCharge(workspaceId, tenancyId, charge.description,
-                                                                    charge.amountMinorUnits, charge.chargeDate.date());
+    co_return co_await repositories->otherCharges.createOtherCharge(
+        workspaceId, tenancyId, charge.description, charge.amountMinorUnits, charge.chargeDate.date(), key);
 }
 
 QCoro::Task<LateFeeRule> storeLateFeeRule(std::shared_ptr<TenancyLedgerRepositories> repositories, QString workspaceId,
-                                          QString tenancyId, std::optional<LateFeeRule> current, LateFeeRuleTerms terms)
+                                          QString tenancyId, QString key, std::optional<LateFeeRule> current,
+                                          LateFeeRuleTerms terms)
 {
     if (current)
         co_return co_await repositories->lateFees.updateRule(current->id, terms.feeType, terms.feeValue,
                                                              terms.gracePeriodDays, terms.capMinorUnits);
     co_return co_await repositories->lateFees.createRule(workspaceId, tenancyId, terms.feeType, terms.feeValue,
-                                                         terms.gracePeriodDays, terms.capMinorUnits);
+                                                         terms.gracePeriodDays, terms.capMinorUnits, key);
 }
 
 // Records the payment with its allocation lines over the open items; the payment goes to
@@ -56,6 +60,14 @@ QCoro::Task<void> recordPaymentWithLines(std::shared_ptr<TenancyLedgerRepositori
 
 } // namespace
 
+ScopedTask<QList<OutstandingChargeItem>>
+TenancyRentScreen::reloadedItems(std::shared_ptr<QList<OutstandingChargeItem>> items)
+{
+    co_await load();
+    *items = outstandingItems();
+    co_return *items;
+}
+
 ScopedTask<> TenancyRentScreen::addCharge()
 {
     const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
@@ -64,11 +76,14 @@ ScopedTask<> TenancyRentScreen::addCharge()
     const qint64 defaultAmount = m_tenant.agreedRent ? *m_tenant.agreedRent * 100 : 0;
     const QString workspaceId = m_workspaceId;
     const QString tenancyId = *m_tenant.activeTenancyId;
-    Openers::RentChargeSubmit submit = [repos, workspaceId, tenancyId](NewRentCharge charge) {
-        return createRentCharge(repos, workspaceId, tenancyId, std::move(charge));
-    };
+    WriteOutcomeWatch outcome;
+    const Openers::RentChargeSubmit submit = outcome.watch(
+        Openers::RentChargeSubmit([repos, workspaceId, tenancyId, key = newRequestKey()](NewRentCharge charge) {
+            return createRentCharge(repos, workspaceId, tenancyId, key, std::move(charge));
+        }));
     const std::optional<RentCharge> created = co_await m_openers.addRentCharge(this, defaultAmount, submit);
-    if (!created)
+    // Left after a lost answer, the charge may be booked: the page shows what is.
+    if (!created && !outcome.mayHaveWritten())
         co_return;
     startLoad();
 }
@@ -80,11 +95,13 @@ ScopedTask<> TenancyRentScreen::addOtherCharge()
         co_return;
     const QString workspaceId = m_workspaceId;
     const QString tenancyId = *m_tenant.activeTenancyId;
-    Openers::OtherChargeSubmit submit = [repos, workspaceId, tenancyId](NewOtherCharge charge) {
-        return createOtherCharge(repos, workspaceId, tenancyId, std::move(charge));
-    };
+    WriteOutcomeWatch outcome;
+    const Openers::OtherChargeSubmit submit = outcome.watch(
+        Openers::OtherChargeSubmit([repos, workspaceId, tenancyId, key = newRequestKey()](NewOtherCharge charge) {
+            return createOtherCharge(repos, workspaceId, tenancyId, key, std::move(charge));
+        }));
     const std::optional<OtherCharge> created = co_await m_openers.addOtherCharge(this, submit);
-    if (!created)
+    if (!created && !outcome.mayHaveWritten())
         co_return;
     startLoad();
 }
@@ -97,11 +114,13 @@ ScopedTask<> TenancyRentScreen::configureLateFeeRule()
     const QString workspaceId = m_workspaceId;
     const QString tenancyId = *m_tenant.activeTenancyId;
     const std::optional<LateFeeRule> current = m_ledger->rule;
-    Openers::LateFeeRuleSubmit submit = [repos, workspaceId, tenancyId, current](LateFeeRuleTerms terms) {
-        return storeLateFeeRule(repos, workspaceId, tenancyId, current, terms);
-    };
+    WriteOutcomeWatch outcome;
+    const Openers::LateFeeRuleSubmit submit = outcome.watch(Openers::LateFeeRuleSubmit(
+        [repos, workspaceId, tenancyId, current, key = newRequestKey()](LateFeeRuleTerms terms) {
+            return storeLateFeeRule(repos, workspaceId, tenancyId, key, current, terms);
+        }));
     const std::optional<LateFeeRule> stored = co_await m_openers.lateFeeRule(this, current, submit);
-    if (!stored)
+    if (!stored && !outcome.mayHaveWritten())
         co_return;
     startLoad();
 }
@@ -119,18 +138,21 @@ ScopedTask<> TenancyRentScreen::waiveLateFee(LateFeeCharge fee)
     if (reason.isEmpty())
         co_return;
     QString failure;
+    bool mayHaveWaived = false;
     try {
-        co_await repos->lateFees.waiveCharge(workspaceId, fee.id, LateFeeAdjustmentReason::waived, reason);
+        co_await repos->lateFees.waiveCharge(workspaceId, fee.id, LateFeeAdjustmentReason::waived, reason,
+                                             newRequestKey());
     } catch (const LateFeeFailure& error) {
         failure = error.message();
+        mayHaveWaived = error.outcomeUnknown();
     } catch (...) {
         failure = QString::fromUtf8(kGenericActionError);
     }
-    if (!failure.isEmpty()) {
+    if (!failure.isEmpty())
         showSnackBar(failure);
-        co_return;
-    }
-    startLoad();
+    // After a lost answer the page shows whether the fee was waived.
+    if (failure.isEmpty() || mayHaveWaived)
+        startLoad();
 }
 
 ScopedTask<> TenancyRentScreen::recordPayment()
@@ -139,16 +161,25 @@ ScopedTask<> TenancyRentScreen::recordPayment()
     if (!m_tenant.activeTenancyId || !repos || !m_openers.recordPayment)
         co_return;
     const QList<OutstandingChargeItem> items = outstandingItems();
+    const auto offered = std::make_shared<QList<OutstandingChargeItem>>(items);
     const QString workspaceId = m_workspaceId;
     const QString tenancyId = *m_tenant.activeTenancyId;
     auto recorded = std::make_shared<std::optional<Payment>>();
-    Openers::PaymentSubmit submit = [repos, workspaceId, tenancyId, items, recorded](RecordPaymentSubmission entry) {
-        return recordPaymentWithLines(repos, workspaceId, tenancyId, items, std::move(entry), recorded);
-    };
+    WriteOutcomeWatch outcome;
+    const Openers::PaymentSubmit submit = outcome.watch(
+        Openers::PaymentSubmit([repos, workspaceId, tenancyId, offered, recorded](RecordPaymentSubmission entry) {
+            return recordPaymentWithLines(repos, workspaceId, tenancyId, *offered, std::move(entry), recorded);
+        }));
+    const Openers::PaymentReload reload = [this, offered] { return reloadedItems(offered); };
 
-    const std::optional<bool> done = co_await m_openers.recordPayment(this, submit, items);
-    if (done != true)
+    const std::optional<bool> done = co_await m_openers.recordPayment(this, submit, items, reload);
+    if (done != true) {
+        // Left after a lost answer or a refusal for figures that changed: the page shows what is
+        // booked now.
+        if (outcome.mayHaveWritten() || outcome.lastRefusedForChangedFigures())
+            startLoad();
         co_return;
+    }
     co_await load();
     if (!recorded->has_value())
         co_return;
@@ -249,8 +280,11 @@ ScopedTask<> TenancyRentScreen::openMoveOutSettlement()
     if (!m_openers.moveOutSettlement || !nav)
         co_return;
     const std::optional<bool> settled = co_await nav->push<bool>(m_openers.moveOutSettlement(m_workspaceId, m_tenant));
-    if (settled != true)
+    if (settled != true) {
+        // Left by Back: a settlement may have been booked there, or charges added for it.
+        startLoad();
         co_return;
+    }
     // A completed settlement ends the tenancy: back to the rent overview, which reloads.
     dismiss();
 }

@@ -59,6 +59,7 @@ public:
         using OtherChargeSubmit = AddOtherChargeDialog::Submit;
         using LateFeeRuleSubmit = LateFeeRuleDialog::Submit;
         using PaymentSubmit = RecordPaymentDialog::Submit;
+        using PaymentReload = RecordPaymentDialog::ReloadItems;
 
         // The created charge, or none when cancelled.
         std::function<Completer<RentCharge>(QWidget*, qint64 defaultAmountMinorUnits, RentChargeSubmit)> addRentCharge;
@@ -68,7 +69,8 @@ public:
         // The reason as typed, or none when cancelled.
         std::function<Completer<QString>(QWidget*)> waiveLateFee;
         // True when a payment was recorded, none when cancelled.
-        std::function<Completer<bool>(QWidget*, PaymentSubmit, QList<OutstandingChargeItem>)> recordPayment;
+        std::function<Completer<bool>(QWidget*, PaymentSubmit, QList<OutstandingChargeItem>, PaymentReload)>
+            recordPayment;
         std::function<Completer<PaymentSuccessAction>(QWidget*, qint64 amountMinorUnits)> paymentSuccess;
         // The loader keeps the page's repositories alive for as long as it is held.
         std::function<std::unique_ptr<Page>(Payment, std::shared_ptr<PaymentDetailsLoader>,
@@ -94,6 +96,8 @@ public:
     ScopedTask<> addOtherCharge();
     ScopedTask<> configureLateFeeRule();
     ScopedTask<> waiveLateFee(LateFeeCharge fee);
+    // Loads the page again; its open charges then, also into `items`.
+    ScopedTask<QList<OutstandingChargeItem>> reloadedItems(std::shared_ptr<QList<OutstandingChargeItem>> items);
     ScopedTask<> sendDue();
     ScopedTask<> planMoveOut();
     ScopedTask<> openMoveOutSettlement();

@@ -15,6 +15,7 @@
 #include "platform/ui/failure_message.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "production/repositories/tenant_credit_failure.h"
+#include "production/repositories/write_outcome_watch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -194,14 +195,16 @@ ScopedTask<> TenantCreditDetailScreen::refund()
         co_return;
     const QString workspaceId = m_workspaceId;
     const QString creditId = m_credit->id;
-    TenantCreditRefundDialog::Submit submit =
+    WriteOutcomeWatch outcome;
+    TenantCreditRefundDialog::Submit submit = outcome.watch(TenantCreditRefundDialog::Submit(
         [credits, workspaceId, creditId](qint64 amountMinorUnits, std::optional<QString> note, QString refundKey) {
             return refundCreditWith(credits, workspaceId, creditId, amountMinorUnits, std::move(note),
                                     std::move(refundKey));
-        };
+        }));
     const std::optional<bool> refunded =
         co_await TenantCreditRefundDialog::show(this, std::move(submit), totals().remaining());
-    if (!refunded || !*refunded)
+    // Left after a lost answer or a refusal for a balance that changed, the page shows what is.
+    if (!refunded.value_or(false) && !outcome.mayHaveWritten() && !outcome.lastRefusedForChangedFigures())
         co_return;
     co_await load();
 }

@@ -17,7 +17,9 @@
 #include "features/security_deposits/presentation/security_deposit_transaction_row.h"
 #include "platform/ui/failure_message.h"
 #include "platform/ui/pushed_page_frame.h"
+#include "production/repositories/request_key.h"
 #include "production/repositories/security_deposit_failure.h"
+#include "production/repositories/write_outcome_watch.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -308,13 +310,20 @@ ScopedTask<> UnitSecurityDepositScreen::setUp()
     const QString unitId = m_unit.id;
     const QString tenancyId = tenancy->id;
     // The dialog keeps the callback, and with it the repository, until the deposit has come back.
-    SecurityDepositSetupDialog::Submit submit = [deposits, workspaceId, unitId,
-                                                 tenancyId](qint64 agreedAmountMinorUnits) {
-        return deposits->createDeposit(workspaceId, unitId, tenancyId, agreedAmountMinorUnits);
-    };
+    WriteOutcomeWatch outcome;
+    SecurityDepositSetupDialog::Submit submit = outcome.watch(SecurityDepositSetupDialog::Submit(
+        [deposits, workspaceId, unitId, tenancyId, key = newRequestKey()](qint64 agreedAmountMinorUnits) {
+            return deposits->createDeposit(workspaceId, unitId, tenancyId, agreedAmountMinorUnits, key);
+        }));
     const std::optional<SecurityDeposit> deposit = co_await SecurityDepositSetupDialog::show(this, std::move(submit));
-    if (!deposit || m_selectedTenancyId != tenancyId)
+    if (m_selectedTenancyId != tenancyId)
         co_return;
+    if (!deposit) {
+        // Left after a lost answer, the deposit may be set up: the page shows what is.
+        if (outcome.mayHaveWritten())
+            co_await loadDeposit(workspaceId, tenancyId);
+        co_return;
+    }
     m_deposit = deposit;
     m_transactions.clear();
     render();
@@ -327,16 +336,24 @@ ScopedTask<> UnitSecurityDepositScreen::recordTransaction(SecurityDepositTransac
         co_return;
     const QString workspaceId = *m_workspaceId;
     const QString depositId = m_deposit->id;
-    SecurityDepositTransactionDialog::Submit submit = [deposits, workspaceId, depositId,
-                                                       type](qint64 amountMinorUnits, QDate transactionDate,
-                                                             std::optional<QString> reason) {
-        return deposits->addTransaction(workspaceId, depositId, type, amountMinorUnits, transactionDate,
-                                        std::move(reason));
-    };
+    const std::optional<QString> tenancyId = m_selectedTenancyId;
+    WriteOutcomeWatch outcome;
+    SecurityDepositTransactionDialog::Submit submit = outcome.watch(SecurityDepositTransactionDialog::Submit(
+        [deposits, workspaceId, depositId, type, key = newRequestKey()](qint64 amountMinorUnits, QDate transactionDate,
+                                                                        std::optional<QString> reason) {
+            return deposits->addTransaction(workspaceId, depositId, type, amountMinorUnits, transactionDate,
+                                            std::move(reason), key);
+        }));
     const std::optional<SecurityDepositTransaction> transaction =
         co_await SecurityDepositTransactionDialog::show(this, balanceMinorUnits(), std::move(submit), type);
-    if (!transaction || !m_deposit || m_deposit->id != depositId)
+    if (!m_deposit || m_deposit->id != depositId)
         co_return;
+    if (!transaction) {
+        // Left after a lost answer, the movement may be booked: the page shows what is.
+        if (outcome.mayHaveWritten() && tenancyId)
+            co_await loadDeposit(workspaceId, *tenancyId);
+        co_return;
+    }
     m_transactions.append(*transaction);
     render();
 }

@@ -13,7 +13,9 @@
 #include "features/tenants/presentation/tenant_row.h"
 #include "platform/ui/archive_after_confirm.h"
 #include "platform/ui/failure_message.h"
+#include "production/repositories/request_key.h"
 #include "production/repositories/tenant_failure.h"
+#include "production/repositories/write_outcome_watch.h"
 
 #include <QVBoxLayout>
 
@@ -161,12 +163,17 @@ ScopedTask<> TenantsScreen::addTenant()
         co_return;
     }
     const QString workspaceId = *m_workspaceId;
-    TenantFormDialog::Submit submit = [repository, workspaceId](TenantFormValues values) {
-        return repository->createTenant(values.fullName, values.phone, workspaceId);
-    };
+    WriteOutcomeWatch outcome;
+    TenantFormDialog::Submit submit = outcome.watch(
+        TenantFormDialog::Submit([repository, workspaceId, key = newRequestKey()](TenantFormValues values) {
+            return repository->createTenant(values.fullName, values.phone, workspaceId, key);
+        }));
     Completer<Tenant> dialog = TenantFormDialog::show(this, std::move(submit));
     const std::optional<Tenant> saved = co_await dialog;
     if (!saved) {
+        // Left after a lost answer, the tenant may be stored: the list shows what is.
+        if (outcome.mayHaveWritten())
+            load();
         co_return;
     }
     m_tenants.append(*saved);

@@ -108,11 +108,13 @@ private:
     // until their answer has come back.
     static QCoro::Task<void> startTenancyWith(std::shared_ptr<TenancyRepository> tenancies, QString unitId,
                                               QString workspaceId, QDate startDate, qint64 agreedRentMinorUnits,
-                                              std::optional<int> dueDay, QString tenantId);
-    // Adds the new tenant to `known`, the page's list of tenants.
+                                              std::optional<int> dueDay, QString tenantId, QString key);
+    // Adds the new tenant to `known`, the page's list of tenants; stored, `key` is made anew for
+    // the next tenant.
     static QCoro::Task<Tenant> createTenantWith(std::shared_ptr<TenantRepository> tenants,
                                                 std::shared_ptr<QList<Tenant>> known, QString workspaceId,
-                                                QString fullName, std::optional<QString> phone);
+                                                QString fullName, std::optional<QString> phone,
+                                                std::shared_ptr<QString> key);
     // Ends the tenancy unless the back end holds money to settle; that money, or nothing once ended.
     static QCoro::Task<std::optional<MoneyToSettle>>
     endTenancyWith(std::shared_ptr<TenancyRepository> tenancies, QString workspaceId, QString tenancyId, QDate endDate);
@@ -120,7 +122,7 @@ private:
 
     // The unit itself (units_unit_actions.cpp).
     static QCoro::Task<RentalUnit> createUnitWith(std::shared_ptr<UnitRepository> units, QString workspaceId,
-                                                  QString propertyId, QString label, qint64 monthlyRent);
+                                                  QString propertyId, QString label, qint64 monthlyRent, QString key);
     static QCoro::Task<RentalUnit> updateUnitWith(std::shared_ptr<UnitRepository> units, QString unitId, QString label,
                                                   qint64 monthlyRent);
 

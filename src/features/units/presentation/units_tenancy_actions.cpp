@@ -5,6 +5,8 @@
 #include "features/units/presentation/tenancy_form_dialog.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
+#include "production/repositories/request_key.h"
+#include "production/repositories/write_outcome_watch.h"
 
 // A unit's tenancy: starting one on a vacant unit, and showing, ending or settling an occupied one's.
 
@@ -54,18 +56,25 @@ ScopedTask<> UnitsScreen::startTenancy(RentalUnit unit)
     const QString unitId = unit.id;
     // Every awaited result is made in a statement of its own: GCC 12 destroys the temporaries of an
     // awaited expression twice.
-    Completer<bool> dialog = TenancyFormDialog::show(
-        this,
-        [tenancies, unitId, workspaceId](TenancyStartInput input) {
+    // One key for the tenancy the dialog starts; one for each tenant it adds, made anew once that
+    // tenant is stored.
+    WriteOutcomeWatch outcome;
+    const TenancyStartSubmit submit = outcome.watch(
+        TenancyStartSubmit([tenancies, unitId, workspaceId, key = newRequestKey()](TenancyStartInput input) {
             return startTenancyWith(tenancies, unitId, workspaceId, input.startDate.date(), input.agreedRentMinorUnits,
-                                    input.dueDay, input.tenantId);
-        },
-        [tenants, workspaceId, known = m_tenants](QString fullName, std::optional<QString> phone) {
-            return createTenantWith(tenants, known, workspaceId, fullName, phone);
-        },
-        *m_tenants, unit);
+                                    input.dueDay, input.tenantId, key);
+        }));
+    const NewTenantSubmit createTenant = outcome.watch(
+        NewTenantSubmit([tenants, workspaceId, known = m_tenants, key = std::make_shared<QString>(newRequestKey())](
+                            QString fullName, std::optional<QString> phone) {
+            return createTenantWith(tenants, known, workspaceId, fullName, phone, key);
+        }));
+    Completer<bool> dialog = TenancyFormDialog::show(this, submit, createTenant, *m_tenants, unit);
     const std::optional<bool> started = co_await dialog;
     if (!started.value_or(false)) {
+        // Left after a lost answer, the tenancy or a tenant may be stored: the list shows what is.
+        if (outcome.mayHaveWritten())
+            co_await load();
         co_return;
     }
     co_await load();
@@ -73,16 +82,18 @@ ScopedTask<> UnitsScreen::startTenancy(RentalUnit unit)
 
 QCoro::Task<void> UnitsScreen::startTenancyWith(std::shared_ptr<TenancyRepository> tenancies, QString unitId,
                                                 QString workspaceId, QDate startDate, qint64 agreedRentMinorUnits,
-                                                std::optional<int> dueDay, QString tenantId)
+                                                std::optional<int> dueDay, QString tenantId, QString key)
 {
-    co_await tenancies->startTenancy(unitId, tenantId, startDate, agreedRentMinorUnits, dueDay, workspaceId);
+    co_await tenancies->startTenancy(unitId, tenantId, startDate, agreedRentMinorUnits, dueDay, workspaceId, key);
 }
 
 QCoro::Task<Tenant> UnitsScreen::createTenantWith(std::shared_ptr<TenantRepository> tenants,
                                                   std::shared_ptr<QList<Tenant>> known, QString workspaceId,
-                                                  QString fullName, std::optional<QString> phone)
+                                                  QString fullName, std::optional<QString> phone,
+                                                  std::shared_ptr<QString> key)
 {
-    Tenant tenant = co_await tenants->createTenant(fullName, phone, workspaceId);
+    Tenant tenant = co_await tenants->createTenant(fullName, phone, workspaceId, *key);
+    *key = newRequestKey();
     // Offered again by a later tenancy dialog, even when this one is cancelled.
     known->append(tenant);
     co_return tenant;

@@ -7,7 +7,9 @@
 #include "features/utilities/presentation/utility_submit_handlers.h"
 #include "platform/ui/archive_after_confirm.h"
 #include "platform/ui/navigator.h"
+#include "production/repositories/request_key.h"
 #include "production/repositories/unit_failure.h"
+#include "production/repositories/write_outcome_watch.h"
 
 // The unit itself: adding, editing and archiving it, and what its menu opens (utilities, a meter
 // reading, the security deposit).
@@ -19,14 +21,17 @@ ScopedTask<> UnitsScreen::addUnit()
         co_return;
     }
     const QString workspaceId = *m_workspaceId;
-    Completer<RentalUnit> dialog = UnitFormDialog::show(
-        this,
-        [units, workspaceId](UnitFormInput input) {
-            return createUnitWith(units, workspaceId, input.propertyId, input.label, input.monthlyRent);
-        },
-        m_properties, std::nullopt, propertyFilter());
+    WriteOutcomeWatch outcome;
+    UnitFormSubmit submit =
+        outcome.watch(UnitFormSubmit([units, workspaceId, key = newRequestKey()](UnitFormInput input) {
+            return createUnitWith(units, workspaceId, input.propertyId, input.label, input.monthlyRent, key);
+        }));
+    Completer<RentalUnit> dialog = UnitFormDialog::show(this, submit, m_properties, std::nullopt, propertyFilter());
     const std::optional<RentalUnit> saved = co_await dialog;
     if (!saved) {
+        // Left after a lost answer, the unit may be stored: the list shows what is.
+        if (outcome.mayHaveWritten())
+            load();
         co_return;
     }
     m_units.append(*saved);
@@ -34,9 +39,9 @@ ScopedTask<> UnitsScreen::addUnit()
 }
 
 QCoro::Task<RentalUnit> UnitsScreen::createUnitWith(std::shared_ptr<UnitRepository> units, QString workspaceId,
-                                                    QString propertyId, QString label, qint64 monthlyRent)
+                                                    QString propertyId, QString label, qint64 monthlyRent, QString key)
 {
-    co_return co_await units->createUnit(label, monthlyRent, propertyId, workspaceId);
+    co_return co_await units->createUnit(label, monthlyRent, propertyId, workspaceId, key);
 }
 
 ScopedTask<> UnitsScreen::editUnit(RentalUnit unit)

@@ -14,6 +14,7 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/app_bar.h"
 #include "production/meter_reading.h"
+#include "production/repositories/write_outcome_watch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -172,14 +173,16 @@ ScopedTask<> MeterReadingQueueScreen::handleTap(QueueEntry entry)
     while (current) {
         const bool wasReady = current->status == MeterReadingStatus::ready;
         const QString unitId = current->unit.id;
+        WriteOutcomeWatch outcome;
         UtilityChargeSubmit onSubmitCharge =
-            utilityChargeSubmitHandler(charges, *m_workspaceId, unitId, current->unit.activeTenancyId,
-                                       current->config.utilityType, current->config.billingMode);
+            outcome.watch(utilityChargeSubmitHandler(charges, *m_workspaceId, unitId, current->unit.activeTenancyId,
+                                                     current->config.utilityType, current->config.billingMode));
         UtilityConfigSubmit onSubmitConfig = utilityConfigUpdateHandler(configs, current->config.id);
         const MeterReadingFlowResult result = co_await startMeterReadingFlow(
             this, current->unit, current->config, current->latestCharge, isVacant(current->unit),
             std::move(onSubmitCharge), std::move(onSubmitConfig));
-        if (result.charge) {
+        // Left after a lost answer, the bill may be booked: the entry shows what is.
+        if (result.charge || outcome.mayHaveWritten()) {
             const bool refreshed = co_await refreshEntry(unitId);
             if (!refreshed)
                 co_return;

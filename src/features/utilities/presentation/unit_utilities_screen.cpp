@@ -21,6 +21,7 @@
 #include "production/meter_reading_status.h"
 #include "production/repositories/utility_charge_failure.h"
 #include "production/repositories/utility_config_failure.h"
+#include "production/repositories/write_outcome_watch.h"
 #include "production/utility_billing_rules.h"
 
 #include <QHBoxLayout>
@@ -229,12 +230,18 @@ ScopedTask<> UnitUtilitiesScreen::setUpOrEditConfig(UtilityType type)
     if (!m_workspaceId || !configs)
         co_return;
     const std::optional<UtilityConfig> existing = configFor(type);
-    UtilityConfigSubmit onSubmit = existing ? utilityConfigUpdateHandler(configs, existing->id)
-                                            : utilityConfigCreateHandler(configs, *m_workspaceId, m_unit.id, type);
+    WriteOutcomeWatch outcome;
+    UtilityConfigSubmit onSubmit =
+        outcome.watch(existing ? utilityConfigUpdateHandler(configs, existing->id)
+                               : utilityConfigCreateHandler(configs, *m_workspaceId, m_unit.id, type));
     const std::optional<UtilityConfig> saved =
         co_await UtilityConfigFormDialog::show(this, type, existing, std::move(onSubmit));
-    if (!saved)
+    if (!saved) {
+        // Left after a lost answer, the configuration may be stored: the page shows what is.
+        if (outcome.mayHaveWritten())
+            load();
         co_return;
+    }
     m_configs.insert(type, *saved);
     showState();
 }
@@ -247,11 +254,16 @@ ScopedTask<> UnitUtilitiesScreen::addBill(UtilityType type)
     const QList<UtilityCharge> bills = chargesFor(type);
     const std::optional<UtilityCharge> latest =
         bills.isEmpty() ? std::nullopt : std::optional<UtilityCharge>(bills.first());
-    UtilityChargeSubmit onSubmit = submitHandlerFor(type, *config);
+    WriteOutcomeWatch outcome;
+    UtilityChargeSubmit onSubmit = outcome.watch(submitHandlerFor(type, *config));
     const std::optional<UtilityCharge> saved =
         co_await UtilityChargeFormDialog::show(this, type, *config, latest, std::move(onSubmit));
-    if (!saved)
+    if (!saved) {
+        // Left after a lost answer, the bill may be booked: the page shows what is.
+        if (outcome.mayHaveWritten())
+            load();
         co_return;
+    }
     putLatest(type, *saved);
 }
 
@@ -268,11 +280,15 @@ ScopedTask<> UnitUtilitiesScreen::startQuickReading(UtilityType type)
         Navigator* navigator = Navigator::of(this);
         if (!navigator)
             co_return;
-        auto quickReading =
-            std::make_unique<QuickMeterReadingScreen>(m_unit, type, *config, *latest, submitHandlerFor(type, *config));
+        WriteOutcomeWatch outcome;
+        auto quickReading = std::make_unique<QuickMeterReadingScreen>(m_unit, type, *config, *latest,
+                                                                      outcome.watch(submitHandlerFor(type, *config)));
         const std::optional<UtilityCharge> saved = co_await navigator->push<UtilityCharge>(std::move(quickReading));
-        if (!saved)
+        if (!saved) {
+            if (outcome.mayHaveWritten())
+                load();
             co_return;
+        }
         putLatest(type, *saved);
         break;
     }

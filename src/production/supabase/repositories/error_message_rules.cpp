@@ -19,9 +19,16 @@ bool matches(const ErrorMessageRule& rule, const BackendError& error)
 
 QString chooseErrorMessage(const BackendError& error, std::span<const ErrorMessageRule> rules, const char* fallback)
 {
+    return chooseRefusal(error, rules, fallback).first;
+}
+
+std::pair<QString, RepositoryFailure::Kind> chooseRefusal(const BackendError& error,
+                                                          std::span<const ErrorMessageRule> rules, const char* fallback)
+{
     for (const ErrorMessageRule& rule : rules) {
         if (matches(rule, error))
-            return QString::fromUtf8(rule.sentence);
+            return {QString::fromUtf8(rule.sentence),
+                    rule.figuresChanged ? RepositoryFailure::Kind::figuresChanged : RepositoryFailure::Kind::refused};
     }
-    return QString::fromUtf8(fallback);
+    return {QString::fromUtf8(fallback), RepositoryFailure::Kind::refused};
 }

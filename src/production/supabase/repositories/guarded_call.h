@@ -11,14 +11,34 @@
 #include <type_traits>
 #include <utility>
 
-// The guarded block every back-end repository runs its request and the mapping of its rows in:
-//   co_return co_await guarded<TenancyFailure>(&tenancyFailureMessage, fetchTenancy(id));
-// An error answer of the back end (`Error`, BackendError unless told otherwise) becomes `Failure`
-// with the sentence `mapping` chooses for it; a lost connection becomes `Failure` with the
-// no-connection sentence; everything else (failures thrown inside, state errors, row-mapper errors)
-// passes on unchanged.
-template <typename Failure, typename Error = BackendError, typename Mapping, typename T>
-QCoro::Task<T> guarded(Mapping mapping, QCoro::Task<T> task)
+namespace guarded_detail {
+
+inline QString causeOf(const BackendError& error)
+{
+    return error.code() + QStringLiteral(": ") + error.message();
+}
+
+template <class Error>
+QString causeOf(const Error& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+enum class Kind { read, write };
+
+// What a repository's mapping says of a back-end error: its sentence, and whether it refuses a
+// write because the figures it was based on changed. A mapping may give the sentence alone.
+inline std::pair<QString, RepositoryFailure::Kind> refusalOf(QString sentence)
+{
+    return {std::move(sentence), RepositoryFailure::Kind::refused};
+}
+inline std::pair<QString, RepositoryFailure::Kind> refusalOf(std::pair<QString, RepositoryFailure::Kind> refusal)
+{
+    return refusal;
+}
+
+template <typename Failure, typename Error, Kind kind, typename Mapping, typename T>
+QCoro::Task<T> run(Mapping mapping, QCoro::Task<T> task)
 {
     static_assert(std::is_base_of_v<RepositoryFailure, Failure>, "a repository failure type");
     try {
@@ -28,8 +48,35 @@ QCoro::Task<T> guarded(Mapping mapping, QCoro::Task<T> task)
             co_return co_await std::move(task);
         }
     } catch (const Error& error) {
-        throw Failure(mapping(error));
-    } catch (const ConnectionError&) {
-        throw Failure(QString::fromLatin1(RepositoryFailure::kNoConnectionMessage));
+        auto [sentence, refusal] = refusalOf(mapping(error));
+        throw Failure(std::move(sentence), causeOf(error), refusal);
+    } catch (const ConnectionError& error) {
+        if (kind == Kind::write && error.mayHaveArrived())
+            throw Failure(QString::fromUtf8(RepositoryFailure::kAnswerLostMessage), causeOf(error),
+                          RepositoryFailure::Kind::outcomeUnknown);
+        throw Failure(QString::fromLatin1(RepositoryFailure::kNoConnectionMessage), causeOf(error));
     }
+}
+
+} // namespace guarded_detail
+
+// The guarded block every back-end repository runs its request and the mapping of its rows in:
+//   co_return co_await guarded<TenancyFailure>(&tenancyFailureMessage, fetchTenancy(id));
+// An error answer of the back end (`Error`, BackendError unless told otherwise) becomes `Failure`
+// with the sentence `mapping` chooses for it; a lost connection becomes `Failure` with the
+// no-connection sentence; everything else (failures thrown inside, state errors, row-mapper errors)
+// passes on unchanged. The failure keeps the error it was made from as its cause.
+template <typename Failure, typename Error = BackendError, typename Mapping, typename T>
+QCoro::Task<T> guarded(Mapping mapping, QCoro::Task<T> task)
+{
+    return guarded_detail::run<Failure, Error, guarded_detail::Kind::read>(std::move(mapping), std::move(task));
+}
+
+// The same for a write (an insert, an update or a booking function): a connection that broke after
+// the request may have left gives the answer-lost sentence and a failure whose outcome is unknown,
+// for the write may have been done; it is sent again with the same key.
+template <typename Failure, typename Error = BackendError, typename Mapping, typename T>
+QCoro::Task<T> guardedWrite(Mapping mapping, QCoro::Task<T> task)
+{
+    return guarded_detail::run<Failure, Error, guarded_detail::Kind::write>(std::move(mapping), std::move(task));
 }

@@ -7,6 +7,7 @@
 #include "production/supabase/mappers/row_reading.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/keyed_writes.h"
 
 #include <QHash>
 #include <QStringList>
@@ -27,6 +28,12 @@ constexpr ErrorMessageRule kRules[] = {
      {"waived, reversed, or corrected and can no longer be paid"},
      "This late fee has been waived and can no longer be paid."},
     {"P0001", {"a reason is required"}, "Enter a reason."},
+    {"P0001",
+     {kKeyUsedForOtherValues, "late_fee_rules row"},
+     "This late fee rule was already saved with other details. Close the dialog and check the rule."},
+    {"P0001",
+     {kKeyUsedForOtherValues, "late_fee_adjustments row"},
+     "This late fee was already waived with another reason."},
 };
 constexpr const char* kFallback = "Something went wrong. Please try again.";
 
@@ -114,7 +121,8 @@ QCoro::Task<std::optional<LateFeeRule>> SupabaseLateFeeRepository::getRule(QStri
 
 QCoro::Task<LateFeeRule> SupabaseLateFeeRepository::createRule(QString workspaceId, QString tenancyId,
                                                                LateFeeType feeType, qint64 feeValue,
-                                                               int gracePeriodDays, std::optional<qint64> capMinorUnits)
+                                                               int gracePeriodDays, std::optional<qint64> capMinorUnits,
+                                                               std::optional<QString> requestKey)
 {
     Json row = Json::object();
     row["workspace_id"] = textValue(workspaceId);
@@ -123,8 +131,8 @@ QCoro::Task<LateFeeRule> SupabaseLateFeeRepository::createRule(QString workspace
     for (const auto& [key, value] : terms.items())
         row[key] = value;
     PostgrestQuery query = m_client.from(QStringLiteral("late_fee_rules"));
-    query.insert(std::move(row)).select();
-    co_return co_await guarded<LateFeeFailure>(&messageFor, writeRule(std::move(query)));
+    query.insertOnce(withRowId(requestKeyOr(requestKey), row)).select();
+    co_return co_await guardedWrite<LateFeeFailure>(&messageFor, writeRule(std::move(query)));
 }
 
 QCoro::Task<LateFeeRule> SupabaseLateFeeRepository::updateRule(QString ruleId, LateFeeType feeType, qint64 feeValue,
@@ -134,7 +142,7 @@ QCoro::Task<LateFeeRule> SupabaseLateFeeRepository::updateRule(QString ruleId, L
     query.update(lateFeeRuleToRow(feeType, feeValue, gracePeriodDays, capMinorUnits))
         .eq(QStringLiteral("id"), ruleId)
         .select();
-    co_return co_await guarded<LateFeeFailure>(&messageFor, writeRule(std::move(query)));
+    co_return co_await guardedWrite<LateFeeFailure>(&messageFor, writeRule(std::move(query)));
 }
 
 QCoro::Task<QList<LateFeeCharge>> SupabaseLateFeeRepository::getCharges(QString workspaceId,
@@ -146,14 +154,15 @@ QCoro::Task<QList<LateFeeCharge>> SupabaseLateFeeRepository::getCharges(QString 
 
 QCoro::Task<LateFeeAdjustment> SupabaseLateFeeRepository::waiveCharge(QString workspaceId, QString lateFeeChargeId,
                                                                       LateFeeAdjustmentReason reasonCode,
-                                                                      QString reason)
+                                                                      QString reason, std::optional<QString> requestKey)
 {
     Json parameters = Json::object();
     parameters["p_workspace_id"] = textValue(workspaceId);
     parameters["p_late_fee_charge_id"] = textValue(lateFeeChargeId);
     parameters["p_reason_code"] = textValue(wireWord(reasonCode));
     parameters["p_reason"] = textValue(reason);
-    co_return co_await guarded<LateFeeFailure>(&messageFor, callWaive(m_client, std::move(parameters)));
+    parameters["p_adjustment_id"] = textValue(requestKeyOr(requestKey));
+    co_return co_await guardedWrite<LateFeeFailure>(&messageFor, callWaive(m_client, std::move(parameters)));
 }
 
 QCoro::Task<QList<LateFeeGenerationResult>> SupabaseLateFeeRepository::generateLateFees(QString workspaceId)

@@ -13,13 +13,15 @@ public:
 
     QCoro::Task<std::optional<LateFeeRule>> getRule(QString tenancyId) override;
     QCoro::Task<LateFeeRule> createRule(QString workspaceId, QString tenancyId, LateFeeType feeType, qint64 feeValue,
-                                        int gracePeriodDays, std::optional<qint64> capMinorUnits) override;
+                                        int gracePeriodDays, std::optional<qint64> capMinorUnits,
+                                        std::optional<QString> requestKey = std::nullopt) override;
     QCoro::Task<LateFeeRule> updateRule(QString ruleId, LateFeeType feeType, qint64 feeValue, int gracePeriodDays,
                                         std::optional<qint64> capMinorUnits) override;
     QCoro::Task<QList<LateFeeCharge>> getCharges(QString workspaceId,
                                                  std::optional<QString> tenancyId = std::nullopt) override;
     QCoro::Task<LateFeeAdjustment> waiveCharge(QString workspaceId, QString lateFeeChargeId,
-                                               LateFeeAdjustmentReason reasonCode, QString reason) override;
+                                               LateFeeAdjustmentReason reasonCode, QString reason,
+                                               std::optional<QString> requestKey = std::nullopt) override;
     QCoro::Task<QList<LateFeeGenerationResult>> generateLateFees(QString workspaceId) override;
 
     // The sentence of a LateFeeFailure for a back-end error (rules, charges, waivers and generation).

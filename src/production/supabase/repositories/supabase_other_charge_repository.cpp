@@ -7,6 +7,7 @@
 #include "production/supabase/mappers/row_reading.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/keyed_writes.h"
 #include "production/supabase/repositories/row_requests.h"
 
 namespace {
@@ -18,6 +19,9 @@ constexpr ErrorMessageRule kRules[] = {
     {"P0001", {"amount_minor_units must be"}, "Enter a valid amount."},
     {"P0001", {"a description is required"}, "Enter a description for this charge."},
     {"P0001", {"tenancy", "not found"}, "That tenancy could not be found. Please try again."},
+    {"P0001",
+     {kKeyUsedForOtherValues},
+     "This charge was already added with other details. Close the dialog and check the charges."},
 };
 constexpr const char* kFallback = "Something went wrong saving this charge. Please try again.";
 
@@ -58,7 +62,8 @@ QCoro::Task<QList<OtherCharge>> SupabaseOtherChargeRepository::getCharges(QStrin
 
 QCoro::Task<OtherCharge> SupabaseOtherChargeRepository::createOtherCharge(QString workspaceId, QString tenancyId,
                                                                           QString description, qint64 amountMinorUnits,
-                                                                          QDate chargeDate)
+                                                                          QDate chargeDate,
+                                                                          std::optional<QString> requestKey)
 {
     Json parameters = Json::object();
     parameters["p_workspace_id"] = textValue(workspaceId);
@@ -66,5 +71,7 @@ QCoro::Task<OtherCharge> SupabaseOtherChargeRepository::createOtherCharge(QStrin
     parameters["p_description"] = textValue(description);
     parameters["p_amount_minor_units"] = amountMinorUnits;
     parameters["p_charge_date"] = textValue(dateOnly(chargeDate));
-    co_return co_await guarded<OtherChargeFailure>(&messageFor, callCreateOtherCharge(m_client, std::move(parameters)));
+    parameters["p_other_charge_id"] = textValue(requestKeyOr(requestKey));
+    co_return co_await guardedWrite<OtherChargeFailure>(&messageFor,
+                                                        callCreateOtherCharge(m_client, std::move(parameters)));
 }

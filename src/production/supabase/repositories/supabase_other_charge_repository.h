@@ -14,7 +14,8 @@ public:
     QCoro::Task<QList<OtherCharge>> getCharges(QString workspaceId,
                                                std::optional<QString> tenancyId = std::nullopt) override;
     QCoro::Task<OtherCharge> createOtherCharge(QString workspaceId, QString tenancyId, QString description,
-                                               qint64 amountMinorUnits, QDate chargeDate) override;
+                                               qint64 amountMinorUnits, QDate chargeDate,
+                                               std::optional<QString> requestKey = std::nullopt) override;
 
     // The sentence of an OtherChargeFailure for a back-end error.
     static QString messageFor(const BackendError& error);

@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kTenancyNotFound = "That tenancy could not be found. Please try again.";
 constexpr const char* kAboveOutstanding = "That amount is more than this charge's remaining outstanding balance.";
 
+constexpr const char* kFallback = "Something went wrong recording this payment. Please try again.";
 constexpr ErrorMessageRule kRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
     kAmountBoundRule,
@@ -27,14 +28,18 @@ constexpr ErrorMessageRule kRules[] = {
     {"P0001", {"utility charge", "not found"}, "That utility charge could not be found. Please try again."},
     {"P0001", {"not payable"}, "That utility charge cannot be paid yet. Please try again."},
     {"P0001", {"exceed payment amount"}, "That amount is more than this payment's remaining unallocated balance."},
-    {"P0001", {"exceed rent charge amount"}, kAboveOutstanding},
-    {"P0001", {"exceed utility charge amount"}, kAboveOutstanding},
+    {"P0001", {"exceed rent charge amount"}, kAboveOutstanding, true},
+    {"P0001", {"exceed utility charge amount"}, kAboveOutstanding, true},
+    // Paid or waived from another window meanwhile: these have no sentence of their own, but the
+    // page's figures are out of date all the same.
+    {"P0001", {"exceed late fee charge amount"}, kFallback, true},
+    {"P0001", {"exceed other charge amount"}, kFallback, true},
+    {"P0001", {"waived, reversed, or corrected and can no longer be paid"}, kFallback, true},
     {"P0001", {"payment date", "is after today"}, "The payment date can't be after today."},
     {"P0001",
      {"payment key", "already used"},
      "This payment was already recorded with other details. Close the dialog and check the payments."},
 };
-constexpr const char* kFallback = "Something went wrong recording this payment. Please try again.";
 
 QCoro::Task<QList<Payment>> fetchPayments(SupabaseClient& client, QString workspaceId, std::optional<QString> tenancyId,
                                           std::optional<int> count, RowsRead rowsRead = {},
@@ -70,6 +75,11 @@ SupabasePaymentRepository::SupabasePaymentRepository(SupabaseClient& client)
 QString SupabasePaymentRepository::messageFor(const BackendError& error)
 {
     return chooseErrorMessage(error, kRules, kFallback);
+}
+
+std::pair<QString, RepositoryFailure::Kind> SupabasePaymentRepository::refusalFor(const BackendError& error)
+{
+    return chooseRefusal(error, kRules, kFallback);
 }
 
 Json SupabasePaymentRepository::recordPaymentParameters(const QString& workspaceId, const QString& tenancyId,
@@ -126,8 +136,8 @@ QCoro::Task<Payment> SupabasePaymentRepository::recordPaymentWithAllocations(
     QString workspaceId, QString tenancyId, qint64 amountMinorUnits, PaymentMethod method, QDateTime paidAt,
     std::optional<QString> referenceNote, QList<PaymentAllocationLine> allocations, std::optional<QString> paymentKey)
 {
-    co_return co_await guarded<PaymentFailure>(
-        &messageFor,
+    co_return co_await guardedWrite<PaymentFailure>(
+        &refusalFor,
         callRecordPayment(m_client, recordPaymentParameters(workspaceId, tenancyId, amountMinorUnits, method, paidAt,
                                                             referenceNote, allocations, paymentKey)));
 }

@@ -2,6 +2,9 @@
 
 #include "platform/supabase/json_bytes.h"
 #include "production/repositories/payment_repository.h"
+#include "production/repositories/repository_failure.h"
+
+#include <utility>
 
 class BackendError;
 class SupabaseClient;
@@ -32,6 +35,9 @@ public:
 
     // The sentence of a PaymentFailure for a back-end error.
     static QString messageFor(const BackendError& error);
+    // The same, and whether it refuses the payment because the charges it was split over changed
+    // meanwhile (paid or waived elsewhere).
+    static std::pair<QString, RepositoryFailure::Kind> refusalFor(const BackendError& error);
 
 private:
     SupabaseClient& m_client;

@@ -6,6 +6,7 @@
 #include "production/supabase/mappers/property_mapper.h"
 #include "production/supabase/repositories/archive_row.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/keyed_writes.h"
 #include "production/supabase/repositories/row_requests.h"
 
 namespace {
@@ -24,6 +25,8 @@ QString SupabasePropertyRepository::messageFor(const BackendError& error)
 {
     if (error.code() == QLatin1String("42501"))
         return QString::fromLatin1(RepositoryFailure::kPermissionMessage);
+    if (error.code() == QLatin1String("P0001") && error.message().contains(QLatin1String(kKeyUsedForOtherValues)))
+        return QString::fromLatin1(kKeyUsedMessage);
     return QString::fromLatin1(kFallbackMessage);
 }
 
@@ -43,13 +46,15 @@ QCoro::Task<std::optional<Property>> SupabasePropertyRepository::getProperty(QSt
 }
 
 QCoro::Task<Property> SupabasePropertyRepository::createProperty(QString name, PropertyType type,
-                                                                 std::optional<QString> location, QString workspaceId)
+                                                                 std::optional<QString> location, QString workspaceId,
+                                                                 std::optional<QString> requestKey)
 {
     Json values = Json::object();
     values["workspace_id"] = textValue(workspaceId);
     values.update(propertyToRow(name, type, location));
-    PostgrestQuery query = m_client.from(kTable).insert(std::move(values)).select(kSelection);
-    co_return co_await guarded<PropertyFailure>(&messageFor, mappedSingleRow(std::move(query), &propertyFromRow));
+    PostgrestQuery query =
+        m_client.from(kTable).insertOnce(withRowId(requestKeyOr(requestKey), values)).select(kSelection);
+    co_return co_await guardedWrite<PropertyFailure>(&messageFor, mappedSingleRow(std::move(query), &propertyFromRow));
 }
 
 QCoro::Task<Property> SupabasePropertyRepository::updateProperty(QString propertyId, QString name, PropertyType type,
@@ -59,10 +64,10 @@ QCoro::Task<Property> SupabasePropertyRepository::updateProperty(QString propert
                                .update(propertyToRow(name, type, location))
                                .select(kSelection)
                                .eq(QStringLiteral("id"), propertyId);
-    co_return co_await guarded<PropertyFailure>(&messageFor, mappedSingleRow(std::move(query), &propertyFromRow));
+    co_return co_await guardedWrite<PropertyFailure>(&messageFor, mappedSingleRow(std::move(query), &propertyFromRow));
 }
 
 QCoro::Task<void> SupabasePropertyRepository::archiveProperty(QString propertyId)
 {
-    co_await guarded<PropertyFailure>(&messageFor, archiveRow(m_client, kTable, std::move(propertyId)));
+    co_await guardedWrite<PropertyFailure>(&messageFor, archiveRow(m_client, kTable, std::move(propertyId)));
 }

@@ -14,7 +14,8 @@ public:
     QCoro::Task<QList<Property>> getProperties(QString workspaceId) override;
     QCoro::Task<std::optional<Property>> getProperty(QString propertyId) override;
     QCoro::Task<Property> createProperty(QString name, PropertyType type, std::optional<QString> location,
-                                         QString workspaceId) override;
+                                         QString workspaceId,
+                                         std::optional<QString> requestKey = std::nullopt) override;
     QCoro::Task<Property> updateProperty(QString propertyId, QString name, PropertyType type,
                                          std::optional<QString> location) override;
     QCoro::Task<void> archiveProperty(QString propertyId) override;
@@ -25,6 +26,8 @@ public:
     static constexpr const char* kSelection =
         "*, units(id, monthly_rent_minor_units, tenancies(agreed_rent_minor_units, state))";
     static constexpr const char* kFallbackMessage = "Something went wrong saving this property. Please try again.";
+    static constexpr const char* kKeyUsedMessage =
+        "This property was already saved with other details. Close the dialog and check the properties.";
 
 private:
     SupabaseClient& m_client;

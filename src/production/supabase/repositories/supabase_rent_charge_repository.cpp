@@ -7,6 +7,7 @@
 #include "production/supabase/mappers/row_reading.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/keyed_writes.h"
 #include "production/supabase/repositories/row_requests.h"
 
 namespace {
@@ -21,6 +22,9 @@ constexpr ErrorMessageRule kRules[] = {
     {"P0001", {"not a member of workspace"}, RepositoryFailure::kPermissionMessage},
     {"23503", {}, kTenancyNotFound},
     {"23514", {}, "Enter a valid amount and due date."},
+    {"P0001",
+     {kKeyUsedForOtherValues},
+     "This rent charge was already added with other details. Close the dialog and check the charges."},
 };
 constexpr const char* kFallback = "Something went wrong saving this rent charge. Please try again.";
 
@@ -68,11 +72,13 @@ SupabaseRentChargeRepository::getRentCharges(QString workspaceId, std::optional<
 }
 
 QCoro::Task<RentCharge> SupabaseRentChargeRepository::createRentCharge(QString workspaceId, QString tenancyId,
-                                                                       qint64 amountMinorUnits, QDate dueDate)
+                                                                       qint64 amountMinorUnits, QDate dueDate,
+                                                                       std::optional<QString> requestKey)
 {
-    co_return co_await guarded<RentChargeFailure>(
-        &messageFor,
-        callCreateRentCharge(m_client, rentChargeToRpcParams(amountMinorUnits, dueDate, tenancyId, workspaceId)));
+    Json parameters = rentChargeToRpcParams(amountMinorUnits, dueDate, tenancyId, workspaceId);
+    parameters["p_rent_charge_id"] = textValue(requestKeyOr(requestKey));
+    co_return co_await guardedWrite<RentChargeFailure>(&messageFor,
+                                                       callCreateRentCharge(m_client, std::move(parameters)));
 }
 
 QCoro::Task<QList<RentChargeGenerationResult>> SupabaseRentChargeRepository::generateDueCharges(QString workspaceId)

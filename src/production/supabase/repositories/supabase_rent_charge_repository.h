@@ -14,7 +14,7 @@ public:
     QCoro::Task<QList<RentCharge>> getRentCharges(QString workspaceId, std::optional<QString> tenancyId = std::nullopt,
                                                   RowsRead rowsRead = {}) override;
     QCoro::Task<RentCharge> createRentCharge(QString workspaceId, QString tenancyId, qint64 amountMinorUnits,
-                                             QDate dueDate) override;
+                                             QDate dueDate, std::optional<QString> requestKey = std::nullopt) override;
     QCoro::Task<QList<RentChargeGenerationResult>> generateDueCharges(QString workspaceId) override;
 
     // The sentence of a RentChargeFailure for a back-end error.

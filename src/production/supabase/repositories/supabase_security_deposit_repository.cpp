@@ -7,6 +7,7 @@
 #include "production/supabase/mappers/security_deposit_mapper.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/keyed_writes.h"
 #include "production/supabase/repositories/row_requests.h"
 
 namespace {
@@ -24,6 +25,12 @@ constexpr ErrorMessageRule kRules[] = {
      "This deposit still has a refundable balance — record a final deduction or refund before settling."},
     {"P0001", {"immutable"}, "That field can't be changed once set."},
     {"P0001", {"cannot change once settled"}, "A settled security deposit cannot be reopened."},
+    {"P0001",
+     {kKeyUsedForOtherValues, "different security_deposits row"},
+     "This security deposit was already set up with other details. Close the dialog and check the deposit."},
+    {"P0001",
+     {kKeyUsedForOtherValues, "different security_deposit_transactions row"},
+     "This transaction was already recorded with other details. Close the dialog and check the history."},
 };
 constexpr const char* kFallback = "Something went wrong saving this. Please try again.";
 
@@ -85,7 +92,8 @@ QCoro::Task<QList<SecurityDepositTransaction>> SupabaseSecurityDepositRepository
 
 QCoro::Task<SecurityDeposit> SupabaseSecurityDepositRepository::createDeposit(QString workspaceId, QString unitId,
                                                                               QString tenancyId,
-                                                                              qint64 agreedAmountMinorUnits)
+                                                                              qint64 agreedAmountMinorUnits,
+                                                                              std::optional<QString> requestKey)
 {
     Json row = Json::object();
     row["workspace_id"] = textValue(workspaceId);
@@ -93,14 +101,13 @@ QCoro::Task<SecurityDeposit> SupabaseSecurityDepositRepository::createDeposit(QS
     row["tenancy_id"] = textValue(tenancyId);
     row["agreed_amount_minor_units"] = agreedAmountMinorUnits;
     PostgrestQuery query = m_client.from(QStringLiteral("security_deposits"));
-    query.insert(std::move(row)).select();
-    co_return co_await guarded<SecurityDepositFailure>(&messageFor, writeDeposit(std::move(query)));
+    query.insertOnce(withRowId(requestKeyOr(requestKey), row)).select();
+    co_return co_await guardedWrite<SecurityDepositFailure>(&messageFor, writeDeposit(std::move(query)));
 }
 
-QCoro::Task<SecurityDepositTransaction>
-SupabaseSecurityDepositRepository::addTransaction(QString workspaceId, QString depositId,
-                                                  SecurityDepositTransactionType type, qint64 amountMinorUnits,
-                                                  QDate transactionDate, std::optional<QString> reason)
+QCoro::Task<SecurityDepositTransaction> SupabaseSecurityDepositRepository::addTransaction(
+    QString workspaceId, QString depositId, SecurityDepositTransactionType type, qint64 amountMinorUnits,
+    QDate transactionDate, std::optional<QString> reason, std::optional<QString> requestKey)
 {
     Json row = Json::object();
     row["workspace_id"] = textValue(workspaceId);
@@ -110,8 +117,8 @@ SupabaseSecurityDepositRepository::addTransaction(QString workspaceId, QString d
     row["transaction_date"] = textValue(dateOnly(transactionDate));
     row["reason"] = optionalTextValue(reason);
     PostgrestQuery query = m_client.from(QStringLiteral("security_deposit_transactions"));
-    query.insert(std::move(row)).select();
-    co_return co_await guarded<SecurityDepositFailure>(&messageFor, writeTransaction(std::move(query)));
+    query.insertOnce(withRowId(requestKeyOr(requestKey), row)).select();
+    co_return co_await guardedWrite<SecurityDepositFailure>(&messageFor, writeTransaction(std::move(query)));
 }
 
 QCoro::Task<SecurityDeposit> SupabaseSecurityDepositRepository::settle(QString depositId)
@@ -120,5 +127,5 @@ QCoro::Task<SecurityDeposit> SupabaseSecurityDepositRepository::settle(QString d
     row["state"] = "settled";
     PostgrestQuery query = m_client.from(QStringLiteral("security_deposits"));
     query.update(std::move(row)).eq(QStringLiteral("id"), depositId).select();
-    co_return co_await guarded<SecurityDepositFailure>(&messageFor, writeDeposit(std::move(query)));
+    co_return co_await guardedWrite<SecurityDepositFailure>(&messageFor, writeDeposit(std::move(query)));
 }

@@ -14,11 +14,12 @@ public:
     QCoro::Task<std::optional<SecurityDeposit>> getDeposit(QString workspaceId, QString tenancyId) override;
     QCoro::Task<QList<SecurityDepositTransaction>> getTransactions(QString depositId) override;
     QCoro::Task<SecurityDeposit> createDeposit(QString workspaceId, QString unitId, QString tenancyId,
-                                               qint64 agreedAmountMinorUnits) override;
+                                               qint64 agreedAmountMinorUnits,
+                                               std::optional<QString> requestKey = std::nullopt) override;
     QCoro::Task<SecurityDepositTransaction> addTransaction(QString workspaceId, QString depositId,
                                                            SecurityDepositTransactionType type, qint64 amountMinorUnits,
-                                                           QDate transactionDate,
-                                                           std::optional<QString> reason) override;
+                                                           QDate transactionDate, std::optional<QString> reason,
+                                                           std::optional<QString> requestKey = std::nullopt) override;
     QCoro::Task<SecurityDeposit> settle(QString depositId) override;
 
     // The sentence of a SecurityDepositFailure for a back-end error.

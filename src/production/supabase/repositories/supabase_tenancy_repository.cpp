@@ -7,6 +7,7 @@
 #include "production/supabase/mappers/tenancy_mapper.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/keyed_writes.h"
 #include "production/supabase/repositories/row_requests.h"
 
 namespace {
@@ -55,6 +56,8 @@ QString SupabaseTenancyRepository::messageFor(const BackendError& error)
             return QString::fromLatin1(kAlreadyEndedMessage);
         if (message.contains(QLatin1String("before this tenancy started")))
             return QString::fromLatin1(kEndBeforeStartMessage);
+        if (message.contains(QLatin1String(kKeyUsedForOtherValues)))
+            return QString::fromLatin1(kKeyUsedMessage);
         if (message.contains(QLatin1String("is after today")))
             return QString::fromLatin1(kEndAfterTodayMessage);
         if (message.contains(QLatin1String("holds money to settle")))
@@ -82,18 +85,19 @@ QCoro::Task<std::optional<Tenancy>> SupabaseTenancyRepository::getTenancy(QStrin
 
 QCoro::Task<Tenancy> SupabaseTenancyRepository::startTenancy(QString unitId, QString tenantId, QDate startDate,
                                                              qint64 agreedRentMinorUnits, std::optional<int> dueDay,
-                                                             QString workspaceId)
+                                                             QString workspaceId, std::optional<QString> requestKey)
 {
     Json values = Json::object();
     values["workspace_id"] = textValue(workspaceId);
     values.update(tenancyToStartRow(unitId, tenantId, startDate, agreedRentMinorUnits, dueDay));
-    PostgrestQuery query = m_client.from(kTable).insert(std::move(values)).select(kAllColumns);
-    co_return co_await guarded<TenancyFailure>(&messageFor, mappedSingleRow(std::move(query), &tenancyFromRow));
+    PostgrestQuery query =
+        m_client.from(kTable).insertOnce(withRowId(requestKeyOr(requestKey), values)).select(kAllColumns);
+    co_return co_await guardedWrite<TenancyFailure>(&messageFor, mappedSingleRow(std::move(query), &tenancyFromRow));
 }
 
 QCoro::Task<Tenancy> SupabaseTenancyRepository::endTenancy(QDate endDate, QString tenancyId)
 {
-    co_return co_await guarded<TenancyFailure>(
+    co_return co_await guardedWrite<TenancyFailure>(
         &messageFor, mappedSingleRow(updateOf(m_client, tenancyId, tenancyToEndRow(endDate)), &tenancyFromRow));
 }
 
@@ -101,7 +105,7 @@ QCoro::Task<Tenancy> SupabaseTenancyRepository::setPlannedMoveOutDate(std::optio
 {
     Json values = Json::object();
     values["planned_move_out_date"] = date ? textValue(dateOnly(*date)) : Json(nullptr);
-    co_return co_await guarded<TenancyFailure>(
+    co_return co_await guardedWrite<TenancyFailure>(
         &messageFor, mappedSingleRow(updateOf(m_client, tenancyId, std::move(values)), &tenancyFromRow));
 }
 

@@ -15,7 +15,8 @@ public:
                                              std::optional<QString> unitId = std::nullopt) override;
     QCoro::Task<std::optional<Tenancy>> getTenancy(QString tenancyId) override;
     QCoro::Task<Tenancy> startTenancy(QString unitId, QString tenantId, QDate startDate, qint64 agreedRentMinorUnits,
-                                      std::optional<int> dueDay, QString workspaceId) override;
+                                      std::optional<int> dueDay, QString workspaceId,
+                                      std::optional<QString> requestKey = std::nullopt) override;
     QCoro::Task<Tenancy> endTenancy(QDate endDate, QString tenancyId) override;
     QCoro::Task<MoneyToSettle> getMoneyToSettle(QString workspaceId, QString tenancyId, QDate endDate) override;
     QCoro::Task<Tenancy> setPlannedMoveOutDate(std::optional<QDate> date, QString tenancyId) override;
@@ -36,6 +37,8 @@ public:
     static constexpr const char* kMoneyToSettleMessage =
         "This tenancy holds money to settle — end it with its move-out settlement.";
     static constexpr const char* kFallbackMessage = "Something went wrong saving this tenancy. Please try again.";
+    static constexpr const char* kKeyUsedMessage =
+        "This tenancy was already started with other details. Close the dialog and check the unit.";
 
 private:
     SupabaseClient& m_client;

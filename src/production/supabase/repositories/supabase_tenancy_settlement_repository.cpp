@@ -7,6 +7,8 @@
 #include "production/supabase/mappers/settlement_mapper.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/keyed_writes.h"
+#include "production/supabase/repositories/row_requests.h"
 
 #include <string>
 
@@ -18,18 +20,32 @@ constexpr ErrorMessageRule kRules[] = {
     {"P0001", {"already been settled"}, "This tenancy has already been settled."},
     {"P0001", {"is in the future"}, SupabaseTenancySettlementRepository::kMoveOutInFutureMessage},
     {"P0001", {"before this tenancy"}, SupabaseTenancySettlementRepository::kMoveOutBeforeStartMessage},
-    {"P0001", {"exceeds available deposit balance"}, "That amount is more than this deposit's remaining balance."},
+    {"P0001",
+     {"exceeds available deposit balance"},
+     "That amount is more than this deposit's remaining balance.",
+     true},
     {"P0001", {"must not be negative"}, "Enter a valid deposit amount."},
     {"P0001",
      {"duplicate", "deposit allocation"},
      "That allocation was submitted twice — please reload and try again."},
-    {"P0001", {"no current-cycle rent liability"}, "There is no current-cycle rent charge to apply a deposit to."},
-    {"P0001", {"exceeds current-cycle rent"}, "That amount is more than the current cycle's remaining rent balance."},
+    {"P0001",
+     {"no current-cycle rent liability"},
+     "There is no current-cycle rent charge to apply a deposit to.",
+     true},
+    {"P0001",
+     {"exceeds current-cycle rent"},
+     "That amount is more than the current cycle's remaining rent balance.",
+     true},
     {"P0001",
      {"does not belong to this tenancy"},
-     "That charge could not be found for this tenancy. Please reload and try again."},
-    {"P0001", {"exceeds", "real outstanding"}, "That amount is more than this charge's remaining outstanding balance."},
-    {"P0001", {"via is_current_cycle"}, "Please reload and try again."},
+     "That charge could not be found for this tenancy. Please reload and try again.",
+     true},
+    {"P0001",
+     {"exceeds", "real outstanding"},
+     "That amount is more than this charge's remaining outstanding balance.",
+     true},
+    {"P0001", {"via is_current_cycle"}, "Please reload and try again.", true},
+    {"P0001", {kKeyUsedForOtherValues}, "This tenancy was already settled with other figures."},
     {"P0001", {"not found"}, "That could not be found. Please try again."},
 };
 constexpr const char* kFallback = "Something went wrong settling this tenancy. Please try again.";
@@ -68,9 +84,15 @@ QString SupabaseTenancySettlementRepository::messageFor(const BackendError& erro
     return chooseErrorMessage(error, kRules, kFallback);
 }
 
+std::pair<QString, RepositoryFailure::Kind> SupabaseTenancySettlementRepository::refusalFor(const BackendError& error)
+{
+    return chooseRefusal(error, kRules, kFallback);
+}
+
 Json SupabaseTenancySettlementRepository::settleParameters(const QString& workspaceId, const QString& tenancyId,
                                                            const QDate& moveOutDate,
-                                                           const QList<DepositAllocationLine>& depositAllocations)
+                                                           const QList<DepositAllocationLine>& depositAllocations,
+                                                           const std::optional<QString>& requestKey)
 {
     Json lines = Json::array();
     for (const DepositAllocationLine& allocation : depositAllocations) {
@@ -86,6 +108,8 @@ Json SupabaseTenancySettlementRepository::settleParameters(const QString& worksp
     parameters["p_move_out_date"] = textValue(dateOnly(moveOutDate));
     parameters["p_other_charges"] = Json::array();
     parameters["p_deposit_allocations"] = std::move(lines);
+    if (requestKey)
+        parameters["p_settlement_id"] = textValue(*requestKey);
     return parameters;
 }
 
@@ -101,10 +125,21 @@ SupabaseTenancySettlementRepository::previewSettlement(QString workspaceId, QStr
 
 QCoro::Task<TenancySettlement>
 SupabaseTenancySettlementRepository::settleMoveOut(QString workspaceId, QString tenancyId, QDate moveOutDate,
-                                                   QList<DepositAllocationLine> depositAllocations)
+                                                   QList<DepositAllocationLine> depositAllocations,
+                                                   std::optional<QString> requestKey)
 {
+    co_return co_await guardedWrite<TenancySettlementFailure>(
+        &refusalFor, callSettle(m_client, settleParameters(workspaceId, tenancyId, moveOutDate, depositAllocations,
+                                                           requestKeyOr(requestKey))));
+}
+
+QCoro::Task<std::optional<TenancySettlement>> SupabaseTenancySettlementRepository::getSettlement(QString workspaceId,
+                                                                                                 QString tenancyId)
+{
+    PostgrestQuery query = m_client.from(QStringLiteral("tenancy_settlements"));
+    query.select().eq(QStringLiteral("workspace_id"), workspaceId).eq(QStringLiteral("tenancy_id"), tenancyId);
     co_return co_await guarded<TenancySettlementFailure>(
-        &messageFor, callSettle(m_client, settleParameters(workspaceId, tenancyId, moveOutDate, depositAllocations)));
+        &messageFor, mappedOptionalRow(std::move(query), &tenancySettlementFromRow));
 }
 
 QCoro::Task<QList<SettlementStatementLine>> SupabaseTenancySettlementRepository::getStatementLines(QString workspaceId,

@@ -96,5 +96,5 @@ QCoro::Task<TenantCreditTransaction> SupabaseTenantCreditRepository::refundCredi
     parameters["p_reason"] = optionalTextValue(reason);
     if (refundKey)
         parameters["p_refund_id"] = textValue(*refundKey);
-    co_return co_await guarded<TenantCreditFailure>(&messageFor, callRefund(m_client, std::move(parameters)));
+    co_return co_await guardedWrite<TenantCreditFailure>(&messageFor, callRefund(m_client, std::move(parameters)));
 }

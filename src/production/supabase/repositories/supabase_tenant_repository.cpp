@@ -6,6 +6,7 @@
 #include "production/supabase/mappers/tenant_mapper.h"
 #include "production/supabase/repositories/archive_row.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/keyed_writes.h"
 #include "production/supabase/repositories/row_requests.h"
 
 namespace {
@@ -37,6 +38,8 @@ QString SupabaseTenantRepository::messageFor(const BackendError& error)
 {
     if (error.code() == QLatin1String("42501"))
         return QString::fromLatin1(RepositoryFailure::kPermissionMessage);
+    if (error.code() == QLatin1String("P0001") && error.message().contains(QLatin1String(kKeyUsedForOtherValues)))
+        return QString::fromLatin1(kKeyUsedMessage);
     return QString::fromLatin1(kFallbackMessage);
 }
 
@@ -56,13 +59,14 @@ QCoro::Task<std::optional<Tenant>> SupabaseTenantRepository::getTenant(QString t
 }
 
 QCoro::Task<Tenant> SupabaseTenantRepository::createTenant(QString fullName, std::optional<QString> phone,
-                                                           QString workspaceId)
+                                                           QString workspaceId, std::optional<QString> requestKey)
 {
     Json values = Json::object();
     values["workspace_id"] = textValue(workspaceId);
     values.update(tenantToRow(fullName, phone));
-    PostgrestQuery query = m_client.from(kTable).insert(std::move(values)).select(kSelection);
-    co_return co_await guarded<TenantFailure>(&messageFor, mappedSingleRow(std::move(query), &tenantFromRow));
+    PostgrestQuery query =
+        m_client.from(kTable).insertOnce(withRowId(requestKeyOr(requestKey), values)).select(kSelection);
+    co_return co_await guardedWrite<TenantFailure>(&messageFor, mappedSingleRow(std::move(query), &tenantFromRow));
 }
 
 QCoro::Task<Tenant> SupabaseTenantRepository::updateTenant(QString tenantId, QString fullName,
@@ -72,10 +76,10 @@ QCoro::Task<Tenant> SupabaseTenantRepository::updateTenant(QString tenantId, QSt
                                .update(tenantToRow(fullName, phone))
                                .select(kSelection)
                                .eq(QStringLiteral("id"), tenantId);
-    co_return co_await guarded<TenantFailure>(&messageFor, mappedSingleRow(std::move(query), &tenantFromRow));
+    co_return co_await guardedWrite<TenantFailure>(&messageFor, mappedSingleRow(std::move(query), &tenantFromRow));
 }
 
 QCoro::Task<void> SupabaseTenantRepository::archiveTenant(QString tenantId)
 {
-    co_await guarded<TenantFailure>(&messageFor, archiveWithoutActiveTenancy(m_client, std::move(tenantId)));
+    co_await guardedWrite<TenantFailure>(&messageFor, archiveWithoutActiveTenancy(m_client, std::move(tenantId)));
 }

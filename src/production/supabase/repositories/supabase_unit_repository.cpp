@@ -7,6 +7,7 @@
 #include "production/supabase/repositories/archive_row.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/keyed_writes.h"
 #include "production/supabase/repositories/row_requests.h"
 
 namespace {
@@ -36,6 +37,8 @@ QString SupabaseUnitRepository::messageFor(const BackendError& error)
         return QString::fromLatin1(kDuplicateLabelMessage);
     if (error.code() == QLatin1String(kAmountBoundRule.code) && error.message().contains(QLatin1String("_bound_chk")))
         return QString::fromUtf8(kAmountBoundRule.sentence);
+    if (error.code() == QLatin1String("P0001") && error.message().contains(QLatin1String(kKeyUsedForOtherValues)))
+        return QString::fromLatin1(kKeyUsedMessage);
     return QString::fromLatin1(kFallbackMessage);
 }
 
@@ -56,24 +59,25 @@ QCoro::Task<std::optional<RentalUnit>> SupabaseUnitRepository::getUnit(QString u
 }
 
 QCoro::Task<RentalUnit> SupabaseUnitRepository::createUnit(QString label, qint64 monthlyRent, QString propertyId,
-                                                           QString workspaceId)
+                                                           QString workspaceId, std::optional<QString> requestKey)
 {
     Json values = Json::object();
     values["workspace_id"] = textValue(workspaceId);
     values["property_id"] = textValue(propertyId);
     values.update(unitToRow(label, monthlyRent));
-    PostgrestQuery query = m_client.from(kTable).insert(std::move(values)).select(kSelection);
-    co_return co_await guarded<UnitFailure>(&messageFor, mappedSingleRow(std::move(query), &unitOfRow));
+    PostgrestQuery query =
+        m_client.from(kTable).insertOnce(withRowId(requestKeyOr(requestKey), values)).select(kSelection);
+    co_return co_await guardedWrite<UnitFailure>(&messageFor, mappedSingleRow(std::move(query), &unitOfRow));
 }
 
 QCoro::Task<RentalUnit> SupabaseUnitRepository::updateUnit(QString unitId, QString label, qint64 monthlyRent)
 {
     PostgrestQuery query =
         m_client.from(kTable).update(unitToRow(label, monthlyRent)).select(kSelection).eq(QStringLiteral("id"), unitId);
-    co_return co_await guarded<UnitFailure>(&messageFor, mappedSingleRow(std::move(query), &unitOfRow));
+    co_return co_await guardedWrite<UnitFailure>(&messageFor, mappedSingleRow(std::move(query), &unitOfRow));
 }
 
 QCoro::Task<void> SupabaseUnitRepository::archiveUnit(QString unitId)
 {
-    co_await guarded<UnitFailure>(&messageFor, archiveRow(m_client, kTable, std::move(unitId)));
+    co_await guardedWrite<UnitFailure>(&messageFor, archiveRow(m_client, kTable, std::move(unitId)));
 }

@@ -14,8 +14,8 @@ public:
     QCoro::Task<QList<RentalUnit>> getUnits(QString workspaceId,
                                             std::optional<QString> propertyId = std::nullopt) override;
     QCoro::Task<std::optional<RentalUnit>> getUnit(QString unitId) override;
-    QCoro::Task<RentalUnit> createUnit(QString label, qint64 monthlyRent, QString propertyId,
-                                       QString workspaceId) override;
+    QCoro::Task<RentalUnit> createUnit(QString label, qint64 monthlyRent, QString propertyId, QString workspaceId,
+                                       std::optional<QString> requestKey = std::nullopt) override;
     QCoro::Task<RentalUnit> updateUnit(QString unitId, QString label, qint64 monthlyRent) override;
     QCoro::Task<void> archiveUnit(QString unitId) override;
 
@@ -26,6 +26,8 @@ public:
     static constexpr const char* kSelection = "*, properties(name, type), tenancies(id, state, tenants(full_name))";
     static constexpr const char* kDuplicateLabelMessage = "This property already has a unit with that name.";
     static constexpr const char* kFallbackMessage = "Something went wrong saving this unit. Please try again.";
+    static constexpr const char* kKeyUsedMessage =
+        "This unit was already saved with other details. Close the dialog and check the units.";
 
 private:
     SupabaseClient& m_client;

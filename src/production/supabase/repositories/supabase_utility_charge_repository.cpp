@@ -7,6 +7,7 @@
 #include "production/supabase/mappers/utility_mapper.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/keyed_writes.h"
 #include "production/supabase/repositories/row_requests.h"
 
 namespace {
@@ -32,6 +33,9 @@ constexpr ErrorMessageRule kRules[] = {
     {"23514",
      {"utility_charges_total_matches_inputs_chk"},
      "Something went wrong calculating this bill. Please try again."},
+    {"P0001",
+     {kKeyUsedForOtherValues},
+     "This bill was already saved with other details. Close the dialog and check the bills."},
 };
 constexpr const char* kFallback = "Something went wrong saving this bill. Please try again.";
 
@@ -85,7 +89,7 @@ QCoro::Task<UtilityCharge> SupabaseUtilityChargeRepository::createCharge(
     QString workspaceId, QString unitId, std::optional<QString> tenancyId, UtilityType utilityType,
     UtilityBillingMode billingMode, QDate periodStart, QDate periodEnd, std::optional<qint64> previousReadingMilliUnits,
     std::optional<qint64> currentReadingMilliUnits, std::optional<qint64> rateMinorUnits,
-    std::optional<qint64> fixedChargeMinorUnits, qint64 totalAmountMinorUnits)
+    std::optional<qint64> fixedChargeMinorUnits, qint64 totalAmountMinorUnits, std::optional<QString> requestKey)
 {
     const UtilityBillValues bill{utilityType,
                                  billingMode,
@@ -96,8 +100,10 @@ QCoro::Task<UtilityCharge> SupabaseUtilityChargeRepository::createCharge(
                                  rateMinorUnits,
                                  fixedChargeMinorUnits,
                                  totalAmountMinorUnits};
-    co_return co_await guarded<UtilityChargeFailure>(
-        &messageFor, callCreateCharge(m_client, utilityChargeToRpcParams(bill, unitId, tenancyId, workspaceId)));
+    Json parameters = utilityChargeToRpcParams(bill, unitId, tenancyId, workspaceId);
+    parameters["p_utility_charge_id"] = textValue(requestKeyOr(requestKey));
+    co_return co_await guardedWrite<UtilityChargeFailure>(&messageFor,
+                                                          callCreateCharge(m_client, std::move(parameters)));
 }
 
 QCoro::Task<QList<UtilityChargeGenerationResult>>

@@ -18,8 +18,8 @@ public:
                                             QDate periodEnd, std::optional<qint64> previousReadingMilliUnits,
                                             std::optional<qint64> currentReadingMilliUnits,
                                             std::optional<qint64> rateMinorUnits,
-                                            std::optional<qint64> fixedChargeMinorUnits,
-                                            qint64 totalAmountMinorUnits) override;
+                                            std::optional<qint64> fixedChargeMinorUnits, qint64 totalAmountMinorUnits,
+                                            std::optional<QString> requestKey = std::nullopt) override;
     QCoro::Task<QList<UtilityChargeGenerationResult>> generateDueCharges(QString workspaceId) override;
 
     // The sentence of a UtilityChargeFailure for a back-end error.

@@ -6,6 +6,7 @@
 #include "production/supabase/mappers/utility_mapper.h"
 #include "production/supabase/repositories/error_message_rules.h"
 #include "production/supabase/repositories/guarded_call.h"
+#include "production/supabase/repositories/keyed_writes.h"
 #include "production/supabase/repositories/row_requests.h"
 
 namespace {
@@ -18,6 +19,9 @@ constexpr ErrorMessageRule kRules[] = {
      {"utility_configs_billing_mode_chk"},
      "Enter the fields this billing mode needs: a rate for metered, or a fixed charge for fixed."},
     {"23514", {"non_negative"}, "Rate and fixed charge cannot be negative."},
+    {"P0001",
+     {kKeyUsedForOtherValues},
+     "This configuration was already saved with other details. Close the dialog and check the utilities."},
 };
 constexpr const char* kFallback = "Something went wrong saving this configuration. Please try again.";
 
@@ -64,10 +68,12 @@ QCoro::Task<QList<UtilityConfig>> SupabaseUtilityConfigRepository::getConfigs(QS
                                                      fetchConfigs(m_client, std::move(workspaceId), std::move(unitId)));
 }
 
-QCoro::Task<UtilityConfig> SupabaseUtilityConfigRepository::createConfig(
-    QString workspaceId, QString unitId, UtilityType utilityType, UtilityBillingMode billingMode,
-    std::optional<QString> meterNumber, std::optional<qint64> defaultRateMinorUnits,
-    std::optional<qint64> defaultFixedChargeMinorUnits, std::optional<QDate> autoBillStartDate)
+QCoro::Task<UtilityConfig>
+SupabaseUtilityConfigRepository::createConfig(QString workspaceId, QString unitId, UtilityType utilityType,
+                                              UtilityBillingMode billingMode, std::optional<QString> meterNumber,
+                                              std::optional<qint64> defaultRateMinorUnits,
+                                              std::optional<qint64> defaultFixedChargeMinorUnits,
+                                              std::optional<QDate> autoBillStartDate, std::optional<QString> requestKey)
 {
     Json row = Json::object();
     row["workspace_id"] = textValue(workspaceId);
@@ -78,8 +84,8 @@ QCoro::Task<UtilityConfig> SupabaseUtilityConfigRepository::createConfig(
     for (const auto& [key, value] : values.items())
         row[key] = value;
     PostgrestQuery query = m_client.from(QStringLiteral("utility_configs"));
-    query.insert(std::move(row)).select();
-    co_return co_await guarded<UtilityConfigFailure>(&messageFor, writeConfig(std::move(query)));
+    query.insertOnce(withRowId(requestKeyOr(requestKey), row)).select();
+    co_return co_await guardedWrite<UtilityConfigFailure>(&messageFor, writeConfig(std::move(query)));
 }
 
 QCoro::Task<UtilityConfig> SupabaseUtilityConfigRepository::updateConfig(
@@ -93,5 +99,5 @@ QCoro::Task<UtilityConfig> SupabaseUtilityConfigRepository::updateConfig(
                                                       defaultFixedChargeMinorUnits, autoBillStartDate)))
         .eq(QStringLiteral("id"), configId)
         .select();
-    co_return co_await guarded<UtilityConfigFailure>(&messageFor, writeConfig(std::move(query)));
+    co_return co_await guardedWrite<UtilityConfigFailure>(&messageFor, writeConfig(std::move(query)));
 }

@@ -15,7 +15,8 @@ public:
                                             UtilityBillingMode billingMode, std::optional<QString> meterNumber,
                                             std::optional<qint64> defaultRateMinorUnits,
                                             std::optional<qint64> defaultFixedChargeMinorUnits,
-                                            std::optional<QDate> autoBillStartDate) override;
+                                            std::optional<QDate> autoBillStartDate,
+                                            std::optional<QString> requestKey = std::nullopt) override;
     QCoro::Task<UtilityConfig> updateConfig(QString configId, UtilityBillingMode billingMode,
                                             std::optional<QString> meterNumber,
                                             std::optional<qint64> defaultRateMinorUnits,

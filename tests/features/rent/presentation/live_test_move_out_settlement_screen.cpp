@@ -290,7 +290,9 @@ private Q_SLOTS:
         QVERIFY(!shownChild<QLabel>(screen, QStringLiteral("overAllocationWarning")));
         shownChild<AppButton>(screen, QStringLiteral("confirmSettlementButton"))->click();
         confirmInDialog();
-        const QString refusal = QStringLiteral("That amount is more than this charge's remaining outstanding balance.");
+        // The refusal says the figures were reloaded.
+        const QString refusal = QStringLiteral("That amount is more than this charge's remaining outstanding balance. "
+                                               "The figures have changed and were reloaded.");
         QTRY_COMPARE_WITH_TIMEOUT(screen->settleError(), std::optional<QString>(refusal), kTimeout);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isSubmitting(), kTimeout);
         // Reloaded: the recommended allocation again, the editor closed, the refusal still shown.

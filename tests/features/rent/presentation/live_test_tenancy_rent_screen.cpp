@@ -238,7 +238,7 @@ private Q_SLOTS:
         const QString paymentKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
         TenancyRentScreen::Openers openers;
         openers.recordPayment = [&](QWidget*, TenancyRentScreen::Openers::PaymentSubmit submit,
-                                    QList<OutstandingChargeItem> items) {
+                                    QList<OutstandingChargeItem> items, TenancyRentScreen::Openers::PaymentReload) {
             offered = items;
             RecordPaymentSubmission entry;
             entry.amountMinorUnits = 800000;

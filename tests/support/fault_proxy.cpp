@@ -1,11 +1,15 @@
-#include "support/holding_proxy.h"
+#include "support/fault_proxy.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
 
 namespace {
+
+// How much of a cut answer's body reaches the client.
+constexpr qsizetype kCutBodyBytes = 1;
 
 // The length of the first complete request in `bytes`, if one has arrived whole.
 std::optional<qsizetype> completeRequestLength(const QByteArray& bytes)
@@ -28,23 +32,30 @@ std::optional<qsizetype> completeRequestLength(const QByteArray& bytes)
 
 } // namespace
 
-struct HoldingProxy::Pair {
+struct FaultProxy::Pair {
     QPointer<QTcpSocket> client;
     QPointer<QTcpSocket> upstream;
     QByteArray incoming;
     QList<QByteArray> queued;
     bool blocked = false;
+    // The fault the answer now on its way meets, if any: the client sends its requests one after
+    // another on a connection, so the next answer is that of the last request forwarded.
+    std::optional<AnswerFault> answerFault;
+    QByteArray heldAnswer;
+    bool answerHeld = false;
+    bool lost = false;    // the answer was lost: nothing more of it goes to the client
+    QByteArray cutAnswer; // what has come of an answer to cut
 };
 
-HoldingProxy::HoldingProxy(const QUrl& upstream, QObject* parent)
+FaultProxy::FaultProxy(const QUrl& upstream, QObject* parent)
     : QObject(parent)
     , m_upstream(upstream)
 {
     m_server.listen(QHostAddress::LocalHost, 0);
-    connect(&m_server, &QTcpServer::newConnection, this, &HoldingProxy::accept);
+    connect(&m_server, &QTcpServer::newConnection, this, &FaultProxy::accept);
 }
 
-HoldingProxy::~HoldingProxy()
+FaultProxy::~FaultProxy()
 {
     for (const auto& pair : m_pairs) {
         for (QTcpSocket* socket : {pair->client.data(), pair->upstream.data()}) {
@@ -56,29 +67,38 @@ HoldingProxy::~HoldingProxy()
     }
 }
 
-QString HoldingProxy::url() const
+QString FaultProxy::url() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
 }
 
-void HoldingProxy::holdAfter(int count)
+void FaultProxy::holdAfter(int count)
 {
     m_passBeforeHold = count;
     m_holdMatch.clear();
 }
 
-void HoldingProxy::holdFirstMatching(const QByteArray& part)
+void FaultProxy::holdFirstMatching(const QByteArray& part)
 {
     m_passBeforeHold = -1;
     m_holdMatch = part;
 }
 
-bool HoldingProxy::isHolding() const
+void FaultProxy::faultAnswers(const QByteArray& part, int times, AnswerFault fault)
 {
-    return m_holding != nullptr;
+    m_faultMatch = part;
+    m_faultsLeft = times;
+    m_fault = fault;
 }
 
-void HoldingProxy::release()
+bool FaultProxy::isHolding() const
+{
+    if (m_holding)
+        return true;
+    return std::any_of(m_pairs.begin(), m_pairs.end(), [](const std::unique_ptr<Pair>& p) { return p->answerHeld; });
+}
+
+void FaultProxy::release()
 {
     m_passBeforeHold = -1;
     m_holdMatch.clear();
@@ -86,9 +106,17 @@ void HoldingProxy::release()
         held->blocked = false;
         forwardQueued(*held);
     }
+    for (const auto& pair : m_pairs) {
+        if (!pair->answerHeld)
+            continue;
+        pair->answerHeld = false;
+        pair->answerFault.reset();
+        if (pair->client)
+            pair->client->write(std::exchange(pair->heldAnswer, {}));
+    }
 }
 
-void HoldingProxy::accept()
+void FaultProxy::accept()
 {
     while (QTcpSocket* client = m_server.nextPendingConnection()) {
         auto pair = std::make_unique<Pair>();
@@ -98,12 +126,9 @@ void HoldingProxy::accept()
         connect(client, &QTcpSocket::readyRead, this, [this, raw] { fromClient(*raw); });
         connect(client, &QTcpSocket::disconnected, this, [this, raw] { drop(raw); });
         connect(raw->upstream, &QTcpSocket::connected, this, [this, raw] { forwardQueued(*raw); });
-        connect(raw->upstream, &QTcpSocket::readyRead, this, [raw] {
-            if (raw->client)
-                raw->client->write(raw->upstream->readAll());
-        });
+        connect(raw->upstream, &QTcpSocket::readyRead, this, [this, raw] { fromUpstream(*raw); });
         connect(raw->upstream, &QTcpSocket::disconnected, this, [raw] {
-            if (raw->client)
+            if (raw->client && !raw->answerHeld)
                 raw->client->disconnectFromHost();
         });
         raw->upstream->connectToHost(m_upstream.host(), static_cast<quint16>(m_upstream.port()));
@@ -111,7 +136,7 @@ void HoldingProxy::accept()
     }
 }
 
-void HoldingProxy::fromClient(Pair& pair)
+void FaultProxy::fromClient(Pair& pair)
 {
     pair.incoming += pair.client->readAll();
     while (const std::optional<qsizetype> length = completeRequestLength(pair.incoming)) {
@@ -120,6 +145,10 @@ void HoldingProxy::fromClient(Pair& pair)
         pair.incoming.remove(0, *length);
         const QByteArray requestLine = request.left(request.indexOf("\r\n"));
         m_requestLines.append(requestLine);
+        if (m_faultsLeft > 0 && requestLine.contains(m_faultMatch)) {
+            --m_faultsLeft;
+            pair.answerFault = m_fault;
+        }
         const bool matches = !m_holdMatch.isEmpty() && requestLine.contains(m_holdMatch);
         if (!m_holding && (m_passBeforeHold == 0 || matches)) {
             // Held: it and whatever this connection sends after it wait for release().
@@ -134,7 +163,58 @@ void HoldingProxy::fromClient(Pair& pair)
     forwardQueued(pair);
 }
 
-void HoldingProxy::forwardQueued(Pair& pair)
+void FaultProxy::fromUpstream(Pair& pair)
+{
+    QByteArray bytes = pair.upstream->readAll();
+    if (pair.lost)
+        return;
+    if (!pair.answerFault) {
+        if (pair.client)
+            pair.client->write(bytes);
+        return;
+    }
+    // The back end answers once it has done the work (a write is committed before its answer is
+    // sent), so its first bytes are where the answer can be lost with the work done.
+    switch (*pair.answerFault) {
+    case AnswerFault::hold:
+        if (!pair.answerHeld)
+            ++m_faulted;
+        pair.answerHeld = true;
+        pair.heldAnswer += bytes;
+        return;
+    case AnswerFault::cut: {
+        // The head whole and the first bytes of the body: the answer has begun, so the client
+        // library does not send the request again.
+        pair.cutAnswer += bytes;
+        const qsizetype headEnd = pair.cutAnswer.indexOf("\r\n\r\n");
+        if (headEnd < 0 || pair.cutAnswer.size() < headEnd + 4 + kCutBodyBytes)
+            return; // more of it is on its way
+        if (pair.client) {
+            pair.client->write(pair.cutAnswer.left(headEnd + 4 + kCutBodyBytes));
+            pair.client->flush();
+        }
+        break;
+    }
+    case AnswerFault::drop:
+        break;
+    }
+    ++m_faulted;
+    pair.answerFault.reset();
+    pair.lost = true;
+    // Both ends go: the client sees its connection break with the answer lost.
+    Pair* raw = &pair;
+    QTimer::singleShot(0, this, [this, raw] {
+        const auto found = std::find_if(m_pairs.begin(), m_pairs.end(),
+                                        [raw](const std::unique_ptr<Pair>& p) { return p.get() == raw; });
+        if (found == m_pairs.end())
+            return;
+        if (raw->client)
+            raw->client->abort();
+        drop(raw);
+    });
+}
+
+void FaultProxy::forwardQueued(Pair& pair)
 {
     if (!pair.upstream || pair.upstream->state() != QAbstractSocket::ConnectedState)
         return;
@@ -144,7 +224,7 @@ void HoldingProxy::forwardQueued(Pair& pair)
         pair.upstream->write(pair.queued.takeFirst());
 }
 
-void HoldingProxy::drop(Pair* pair)
+void FaultProxy::drop(Pair* pair)
 {
     if (m_holding == pair)
         m_holding = nullptr;

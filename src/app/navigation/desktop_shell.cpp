@@ -5,6 +5,7 @@
 #include "app/navigation/destination_content.h"
 #include "app/navigation/shell_navigation_intent.h"
 #include "app/theme/app_colors.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/page.h"
@@ -106,6 +107,7 @@ ScopedTask<> DesktopShell::loadCurrentMember()
         m_member = member;
         m_sidebar->setMember(member);
     } catch (...) {
+        logCaught("Reading the signed-in member");
         // The seed stays; nothing is said.
     }
 }

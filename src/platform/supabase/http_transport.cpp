@@ -1,7 +1,9 @@
 #include "platform/supabase/http_transport.h"
 
+#include "platform/diagnostics/log_categories.h"
 #include "platform/supabase/connection_error.h"
 
+#include <QMetaEnum>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -125,6 +127,24 @@ void HttpTransport::abortAll()
     }
 }
 
+namespace {
+
+// What the log keeps of an answer that failed: the method, the path without its query (which may
+// hold a searched name) and the status or the network's error.
+void logFailedAnswer(const HttpRequest& request, const QNetworkReply& reply)
+{
+    const QString path = request.url.path();
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply.error() != QNetworkReply::NoError && !(status.isValid() && status.toInt() >= 400)) {
+        qCWarning(ulmoraBackend, "%s %s: no answer (%s)", request.method.constData(), qUtf8Printable(path),
+                  QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply.error()));
+    } else if (status.isValid() && status.toInt() >= 400) {
+        qCInfo(ulmoraBackend, "%s %s: answered %d", request.method.constData(), qUtf8Printable(path), status.toInt());
+    }
+}
+
+} // namespace
+
 QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
 {
     QNetworkRequest networkRequest(request.url);
@@ -145,6 +165,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
     ++requestsUnanswered;
     QObject::connect(pending, &QNetworkReply::finished, pending, [] { --requestsUnanswered; });
     co_await pending;
+    logFailedAnswer(request, *reply);
 
     // A connection that broke off after the status line arrived still lost the answer.
     if (isConnectionKind(reply->error()))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/diagnostics/caught_failure.h"
+
 #include <QString>
 
 #include <exception>
@@ -28,12 +30,16 @@ QString firstFailureMessage(const std::exception_ptr& error, const QString& fall
 //     } catch (...) {
 //         failure = failureMessageOr<RentChargeFailure, PaymentFailure>(std::current_exception(), generic);
 //     }
+// The failure goes to the log with the sentence shown for it.
 template <class... Failures>
 QString failureMessageOr(const std::exception_ptr& error, const QString& fallback)
 {
+    QString shown;
     if constexpr (sizeof...(Failures) == 0) {
-        return fallback;
+        shown = fallback;
     } else {
-        return failure_message_detail::firstFailureMessage<Failures...>(error, fallback);
+        shown = failure_message_detail::firstFailureMessage<Failures...>(error, fallback);
     }
+    logShownFailure(shown, error);
+    return shown;
 }

@@ -1,8 +1,10 @@
 #include "platform/ui/scoped_task.h"
 
+#include "platform/diagnostics/caught_failure.h"
+#include "platform/diagnostics/log_categories.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QtDebug>
 
 #include <algorithm>
 
@@ -125,10 +127,8 @@ void reportUnawaitedError(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const WorkEnded&) {
         // the work it awaited ended with its own scope: nothing to report
-    } catch (const std::exception& e) {
-        qWarning("Work that nobody awaited ended with an error: %s", e.what());
     } catch (...) {
-        qWarning("Work that nobody awaited ended with an error.");
+        logCaught("Work that nobody awaited ended with an error", error);
     }
 }
 

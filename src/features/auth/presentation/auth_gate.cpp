@@ -5,6 +5,7 @@
 #include "features/auth/presentation/gate_pages.h"
 #include "features/auth/presentation/sign_out_request.h"
 #include "features/auth/presentation/signed_out_flow.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/navigator.h"
 #include "production/repositories/state_error.h"
 #include "production/repositories/workspace_repository.h"
@@ -61,6 +62,7 @@ ScopedTask<> AuthGate::bootstrap()
         setPhase(Phase::configError);
         co_return;
     } catch (...) {
+        logCaught("Starting the back-end client");
         setPhase(Phase::configError);
         co_return;
     }
@@ -131,6 +133,7 @@ ScopedTask<> AuthGate::checkWorkspace()
         const std::optional<Workspace> workspace = co_await workspaces->getCurrentWorkspaceOrNull();
         next = workspace ? Phase::ready : Phase::needsWorkspace;
     } catch (...) {
+        logCaught("Checking the workspace");
         // The error itself is not shown; the page offers Retry and Sign out.
         next = Phase::workspaceCheckError;
     }

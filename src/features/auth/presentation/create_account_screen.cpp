@@ -1,6 +1,7 @@
 #include "features/auth/presentation/create_account_screen.h"
 
 #include "features/auth/presentation/auth_field_rules.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "production/repositories/auth_failure.h"
 #include "production/repositories/auth_repository.h"
 
@@ -50,6 +51,7 @@ ScopedTask<> CreateAccountScreen::submit()
     } catch (const AuthFailure& failure) {
         setServerError(failure.message());
     } catch (...) {
+        logCaught("Creating an account");
         // Not a failure of the service: nothing to tell beyond leaving the busy state.
     }
     setBusy(false);

@@ -1,6 +1,7 @@
 #include "features/auth/presentation/create_workspace_screen.h"
 
 #include "features/auth/presentation/sign_out_request.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "production/repositories/workspace_repository.h"
 
 CreateWorkspaceScreen::CreateWorkspaceScreen(WorkspaceRepository& workspaces, AuthRepository& auth,
@@ -46,6 +47,7 @@ ScopedTask<> CreateWorkspaceScreen::submit()
         }
         co_return;
     } catch (...) {
+        logCaught("Creating the workspace");
         // Whatever went wrong, the back end's own words are not shown.
         setServerError(QString::fromUtf8(kCreateFailedMessage));
     }

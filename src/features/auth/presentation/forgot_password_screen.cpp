@@ -1,6 +1,7 @@
 #include "features/auth/presentation/forgot_password_screen.h"
 
 #include "features/auth/presentation/auth_field_rules.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "production/repositories/auth_failure.h"
 #include "production/repositories/auth_repository.h"
 
@@ -45,6 +46,7 @@ ScopedTask<> ForgotPasswordScreen::submit()
     } catch (const AuthFailure& failure) {
         setServerError(failure.message());
     } catch (...) {
+        logCaught("Asking for a password reset");
         // Not a failure of the service: nothing to tell beyond leaving the busy state.
     }
     setBusy(false);

@@ -1,6 +1,7 @@
 #include "features/auth/presentation/reset_password_screen.h"
 
 #include "features/auth/presentation/auth_field_rules.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "production/repositories/auth_failure.h"
 #include "production/repositories/auth_repository.h"
 
@@ -66,6 +67,7 @@ ScopedTask<> ResetPasswordScreen::submit()
     } catch (const AuthFailure& failure) {
         setServerError(failure.message());
     } catch (...) {
+        logCaught("Resetting the password");
         // Not a failure of the service: nothing to tell beyond leaving the busy state.
     }
     setBusy(false);

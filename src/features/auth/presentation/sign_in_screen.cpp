@@ -2,6 +2,7 @@
 
 #include "features/auth/presentation/auth_field_rules.h"
 #include "features/auth/presentation/auth_link_button.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "production/repositories/auth_failure.h"
 #include "production/repositories/auth_repository.h"
 
@@ -51,6 +52,7 @@ ScopedTask<> SignInScreen::submit()
     } catch (const AuthFailure& failure) {
         setServerError(failure.message());
     } catch (...) {
+        logCaught("Signing in");
         // Not a failure of the service: nothing to tell beyond leaving the busy state.
     }
     setBusy(false);

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/sign_out_request.h"
 
+#include "platform/diagnostics/caught_failure.h"
 #include "production/repositories/auth_repository.h"
 
 namespace {
@@ -9,6 +10,7 @@ QCoro::Task<void> signOutQuietly(AuthRepository& auth)
     try {
         co_await auth.signOut();
     } catch (...) {
+        logCaught("Signing out");
         // Deliberately not shown.
     }
 }

@@ -15,6 +15,7 @@
 #include "features/dashboard/presentation/recent_payments_section.h"
 #include "features/dashboard/presentation/unit_status_card.h"
 #include "features/utilities/presentation/meter_reading_queue_screen.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/navigator.h"
 #include "production/rent_accounting/rent_accounting_loader.h"
 
@@ -138,6 +139,7 @@ ScopedTask<> DashboardScreen::load()
         showStatus();
         co_return;
     } catch (...) {
+        logCaught("Loading the dashboard");
         // Whatever failed, the failure's own words are not shown here.
     }
     if (!m_load.isLatest(read)) {

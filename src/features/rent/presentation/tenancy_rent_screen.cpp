@@ -8,6 +8,7 @@
 #include "features/rent/presentation/tenancy_ledger.h"
 #include "features/rent/presentation/tenancy_ledger_repositories.h"
 #include "features/rent/sharing/receipt_share.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/failure_message.h"
 #include "production/repositories/late_fee_failure.h"
@@ -249,6 +250,7 @@ ScopedTask<> TenancyRentScreen::loadOnePaymentDetails(Payment payment,
     try {
         details = co_await repositories->detailsLoader.load(payment);
     } catch (...) {
+        logCaught("Reading a payment's details");
         // A payment without details (no receipt, a failed read) keeps its compact row.
         co_return;
     }

@@ -14,6 +14,7 @@
 #include "features/reports/generation/report_document.h"
 #include "features/reports/presentation/widgets/export_format_picker.h"
 #include "platform/clock/clock.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/event_loop_turn.h"
 
@@ -302,6 +303,7 @@ ScopedTask<> ReportDetailScreen::load()
         refreshContent();
         m_view->showContent();
     } catch (...) {
+        logCaught("Loading the report's filters");
         m_load.setFailed(kLoadFailed);
         m_view->showError(m_load.errorText());
     }
@@ -369,6 +371,7 @@ ScopedTask<> ReportDetailScreen::generate()
     } catch (const ReportDataFailure& dataFailure) {
         failure = dataFailure.message();
     } catch (...) {
+        logCaught("Generating a report");
         failure = kGenerateFailed;
     }
     if (failure) {

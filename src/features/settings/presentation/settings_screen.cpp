@@ -7,6 +7,7 @@
 #include "core/widgets/page_header.h"
 #include "features/backup/presentation/backup_data_screen.h"
 #include "features/reports/export/report_exporter.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
@@ -109,6 +110,7 @@ ScopedTask<> SettingsScreen::signOut()
     try {
         co_await auth->signOut();
     } catch (...) {
+        logCaught("Signing out");
         // Not shown: a sign-out that failed leaves the user signed in here.
     }
     m_signingOut = false;

@@ -870,14 +870,18 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(properties->status(), PropertiesScreen::LoadStatus::loaded, kTimeout);
         PropertyCard* card = properties->grid()->findChild<PropertyCard*>();
         QVERIFY(card);
+        // The property's month counts both tenancies, as the dashboard does: the first stays counted
+        // after it moved out this month.
+        const RentPosition first = rentPositionOf(m_firstRent, m_today);
         const RentPosition second = rentPositionOf(m_secondRent, m_today);
+        const qint64 expected = first.dueThisMonth + second.dueThisMonth;
+        const qint64 collected = first.collectedThisMonth + second.collectedThisMonth;
         QCOMPARE(shownText(card, QStringLiteral("unitsValue")), QStringLiteral("2"));
         QCOMPARE(shownText(card, QStringLiteral("occupiedValue")), QStringLiteral("1"));
         QCOMPARE(shownText(card, QStringLiteral("vacantValue")), QStringLiteral("1"));
-        QCOMPARE(shownText(card, QStringLiteral("expectedValue")), truncatedRupees(second.dueThisMonth));
-        QCOMPARE(shownText(card, QStringLiteral("collectedValue")), truncatedRupees(second.collectedThisMonth));
-        QCOMPARE(shownText(card, QStringLiteral("outstandingValue")),
-                 truncatedRupees(second.dueThisMonth - second.collectedThisMonth));
+        QCOMPARE(shownText(card, QStringLiteral("expectedValue")), truncatedRupees(expected));
+        QCOMPARE(shownText(card, QStringLiteral("collectedValue")), truncatedRupees(collected));
+        QCOMPARE(shownText(card, QStringLiteral("outstandingValue")), truncatedRupees(expected - collected));
 
         // The first unit is free again; its deposit was settled by the move-out.
         card->viewUnitsButton()->click();

@@ -1,5 +1,7 @@
 #include "platform/supabase/supabase_auth.h"
 
+#include "platform/diagnostics/caught_failure.h"
+#include "platform/diagnostics/log_categories.h"
 #include "platform/supabase/auth_error.h"
 #include "platform/supabase/connection_error.h"
 #include "platform/supabase/session_store.h"
@@ -116,8 +118,10 @@ QCoro::Task<void> SupabaseAuth::restoreSession()
             m_session = co_await refreshed(refreshToken);
         } catch (const AuthError& error) {
             refused = isRefusal(error);
+            logCaught("Refreshing the stored session at start");
         } catch (const std::exception&) {
             // No connection or a passing fault: keep the session; the next request refreshes it.
+            logCaught("Refreshing the stored session at start");
         }
         if (refused) {
             m_session.reset();
@@ -266,6 +270,9 @@ QCoro::Task<void> SupabaseAuth::refreshShared()
     } catch (...) {
         outcome->error = std::current_exception();
     }
+    if (outcome->error)
+        qCWarning(ulmoraBackend, "The session's refresh failed%s: %s", refused ? ", refused for good" : "",
+                  qUtf8Printable(describeFailure(outcome->error)));
     if (refused && generation == m_sessionGeneration)
         co_await drop();
     m_refresh.reset();

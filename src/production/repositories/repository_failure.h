@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/diagnostics/caught_failure.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,7 +16,7 @@
 //   * outcomeUnknown: the request left but its answer was lost, so the write may have been done;
 //     sent again with its key it is done once, and the page it was made from shows it after a
 //     reload.
-class RepositoryFailure : public std::exception {
+class RepositoryFailure : public std::exception, public TracedFailure {
 public:
     enum class Kind { refused, figuresChanged, outcomeUnknown };
 
@@ -27,7 +29,7 @@ public:
     }
 
     const QString& message() const { return m_message; }
-    const QString& cause() const { return m_cause; }
+    QString cause() const override { return m_cause; }
     Kind kind() const { return m_kind; }
     bool outcomeUnknown() const { return m_kind == Kind::outcomeUnknown; }
     bool figuresChanged() const { return m_kind == Kind::figuresChanged; }

@@ -49,6 +49,7 @@ ScopedTask<> CreateAccountScreen::submit()
             setInfoText(QString::fromUtf8(kConfirmationHint));
         }
     } catch (const AuthFailure& failure) {
+        logCaught("Creating an account");
         setServerError(failure.message());
     } catch (...) {
         logCaught("Creating an account");

@@ -44,6 +44,7 @@ ScopedTask<> ForgotPasswordScreen::submit()
         }
         co_return;
     } catch (const AuthFailure& failure) {
+        logCaught("Asking for a password reset");
         setServerError(failure.message());
     } catch (...) {
         logCaught("Asking for a password reset");

@@ -65,6 +65,7 @@ ScopedTask<> ResetPasswordScreen::submit()
         }
         co_return;
     } catch (const AuthFailure& failure) {
+        logCaught("Resetting the password");
         setServerError(failure.message());
     } catch (...) {
         logCaught("Resetting the password");

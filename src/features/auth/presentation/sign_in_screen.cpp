@@ -50,6 +50,7 @@ ScopedTask<> SignInScreen::submit()
     try {
         co_await m_auth.signInWithEmail(email, password);
     } catch (const AuthFailure& failure) {
+        logCaught("Signing in");
         setServerError(failure.message());
     } catch (...) {
         logCaught("Signing in");

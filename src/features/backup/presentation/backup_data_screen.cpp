@@ -9,6 +9,7 @@
 #include "core/widgets/error_state_card.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/spinner.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/files/file_dialogs.h"
 #include "platform/ui/app_bar.h"
 #include "production/repositories/backup_failure.h"
@@ -242,6 +243,7 @@ ScopedTask<> BackupDataScreen::load()
         m_workspaceName = workspace.name;
         m_load.setLoaded();
     } catch (...) {
+        logCaught("Loading the backup page");
         if (!m_load.isLatest(read))
             co_return;
         m_load.setFailed(QString::fromUtf8(kLoadFailedMessage));
@@ -314,9 +316,11 @@ ScopedTask<> BackupDataScreen::downloadFullBackup()
             m_manifest = std::move(package->manifest);
         }
     } catch (const BackupFailure& failure) {
+        logCaught("Making the backup");
         m_generateState = GenerateState::failure;
         m_generateMessage = failure.message();
     } catch (...) {
+        logCaught("Making the backup");
         m_generateState = GenerateState::failure;
         m_generateMessage = QString::fromUtf8(kGenerateFailedMessage);
     }
@@ -351,6 +355,7 @@ ScopedTask<> BackupDataScreen::validateExistingFile()
             }
         }
     } catch (...) {
+        logCaught("Reading a backup to check it");
         m_validateState = ValidateState::failure;
         m_validateMessage = QString::fromUtf8(kReadFailedMessage);
     }

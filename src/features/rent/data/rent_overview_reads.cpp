@@ -1,6 +1,7 @@
 #include "features/rent/data/rent_overview_reads.h"
 
 #include "core/utils/settled_task.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "production/repositories/late_fee_repository.h"
 #include "production/repositories/payment_allocation_repository.h"
 #include "production/repositories/payment_repository.h"
@@ -22,6 +23,7 @@ QCoro::Task<std::optional<QList<Result>>> unlessFailed(QCoro::Task<QList<Result>
     try {
         co_return co_await std::move(call);
     } catch (...) {
+        logCaught("Reading the rent overview");
         co_return std::nullopt;
     }
 }

@@ -12,6 +12,7 @@
 #include "features/rent/domain/portfolio_lookups.h"
 #include "features/rent/presentation/close_out_list.h"
 #include "features/rent/presentation/move_out_charge_lines.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "production/repositories/write_outcome_watch.h"
 
@@ -155,6 +156,7 @@ ScopedTask<> ClosedTenanciesWithBalanceScreen::load()
         render();
         co_return;
     } catch (...) {
+        logCaught("Loading the closed tenancies with balance");
         // Whatever failed, the page has one sentence for it.
     }
     if (!m_load.isLatest(read))

@@ -1,5 +1,6 @@
 #include "features/rent/presentation/move_out_settlement_screen.h"
 
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/confirm_dialog.h"
 #include "platform/ui/navigator.h"
 #include "production/repositories/request_key.h"
@@ -77,6 +78,7 @@ ScopedTask<> MoveOutSettlementScreen::confirm()
         render();
         co_return;
     } catch (const TenancySettlementFailure& failure) {
+        logCaught("Settling a move-out");
         // A lost answer reloads into the booked settlement, when it was booked; figures that
         // changed meanwhile are shown as they are now.
         m_settleError = failure.figuresChanged()
@@ -84,6 +86,7 @@ ScopedTask<> MoveOutSettlementScreen::confirm()
                             : failure.message();
         reload = true;
     } catch (...) {
+        logCaught("Settling a move-out");
         m_settleError = QString::fromUtf8(kSettleFailedMessage);
     }
     if (reload)

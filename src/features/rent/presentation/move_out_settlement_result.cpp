@@ -15,6 +15,7 @@
 #include "features/reports/generation/pdf_report_generator.h"
 #include "features/reports/generation/report_document.h"
 #include "platform/clock/clock.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "production/repositories/tenancy_settlement_failure.h"
 
 #include <QHBoxLayout>
@@ -149,8 +150,10 @@ ScopedTask<> MoveOutSettlementScreen::downloadStatement(TenancySettlement settle
         // Saved or cancelled, the page shows nothing more.
         co_await exportReport(std::move(request));
     } catch (const TenancySettlementFailure& error) {
+        logCaught("Writing the settlement statement");
         failure = error.message();
     } catch (...) {
+        logCaught("Writing the settlement statement");
         failure = QString::fromUtf8(kStatementFailedMessage);
     }
     m_downloadError = failure;

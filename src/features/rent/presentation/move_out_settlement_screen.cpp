@@ -3,6 +3,7 @@
 #include "core/widgets/load_state_view.h"
 #include "features/rent/presentation/add_other_charge_dialog.h"
 #include "platform/clock/clock.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "production/repositories/request_key.h"
 #include "production/repositories/tenancy_settlement_failure.h"
@@ -158,8 +159,10 @@ ScopedTask<> MoveOutSettlementScreen::load()
         render();
         co_return;
     } catch (const TenancySettlementFailure& error) {
+        logCaught("Loading the move-out settlement");
         failure = error.message();
     } catch (...) {
+        logCaught("Loading the move-out settlement");
         failure = QString::fromUtf8(kLoadFailedMessage);
     }
     if (!current())

@@ -10,6 +10,7 @@
 #include "features/rent/domain/receipt_formatting.h"
 #include "features/rent/generation/receipt_pdf_generator.h"
 #include "features/reports/generation/report_document.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/app_bar.h"
 #include "production/meter_reading.h"
 #include "production/supabase/repositories/supabase_late_fee_repository.h"
@@ -323,6 +324,7 @@ ScopedTask<> PaymentDetailsScreen::load()
     } catch (const NoReceiptForPaymentException& noReceipt) {
         failure = QString::fromUtf8(noReceipt.what());
     } catch (...) {
+        logCaught("Loading a payment's details");
         failure = QString::fromUtf8(kLoadFailedMessage);
     }
     if (!m_load.isLatest(read))
@@ -436,6 +438,7 @@ ScopedTask<> PaymentDetailsScreen::downloadPdf()
         if (result.outcome == ReceiptDownloadOutcome::saved)
             notice = QString::fromUtf8(kSavedMessage);
     } catch (...) {
+        logCaught("Writing a receipt");
         notice = QString::fromUtf8(kDownloadFailedMessage);
     }
     m_downloading = false;

@@ -8,6 +8,7 @@
 #include "features/rent/presentation/tenancy_ledger.h"
 #include "features/rent/presentation/tenancy_ledger_repositories.h"
 #include "platform/clock/clock.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/navigator.h"
 #include "production/repositories/late_fee_failure.h"
 #include "production/repositories/request_key.h"
@@ -143,9 +144,11 @@ ScopedTask<> TenancyRentScreen::waiveLateFee(LateFeeCharge fee)
         co_await repos->lateFees.waiveCharge(workspaceId, fee.id, LateFeeAdjustmentReason::waived, reason,
                                              newRequestKey());
     } catch (const LateFeeFailure& error) {
+        logCaught("Acting on a tenancy's rent");
         failure = error.message();
         mayHaveWaived = error.outcomeUnknown();
     } catch (...) {
+        logCaught("Acting on a tenancy's rent");
         failure = QString::fromUtf8(kGenericActionError);
     }
     if (!failure.isEmpty())
@@ -240,6 +243,7 @@ ScopedTask<> TenancyRentScreen::sendDue()
                     showSnackBar(QStringLiteral("Due message copied to clipboard."));
             }
         } catch (...) {
+            logCaught("Sending a due reminder");
             // A failing share or clipboard ends the sending without a notice.
         }
     } else {
@@ -267,8 +271,10 @@ ScopedTask<> TenancyRentScreen::planMoveOut()
         co_await repos->tenancies.setPlannedMoveOutDate(save ? std::optional<QDate>(choice->date.date()) : std::nullopt,
                                                         tenancyId);
     } catch (const TenancyFailure& error) {
+        logCaught("Acting on a tenancy's rent");
         notice = error.message();
     } catch (...) {
+        logCaught("Acting on a tenancy's rent");
         notice = QString::fromUtf8(kGenericActionError);
     }
     showSnackBar(notice);

@@ -10,6 +10,7 @@
 #include "features/rent/presentation/close_out_list.h"
 #include "features/rent/presentation/tenant_credit_card.h"
 #include "features/rent/presentation/tenant_credit_detail_screen.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/pushed_page_frame.h"
 
@@ -77,6 +78,7 @@ ScopedTask<> TenantCreditsScreen::load()
         render();
         co_return;
     } catch (...) {
+        logCaught("Loading the tenant credits");
         // Whatever failed, the page has one sentence for it.
     }
     if (!m_load.isLatest(read))

@@ -8,6 +8,7 @@
 #include "features/tenants/presentation/tenant_form_dialog.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/clock/clock.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/show_overlay.h"
 #include "platform/ui/submit_then_close.h"
 #include "production/repositories/tenancy_failure.h"
@@ -203,6 +204,7 @@ ScopedTask<> TenancyFormDialog::addTenantInline()
         try {
             added = co_await opener(this, m_onAddTenant);
         } catch (...) {
+            logCaught("Adding a tenant from the tenancy dialog");
             // The tenant dialog shows its own failures; nothing was added.
         }
     }

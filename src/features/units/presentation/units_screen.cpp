@@ -16,6 +16,7 @@
 #include "core/widgets/virtual_row_list.h"
 #include "features/units/presentation/unit_row.h"
 #include "features/units/presentation/units_summary_strip.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "production/repositories/unit_failure.h"
 
 #include <QFrame>
@@ -273,8 +274,10 @@ ScopedTask<> UnitsScreen::load()
         showStatus();
         co_return;
     } catch (const UnitFailure& refused) {
+        logCaught("Loading the units");
         failure = refused.message();
     } catch (...) {
+        logCaught("Loading the units");
         failure = QString::fromUtf8(kLoadFailedMessage);
     }
     if (generation != m_loadGeneration) {

@@ -4,6 +4,7 @@
 #include "features/units/presentation/tenancy_details_dialog.h"
 #include "features/units/presentation/tenancy_form_dialog.h"
 #include "platform/clock/clock.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/navigator.h"
 #include "production/repositories/request_key.h"
 #include "production/repositories/write_outcome_watch.h"
@@ -109,6 +110,7 @@ ScopedTask<> UnitsScreen::endTenancy(RentalUnit unit)
     try {
         tenancy = co_await tenancies->getTenancy(*unit.activeTenancyId);
     } catch (...) {
+        logCaught("Reading before a tenancy action");
         // The read reports nothing: the action just ends.
         co_return;
     }

@@ -5,6 +5,7 @@
 #include "features/utilities/presentation/meter_reading_flow.h"
 #include "features/utilities/presentation/unit_utilities_screen.h"
 #include "features/utilities/presentation/utility_submit_handlers.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/archive_after_confirm.h"
 #include "platform/ui/navigator.h"
 #include "production/repositories/request_key.h"
@@ -142,6 +143,7 @@ ScopedTask<> UnitsScreen::startMeterReading(RentalUnit unit)
             latest = bills.first();
         }
     } catch (...) {
+        logCaught("Reading before a unit action");
         // The reads before the flow report nothing: the action just ends.
         co_return;
     }
@@ -155,6 +157,7 @@ ScopedTask<> UnitsScreen::startMeterReading(RentalUnit unit)
         co_await startMeterReadingFlow(this, unit, chosen, latest, vacant, std::move(onSubmitCharge),
                                        std::move(onSubmitConfig));
     } catch (...) {
+        logCaught("A unit action's flow");
         // Nothing of the page depends on the flow.
     }
 }

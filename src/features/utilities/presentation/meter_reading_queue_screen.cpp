@@ -12,6 +12,7 @@
 #include "features/utilities/presentation/meter_reading_flow.h"
 #include "features/utilities/presentation/utility_submit_handlers.h"
 #include "platform/clock/clock.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/app_bar.h"
 #include "production/meter_reading.h"
 #include "production/repositories/write_outcome_watch.h"
@@ -102,6 +103,7 @@ ScopedTask<> MeterReadingQueueScreen::load()
         showState();
         co_return;
     } catch (...) {
+        logCaught("Loading the meter reading queue");
         // The repositories' own sentences are not shown here.
     }
     if (!m_load.isLatest(read))
@@ -147,6 +149,7 @@ ScopedTask<bool> MeterReadingQueueScreen::refreshEntry(QString unitId)
     try {
         refreshed = co_await entryFor(*m_workspaceId, unit, configs, charges);
     } catch (...) {
+        logCaught("Reading a unit's meter readings");
         co_return false;
     }
     QList<QueueEntry> entries = m_entries;

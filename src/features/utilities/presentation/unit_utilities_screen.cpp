@@ -16,6 +16,7 @@
 #include "features/utilities/presentation/utility_type_label.h"
 #include "features/utilities/presentation/widgets/utility_charge_row.h"
 #include "platform/clock/clock.h"
+#include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/navigator.h"
 #include "production/meter_reading_status.h"
@@ -106,10 +107,13 @@ ScopedTask<> UnitUtilitiesScreen::load()
         showState();
         co_return;
     } catch (const UtilityConfigFailure& failure) {
+        logCaught("Loading a unit's utilities");
         error = failure.message();
     } catch (const UtilityChargeFailure& failure) {
+        logCaught("Loading a unit's utilities");
         error = failure.message();
     } catch (...) {
+        logCaught("Loading a unit's utilities");
         error = QString::fromUtf8(kLoadFailedMessage);
     }
     if (!m_load.isLatest(read))

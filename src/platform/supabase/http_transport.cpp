@@ -175,6 +175,14 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
         HttpResponse response;
         response.status = status.toInt();
         takeArrivedBody(*reply, *body);
+        // An answer shorter than its stated length was cut off on its way, however the network
+        // layer reports the end of its connection: the answer is lost, not a garbled success.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && !reply->hasRawHeader("Content-Encoding") && body->size() < length.toLongLong()) {
+            qCWarning(ulmoraBackend, "%s %s: answer cut off after %lld of %lld bytes", request.method.constData(),
+                      qUtf8Printable(request.url.path()), static_cast<long long>(body->size()), length.toLongLong());
+            throw ConnectionError("The answer was cut off before its end.");
+        }
         response.body = std::move(*body);
         response.headers = reply->rawHeaderPairs();
         co_return response;

@@ -1,5 +1,6 @@
 #include "platform/supabase/json_bytes.h"
 
+#include "platform/supabase/connection_error.h"
 #include "platform/supabase/quick_json_reader.h"
 
 #include <stdexcept>
@@ -14,6 +15,15 @@ Json parseJsonBytes(const QByteArray& bytes)
         return Json::parse(bytes.constData(), bytes.constData() + bytes.size());
     } catch (const Json::exception&) { // also a number too large for a double
         throw std::runtime_error("The back end answered with text that is not JSON.");
+    }
+}
+
+Json parseAnswerBytes(const QByteArray& bytes)
+{
+    try {
+        return parseJsonBytes(bytes);
+    } catch (const std::runtime_error& damaged) {
+        throw ConnectionError(std::string("The answer arrived damaged: ") + damaged.what());
     }
 }
 

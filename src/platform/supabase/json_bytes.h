@@ -14,6 +14,11 @@ using Json = nlohmann::ordered_json;
 // Parses a whole answer body; an empty body is null. Text that is not JSON throws std::runtime_error.
 Json parseJsonBytes(const QByteArray& bytes);
 
+// Parses the body of an answer that arrived as a success: text that is not JSON is an answer damaged
+// on its way (a connection that broke and was made again under it), so it throws ConnectionError,
+// the request having possibly been done.
+Json parseAnswerBytes(const QByteArray& bytes);
+
 // Compact UTF-8 text of a JSON value.
 QByteArray jsonBytes(const Json& value);
 

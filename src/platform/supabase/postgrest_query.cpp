@@ -245,7 +245,7 @@ QCoro::Task<Json> PostgrestQuery::send(PostgrestQuery query, Shape shape)
     }
     throwUnlessSuccess(response);
 
-    Json body = parseJsonBytes(response.body);
+    Json body = parseAnswerBytes(response.body);
     if (shape == Shape::list)
         co_return listOf(std::move(body));
     if (!body.is_object())

@@ -73,7 +73,7 @@ PostgrestQuery SupabaseClient::from(const QString& table)
 QCoro::Task<Json> SupabaseClient::rpc(QString function, Json parameters)
 {
     const QByteArray text = co_await rpcText(std::move(function), std::move(parameters));
-    co_return parseJsonBytes(text);
+    co_return parseAnswerBytes(text);
 }
 
 QCoro::Task<QByteArray> SupabaseClient::rpcText(QString function, Json parameters)

@@ -409,13 +409,18 @@ private Q_SLOTS:
         QCOMPARE(m_proxy->faultedAnswers(), faultedBefore + 1);
         // The back end did the work whatever reached the client.
         QCOMPARE(LedgerSeed::sqlValue(row.countSql, f.variables()), QStringLiteral("1"));
-        if (!cut) {
+        if (!cut && !failure) {
             // The network layer sent the request again on a new connection and had the answer.
-            QVERIFY2(!failure, failure ? failure->cause().toUtf8().constData() : "");
             int sent = 0;
             for (const QByteArray& line : m_proxy->takeRequestLines())
                 sent += line.contains(row.request) ? 1 : 0;
             QVERIFY(sent >= 2);
+        } else if (!cut) {
+            // Now and then the network layer's own resend reads an answer damaged by the broken
+            // connection under it: the outcome is then unknown, never a plain failure, and a try
+            // with the key finishes it.
+            QVERIFY2(failure->outcomeUnknown(), qPrintable(failure->cause()));
+            answered = awaitTask(row.write(*m_lossy, f, key, false));
         } else {
             QVERIFY(failure.has_value());
             QVERIFY(failure->outcomeUnknown());

@@ -14,6 +14,7 @@ namespace {
 struct LogState {
     QMutex mutex;
     QFile file;
+    qint64 fileBytes = 0; // what the current file holds, kept rather than asked of the file each line
     QString folder;
     DiagnosticsLog::Limits limits;
     QtMessageHandler previous = nullptr;
@@ -67,7 +68,10 @@ QByteArray lineOf(QtMsgType type, const QMessageLogContext& context, const QStri
 bool openCurrent(LogState& state)
 {
     state.file.setFileName(pathOf(state, 0));
-    return state.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+    if (!state.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    state.fileBytes = state.file.size();
+    return true;
 }
 
 void rotate(LogState& state)
@@ -83,10 +87,13 @@ void write(LogState& state, const QByteArray& line)
 {
     if (!state.file.isOpen())
         return;
-    if (state.file.size() > 0 && state.file.size() + line.size() > state.limits.fileBytes)
+    if (state.fileBytes > 0 && state.fileBytes + line.size() > state.limits.fileBytes)
         rotate(state);
+    if (!state.file.isOpen())
+        return;
     state.file.write(line);
     state.file.flush();
+    state.fileBytes += line.size();
 }
 
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)

@@ -124,7 +124,7 @@ public:
 
     std::optional<std::size_t> take(std::size_t part, const QByteArray& body) override
     {
-        Json rows = PostgrestQuery::listOf(parseJsonBytes(body));
+        Json rows = PostgrestQuery::listOf(parseAnswerBytes(body));
         const std::size_t received = rows.size();
         if (part >= m_parts.size())
             m_parts.resize(part + 1, Json::array());
@@ -191,7 +191,7 @@ public:
             }
             m_restart();
         }
-        const Json rows = PostgrestQuery::listOf(parseJsonBytes(body));
+        const Json rows = PostgrestQuery::listOf(parseAnswerBytes(body));
         for (const Json& row : rows)
             takeKept(row);
         ++m_pages;

@@ -76,7 +76,7 @@ QCoro::Task<Json> SupabaseAuth::call(QByteArray method, QString path, QueryParam
     const HttpResponse response = co_await m_transport.send(std::move(request));
     if (!response.isSuccess())
         throw AuthError::fromResponse(response.status, response.body);
-    co_return parseJsonBytes(response.body);
+    co_return parseAnswerBytes(response.body);
 }
 
 QCoro::Task<void> SupabaseAuth::adopt(AuthSession session, AuthChangeEvent event)

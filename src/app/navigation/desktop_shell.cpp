@@ -61,7 +61,7 @@ CurrentMember DesktopShell::emailSeed()
             email = user->email;
         }
     }
-    return CurrentMember{SupabaseCurrentMemberRepository::fallbackDisplayName(email), std::nullopt};
+    return CurrentMember{CurrentMemberRepository::fallbackDisplayName(email), std::nullopt};
 }
 
 void DesktopShell::select(AppDestinationId destination)

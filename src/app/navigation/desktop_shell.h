@@ -2,8 +2,8 @@
 
 #include "app/navigation/app_destination.h"
 #include "production/entities/workspace.h"
+#include "production/repositories/current_member_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_current_member_repository.h"
 
 #include "platform/ui/route.h"
 
@@ -48,7 +48,7 @@ private:
     void showPage();
 
     AppDestinationId m_selected = AppDestinationId::dashboard;
-    LazyRepository<SupabaseCurrentMemberRepository> m_memberRepository;
+    LazyRepository<CurrentMemberRepository> m_memberRepository;
     CurrentMember m_member;
     DesktopSidebar* m_sidebar;
     DesktopTopBar* m_topBar;

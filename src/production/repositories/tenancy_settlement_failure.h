@@ -6,4 +6,9 @@
 class TenancySettlementFailure : public RepositoryFailure {
 public:
     using RepositoryFailure::RepositoryFailure;
+
+    // The refusals of a move-out date.
+    static constexpr const char* kMoveOutInFutureMessage =
+        "Move-out date cannot be in the future. Settle on or after the actual move-out date.";
+    static constexpr const char* kMoveOutBeforeStartMessage = "Move-out date can't be before this tenancy started.";
 };

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "production/supabase/repository_factory.h"
 #include "production/supabase/supabase_initializer.h"
 
 #include <memory>
 
-// A page's hold on one repository, created on first use over the shared client:
-//   LazyRepository<SupabaseTenantRepository> m_tenants;
+// A page's hold on one repository, named by its contract and created on first use over the shared
+// client:
+//   LazyRepository<TenantRepository> m_tenants;
 //   if (auto* tenants = m_tenants.get()) ... else show the signed-out state.
 // get() gives nothing while the client has not started. shared() gives the same repository to work
 // that may outlive the page (a report still loading when its page closes).
@@ -19,7 +21,7 @@ public:
         if (!SupabaseInitializer::isInitialized())
             return nullptr;
         if (!m_repository)
-            m_repository = std::make_shared<Repository>(SupabaseInitializer::client());
+            m_repository = makeRepository<Repository>(SupabaseInitializer::client());
         return m_repository;
     }
 

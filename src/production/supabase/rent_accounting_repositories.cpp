@@ -1,21 +1,21 @@
 #include "production/supabase/rent_accounting_repositories.h"
 
+#include "production/repositories/payment_allocation_repository.h"
+#include "production/repositories/payment_repository.h"
+#include "production/repositories/rent_charge_repository.h"
+#include "production/repositories/tenancy_repository.h"
+#include "production/repositories/tenant_repository.h"
+#include "production/repositories/unit_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
-#include "production/supabase/repositories/supabase_payment_repository.h"
-#include "production/supabase/repositories/supabase_rent_charge_repository.h"
-#include "production/supabase/repositories/supabase_tenancy_repository.h"
-#include "production/supabase/repositories/supabase_tenant_repository.h"
-#include "production/supabase/repositories/supabase_unit_repository.h"
 
 struct RentAccountingRepositories::Repositories {
-    LazyRepository<SupabasePropertyRepository> properties;
-    LazyRepository<SupabaseUnitRepository> units;
-    LazyRepository<SupabaseTenantRepository> tenants;
-    LazyRepository<SupabaseTenancyRepository> tenancies;
-    LazyRepository<SupabaseRentChargeRepository> rentCharges;
-    LazyRepository<SupabasePaymentAllocationRepository> allocations;
-    LazyRepository<SupabasePaymentRepository> payments;
+    LazyRepository<PropertyRepository> properties;
+    LazyRepository<UnitRepository> units;
+    LazyRepository<TenantRepository> tenants;
+    LazyRepository<TenancyRepository> tenancies;
+    LazyRepository<RentChargeRepository> rentCharges;
+    LazyRepository<PaymentAllocationRepository> allocations;
+    LazyRepository<PaymentRepository> payments;
 };
 
 namespace {
@@ -35,12 +35,12 @@ RentAccountingRepositories::RentAccountingRepositories()
 
 RentAccountingRepositories::~RentAccountingRepositories() = default;
 
-std::shared_ptr<SupabasePropertyRepository> RentAccountingRepositories::properties()
+std::shared_ptr<PropertyRepository> RentAccountingRepositories::properties()
 {
-    SupabasePropertyRepository* properties = m_repositories->properties.get();
+    PropertyRepository* properties = m_repositories->properties.get();
     if (!properties)
         return nullptr;
-    return std::shared_ptr<SupabasePropertyRepository>(m_repositories, properties);
+    return std::shared_ptr<PropertyRepository>(m_repositories, properties);
 }
 
 std::shared_ptr<RentAccountingLoader> RentAccountingRepositories::loader()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "production/rent_accounting/rent_accounting_loader.h"
-#include "production/supabase/repositories/supabase_property_repository.h"
+#include "production/repositories/property_repository.h"
 
 #include <memory>
 
@@ -20,7 +20,7 @@ public:
 
     // The kept property repository; a share of all seven, so a call still running when its page has
     // gone finds it there. Nothing while the back-end client has not started.
-    std::shared_ptr<SupabasePropertyRepository> properties();
+    std::shared_ptr<PropertyRepository> properties();
 
 private:
     struct Repositories;

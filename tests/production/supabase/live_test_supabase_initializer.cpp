@@ -1,7 +1,7 @@
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
+#include "production/repositories/workspace_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
 #include "support/live_client.h"
@@ -14,7 +14,7 @@ class TestSupabaseInitializerLive : public QObject {
 private Q_SLOTS:
     void startsOnceAndHandsOutTheSharedClient()
     {
-        LazyRepository<SupabaseWorkspaceRepository> workspaces;
+        LazyRepository<WorkspaceRepository> workspaces;
         QVERIFY(!SupabaseInitializer::isInitialized());
         QVERIFY(workspaces.get() == nullptr);
 
@@ -33,7 +33,7 @@ private Q_SLOTS:
         awaitTask(SupabaseInitializer::ensureInitialized());
         QCOMPARE(&SupabaseInitializer::client(), &client);
 
-        SupabaseWorkspaceRepository* repository = workspaces.get();
+        WorkspaceRepository* repository = workspaces.get();
         QVERIFY(repository != nullptr);
         QCOMPARE(workspaces.get(), repository);
     }

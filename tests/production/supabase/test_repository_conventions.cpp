@@ -52,10 +52,6 @@ QString outcomeOf(Thrown what)
     }
 }
 
-struct Probe {
-    explicit Probe(SupabaseClient&) {}
-};
-
 } // namespace
 
 class TestRepositoryConventions : public QObject {
@@ -111,7 +107,7 @@ private Q_SLOTS:
     void missingSettingsAreAStateError()
     {
         QVERIFY(!SupabaseInitializer::isInitialized());
-        LazyRepository<Probe> probe;
+        LazyRepository<AuthRepository> probe;
         QVERIFY(probe.get() == nullptr);
 
         SupabaseClientOptions options;

@@ -7,10 +7,10 @@
 #include "features/auth/presentation/signed_out_flow.h"
 #include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/navigator.h"
+#include "production/repositories/auth_repository.h"
 #include "production/repositories/state_error.h"
 #include "production/repositories/workspace_repository.h"
-#include "production/supabase/repositories/supabase_auth_repository.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
+#include "production/supabase/repository_factory.h"
 #include "production/supabase/supabase_initializer.h"
 
 #include <QVBoxLayout>
@@ -22,10 +22,10 @@ AuthGateServices AuthGateServices::standard()
     AuthGateServices services;
     services.initialize = [] { return SupabaseInitializer::ensureInitialized(); };
     services.makeAuthRepository = []() -> std::unique_ptr<AuthRepository> {
-        return std::make_unique<SupabaseAuthRepository>(SupabaseInitializer::client());
+        return makeRepository<AuthRepository>(SupabaseInitializer::client());
     };
     services.makeWorkspaceRepository = []() -> std::unique_ptr<WorkspaceRepository> {
-        return std::make_unique<SupabaseWorkspaceRepository>(SupabaseInitializer::client());
+        return makeRepository<WorkspaceRepository>(SupabaseInitializer::client());
     };
     return services;
 }

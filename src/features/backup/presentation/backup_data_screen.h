@@ -5,9 +5,9 @@
 #include "features/backup/generation/full_backup.h"
 #include "features/reports/export/report_exporter.h"
 #include "platform/ui/page.h"
+#include "production/repositories/backup_repository.h"
+#include "production/repositories/workspace_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_backup_repository.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include <QByteArray>
 #include <QString>
@@ -97,8 +97,8 @@ private:
     ValidateState m_validateState = ValidateState::idle;
     QString m_validateMessage;
     std::optional<BackupValidationSummary> m_summary;
-    LazyRepository<SupabaseWorkspaceRepository> m_workspaces;
-    LazyRepository<SupabaseBackupRepository> m_backups;
+    LazyRepository<WorkspaceRepository> m_workspaces;
+    LazyRepository<BackupRepository> m_backups;
 
     Spinner* m_spinner;
     ErrorStateCard* m_errorCard;

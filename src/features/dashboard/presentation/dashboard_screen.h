@@ -3,9 +3,9 @@
 #include "core/widgets/page_load_tracker.h"
 #include "features/dashboard/domain/dashboard_data.h"
 #include "platform/ui/page.h"
+#include "production/repositories/workspace_repository.h"
 #include "production/supabase/lazy_repository.h"
 #include "production/supabase/rent_accounting_repositories.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include <QPointer>
 
@@ -49,7 +49,7 @@ private:
     PageLoadTracker m_load;
     DashboardData m_data;
 
-    LazyRepository<SupabaseWorkspaceRepository> m_workspaceRepository;
+    LazyRepository<WorkspaceRepository> m_workspaceRepository;
     RentAccountingRepositories m_accounting;
 
     LoadStateView* m_view;

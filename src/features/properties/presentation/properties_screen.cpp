@@ -127,7 +127,7 @@ ScopedTask<> PropertiesScreen::load()
     const int read = m_load.start();
     showStatus();
     const auto workspaces = m_workspaceRepository.shared();
-    const std::shared_ptr<SupabasePropertyRepository> propertyRepository = m_accounting.properties();
+    const std::shared_ptr<PropertyRepository> propertyRepository = m_accounting.properties();
     if (!workspaces || !propertyRepository) {
         m_load.setFailed(QString::fromLatin1(kSignedOutMessage));
         showStatus();
@@ -251,7 +251,7 @@ void PropertiesScreen::viewUnits(const Property& property)
 
 ScopedTask<> PropertiesScreen::addProperty()
 {
-    const std::shared_ptr<SupabasePropertyRepository> repository = m_accounting.properties();
+    const std::shared_ptr<PropertyRepository> repository = m_accounting.properties();
     if (!m_workspaceId || !repository) {
         co_return;
     }
@@ -275,7 +275,7 @@ ScopedTask<> PropertiesScreen::addProperty()
 
 ScopedTask<> PropertiesScreen::editProperty(Property property)
 {
-    const std::shared_ptr<SupabasePropertyRepository> repository = m_accounting.properties();
+    const std::shared_ptr<PropertyRepository> repository = m_accounting.properties();
     if (!repository) {
         co_return;
     }
@@ -298,7 +298,7 @@ ScopedTask<> PropertiesScreen::editProperty(Property property)
 
 ScopedTask<> PropertiesScreen::archiveProperty(Property property)
 {
-    const std::shared_ptr<SupabasePropertyRepository> repository = m_accounting.properties();
+    const std::shared_ptr<PropertyRepository> repository = m_accounting.properties();
     if (!repository) {
         co_return;
     }

@@ -4,9 +4,9 @@
 #include "features/properties/domain/property_rent_summary.h"
 #include "platform/ui/page.h"
 #include "production/entities/property.h"
+#include "production/repositories/workspace_repository.h"
 #include "production/supabase/lazy_repository.h"
 #include "production/supabase/rent_accounting_repositories.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include <QList>
 #include <QPointer>
@@ -76,7 +76,7 @@ private:
     std::optional<QString> m_workspaceId;
     TypeFilter m_typeFilter = TypeFilter::all;
 
-    LazyRepository<SupabaseWorkspaceRepository> m_workspaceRepository;
+    LazyRepository<WorkspaceRepository> m_workspaceRepository;
     // Its property repository serves the page's own reads and writes too.
     RentAccountingRepositories m_accounting;
 

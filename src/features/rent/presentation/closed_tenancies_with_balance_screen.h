@@ -5,16 +5,16 @@
 #include "features/rent/presentation/record_payment_dialog.h"
 #include "platform/ui/page.h"
 #include "production/entities/tenancy.h"
+#include "production/repositories/late_fee_repository.h"
+#include "production/repositories/other_charge_repository.h"
+#include "production/repositories/payment_allocation_repository.h"
+#include "production/repositories/payment_repository.h"
+#include "production/repositories/rent_charge_repository.h"
+#include "production/repositories/tenancy_repository.h"
+#include "production/repositories/tenant_repository.h"
+#include "production/repositories/unit_repository.h"
+#include "production/repositories/utility_charge_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_late_fee_repository.h"
-#include "production/supabase/repositories/supabase_other_charge_repository.h"
-#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
-#include "production/supabase/repositories/supabase_payment_repository.h"
-#include "production/supabase/repositories/supabase_rent_charge_repository.h"
-#include "production/supabase/repositories/supabase_tenancy_repository.h"
-#include "production/supabase/repositories/supabase_tenant_repository.h"
-#include "production/supabase/repositories/supabase_unit_repository.h"
-#include "production/supabase/repositories/supabase_utility_charge_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -62,15 +62,15 @@ private:
     PageLoadTracker m_load;
     QList<ClosedTenancyBalance> m_entries;
 
-    LazyRepository<SupabaseTenancyRepository> m_tenancies;
-    LazyRepository<SupabaseTenantRepository> m_tenants;
-    LazyRepository<SupabaseUnitRepository> m_units;
-    LazyRepository<SupabaseRentChargeRepository> m_rentCharges;
-    LazyRepository<SupabasePaymentRepository> m_payments;
-    LazyRepository<SupabasePaymentAllocationRepository> m_allocations;
-    LazyRepository<SupabaseUtilityChargeRepository> m_utilityCharges;
-    LazyRepository<SupabaseLateFeeRepository> m_lateFees;
-    LazyRepository<SupabaseOtherChargeRepository> m_otherCharges;
+    LazyRepository<TenancyRepository> m_tenancies;
+    LazyRepository<TenantRepository> m_tenants;
+    LazyRepository<UnitRepository> m_units;
+    LazyRepository<RentChargeRepository> m_rentCharges;
+    LazyRepository<PaymentRepository> m_payments;
+    LazyRepository<PaymentAllocationRepository> m_allocations;
+    LazyRepository<UtilityChargeRepository> m_utilityCharges;
+    LazyRepository<LateFeeRepository> m_lateFees;
+    LazyRepository<OtherChargeRepository> m_otherCharges;
 
     LoadStateView* m_body = nullptr;
 };

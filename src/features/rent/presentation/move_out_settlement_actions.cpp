@@ -10,9 +10,9 @@
 namespace {
 
 // Stores the charge; it keeps the repository until the answer has come back.
-QCoro::Task<OtherCharge> createOtherChargeWith(std::shared_ptr<SupabaseOtherChargeRepository> otherCharges,
-                                               QString workspaceId, QString tenancyId, qint64 amountMinorUnits,
-                                               QDate chargeDate, QString description, QString key)
+QCoro::Task<OtherCharge> createOtherChargeWith(std::shared_ptr<OtherChargeRepository> otherCharges, QString workspaceId,
+                                               QString tenancyId, qint64 amountMinorUnits, QDate chargeDate,
+                                               QString description, QString key)
 {
     co_return co_await otherCharges->createOtherCharge(workspaceId, tenancyId, std::move(description), amountMinorUnits,
                                                        chargeDate, key);
@@ -22,7 +22,7 @@ QCoro::Task<OtherCharge> createOtherChargeWith(std::shared_ptr<SupabaseOtherChar
 
 ScopedTask<> MoveOutSettlementScreen::addOtherCharge()
 {
-    const std::shared_ptr<SupabaseOtherChargeRepository> otherCharges = m_otherCharges.shared();
+    const std::shared_ptr<OtherChargeRepository> otherCharges = m_otherCharges.shared();
     if (!otherCharges || !m_tenant.activeTenancyId)
         co_return;
     const AddOtherChargeOpener opener = m_addOtherChargeOpener;
@@ -61,7 +61,7 @@ ScopedTask<> MoveOutSettlementScreen::confirmTapped()
 
 ScopedTask<> MoveOutSettlementScreen::confirm()
 {
-    const std::shared_ptr<SupabaseTenancySettlementRepository> settlements = m_settlements.shared();
+    const std::shared_ptr<TenancySettlementRepository> settlements = m_settlements.shared();
     if (isSubmitting() || m_allocation.hasUnreadableField() || !m_tenant.activeTenancyId || !settlements)
         co_return;
     // While the settlement is booked the page cannot be left, so its answer reaches the page.

@@ -118,7 +118,7 @@ void MoveOutSettlementScreen::refreshDownloadViews()
 
 ScopedTask<> MoveOutSettlementScreen::downloadStatement(TenancySettlement settlement)
 {
-    const std::shared_ptr<SupabaseTenancySettlementRepository> settlements = m_settlements.shared();
+    const std::shared_ptr<TenancySettlementRepository> settlements = m_settlements.shared();
     if (m_downloading || !settlements)
         co_return;
     m_downloading = true;

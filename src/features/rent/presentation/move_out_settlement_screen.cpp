@@ -167,8 +167,8 @@ ScopedTask<> MoveOutSettlementScreen::load()
     }
     if (!current())
         co_return;
-    if (failure == QString::fromUtf8(SupabaseTenancySettlementRepository::kMoveOutInFutureMessage) ||
-        failure == QString::fromUtf8(SupabaseTenancySettlementRepository::kMoveOutBeforeStartMessage)) {
+    if (failure == QString::fromUtf8(TenancySettlementFailure::kMoveOutInFutureMessage) ||
+        failure == QString::fromUtf8(TenancySettlementFailure::kMoveOutBeforeStartMessage)) {
         // Another date is the way on: the date field stays, with the refusal under it.
         m_preview.reset();
         m_lines = {};

@@ -7,13 +7,13 @@
 #include "production/entities/other_charge.h"
 #include "production/entities/settlement.h"
 #include "production/entities/tenant.h"
+#include "production/repositories/late_fee_repository.h"
+#include "production/repositories/other_charge_repository.h"
+#include "production/repositories/payment_allocation_repository.h"
+#include "production/repositories/rent_charge_repository.h"
+#include "production/repositories/tenancy_settlement_repository.h"
+#include "production/repositories/utility_charge_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_late_fee_repository.h"
-#include "production/supabase/repositories/supabase_other_charge_repository.h"
-#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
-#include "production/supabase/repositories/supabase_rent_charge_repository.h"
-#include "production/supabase/repositories/supabase_tenancy_settlement_repository.h"
-#include "production/supabase/repositories/supabase_utility_charge_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -148,12 +148,12 @@ private:
     std::map<QString, QPointer<AppTextField>> m_allocationControllers;
     int m_loadGeneration = 0;
 
-    LazyRepository<SupabaseRentChargeRepository> m_rentCharges;
-    LazyRepository<SupabasePaymentAllocationRepository> m_allocations;
-    LazyRepository<SupabaseUtilityChargeRepository> m_utilityCharges;
-    LazyRepository<SupabaseLateFeeRepository> m_lateFees;
-    LazyRepository<SupabaseOtherChargeRepository> m_otherCharges;
-    LazyRepository<SupabaseTenancySettlementRepository> m_settlements;
+    LazyRepository<RentChargeRepository> m_rentCharges;
+    LazyRepository<PaymentAllocationRepository> m_allocations;
+    LazyRepository<UtilityChargeRepository> m_utilityCharges;
+    LazyRepository<LateFeeRepository> m_lateFees;
+    LazyRepository<OtherChargeRepository> m_otherCharges;
+    LazyRepository<TenancySettlementRepository> m_settlements;
 
     AddOtherChargeOpener m_addOtherChargeOpener;
 

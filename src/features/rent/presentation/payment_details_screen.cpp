@@ -9,18 +9,11 @@
 #include "features/rent/domain/payment_details_loader.h"
 #include "features/rent/domain/receipt_formatting.h"
 #include "features/rent/generation/receipt_pdf_generator.h"
+#include "features/rent/presentation/tenancy_ledger_repositories.h"
 #include "features/reports/generation/report_document.h"
 #include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/app_bar.h"
 #include "production/meter_reading.h"
-#include "production/supabase/repositories/supabase_late_fee_repository.h"
-#include "production/supabase/repositories/supabase_other_charge_repository.h"
-#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
-#include "production/supabase/repositories/supabase_payment_receipt_snapshot_repository.h"
-#include "production/supabase/repositories/supabase_rent_charge_repository.h"
-#include "production/supabase/repositories/supabase_tenancy_repository.h"
-#include "production/supabase/repositories/supabase_utility_charge_repository.h"
-#include "production/supabase/supabase_initializer.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -30,31 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The seven repositories of a loader made by the page, kept alive with it for as long as a load
-// that uses it runs.
-struct OwnLoader {
-    explicit OwnLoader(SupabaseClient& client)
-        : allocations(client)
-        , snapshots(client)
-        , tenancies(client)
-        , rentCharges(client)
-        , utilityCharges(client)
-        , lateFees(client)
-        , otherCharges(client)
-        , loader(allocations, snapshots, tenancies, rentCharges, utilityCharges, lateFees, otherCharges)
-    {
-    }
-
-    SupabasePaymentAllocationRepository allocations;
-    SupabasePaymentReceiptSnapshotRepository snapshots;
-    SupabaseTenancyRepository tenancies;
-    SupabaseRentChargeRepository rentCharges;
-    SupabaseUtilityChargeRepository utilityCharges;
-    SupabaseLateFeeRepository lateFees;
-    SupabaseOtherChargeRepository otherCharges;
-    PaymentDetailsLoader loader;
-};
 
 QString rgb(QRgb value)
 {
@@ -296,10 +264,7 @@ std::shared_ptr<PaymentDetailsLoader> PaymentDetailsScreen::resolvedLoader() con
 {
     if (m_loader)
         return m_loader;
-    if (!SupabaseInitializer::isInitialized())
-        return nullptr;
-    auto own = std::make_shared<OwnLoader>(SupabaseInitializer::client());
-    return std::shared_ptr<PaymentDetailsLoader>(own, &own->loader);
+    return TenancyLedgerRepositories::sharedDetailsLoader(TenancyLedgerRepositories::create());
 }
 
 ScopedTask<> PaymentDetailsScreen::load()

@@ -4,16 +4,16 @@
 #include "features/rent/domain/tenancy_rent_breakdown.h"
 #include "features/rent/presentation/rent_overview_filter.h"
 #include "platform/ui/page.h"
+#include "production/repositories/late_fee_repository.h"
+#include "production/repositories/payment_allocation_repository.h"
+#include "production/repositories/payment_repository.h"
+#include "production/repositories/rent_charge_repository.h"
+#include "production/repositories/tenancy_repository.h"
+#include "production/repositories/tenant_credit_repository.h"
+#include "production/repositories/tenant_repository.h"
+#include "production/repositories/utility_charge_repository.h"
+#include "production/repositories/workspace_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_late_fee_repository.h"
-#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
-#include "production/supabase/repositories/supabase_payment_repository.h"
-#include "production/supabase/repositories/supabase_rent_charge_repository.h"
-#include "production/supabase/repositories/supabase_tenancy_repository.h"
-#include "production/supabase/repositories/supabase_tenant_credit_repository.h"
-#include "production/supabase/repositories/supabase_tenant_repository.h"
-#include "production/supabase/repositories/supabase_utility_charge_repository.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include <QList>
 #include <QString>
@@ -106,15 +106,15 @@ private:
     std::unique_ptr<Loaded> m_data;
     RentStatusFilter m_filter = RentStatusFilter::all;
 
-    LazyRepository<SupabaseWorkspaceRepository> m_workspaces;
-    LazyRepository<SupabaseTenantRepository> m_tenants;
-    LazyRepository<SupabaseRentChargeRepository> m_rentCharges;
-    LazyRepository<SupabasePaymentAllocationRepository> m_allocations;
-    LazyRepository<SupabaseLateFeeRepository> m_lateFees;
-    LazyRepository<SupabaseTenantCreditRepository> m_tenantCredits;
-    LazyRepository<SupabaseUtilityChargeRepository> m_utilityCharges;
-    LazyRepository<SupabaseTenancyRepository> m_tenancies;
-    LazyRepository<SupabasePaymentRepository> m_payments;
+    LazyRepository<WorkspaceRepository> m_workspaces;
+    LazyRepository<TenantRepository> m_tenants;
+    LazyRepository<RentChargeRepository> m_rentCharges;
+    LazyRepository<PaymentAllocationRepository> m_allocations;
+    LazyRepository<LateFeeRepository> m_lateFees;
+    LazyRepository<TenantCreditRepository> m_tenantCredits;
+    LazyRepository<UtilityChargeRepository> m_utilityCharges;
+    LazyRepository<TenancyRepository> m_tenancies;
+    LazyRepository<PaymentRepository> m_payments;
 
     QWidget* m_loadedArea;
     QVBoxLayout* m_bannerColumn;

@@ -1,17 +1,19 @@
 #include "features/rent/presentation/tenancy_ledger_repositories.h"
 
+#include "production/supabase/repository_factory.h"
 #include "production/supabase/supabase_initializer.h"
 
 TenancyLedgerRepositories::TenancyLedgerRepositories(SupabaseClient& client)
-    : rentCharges(client)
-    , payments(client)
-    , allocations(client)
-    , utilityCharges(client)
-    , lateFees(client)
-    , tenancies(client)
-    , otherCharges(client)
-    , receiptSnapshots(client)
-    , detailsLoader(allocations, receiptSnapshots, tenancies, rentCharges, utilityCharges, lateFees, otherCharges)
+    : rentCharges(makeRepository<RentChargeRepository>(client))
+    , payments(makeRepository<PaymentRepository>(client))
+    , allocations(makeRepository<PaymentAllocationRepository>(client))
+    , utilityCharges(makeRepository<UtilityChargeRepository>(client))
+    , lateFees(makeRepository<LateFeeRepository>(client))
+    , tenancies(makeRepository<TenancyRepository>(client))
+    , otherCharges(makeRepository<OtherChargeRepository>(client))
+    , receiptSnapshots(makeRepository<PaymentReceiptSnapshotRepository>(client))
+    , detailsLoader(*allocations, *receiptSnapshots, *tenancies, *rentCharges, *utilityCharges, *lateFees,
+                    *otherCharges)
 {
 }
 

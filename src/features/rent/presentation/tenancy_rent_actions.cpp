@@ -24,14 +24,14 @@ namespace {
 QCoro::Task<RentCharge> createRentCharge(std::shared_ptr<TenancyLedgerRepositories> repositories, QString workspaceId,
                                          QString tenancyId, QString key, NewRentCharge charge)
 {
-    co_return co_await repositories->rentCharges.createRentCharge(workspaceId, tenancyId, charge.amountMinorUnits,
-                                                                  charge.dueDate, key);
+    co_return co_await repositories->rentCharges->createRentCharge(workspaceId, tenancyId, charge.amountMinorUnits,
+                                                                   charge.dueDate, key);
 }
 
 QCoro::Task<OtherCharge> createOtherCharge(std::shared_ptr<TenancyLedgerRepositories> repositories, QString workspaceId,
                                            QString tenancyId, QString key, NewOtherCharge charge)
 {
-    co_return co_await repositories->otherCharges.createOtherCharge(
+    co_return co_await repositories->otherCharges->createOtherCharge(
         workspaceId, tenancyId, charge.description, charge.amountMinorUnits, charge.chargeDate.date(), key);
 }
 
@@ -40,10 +40,10 @@ QCoro::Task<LateFeeRule> storeLateFeeRule(std::shared_ptr<TenancyLedgerRepositor
                                           LateFeeRuleTerms terms)
 {
     if (current)
-        co_return co_await repositories->lateFees.updateRule(current->id, terms.feeType, terms.feeValue,
-                                                             terms.gracePeriodDays, terms.capMinorUnits);
-    co_return co_await repositories->lateFees.createRule(workspaceId, tenancyId, terms.feeType, terms.feeValue,
-                                                         terms.gracePeriodDays, terms.capMinorUnits, key);
+        co_return co_await repositories->lateFees->updateRule(current->id, terms.feeType, terms.feeValue,
+                                                              terms.gracePeriodDays, terms.capMinorUnits);
+    co_return co_await repositories->lateFees->createRule(workspaceId, tenancyId, terms.feeType, terms.feeValue,
+                                                          terms.gracePeriodDays, terms.capMinorUnits, key);
 }
 
 // Records the payment with its allocation lines over the open items; the payment goes to
@@ -54,7 +54,7 @@ QCoro::Task<void> recordPaymentWithLines(std::shared_ptr<TenancyLedgerRepositori
                                          std::shared_ptr<std::optional<Payment>> recorded)
 {
     const QList<PaymentAllocationLine> lines = paymentAllocationLines(items, entry.allocationsByChargeId);
-    *recorded = co_await repositories->payments.recordPaymentWithAllocations(
+    *recorded = co_await repositories->payments->recordPaymentWithAllocations(
         workspaceId, tenancyId, entry.amountMinorUnits, entry.method, entry.paidAt, entry.referenceNote, lines,
         entry.paymentKey);
 }
@@ -141,8 +141,8 @@ ScopedTask<> TenancyRentScreen::waiveLateFee(LateFeeCharge fee)
     QString failure;
     bool mayHaveWaived = false;
     try {
-        co_await repos->lateFees.waiveCharge(workspaceId, fee.id, LateFeeAdjustmentReason::waived, reason,
-                                             newRequestKey());
+        co_await repos->lateFees->waiveCharge(workspaceId, fee.id, LateFeeAdjustmentReason::waived, reason,
+                                              newRequestKey());
     } catch (const LateFeeFailure& error) {
         logCaught("Acting on a tenancy's rent");
         failure = error.message();
@@ -268,8 +268,8 @@ ScopedTask<> TenancyRentScreen::planMoveOut()
     const bool save = choice->action == PlanMoveOutChoice::Action::save;
     QString notice = save ? QStringLiteral("Planned move-out saved.") : QStringLiteral("Planned move-out cleared.");
     try {
-        co_await repos->tenancies.setPlannedMoveOutDate(save ? std::optional<QDate>(choice->date.date()) : std::nullopt,
-                                                        tenancyId);
+        co_await repos->tenancies->setPlannedMoveOutDate(
+            save ? std::optional<QDate>(choice->date.date()) : std::nullopt, tenancyId);
     } catch (const TenancyFailure& error) {
         logCaught("Acting on a tenancy's rent");
         notice = error.message();

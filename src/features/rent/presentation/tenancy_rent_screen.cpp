@@ -175,31 +175,31 @@ ScopedTask<> TenancyRentScreen::load()
     QString failure;
     try {
         // The requests run one after another; the repositories stay with this request.
-        QList<RentCharge> rentCharges = co_await repos->rentCharges.getRentCharges(workspaceId, tenancyId);
-        QList<Payment> payments = co_await repos->payments.getPayments(workspaceId, tenancyId);
+        QList<RentCharge> rentCharges = co_await repos->rentCharges->getRentCharges(workspaceId, tenancyId);
+        QList<Payment> payments = co_await repos->payments->getPayments(workspaceId, tenancyId);
         QStringList rentIds;
         for (const RentCharge& charge : rentCharges)
             rentIds << charge.id;
         const QList<PaymentAllocation> rentAllocations =
-            co_await repos->allocations.getAllocationsForRentCharges(workspaceId, rentIds);
+            co_await repos->allocations->getAllocationsForRentCharges(workspaceId, rentIds);
 
         // Bills of earlier tenancies of the unit and bills outside the ledger of charges are left out.
-        const QList<UtilityCharge> unitBills = co_await repos->utilityCharges.getCharges(workspaceId, unitId);
+        const QList<UtilityCharge> unitBills = co_await repos->utilityCharges->getCharges(workspaceId, unitId);
         for (const UtilityCharge& bill : unitBills) {
             if (bill.tenancyId == tenancyId && bill.chargeId)
                 ledger.utilityCharges.append(bill);
         }
         const QList<PaymentAllocation> utilityAllocations =
-            co_await repos->allocations.getAllocationsForCharges(workspaceId, ledgerIds(ledger.utilityCharges));
+            co_await repos->allocations->getAllocationsForCharges(workspaceId, ledgerIds(ledger.utilityCharges));
 
-        ledger.rule = co_await repos->lateFees.getRule(tenancyId);
-        ledger.lateFees = co_await repos->lateFees.getCharges(workspaceId, tenancyId);
+        ledger.rule = co_await repos->lateFees->getRule(tenancyId);
+        ledger.lateFees = co_await repos->lateFees->getCharges(workspaceId, tenancyId);
         const QList<PaymentAllocation> lateFeeAllocations =
-            co_await repos->allocations.getAllocationsForCharges(workspaceId, ledgerIds(ledger.lateFees));
+            co_await repos->allocations->getAllocationsForCharges(workspaceId, ledgerIds(ledger.lateFees));
 
-        ledger.otherCharges = co_await repos->otherCharges.getCharges(workspaceId, tenancyId);
+        ledger.otherCharges = co_await repos->otherCharges->getCharges(workspaceId, tenancyId);
         const QList<PaymentAllocation> otherAllocations =
-            co_await repos->allocations.getAllocationsForCharges(workspaceId, ledgerIds(ledger.otherCharges));
+            co_await repos->allocations->getAllocationsForCharges(workspaceId, ledgerIds(ledger.otherCharges));
 
         std::stable_sort(rentCharges.begin(), rentCharges.end(),
                          [](const RentCharge& a, const RentCharge& b) { return a.dueDate < b.dueDate; });

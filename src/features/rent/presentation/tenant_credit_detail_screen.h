@@ -3,8 +3,8 @@
 #include "core/widgets/page_load_tracker.h"
 #include "features/rent/domain/tenant_credit_totals.h"
 #include "platform/ui/page.h"
+#include "production/repositories/tenant_credit_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_tenant_credit_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -51,6 +51,6 @@ private:
     std::optional<TenantCredit> m_credit;
     QList<TenantCreditTransaction> m_transactions;
 
-    LazyRepository<SupabaseTenantCreditRepository> m_credits;
+    LazyRepository<TenantCreditRepository> m_credits;
     LoadStateView* m_body = nullptr;
 };

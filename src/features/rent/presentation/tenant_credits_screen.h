@@ -3,11 +3,11 @@
 #include "core/widgets/page_load_tracker.h"
 #include "features/rent/presentation/tenant_credit_list_item.h"
 #include "platform/ui/page.h"
+#include "production/repositories/tenancy_repository.h"
+#include "production/repositories/tenant_credit_repository.h"
+#include "production/repositories/tenant_repository.h"
+#include "production/repositories/unit_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_tenancy_repository.h"
-#include "production/supabase/repositories/supabase_tenant_credit_repository.h"
-#include "production/supabase/repositories/supabase_tenant_repository.h"
-#include "production/supabase/repositories/supabase_unit_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -47,10 +47,10 @@ private:
     QList<TenantCreditListItem> m_active;
     QList<TenantCreditListItem> m_refunded;
 
-    LazyRepository<SupabaseTenantCreditRepository> m_credits;
-    LazyRepository<SupabaseTenancyRepository> m_tenancies;
-    LazyRepository<SupabaseTenantRepository> m_tenants;
-    LazyRepository<SupabaseUnitRepository> m_units;
+    LazyRepository<TenantCreditRepository> m_credits;
+    LazyRepository<TenancyRepository> m_tenancies;
+    LazyRepository<TenantRepository> m_tenants;
+    LazyRepository<UnitRepository> m_units;
 
     LoadStateView* m_body = nullptr;
 };

@@ -273,10 +273,10 @@ ScopedTask<> ReportDetailScreen::load()
 {
     m_load.start();
     m_view->showLoading();
-    const std::shared_ptr<SupabaseWorkspaceRepository> workspaces = m_workspaces.shared();
-    const std::shared_ptr<SupabasePropertyRepository> properties = m_propertyRepository.shared();
-    const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
-    const std::shared_ptr<SupabaseTenantRepository> tenants = m_tenantRepository.shared();
+    const std::shared_ptr<WorkspaceRepository> workspaces = m_workspaces.shared();
+    const std::shared_ptr<PropertyRepository> properties = m_propertyRepository.shared();
+    const std::shared_ptr<UnitRepository> units = m_unitRepository.shared();
+    const std::shared_ptr<TenantRepository> tenants = m_tenantRepository.shared();
     if (!workspaces || !properties || !units || !tenants) {
         m_load.setFailed(kSignIn);
         m_view->showError(m_load.errorText());

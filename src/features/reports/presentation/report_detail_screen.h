@@ -10,19 +10,19 @@
 #include "features/reports/presentation/widgets/report_generate_button.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/page.h"
+#include "production/repositories/late_fee_repository.h"
+#include "production/repositories/other_charge_repository.h"
+#include "production/repositories/payment_allocation_repository.h"
+#include "production/repositories/payment_repository.h"
+#include "production/repositories/property_repository.h"
+#include "production/repositories/rent_charge_repository.h"
+#include "production/repositories/security_deposit_repository.h"
+#include "production/repositories/tenancy_repository.h"
+#include "production/repositories/tenant_repository.h"
+#include "production/repositories/unit_repository.h"
+#include "production/repositories/utility_charge_repository.h"
+#include "production/repositories/workspace_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_late_fee_repository.h"
-#include "production/supabase/repositories/supabase_other_charge_repository.h"
-#include "production/supabase/repositories/supabase_payment_allocation_repository.h"
-#include "production/supabase/repositories/supabase_payment_repository.h"
-#include "production/supabase/repositories/supabase_property_repository.h"
-#include "production/supabase/repositories/supabase_rent_charge_repository.h"
-#include "production/supabase/repositories/supabase_security_deposit_repository.h"
-#include "production/supabase/repositories/supabase_tenancy_repository.h"
-#include "production/supabase/repositories/supabase_tenant_repository.h"
-#include "production/supabase/repositories/supabase_unit_repository.h"
-#include "production/supabase/repositories/supabase_utility_charge_repository.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include <memory>
 #include <optional>
@@ -85,18 +85,18 @@ private:
     ReportGenerateState m_generateState = ReportGenerateState::idle;
     std::optional<QString> m_statusMessage;
 
-    LazyRepository<SupabaseWorkspaceRepository> m_workspaces;
-    LazyRepository<SupabasePropertyRepository> m_propertyRepository;
-    LazyRepository<SupabaseUnitRepository> m_unitRepository;
-    LazyRepository<SupabaseTenantRepository> m_tenantRepository;
-    LazyRepository<SupabaseTenancyRepository> m_tenancyRepository;
-    LazyRepository<SupabaseRentChargeRepository> m_rentChargeRepository;
-    LazyRepository<SupabasePaymentRepository> m_paymentRepository;
-    LazyRepository<SupabasePaymentAllocationRepository> m_allocationRepository;
-    LazyRepository<SupabaseUtilityChargeRepository> m_utilityChargeRepository;
-    LazyRepository<SupabaseSecurityDepositRepository> m_depositRepository;
-    LazyRepository<SupabaseLateFeeRepository> m_lateFeeRepository;
-    LazyRepository<SupabaseOtherChargeRepository> m_otherChargeRepository;
+    LazyRepository<WorkspaceRepository> m_workspaces;
+    LazyRepository<PropertyRepository> m_propertyRepository;
+    LazyRepository<UnitRepository> m_unitRepository;
+    LazyRepository<TenantRepository> m_tenantRepository;
+    LazyRepository<TenancyRepository> m_tenancyRepository;
+    LazyRepository<RentChargeRepository> m_rentChargeRepository;
+    LazyRepository<PaymentRepository> m_paymentRepository;
+    LazyRepository<PaymentAllocationRepository> m_allocationRepository;
+    LazyRepository<UtilityChargeRepository> m_utilityChargeRepository;
+    LazyRepository<SecurityDepositRepository> m_depositRepository;
+    LazyRepository<LateFeeRepository> m_lateFeeRepository;
+    LazyRepository<OtherChargeRepository> m_otherChargeRepository;
 
     AppBar* m_appBar;
     LoadStateView* m_view;

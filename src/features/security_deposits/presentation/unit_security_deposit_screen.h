@@ -5,10 +5,10 @@
 #include "production/entities/rental_unit.h"
 #include "production/entities/security_deposit.h"
 #include "production/entities/tenancy.h"
+#include "production/repositories/security_deposit_repository.h"
+#include "production/repositories/tenancy_repository.h"
+#include "production/repositories/workspace_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_security_deposit_repository.h"
-#include "production/supabase/repositories/supabase_tenancy_repository.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -73,9 +73,9 @@ private:
     QList<SecurityDepositTransaction> m_transactions;
     bool m_settling = false;
 
-    LazyRepository<SupabaseWorkspaceRepository> m_workspaces;
-    LazyRepository<SupabaseTenancyRepository> m_tenancyRepository;
-    LazyRepository<SupabaseSecurityDepositRepository> m_deposits;
+    LazyRepository<WorkspaceRepository> m_workspaces;
+    LazyRepository<TenancyRepository> m_tenancyRepository;
+    LazyRepository<SecurityDepositRepository> m_deposits;
 
     LoadStateView* m_body = nullptr;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/ui/page.h"
+#include "production/repositories/auth_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_auth_repository.h"
 
 #include <QCoro/QCoroTask>
 
@@ -28,7 +28,7 @@ private:
     void startSignOut();
     void openBackup();
 
-    LazyRepository<SupabaseAuthRepository> m_auth;
+    LazyRepository<AuthRepository> m_auth;
     bool m_signingOut = false;
     QLabel* m_email;
     AppButton* m_signOut;

@@ -3,9 +3,9 @@
 #include "core/widgets/page_load_tracker.h"
 #include "platform/ui/page.h"
 #include "production/entities/tenant.h"
+#include "production/repositories/tenant_repository.h"
+#include "production/repositories/workspace_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_tenant_repository.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include <QList>
 
@@ -56,8 +56,8 @@ private:
     QList<Tenant> m_tenants;
     std::optional<QString> m_workspaceId;
 
-    LazyRepository<SupabaseTenantRepository> m_tenantRepository;
-    LazyRepository<SupabaseWorkspaceRepository> m_workspaceRepository;
+    LazyRepository<TenantRepository> m_tenantRepository;
+    LazyRepository<WorkspaceRepository> m_workspaceRepository;
 
     AppButton* m_addButton;
     LoadStateView* m_view;

@@ -4,14 +4,14 @@
 #include "production/entities/property.h"
 #include "production/entities/rental_unit.h"
 #include "production/entities/tenant.h"
+#include "production/repositories/property_repository.h"
+#include "production/repositories/tenancy_repository.h"
+#include "production/repositories/tenant_repository.h"
+#include "production/repositories/unit_repository.h"
+#include "production/repositories/utility_charge_repository.h"
+#include "production/repositories/utility_config_repository.h"
+#include "production/repositories/workspace_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_property_repository.h"
-#include "production/supabase/repositories/supabase_tenancy_repository.h"
-#include "production/supabase/repositories/supabase_tenant_repository.h"
-#include "production/supabase/repositories/supabase_unit_repository.h"
-#include "production/supabase/repositories/supabase_utility_charge_repository.h"
-#include "production/supabase/repositories/supabase_utility_config_repository.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include <QDate>
 #include <QList>
@@ -137,13 +137,13 @@ private:
     StatusFilter m_statusFilter = StatusFilter::all;
     int m_loadGeneration = 0;
 
-    LazyRepository<SupabaseWorkspaceRepository> m_workspaceRepository;
-    LazyRepository<SupabasePropertyRepository> m_propertyRepository;
-    LazyRepository<SupabaseUnitRepository> m_unitRepository;
-    LazyRepository<SupabaseTenantRepository> m_tenantRepository;
-    LazyRepository<SupabaseTenancyRepository> m_tenancyRepository;
-    LazyRepository<SupabaseUtilityConfigRepository> m_utilityConfigRepository;
-    LazyRepository<SupabaseUtilityChargeRepository> m_utilityChargeRepository;
+    LazyRepository<WorkspaceRepository> m_workspaceRepository;
+    LazyRepository<PropertyRepository> m_propertyRepository;
+    LazyRepository<UnitRepository> m_unitRepository;
+    LazyRepository<TenantRepository> m_tenantRepository;
+    LazyRepository<TenancyRepository> m_tenancyRepository;
+    LazyRepository<UtilityConfigRepository> m_utilityConfigRepository;
+    LazyRepository<UtilityChargeRepository> m_utilityChargeRepository;
 
     AppButton* m_addButton;
     Spinner* m_spinner;

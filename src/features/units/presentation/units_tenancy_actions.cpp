@@ -48,8 +48,8 @@ ScopedTask<> UnitsScreen::tapUnit(RentalUnit unit)
 
 ScopedTask<> UnitsScreen::startTenancy(RentalUnit unit)
 {
-    const std::shared_ptr<SupabaseTenancyRepository> tenancies = m_tenancyRepository.shared();
-    const std::shared_ptr<SupabaseTenantRepository> tenants = m_tenantRepository.shared();
+    const std::shared_ptr<TenancyRepository> tenancies = m_tenancyRepository.shared();
+    const std::shared_ptr<TenantRepository> tenants = m_tenantRepository.shared();
     if (!m_workspaceId || !tenancies || !tenants) {
         co_return;
     }
@@ -102,7 +102,7 @@ QCoro::Task<Tenant> UnitsScreen::createTenantWith(std::shared_ptr<TenantReposito
 
 ScopedTask<> UnitsScreen::endTenancy(RentalUnit unit)
 {
-    const std::shared_ptr<SupabaseTenancyRepository> tenancies = m_tenancyRepository.shared();
+    const std::shared_ptr<TenancyRepository> tenancies = m_tenancyRepository.shared();
     if (!unit.activeTenancyId || !m_workspaceId || !tenancies) {
         co_return;
     }

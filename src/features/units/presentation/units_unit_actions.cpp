@@ -17,7 +17,7 @@
 
 ScopedTask<> UnitsScreen::addUnit()
 {
-    const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
+    const std::shared_ptr<UnitRepository> units = m_unitRepository.shared();
     if (!m_workspaceId || !units) {
         co_return;
     }
@@ -47,7 +47,7 @@ QCoro::Task<RentalUnit> UnitsScreen::createUnitWith(std::shared_ptr<UnitReposito
 
 ScopedTask<> UnitsScreen::editUnit(RentalUnit unit)
 {
-    const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
+    const std::shared_ptr<UnitRepository> units = m_unitRepository.shared();
     if (!units) {
         co_return;
     }
@@ -76,7 +76,7 @@ QCoro::Task<RentalUnit> UnitsScreen::updateUnitWith(std::shared_ptr<UnitReposito
 
 ScopedTask<> UnitsScreen::archiveUnit(RentalUnit unit)
 {
-    const std::shared_ptr<SupabaseUnitRepository> units = m_unitRepository.shared();
+    const std::shared_ptr<UnitRepository> units = m_unitRepository.shared();
     if (!units) {
         co_return;
     }
@@ -116,8 +116,8 @@ void UnitsScreen::openSecurityDeposit(const RentalUnit& unit)
 
 ScopedTask<> UnitsScreen::startMeterReading(RentalUnit unit)
 {
-    const std::shared_ptr<SupabaseUtilityConfigRepository> configs = m_utilityConfigRepository.shared();
-    const std::shared_ptr<SupabaseUtilityChargeRepository> charges = m_utilityChargeRepository.shared();
+    const std::shared_ptr<UtilityConfigRepository> configs = m_utilityConfigRepository.shared();
+    const std::shared_ptr<UtilityChargeRepository> charges = m_utilityChargeRepository.shared();
     if (!m_workspaceId || !configs || !charges) {
         co_return;
     }

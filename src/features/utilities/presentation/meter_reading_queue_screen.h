@@ -5,11 +5,11 @@
 #include "production/entities/rental_unit.h"
 #include "production/entities/utility.h"
 #include "production/meter_reading_status.h"
+#include "production/repositories/unit_repository.h"
+#include "production/repositories/utility_charge_repository.h"
+#include "production/repositories/utility_config_repository.h"
+#include "production/repositories/workspace_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_unit_repository.h"
-#include "production/supabase/repositories/supabase_utility_charge_repository.h"
-#include "production/supabase/repositories/supabase_utility_config_repository.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include <QList>
 #include <QString>
@@ -76,10 +76,10 @@ private:
     std::optional<QString> m_workspaceId;
     QList<QueueEntry> m_entries;
 
-    LazyRepository<SupabaseWorkspaceRepository> m_workspaceRepository;
-    LazyRepository<SupabaseUnitRepository> m_unitRepository;
-    LazyRepository<SupabaseUtilityConfigRepository> m_configRepository;
-    LazyRepository<SupabaseUtilityChargeRepository> m_chargeRepository;
+    LazyRepository<WorkspaceRepository> m_workspaceRepository;
+    LazyRepository<UnitRepository> m_unitRepository;
+    LazyRepository<UtilityConfigRepository> m_configRepository;
+    LazyRepository<UtilityChargeRepository> m_chargeRepository;
 
     AppBar* m_bar;
     LoadStateView* m_view;

@@ -5,10 +5,10 @@
 #include "platform/ui/page.h"
 #include "production/entities/rental_unit.h"
 #include "production/entities/utility.h"
+#include "production/repositories/utility_charge_repository.h"
+#include "production/repositories/utility_config_repository.h"
+#include "production/repositories/workspace_repository.h"
 #include "production/supabase/lazy_repository.h"
-#include "production/supabase/repositories/supabase_utility_charge_repository.h"
-#include "production/supabase/repositories/supabase_utility_config_repository.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
 
 #include <QList>
 #include <QMap>
@@ -68,9 +68,9 @@ private:
     QMap<UtilityType, UtilityConfig> m_configs;
     QMap<UtilityType, QList<UtilityCharge>> m_charges;
 
-    LazyRepository<SupabaseWorkspaceRepository> m_workspaceRepository;
-    LazyRepository<SupabaseUtilityConfigRepository> m_configRepository;
-    LazyRepository<SupabaseUtilityChargeRepository> m_chargeRepository;
+    LazyRepository<WorkspaceRepository> m_workspaceRepository;
+    LazyRepository<UtilityConfigRepository> m_configRepository;
+    LazyRepository<UtilityChargeRepository> m_chargeRepository;
 
     AppBar* m_bar;
     LoadStateView* m_view;

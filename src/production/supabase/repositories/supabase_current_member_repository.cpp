@@ -11,16 +11,6 @@ SupabaseCurrentMemberRepository::SupabaseCurrentMemberRepository(SupabaseClient&
 {
 }
 
-QString SupabaseCurrentMemberRepository::fallbackDisplayName(const std::optional<QString>& email)
-{
-    if (!email || email->isEmpty())
-        return QStringLiteral("Signed in");
-    const qsizetype at = email->indexOf(QLatin1Char('@'));
-    if (at <= 0)
-        return *email;
-    return email->left(at);
-}
-
 QCoro::Task<CurrentMember> SupabaseCurrentMemberRepository::getCurrentMember()
 {
     const std::optional<AuthUser> user = m_client.auth().currentUser();

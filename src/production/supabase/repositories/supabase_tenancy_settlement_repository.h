@@ -34,11 +34,6 @@ public:
     // The same, and whether it refuses the settlement because the figures it was based on changed.
     static std::pair<QString, RepositoryFailure::Kind> refusalFor(const BackendError& error);
 
-    // The refusals of a move-out date.
-    static constexpr const char* kMoveOutInFutureMessage =
-        "Move-out date cannot be in the future. Settle on or after the actual move-out date.";
-    static constexpr const char* kMoveOutBeforeStartMessage = "Move-out date can't be before this tenancy started.";
-
 private:
     SupabaseClient& m_client;
 };

@@ -16,6 +16,7 @@
 #include "production/supabase/repositories/supabase_payment_repository.h"
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_settlement_repository.h"
+#include "production/supabase/repositories/supabase_tenant_credit_repository.h"
 #include "production/supabase/supabase_initializer.h"
 
 #include "support/await_task.h"

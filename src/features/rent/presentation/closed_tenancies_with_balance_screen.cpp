@@ -11,9 +11,9 @@
 #include "features/rent/domain/payment_allocation_lines.h"
 #include "features/rent/domain/portfolio_lookups.h"
 #include "features/rent/presentation/close_out_list.h"
-#include "features/rent/presentation/move_out_charge_lines.h"
 #include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/pushed_page_frame.h"
+#include "production/rent_accounting/tenancy_charges_loader.h"
 #include "production/repositories/write_outcome_watch.h"
 
 #include <QHBoxLayout>
@@ -46,14 +46,6 @@ AppCard* balanceCard(const ClosedTenancyBalance& entry, std::function<void()> on
     card->contentLayout()->addLayout(row);
     card->setTapAction(std::move(onTap));
     return card;
-}
-
-QStringList ledgerIdsOf(const QList<UtilityCharge>& bills)
-{
-    QStringList ids;
-    for (const UtilityCharge& bill : bills)
-        ids.append(*bill.chargeId);
-    return ids;
 }
 
 // Records the payment with its allocation lines over the open items; it keeps the repository until
@@ -98,6 +90,7 @@ ScopedTask<> ClosedTenanciesWithBalanceScreen::load()
     }
 
     const QString workspaceId = m_workspaceId;
+    TenancyChargesLoader loader(*rentCharges, *allocations, *utilityCharges, *lateFees, *otherCharges);
     try {
         const PortfolioLookups lookups = co_await loadPortfolioLookups(*tenancies, *tenants, *units, workspaceId);
         QList<Tenancy> ended;
@@ -108,33 +101,13 @@ ScopedTask<> ClosedTenanciesWithBalanceScreen::load()
 
         QList<ClosedTenancyBalance> entries;
         for (const Tenancy& tenancy : std::as_const(ended)) {
-            const bool unitFound = lookups.unitById.contains(tenancy.unitId);
-            OutstandingChargeSources sources;
-
-            sources.rentCharges = co_await rentCharges->getRentCharges(workspaceId, tenancy.id);
-            QStringList rentIds;
-            for (const RentCharge& charge : std::as_const(sources.rentCharges))
-                rentIds.append(charge.id);
-            sources.allocations += co_await allocations->getAllocationsForRentCharges(workspaceId, rentIds);
-
-            if (unitFound) {
-                sources.utilityCharges =
-                    tenancyUtilityBills(co_await utilityCharges->getCharges(workspaceId, tenancy.unitId), tenancy.id);
-            }
-            sources.allocations +=
-                co_await allocations->getAllocationsForCharges(workspaceId, ledgerIdsOf(sources.utilityCharges));
-
-            sources.lateFees = co_await lateFees->getCharges(workspaceId, tenancy.id);
-            QStringList lateFeeIds;
-            for (const LateFeeCharge& fee : unadjustedLateFees(sources.lateFees))
-                lateFeeIds.append(fee.chargeId);
-            sources.allocations += co_await allocations->getAllocationsForCharges(workspaceId, lateFeeIds);
-
-            sources.otherCharges = co_await otherCharges->getCharges(workspaceId, tenancy.id);
-            QStringList otherIds;
-            for (const OtherCharge& charge : std::as_const(sources.otherCharges))
-                otherIds.append(charge.chargeId);
-            sources.allocations += co_await allocations->getAllocationsForCharges(workspaceId, otherIds);
+            // Without its unit among the workspace's, the tenancy has no utility bills to read.
+            const std::optional<QString> unitId =
+                lookups.unitById.contains(tenancy.unitId) ? std::optional<QString>(tenancy.unitId) : std::nullopt;
+            const TenancyCharges charges =
+                co_await loader.load(workspaceId, tenancy.id, unitId, LateFeeAllocations::unadjustedFees);
+            const OutstandingChargeSources sources{charges.rentCharges, charges.utilityCharges, charges.lateFees,
+                                                   charges.otherCharges, charges.allAllocations()};
 
             ClosedTenancyBalance entry;
             entry.items = buildOutstandingChargeItems(sources, UtilityItemLabel::generic);

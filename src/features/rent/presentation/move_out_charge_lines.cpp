@@ -31,26 +31,6 @@ void addIfOwed(QList<MoveOutChargeLine>& lines, std::optional<QString> chargeId,
 
 } // namespace
 
-QList<UtilityCharge> tenancyUtilityBills(const QList<UtilityCharge>& unitBills, const QString& tenancyId)
-{
-    QList<UtilityCharge> kept;
-    for (const UtilityCharge& bill : unitBills) {
-        if (bill.tenancyId == tenancyId && bill.chargeId)
-            kept.append(bill);
-    }
-    return kept;
-}
-
-QList<LateFeeCharge> unadjustedLateFees(const QList<LateFeeCharge>& fees)
-{
-    QList<LateFeeCharge> kept;
-    for (const LateFeeCharge& fee : fees) {
-        if (!fee.adjustment)
-            kept.append(fee);
-    }
-    return kept;
-}
-
 MoveOutChargeLines buildMoveOutChargeLines(const MoveOutChargeSources& sources)
 {
     MoveOutChargeLines lines;

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "production/entities/late_fee.h"
-#include "production/entities/other_charge.h"
-#include "production/entities/payment.h"
-#include "production/entities/rent_charge.h"
-#include "production/entities/utility.h"
+#include "production/rent_accounting/tenancy_charges_loader.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -32,27 +28,15 @@ struct MoveOutChargeLines {
 };
 
 // What the lines are made from: the tenancy's charges and, per kind, the allocations against them.
-struct MoveOutChargeSources {
+// Of the utility bills given, only the tenancy's with a ledger charge id make lines; of the late
+// fees, only those without an adjustment.
+struct MoveOutChargeSources : TenancyCharges {
     QString tenancyId;
     // The rent charges the preview places in the current cycle (its prorated row replaces them)
     // and in cycles that begin after the move-out date (not owed, nor a late fee charged on them).
     QSet<QString> currentCycleRentChargeIds;
     QSet<QString> laterRentChargeIds;
-    QList<RentCharge> rentCharges;
-    QList<PaymentAllocation> rentAllocations;
-    QList<UtilityCharge> utilityCharges; // the unit's bills of every tenancy
-    QList<PaymentAllocation> utilityAllocations;
-    QList<LateFeeCharge> lateFees;
-    QList<PaymentAllocation> lateFeeAllocations;
-    QList<OtherCharge> otherCharges;
-    QList<PaymentAllocation> otherAllocations;
 };
-
-// The utility bills of the unit that belong to the tenancy and carry a ledger charge id.
-QList<UtilityCharge> tenancyUtilityBills(const QList<UtilityCharge>& unitBills, const QString& tenancyId);
-
-// The late fees still owed in principle: those without an adjustment.
-QList<LateFeeCharge> unadjustedLateFees(const QList<LateFeeCharge>& fees);
 
 MoveOutChargeLines buildMoveOutChargeLines(const MoveOutChargeSources& sources);
 

@@ -104,50 +104,13 @@ ScopedTask<> MoveOutSettlementScreen::load()
         if (!current())
             co_return;
 
-        MoveOutChargeSources sources;
-        sources.tenancyId = *tenancyId;
-        sources.currentCycleRentChargeIds = preview.currentCycleRentChargeIds;
-        sources.laterRentChargeIds = preview.laterRentChargeIds;
-
-        sources.rentCharges = co_await rentCharges->getRentCharges(workspaceId, *tenancyId);
+        TenancyChargesLoader loader(*rentCharges, *allocations, *utilityCharges, *lateFees, *otherCharges);
+        TenancyCharges charges =
+            co_await loader.load(workspaceId, *tenancyId, *unitId, LateFeeAllocations::unadjustedFees);
         if (!current())
             co_return;
-        QStringList rentIds;
-        for (const RentCharge& charge : std::as_const(sources.rentCharges))
-            rentIds.append(charge.id);
-        sources.rentAllocations = co_await allocations->getAllocationsForRentCharges(workspaceId, rentIds);
-        if (!current())
-            co_return;
-
-        sources.utilityCharges = co_await utilityCharges->getCharges(workspaceId, *unitId);
-        if (!current())
-            co_return;
-        QStringList utilityIds;
-        for (const UtilityCharge& bill : tenancyUtilityBills(sources.utilityCharges, *tenancyId))
-            utilityIds.append(*bill.chargeId);
-        sources.utilityAllocations = co_await allocations->getAllocationsForCharges(workspaceId, utilityIds);
-        if (!current())
-            co_return;
-
-        sources.lateFees = co_await lateFees->getCharges(workspaceId, *tenancyId);
-        if (!current())
-            co_return;
-        QStringList lateFeeIds;
-        for (const LateFeeCharge& fee : unadjustedLateFees(sources.lateFees))
-            lateFeeIds.append(fee.chargeId);
-        sources.lateFeeAllocations = co_await allocations->getAllocationsForCharges(workspaceId, lateFeeIds);
-        if (!current())
-            co_return;
-
-        sources.otherCharges = co_await otherCharges->getCharges(workspaceId, *tenancyId);
-        if (!current())
-            co_return;
-        QStringList otherIds;
-        for (const OtherCharge& charge : std::as_const(sources.otherCharges))
-            otherIds.append(charge.chargeId);
-        sources.otherAllocations = co_await allocations->getAllocationsForCharges(workspaceId, otherIds);
-        if (!current())
-            co_return;
+        const MoveOutChargeSources sources{std::move(charges), *tenancyId, preview.currentCycleRentChargeIds,
+                                           preview.laterRentChargeIds};
 
         m_preview = preview;
         m_tenancyStart = preview.tenancyStartDate;

@@ -11,6 +11,7 @@
 #include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/failure_message.h"
+#include "production/rent_accounting/tenancy_charges_loader.h"
 #include "production/repositories/late_fee_failure.h"
 #include "production/repositories/payment_failure.h"
 #include "production/repositories/rent_charge_failure.h"
@@ -23,25 +24,6 @@
 namespace {
 
 constexpr int kMaxWidth = 960;
-
-QStringList ledgerIds(const QList<UtilityCharge>& bills)
-{
-    QStringList ids;
-    for (const UtilityCharge& bill : bills) {
-        if (bill.chargeId)
-            ids << *bill.chargeId;
-    }
-    return ids;
-}
-
-template <typename Charge>
-QStringList ledgerIds(const QList<Charge>& charges)
-{
-    QStringList ids;
-    for (const Charge& charge : charges)
-        ids << charge.chargeId;
-    return ids;
-}
 
 } // namespace
 
@@ -175,40 +157,23 @@ ScopedTask<> TenancyRentScreen::load()
     QString failure;
     try {
         // The requests run one after another; the repositories stay with this request.
-        QList<RentCharge> rentCharges = co_await repos->rentCharges->getRentCharges(workspaceId, tenancyId);
+        TenancyChargesLoader loader(*repos->rentCharges, *repos->allocations, *repos->utilityCharges, *repos->lateFees,
+                                    *repos->otherCharges);
+        TenancyCharges charges = co_await loader.load(workspaceId, tenancyId, unitId, LateFeeAllocations::everyFee);
         QList<Payment> payments = co_await repos->payments->getPayments(workspaceId, tenancyId);
-        QStringList rentIds;
-        for (const RentCharge& charge : rentCharges)
-            rentIds << charge.id;
-        const QList<PaymentAllocation> rentAllocations =
-            co_await repos->allocations->getAllocationsForRentCharges(workspaceId, rentIds);
-
-        // Bills of earlier tenancies of the unit and bills outside the ledger of charges are left out.
-        const QList<UtilityCharge> unitBills = co_await repos->utilityCharges->getCharges(workspaceId, unitId);
-        for (const UtilityCharge& bill : unitBills) {
-            if (bill.tenancyId == tenancyId && bill.chargeId)
-                ledger.utilityCharges.append(bill);
-        }
-        const QList<PaymentAllocation> utilityAllocations =
-            co_await repos->allocations->getAllocationsForCharges(workspaceId, ledgerIds(ledger.utilityCharges));
-
         ledger.rule = co_await repos->lateFees->getRule(tenancyId);
-        ledger.lateFees = co_await repos->lateFees->getCharges(workspaceId, tenancyId);
-        const QList<PaymentAllocation> lateFeeAllocations =
-            co_await repos->allocations->getAllocationsForCharges(workspaceId, ledgerIds(ledger.lateFees));
 
-        ledger.otherCharges = co_await repos->otherCharges->getCharges(workspaceId, tenancyId);
-        const QList<PaymentAllocation> otherAllocations =
-            co_await repos->allocations->getAllocationsForCharges(workspaceId, ledgerIds(ledger.otherCharges));
-
-        std::stable_sort(rentCharges.begin(), rentCharges.end(),
+        std::stable_sort(charges.rentCharges.begin(), charges.rentCharges.end(),
                          [](const RentCharge& a, const RentCharge& b) { return a.dueDate < b.dueDate; });
         std::stable_sort(payments.begin(), payments.end(),
                          [](const Payment& a, const Payment& b) { return a.paidAt > b.paidAt; });
-        ledger.rentCharges = std::move(rentCharges);
-        ledger.payments = std::move(payments);
-        ledger.allocations = rentAllocations + utilityAllocations + lateFeeAllocations + otherAllocations;
+        ledger.allocations = charges.allAllocations();
         ledger.allocated = AllocationTotals(ledger.allocations);
+        ledger.rentCharges = std::move(charges.rentCharges);
+        ledger.payments = std::move(payments);
+        ledger.utilityCharges = std::move(charges.utilityCharges);
+        ledger.lateFees = std::move(charges.lateFees);
+        ledger.otherCharges = std::move(charges.otherCharges);
     } catch (...) {
         failure = failureMessageOr<RentChargeFailure, PaymentFailure, UtilityChargeFailure, LateFeeFailure>(
             std::current_exception(), QString::fromUtf8(kGenericLoadError));

@@ -30,8 +30,8 @@ MoveOutSettlementScreen::MoveOutSettlementScreen(QString workspaceId, Tenant ten
     , m_workspaceId(std::move(workspaceId))
     , m_tenant(std::move(tenant))
     , m_moveOutDate(Clock::now())
-    , m_addOtherChargeOpener(&openAddOtherChargeDialog)
     , m_settlementKey(newRequestKey())
+    , m_addOtherChargeOpener(&openAddOtherChargeDialog)
 {
     setObjectName(QStringLiteral("moveOutSettlementScreen"));
     m_body = buildPushedPageFrame(*this, QStringLiteral("Move Out"));
@@ -61,12 +61,8 @@ void MoveOutSettlementScreen::pickMoveOutDate(QDate date)
 
 ScopedTask<> MoveOutSettlementScreen::load()
 {
-    const int generation = ++m_loadGeneration;
     // A later load (another move-out date, a reload after a refused settlement) replaces this one.
-    const auto current = [this, generation] { return m_loadGeneration == generation; };
-
-    m_status = LoadStatus::loading;
-    m_loadError.reset();
+    const int read = m_load.start();
     render();
 
     const std::optional<QString> tenancyId = m_tenant.activeTenancyId;
@@ -79,8 +75,7 @@ ScopedTask<> MoveOutSettlementScreen::load()
     const auto otherCharges = m_otherCharges.shared();
     if (!tenancyId || !unitId || !settlements || !rentCharges || !allocations || !utilityCharges || !lateFees ||
         !otherCharges) {
-        m_status = LoadStatus::error;
-        m_loadError = QString::fromUtf8(kSignInMessage);
+        m_load.setFailed(QString::fromUtf8(kSignInMessage));
         render();
         co_return;
     }
@@ -91,23 +86,23 @@ ScopedTask<> MoveOutSettlementScreen::load()
         // A tenancy settled already (from this page, with its answer lost, or elsewhere) shows its
         // settlement and statement.
         const std::optional<TenancySettlement> settled = co_await settlements->getSettlement(workspaceId, *tenancyId);
-        if (!current())
+        if (!m_load.isLatest(read))
             co_return;
         if (settled) {
             m_settlement = settled;
-            m_status = LoadStatus::loaded;
+            m_load.setLoaded();
             render();
             co_return;
         }
         const SettlementPreview preview =
             co_await settlements->previewSettlement(workspaceId, *tenancyId, m_moveOutDate.date());
-        if (!current())
+        if (!m_load.isLatest(read))
             co_return;
 
         TenancyChargesLoader loader(*rentCharges, *allocations, *utilityCharges, *lateFees, *otherCharges);
         TenancyCharges charges =
             co_await loader.load(workspaceId, *tenancyId, *unitId, LateFeeAllocations::unadjustedFees);
-        if (!current())
+        if (!m_load.isLatest(read))
             co_return;
         const MoveOutChargeSources sources{std::move(charges), *tenancyId, preview.currentCycleRentChargeIds,
                                            preview.laterRentChargeIds};
@@ -116,7 +111,7 @@ ScopedTask<> MoveOutSettlementScreen::load()
         m_tenancyStart = preview.tenancyStartDate;
         m_dateRefusal.reset();
         m_lines = buildMoveOutChargeLines(sources);
-        m_status = LoadStatus::loaded;
+        m_load.setLoaded();
         m_adjusting = false;
         resetAllocationToRecommended();
         render();
@@ -128,7 +123,7 @@ ScopedTask<> MoveOutSettlementScreen::load()
         logCaught("Loading the move-out settlement");
         failure = QString::fromUtf8(kLoadFailedMessage);
     }
-    if (!current())
+    if (!m_load.isLatest(read))
         co_return;
     if (failure == QString::fromUtf8(TenancySettlementFailure::kMoveOutInFutureMessage) ||
         failure == QString::fromUtf8(TenancySettlementFailure::kMoveOutBeforeStartMessage)) {
@@ -136,14 +131,13 @@ ScopedTask<> MoveOutSettlementScreen::load()
         m_preview.reset();
         m_lines = {};
         m_dateRefusal = failure;
-        m_status = LoadStatus::loaded;
+        m_load.setLoaded();
         m_adjusting = false;
         resetAllocationToRecommended();
         render();
         co_return;
     }
-    m_status = LoadStatus::error;
-    m_loadError = failure;
+    m_load.setFailed(*failure);
     render();
 }
 
@@ -156,8 +150,8 @@ void MoveOutSettlementScreen::render()
         m_body->showContent();
         return;
     }
-    showLoadStatus(*m_body, m_status, m_loadError, [this] { return buildContent(); });
-    if (m_status == LoadStatus::loaded)
+    showLoadTracker(*m_body, m_load, [this] { return buildContent(); });
+    if (m_load.status() == LoadStatus::loaded)
         refreshAllocationViews();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/page_load_status.h"
+#include "core/widgets/page_load_tracker.h"
 #include "features/rent/presentation/move_out_charge_lines.h"
 #include "features/rent/presentation/move_out_deposit_allocation.h"
 #include "platform/ui/page.h"
@@ -60,8 +60,8 @@ public:
 
     const QString& workspaceId() const { return m_workspaceId; }
     const Tenant& tenant() const { return m_tenant; }
-    LoadStatus status() const { return m_status; }
-    std::optional<QString> loadError() const { return m_loadError; }
+    LoadStatus status() const { return m_load.status(); }
+    std::optional<QString> loadError() const { return m_load.shownError(); }
     std::optional<QString> settleError() const { return m_settleError; }
     // The back end's refusal of the chosen move-out date; the page then shows only the date field
     // and the refusal under it.
@@ -129,8 +129,7 @@ private:
     const QString m_workspaceId;
     const Tenant m_tenant;
 
-    LoadStatus m_status = LoadStatus::loading;
-    std::optional<QString> m_loadError;
+    PageLoadTracker m_load;
     QDateTime m_moveOutDate;
     std::optional<QString> m_dateRefusal;
     // The first date the move-out date field offers, once a preview has given it.
@@ -146,7 +145,6 @@ private:
     bool m_adjusting = false;
     MoveOutDepositAllocation m_allocation;
     std::map<QString, QPointer<AppTextField>> m_allocationControllers;
-    int m_loadGeneration = 0;
 
     LazyRepository<RentChargeRepository> m_rentCharges;
     LazyRepository<PaymentAllocationRepository> m_allocations;

@@ -124,10 +124,8 @@ void startLikeTheProgram()
 int runWithBackend(const std::function<void()>& benchmark, const std::function<void()>& beforeStop)
 {
     const BenchBackend backend;
-    if (!backend.started()) {
-        std::fprintf(stderr, "could not start the local back end\n");
+    if (!backend.started())
         return 1;
-    }
     int status = 0;
     try {
         benchmark();

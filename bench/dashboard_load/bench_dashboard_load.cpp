@@ -28,6 +28,7 @@
 #include "direct_reads.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
+#include "support/live_sign_in.h"
 #include "support/local_backend.h"
 #include "support/rent_accounting_reads.h"
 
@@ -95,7 +96,7 @@ std::vector<DirectReads::Read> dashboardReads(const QString& workspaceId)
 // In a process of its own: signs in as `email` and loads the dashboard of `workspaceId` once.
 int firstLoadOfNewProcess(const QString& email, const QString& workspaceId)
 {
-    const std::unique_ptr<SupabaseClient> client = Bench::signedInClient(email);
+    const std::unique_ptr<SupabaseClient> client = LiveSignIn::clientOf(email);
     RentAccountingReads reads(*client);
     const auto start = SteadyClock::now();
     awaitTask(reads.loader.loadDashboardData(workspaceId), std::chrono::minutes(5));

@@ -24,13 +24,10 @@
 #include "features/tenants/presentation/tenant_row.h"
 #include "features/tenants/presentation/tenants_screen.h"
 #include "features/units/presentation/units_screen.h"
-#include "platform/supabase/supabase_auth.h"
-#include "production/supabase/supabase_initializer.h"
 
 #include "bench_common.h"
-#include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_client.h"
+#include "support/live_sign_in.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -273,9 +270,7 @@ void runBenchmark(int tenancies)
     const LedgerSeed::Owner owner = Bench::seedWorkspace(QStringLiteral("list-pages-bench"), tenancies).owner;
     std::printf("seeded %d tenancies; resident %.1f MiB\n", tenancies, residentMiB());
 
-    awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options()));
-    awaitTask(SupabaseInitializer::client().auth().signInWithPassword(owner.email,
-                                                                      QString::fromLatin1(LiveClient::kPassword)));
+    LiveSignIn::signInShared(owner.email);
 
     const std::vector<ListPage> pages = {
         {"Properties",

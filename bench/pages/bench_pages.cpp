@@ -25,16 +25,14 @@
 // ULMORA_BENCH_SHOW_READS=1 lists each page's recorded requests under its line.
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
-#include "production/supabase/supabase_initializer.h"
 
 #include "bench_common.h"
 #include "direct_reads.h"
 #include "page_visits.h"
-#include "support/await_task.h"
 #include "support/capped_service.h"
 #include "support/fault_proxy.h"
 #include "support/ledger_seed.h"
-#include "support/live_client.h"
+#include "support/live_sign_in.h"
 #include "support/local_backend.h"
 
 #include <QApplication>
@@ -100,9 +98,8 @@ int visitPages(const QString& url, const QString& email, const QString& workspac
     std::unique_ptr<FaultProxy> proxy;
     if (record)
         proxy = std::make_unique<FaultProxy>(QUrl(url));
-    awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(proxy ? proxy->url() : url)));
-    awaitTask(
-        SupabaseInitializer::client().auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+    LiveSignIn::startShared(proxy ? proxy->url() : url);
+    LiveSignIn::signInShared(email);
     QTemporaryDir folder;
     PageVisits visits(workspaceId, folder.path());
     for (const PageVisit& page : pageVisits()) {

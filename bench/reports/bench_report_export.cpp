@@ -19,6 +19,7 @@
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
+#include "support/live_sign_in.h"
 #include "support/report_repositories.h"
 
 #include "bench_common.h"
@@ -162,7 +163,7 @@ void runBenchmark(const char* self, int tenancies)
 // the memory is handed back.
 int generateInNewProcess(const std::string& formatName, const QString& email)
 {
-    const std::unique_ptr<SupabaseClient> client = Bench::signedInClient(email);
+    const std::unique_ptr<SupabaseClient> client = LiveSignIn::clientOf(email);
     for (const Format& format : formats()) {
         if (formatName != format.name)
             continue;

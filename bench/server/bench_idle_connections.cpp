@@ -23,10 +23,8 @@ constexpr int kConnections = 500;
 int main()
 {
     const BenchBackend backend;
-    if (!backend.started()) {
-        std::fprintf(stderr, "could not start the local back end\n");
+    if (!backend.started())
         return 1;
-    }
     const std::string url = backend.settings()["SUPABASE_URL"];
     int status = 0;
     // Connection k (from 0) makes its request while k idle connections are open.

@@ -46,10 +46,8 @@ double percentile(std::vector<double> values, double p)
 int main()
 {
     const BenchBackend backend;
-    if (!backend.started()) {
-        std::fprintf(stderr, "could not start the local back end\n");
+    if (!backend.started())
         return 1;
-    }
     auto env = backend.settings();
     int status = 0;
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -7,11 +8,14 @@
 
 // A benchmark's own throw-away local back end, started by the test fixture (the target defines
 // ULMORA_BACKEND_FIXTURE, ULMORA_BACKEND_BINARY and ULMORA_BENCH_ENV_FILE) and stopped with this object.
+// A back end that did not start is reported on standard error.
 class BenchBackend {
 public:
     BenchBackend()
     {
         m_started = std::system((m_fixture + " start" + m_arguments + " >/dev/null").c_str()) == 0;
+        if (!m_started)
+            std::fprintf(stderr, "could not start the local back end\n");
         std::ifstream in(ULMORA_BENCH_ENV_FILE);
         std::string line;
         while (std::getline(in, line)) {

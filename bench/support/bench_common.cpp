@@ -4,10 +4,7 @@
 
 #include "core/utils/heap_tuning.h"
 #include "core/utils/local_time_zone.h"
-#include "platform/supabase/supabase_auth.h"
-#include "platform/supabase/supabase_client.h"
 
-#include "support/await_task.h"
 #include "support/live_client.h"
 #include "support/local_backend.h"
 
@@ -127,10 +124,8 @@ void startLikeTheProgram()
 int runWithBackend(const std::function<void()>& benchmark, const std::function<void()>& beforeStop)
 {
     const BenchBackend backend;
-    if (!backend.started()) {
-        std::fprintf(stderr, "could not start the local back end\n");
+    if (!backend.started())
         return 1;
-    }
     int status = 0;
     try {
         benchmark();
@@ -173,14 +168,6 @@ SeededWorkspace seedWorkspace(const QString& name, int tenancies)
                        std::chrono::minutes(30));
     workspace.seedMs = millisecondsSince(start);
     return workspace;
-}
-
-std::unique_ptr<SupabaseClient> signedInClient(const QString& email)
-{
-    auto client = std::make_unique<SupabaseClient>(LiveClient::options());
-    awaitTask(client->start());
-    awaitTask(client->auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
-    return client;
 }
 
 } // namespace Bench

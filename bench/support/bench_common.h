@@ -6,10 +6,7 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <vector>
-
-class SupabaseClient;
 
 // What the benchmarks that seed a workspace of the local back end share: the program's start, the
 // --tenancies argument, the seeded workspace, timing and memory figures.
@@ -65,8 +62,5 @@ struct SeededWorkspace {
 // A new owner signed in with a workspace named `name`, seeded with `tenancies` tenancies by the
 // dashboard benchmark's seed (25 rent charges each, with their payments).
 SeededWorkspace seedWorkspace(const QString& name, int tenancies);
-
-// A client of the back end signed in as `email`, as a process of a benchmark's own signs in.
-std::unique_ptr<SupabaseClient> signedInClient(const QString& email);
 
 } // namespace Bench

@@ -377,42 +377,40 @@ protected:
         return saved ? fileBytes(path) : QByteArray();
     }
 
+    // The fields of the payments report's record of `line`, its dates as `date` and its amount as
+    // `amount` write them.
+    static QStringList paymentFields(const ReportLine& line, QString (*date)(const QDate&), QString (*amount)(qint64))
+    {
+        return {line.paymentId,
+                date(line.paidOn),
+                line.method,
+                line.note,
+                QStringLiteral("ALLOCATED"),
+                kProperty,
+                kFirstUnit,
+                kFirstTenant,
+                date(line.chargeDate),
+                amount(line.amount)};
+    }
+    static QString isoDate(const QDate& date) { return date.toString(Qt::ISODate); }
     // The payments report as CSV: one record per line of every payment, newest payment first.
     QStringList expectedPaymentsCsv() const
     {
         QStringList records{QStringLiteral(
             "Payment ID,Paid Date,Method,Reference/Note,Allocation Type,Property,Unit,Tenant,Charge Due Date,Amount")};
         for (const ReportLine& line : m_reportLines)
-            records << QStringList{line.paymentId,
-                                   line.paidOn.toString(Qt::ISODate),
-                                   line.method,
-                                   line.note,
-                                   QStringLiteral("ALLOCATED"),
-                                   kProperty,
-                                   kFirstUnit,
-                                   kFirstTenant,
-                                   line.chargeDate.toString(Qt::ISODate),
-                                   plainDecimal(line.amount)}
-                           .join(QLatin1Char(','));
+            records << paymentFields(line, isoDate, plainDecimal).join(QLatin1Char(','));
         return records;
     }
     // The payments report's rows in the XLSX file, below its headings: dates as the spreadsheet's day
     // numbers, amounts as numbers.
     QList<QStringList> expectedPaymentsSheetRows() const
     {
-        const QDate excelEpoch(1899, 12, 30);
+        const auto dayNumber = [](const QDate& date) { return QString::number(QDate(1899, 12, 30).daysTo(date)); };
+        const auto number = [](qint64 paise) { return QString::number(double(paise) / 100.0, 'g', 15); };
         QList<QStringList> rows;
         for (const ReportLine& line : m_reportLines)
-            rows << QStringList{line.paymentId,
-                                QString::number(excelEpoch.daysTo(line.paidOn)),
-                                line.method,
-                                line.note,
-                                QStringLiteral("ALLOCATED"),
-                                kProperty,
-                                kFirstUnit,
-                                kFirstTenant,
-                                QString::number(excelEpoch.daysTo(line.chargeDate)),
-                                QString::number(double(line.amount) / 100.0, 'g', 15)};
+            rows << paymentFields(line, dayNumber, number);
         return rows;
     }
     // What the payments report's PDF reads, in order (the payment ids are left out of it).
@@ -420,9 +418,7 @@ protected:
     {
         QStringList parts{QStringLiteral("Payments / Allocations"), QStringLiteral("No filters applied")};
         for (const ReportLine& line : m_reportLines)
-            parts << line.paidOn.toString(Qt::ISODate) << line.method << line.note << QStringLiteral("ALLOCATED")
-                  << kProperty << kFirstUnit << kFirstTenant << line.chargeDate.toString(Qt::ISODate)
-                  << rupeesAndPaise(line.amount);
+            parts << paymentFields(line, isoDate, rupeesAndPaise).mid(1);
         return parts;
     }
     // The rows of each table in a backup taken before the move-out.

@@ -61,7 +61,6 @@
 #include "platform/ui/confirm_dialog.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_scope.h"
-#include "platform/ui/window_layers.h"
 #include "production/supabase/repositories/supabase_auth_repository.h"
 #include "production/supabase/repositories/supabase_payment_repository.h"
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
@@ -79,7 +78,9 @@
 #include "support/fault_proxy.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 #include "support/local_backend.h"
+#include "support/page_test_window.h"
 #include "support/program_clock.h"
 #include "support/work_waits.h"
 
@@ -175,15 +176,12 @@ private:
     template <class P>
     P* pushLoaded(std::unique_ptr<P> page)
     {
-        P* shown = push(std::move(page));
-        if (!waitUntil(noWorkLeft))
-            qWarning("The page's load did not end.");
-        return shown;
+        return ::pushLoaded(*m_window, std::move(page));
     }
     template <class D>
     D* topDialog() const
     {
-        return qobject_cast<D*>(navigator()->topRoute());
+        return topRouteAs<D>(*m_window);
     }
     void holdSubmit() { m_proxy->holdAfter(0); }
 
@@ -195,7 +193,7 @@ private:
     // The rent page of the seeded tenancy, loaded.
     TenancyRentScreen* pushRentPage();
     QList<QByteArray> requestsOfLoad(const QString& name, const Row& row);
-    void closeEverything();
+    void closeEverything() { ::closeEverything(*m_window); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -205,21 +203,14 @@ private Q_SLOTS:
         FileDialogs::setCurrent(m_files);
         m_files->answer = m_folder.filePath(QStringLiteral("export.bin"));
         m_proxy = std::make_unique<FaultProxy>(QUrl(LocalBackend::url()));
-        awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(m_proxy->url())));
+        LiveSignIn::startShared(m_proxy->url());
         m_clock.emplace(ProgramClock::onBusinessDay());
         seed();
         m_auth = std::make_unique<SupabaseAuthRepository>(SupabaseInitializer::client());
-        QString newcomer;
-        LiveClient::signedInClient(QStringLiteral("closing-newcomer"), &newcomer);
-        m_newcomer = std::make_unique<SupabaseClient>(LiveClient::options(m_proxy->url()));
-        awaitTask(m_newcomer->start());
-        awaitTask(m_newcomer->auth().signInWithPassword(newcomer, QString::fromLatin1(LiveClient::kPassword)));
+        m_newcomer = LiveSignIn::newUserClient(QStringLiteral("closing-newcomer"), nullptr, m_proxy->url());
         m_newcomerAuth = std::make_unique<SupabaseAuthRepository>(*m_newcomer);
         m_newcomerWorkspaces = std::make_unique<SupabaseWorkspaceRepository>(*m_newcomer);
-        m_window = std::make_unique<WindowLayers>();
-        m_window->resize(1100, 800);
-        m_window->navigator()->setHome(new QWidget);
-        m_window->show();
+        m_window = pageTestWindow(QSize(1100, 800));
     }
 
     void cleanupTestCase()
@@ -237,9 +228,8 @@ private Q_SLOTS:
         m_proxy->release();
         closeEverything();
         // The sign-out of the settings page ran to its end: sign in again for the rows after it.
-        SupabaseClient& client = SupabaseInitializer::client();
-        if (!client.auth().currentUser())
-            awaitTask(client.auth().signInWithPassword(m_seeds.email, QString::fromLatin1(LiveClient::kPassword)));
+        if (!SupabaseInitializer::client().auth().currentUser())
+            LiveSignIn::signInShared(m_seeds.email);
     }
 
     void closingAPageOrDialogMidWork_data()
@@ -422,21 +412,14 @@ QList<QByteArray> LiveTestClosingMidWork::requestsOfLoad(const QString& name, co
     return requests;
 }
 
-void LiveTestClosingMidWork::closeEverything()
-{
-    navigator()->popUntilFirst();
-    waitUntil(noWorkLeft);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 void LiveTestClosingMidWork::seed()
 {
-    LiveClient::signedInClient(QStringLiteral("closing-mid-work"), &m_seeds.email);
+    const LiveSignIn::Owner owner =
+        LiveSignIn::sharedOwner(QStringLiteral("closing-mid-work"), QStringLiteral("Closing rentals"));
+    m_seeds.email = owner.email;
+    m_seeds.workspaceId = owner.workspaceId;
+    const QString ws = owner.workspaceId;
     SupabaseClient& client = SupabaseInitializer::client();
-    awaitTask(client.auth().signInWithPassword(m_seeds.email, QString::fromLatin1(LiveClient::kPassword)));
-    SupabaseWorkspaceRepository workspaces(client);
-    const QString ws = awaitTask(workspaces.createWorkspace(QStringLiteral("Closing rentals"))).id;
-    m_seeds.workspaceId = ws;
 
     // An active tenancy with this month's rent paid, metered electricity billed last month, and a
     // vacant unit.
@@ -749,7 +732,7 @@ const std::map<QString, LiveTestClosingMidWork::Row>& LiveTestClosingMidWork::ro
                   *t.m_auth, [] {}, [] {}, QString()));
               page->findChild<AppTextField*>(QStringLiteral("emailField"))->setText(t.m_seeds.email);
               page->findChild<AppTextField*>(QStringLiteral("passwordField"))
-                  ->setText(QString::fromLatin1(LiveClient::kPassword));
+                  ->setText(QString::fromLatin1(LiveSignIn::kPassword));
               t.holdSubmit();
               page->submitButton()->click();
               return page;
@@ -772,7 +755,7 @@ const std::map<QString, LiveTestClosingMidWork::Row>& LiveTestClosingMidWork::ro
                   ->setText(LiveClient::uniqueEmail(QStringLiteral("closing-signup")));
               for (AppTextField* field : page->findChildren<AppTextField*>()) {
                   if (field->objectName().contains(QLatin1String("assword")))
-                      field->setText(QString::fromLatin1(LiveClient::kPassword));
+                      field->setText(QString::fromLatin1(LiveSignIn::kPassword));
               }
               t.holdSubmit();
               page->submitButton()->click();

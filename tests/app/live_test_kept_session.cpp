@@ -6,6 +6,7 @@
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 
 #include <QTest>
 
@@ -27,12 +28,11 @@ private Q_SLOTS:
     void keptSignInSkipsTheSignInPage()
     {
         // An earlier run signed in and kept its session.
-        QString email;
-        LiveClient::signedInClient(QStringLiteral("kept"), &email);
+        const QString email = LiveSignIn::newUser(QStringLiteral("kept"));
         {
             SupabaseClient earlier(LiveClient::options({}, kStorage));
             awaitTask(earlier.start());
-            awaitTask(earlier.auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+            awaitTask(earlier.auth().signInWithPassword(email, QString::fromLatin1(LiveSignIn::kPassword)));
         }
 
         AuthGateServices services = AuthGateServices::standard();

@@ -45,6 +45,7 @@
 
 #include "support/backup_fixtures.h"
 #include "support/ledger_seed.h"
+#include "support/local_zone.h"
 #include "support/pdf_inspection.h"
 #include "support/settlement_totals.h"
 #include "support/xlsx_inspection.h"
@@ -60,8 +61,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // The landlord's day, by which the back end judges what has fallen due, is India's.
-        qputenv("TZ", "Asia/Kolkata");
-        tzset();
+        useIndiaAsLocalZone();
         Spinner::setAnimationsEnabled(false);
         QVERIFY(m_folder.isValid());
         FileDialogs::setCurrent(m_dialogs);

@@ -11,15 +11,13 @@
 #include "features/tenants/presentation/tenants_screen.h"
 #include "features/units/presentation/unit_row.h"
 #include "features/units/presentation/units_screen.h"
-#include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "production/supabase/repositories/supabase_tenant_repository.h"
 #include "production/supabase/repositories/supabase_unit_repository.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
-#include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
 #include "support/capped_service.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -102,19 +100,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_capped = std::make_unique<CappedService>(7);
-        awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(m_capped->url())));
-        QString email;
-        LiveClient::signedInClient(QStringLiteral("lists.cap"), &email);
-        SupabaseClient& client = SupabaseInitializer::client();
-        awaitTask(client.auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
-        SupabaseWorkspaceRepository workspaces(client);
-        m_workspace = awaitTask(workspaces.createWorkspace(QStringLiteral("Long Lists"))).id;
+        LiveSignIn::startShared(m_capped->url());
+        const LiveSignIn::Owner owner =
+            LiveSignIn::sharedOwner(QStringLiteral("lists.cap"), QStringLiteral("Long Lists"));
+        m_workspace = owner.workspaceId;
         LiveClient::runSql(QString::fromLatin1(kSeed), {{QStringLiteral("workspace"), m_workspace}});
 
         m_uncapped = std::make_unique<CappedService>(0);
-        m_uncappedClient = std::make_unique<SupabaseClient>(LiveClient::options(m_uncapped->url()));
-        awaitTask(m_uncappedClient->start());
-        awaitTask(m_uncappedClient->auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+        m_uncappedClient = LiveSignIn::clientOf(owner.email, m_uncapped->url());
     }
 
     void tenants()

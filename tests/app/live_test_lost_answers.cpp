@@ -28,24 +28,23 @@
 #include "features/rent/presentation/tenancy_rent_screen.h"
 #include "features/tenants/presentation/tenant_form_dialog.h"
 #include "features/tenants/presentation/tenants_screen.h"
-#include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/confirm_dialog.h"
 #include "platform/ui/navigator.h"
-#include "platform/ui/window_layers.h"
 #include "production/repositories/repository_failure.h"
 #include "production/supabase/repositories/supabase_payment_repository.h"
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_settlement_repository.h"
 #include "production/supabase/repositories/supabase_tenant_repository.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
 #include "production/supabase/supabase_initializer.h"
 
 #include "support/await_task.h"
 #include "support/fault_proxy.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 #include "support/local_backend.h"
+#include "support/page_test_window.h"
 #include "support/program_clock.h"
 #include "support/work_waits.h"
 
@@ -98,17 +97,13 @@ private:
     template <class P>
     P* pushLoaded(std::unique_ptr<P> page)
     {
-        P* shown = page.get();
-        m_page = shown;
-        navigator()->push<bool>(std::move(page));
-        if (!waitUntil(noWorkLeft))
-            qWarning("The page's load did not end.");
-        return shown;
+        m_page = page.get();
+        return ::pushLoaded(*m_window, std::move(page));
     }
     template <class D>
     D* topDialog() const
     {
-        return qobject_cast<D*>(navigator()->topRoute());
+        return topRouteAs<D>(*m_window);
     }
     TenancyRentScreen* pushRentPage(const Target& target)
     {
@@ -168,12 +163,7 @@ private:
         return noWorkLeft();
     }
 
-    void closeEverything()
-    {
-        navigator()->popUntilFirst();
-        waitUntil(noWorkLeft);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void closeEverything() { ::closeEverything(*m_window); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -181,18 +171,11 @@ private Q_SLOTS:
         AppTheme::apply(*qApp);
         Spinner::setAnimationsEnabled(false);
         m_proxy = std::make_unique<FaultProxy>(QUrl(LocalBackend::url()));
-        awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(m_proxy->url())));
+        LiveSignIn::startShared(m_proxy->url());
         m_clock.emplace(ProgramClock::onBusinessDay());
-        QString email;
-        LiveClient::signedInClient(QStringLiteral("lost-answers"), &email);
-        SupabaseClient& client = SupabaseInitializer::client();
-        awaitTask(client.auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
         m_workspaceId =
-            awaitTask(SupabaseWorkspaceRepository(client).createWorkspace(QStringLiteral("Lossy line rentals"))).id;
-        m_window = std::make_unique<WindowLayers>();
-        m_window->resize(1100, 800);
-        m_window->navigator()->setHome(new QWidget);
-        m_window->show();
+            LiveSignIn::sharedOwner(QStringLiteral("lost-answers"), QStringLiteral("Lossy line rentals")).workspaceId;
+        m_window = pageTestWindow(QSize(1100, 800));
     }
 
     void cleanupTestCase()

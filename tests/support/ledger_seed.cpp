@@ -3,6 +3,7 @@
 #include "platform/supabase/supabase_auth.h"
 #include "support/await_task.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 
 #include <QTemporaryFile>
 #include <QUuid>
@@ -19,7 +20,7 @@ QString unknownId()
 Owner ownerWithWorkspace(const QString& tag, const QString& workspaceName)
 {
     Owner owner;
-    owner.client = LiveClient::signedInClient(tag, &owner.email);
+    owner.client = LiveSignIn::newUserClient(tag, &owner.email);
     owner.userId = owner.client->auth().currentUser()->id;
     Json parameters = Json::object();
     parameters["workspace_name"] =
@@ -41,12 +42,17 @@ void addMember(const QString& workspaceId, const QString& userId, const QString&
                         {QStringLiteral("role"), role}});
 }
 
-std::unique_ptr<SupabaseClient> secondClientOf(const Owner& owner)
+Tenant tenantOf(const Tenancy& tenancy, const TenancyNames& names)
 {
-    auto client = std::make_unique<SupabaseClient>(LiveClient::options());
-    awaitTask(client->start());
-    awaitTask(client->auth().signInWithPassword(owner.email, QString::fromLatin1(LiveClient::kPassword)));
-    return client;
+    Tenant tenant;
+    tenant.id = tenancy.tenantId;
+    tenant.fullName = names.tenantName;
+    tenant.activeTenancyId = tenancy.tenancyId;
+    tenant.unitId = tenancy.unitId;
+    tenant.unitLabel = names.unitLabel;
+    tenant.propertyId = tenancy.propertyId;
+    tenant.propertyName = names.propertyName;
+    return tenant;
 }
 
 Tenancy addTenancy(const QString& workspaceId, const QDate& startDate, qint64 agreedRentMinorUnits,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/supabase/supabase_client.h"
+#include "production/entities/tenant.h"
 
 #include <QDate>
 #include <QList>
@@ -29,14 +30,12 @@ struct Tenancy {
     QString tenancyId;
 };
 
-// A new user, signed in, who owns a new workspace, named `workspaceName` or else after the tag.
+// A new user, signed in on a client of its own (LiveSignIn::newUserClient), who owns a new
+// workspace, named `workspaceName` or else after the tag.
 Owner ownerWithWorkspace(const QString& tag, const QString& workspaceName = {});
 
 // Makes the user a member of the workspace with `role` ("owner" or "staff").
 void addMember(const QString& workspaceId, const QString& userId, const QString& role);
-
-// Another signed-in client of the same user (a second run of the program).
-std::unique_ptr<SupabaseClient> secondClientOf(const Owner& owner);
 
 // The names of the rows addNamedTenancy writes.
 struct TenancyNames {
@@ -51,6 +50,9 @@ Tenancy addTenancy(const QString& workspaceId, const QDate& startDate, qint64 ag
 // The same with names of the caller's choice.
 Tenancy addNamedTenancy(const QString& workspaceId, const TenancyNames& names, const QDate& startDate,
                         qint64 agreedRentMinorUnits, std::optional<int> dueDay = std::nullopt);
+
+// The tenant of a tenancy seeded with `names`, as the tenants page lists it.
+Tenant tenantOf(const Tenancy& tenancy, const TenancyNames& names = {});
 
 // A vacant unit in a new property of the workspace; its id.
 QString addVacantUnit(const QString& workspaceId);

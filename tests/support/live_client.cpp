@@ -1,8 +1,6 @@
 #include "support/live_client.h"
 
 #include "platform/supabase/http_transport.h"
-#include "platform/supabase/supabase_auth.h"
-#include "platform/supabase/supabase_client.h"
 #include "platform/supabase/url_query.h"
 #include "support/await_task.h"
 #include "support/local_backend.h"
@@ -89,25 +87,6 @@ QString shortTokenUrl()
 QString uniqueEmail(const QString& tag)
 {
     return QStringLiteral("%1-%2@example.test").arg(tag, fresh());
-}
-
-std::unique_ptr<SupabaseClient> signedInClient(const QString& tag, QString* email, const QString& url)
-{
-    const QString address = uniqueEmail(tag);
-    {
-        SupabaseClient creator(options(autoConfirmUrl()));
-        awaitTask(creator.start());
-        const SignUpResult result =
-            awaitTask(creator.auth().signUp(address, QString::fromLatin1(kPassword), QString()));
-        if (!result.session)
-            throw std::runtime_error("The auto-confirming back end gave no session at sign-up.");
-    }
-    auto client = std::make_unique<SupabaseClient>(options(url));
-    awaitTask(client->start());
-    awaitTask(client->auth().signInWithPassword(address, QString::fromLatin1(kPassword)));
-    if (email)
-        *email = address;
-    return client;
 }
 
 Json mailTo(const QString& address)

@@ -7,14 +7,12 @@
 #include <QString>
 
 #include <chrono>
-#include <memory>
 #include <utility>
 
-class SupabaseClient;
-
-// Clients of the run's local back end for live tests. Every client gets a session storage of its
-// own (in a folder of this test process), unless two clients are meant to share one, as two runs
-// of the program on one machine do.
+// The run's local back end for live tests: the settings of its clients, its mailbox and its
+// database. Every client gets a session storage of its own (in a folder of this test process),
+// unless two clients are meant to share one, as two runs of the program on one machine do. Users
+// are made and signed in through LiveSignIn (live_sign_in.h).
 namespace LiveClient {
 
 // Settings for a client of `url` (the e-mail-confirming back end unless told otherwise). Clients
@@ -27,11 +25,6 @@ QString shortTokenUrl();
 
 // An address nobody has used yet in this run.
 QString uniqueEmail(const QString& tag);
-inline const char* kPassword = "correct-horse-42";
-
-// A started client of `url` with a new user (created through the auto-confirming back end, with the
-// password kPassword) signed in. The address goes to `email` when given.
-std::unique_ptr<SupabaseClient> signedInClient(const QString& tag, QString* email = nullptr, const QString& url = {});
 
 // The e-mails of the local mailbox to `address`, newest first (a JSON array).
 Json mailTo(const QString& address);

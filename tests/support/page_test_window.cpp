@@ -1,7 +1,6 @@
 #include "support/page_test_window.h"
 
-#include "platform/ui/navigator.h"
-
+#include <QCoreApplication>
 #include <QLabel>
 
 std::unique_ptr<WindowLayers> pageTestWindow(QSize size)
@@ -11,6 +10,13 @@ std::unique_ptr<WindowLayers> pageTestWindow(QSize size)
     layers->navigator()->setHome(new QWidget);
     layers->show();
     return layers;
+}
+
+void closeEverything(WindowLayers& window)
+{
+    window.navigator()->popUntilFirst();
+    WorkWaits::waitUntil(WorkWaits::noWorkLeft);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QStringList shownLabelTexts(const QWidget* parent, const QString& name)

@@ -21,6 +21,7 @@
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 #include "support/local_backend.h"
 
 #include <QElapsedTimer>
@@ -120,8 +121,7 @@ private Q_SLOTS:
         QVERIFY(!page()->isBusy());
 
         // A confirmed account with a wrong password.
-        QString known;
-        LiveClient::signedInClient(QStringLiteral("gate-known"), &known);
+        const QString known = LiveSignIn::newUser(QStringLiteral("gate-known"));
         signIn(known, QStringLiteral("not-the-password"));
         QTRY_COMPARE_WITH_TIMEOUT(banner(page()), QStringLiteral("red: Incorrect email or password."), kTimeout);
     }

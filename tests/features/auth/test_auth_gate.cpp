@@ -87,6 +87,23 @@ struct GateFixture {
         auth->publishSignedIn();
         QTRY_COMPARE(workspaces->calls.size(), 1);
     }
+    // From the signed-out sign-in page: asks for a reset code (the request answered), then submits
+    // the code with a new password. The flow, or none when it did not reach the reset page.
+    SignedOutFlow* submitPasswordReset()
+    {
+        auto* flow = qobject_cast<SignedOutFlow*>(gate->currentPage());
+        flow->currentPage()->findChild<QAbstractButton*>(QStringLiteral("forgotPasswordLink"))->click();
+        flow->currentPage()->findChild<AppTextField*>(QStringLiteral("emailField"))->setText(QStringLiteral("a@b.cd"));
+        flow->currentPage()->submitButton()->click();
+        auth->calls.at(0)->succeed();
+        if (!QTest::qWaitFor([flow] { return flow->mode() == SignedOutFlow::Mode::resetPassword; }))
+            return nullptr;
+        for (const char* name : {"codeField", "newPasswordField", "confirmPasswordField"}) {
+            flow->currentPage()->findChild<AppTextField*>(QString::fromLatin1(name))->setText(QStringLiteral("123456"));
+        }
+        flow->currentPage()->submitButton()->click();
+        return flow;
+    }
     void answerCheck(int index, std::optional<Workspace> workspace)
     {
         FakeCall::Answer answer;
@@ -327,16 +344,8 @@ private Q_SLOTS:
     {
         GateFixture f;
         f.startSignedOut();
-        auto* flow = qobject_cast<SignedOutFlow*>(f.gate->currentPage());
-        flow->currentPage()->findChild<QAbstractButton*>(QStringLiteral("forgotPasswordLink"))->click();
-        flow->currentPage()->findChild<AppTextField*>(QStringLiteral("emailField"))->setText(QStringLiteral("a@b.cd"));
-        flow->currentPage()->submitButton()->click();
-        f.auth->calls.at(0)->succeed();
-        QTRY_COMPARE(flow->mode(), SignedOutFlow::Mode::resetPassword);
-        for (const char* name : {"codeField", "newPasswordField", "confirmPasswordField"}) {
-            flow->currentPage()->findChild<AppTextField*>(QString::fromLatin1(name))->setText(QStringLiteral("123456"));
-        }
-        flow->currentPage()->submitButton()->click();
+        SignedOutFlow* flow = f.submitPasswordReset();
+        QVERIFY(flow);
         QVERIFY(flow->isCompletingReset());
         // The service: the new password is set for a transiently signed-in user, then the reset signs out.
         f.auth->publishSignedIn();
@@ -366,16 +375,8 @@ private Q_SLOTS:
         // The reset's own sign-out failed: the user stays signed in and the held answer applies.
         GateFixture f;
         f.startSignedOut();
-        auto* flow = qobject_cast<SignedOutFlow*>(f.gate->currentPage());
-        flow->currentPage()->findChild<QAbstractButton*>(QStringLiteral("forgotPasswordLink"))->click();
-        flow->currentPage()->findChild<AppTextField*>(QStringLiteral("emailField"))->setText(QStringLiteral("a@b.cd"));
-        flow->currentPage()->submitButton()->click();
-        f.auth->calls.at(0)->succeed();
-        QTRY_COMPARE(flow->mode(), SignedOutFlow::Mode::resetPassword);
-        for (const char* name : {"codeField", "newPasswordField", "confirmPasswordField"}) {
-            flow->currentPage()->findChild<AppTextField*>(QString::fromLatin1(name))->setText(QStringLiteral("123456"));
-        }
-        flow->currentPage()->submitButton()->click();
+        SignedOutFlow* flow = f.submitPasswordReset();
+        QVERIFY(flow);
         f.auth->publishSignedIn();
         QTRY_COMPARE(f.workspaces->calls.size(), 1);
         f.answerCheck(0, kWorkspace);

@@ -21,7 +21,7 @@
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
 #include "support/program_clock.h"
 
 #include <QLocale>
@@ -56,7 +56,7 @@ private Q_SLOTS:
 
     void figuresOfThisMonth()
     {
-        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("dashboard"));
+        const LiveSignIn::Owner owner = LiveSignIn::sharedOwner(QStringLiteral("dashboard"));
         const QString ws = owner.workspaceId;
         const LedgerSeed::Tenancy asha = LedgerSeed::addTenancy(ws, QDate(2024, 1, 1), 1000000);
         LedgerSeed::addVacantUnit(ws);
@@ -142,8 +142,7 @@ private Q_SLOTS:
         QFETCH(int, days);
         QFETCH(QString, overdue);
         QFETCH(bool, paidTomorrow);
-        const LiveSharedSession::Owner owner =
-            LiveSharedSession::signInNewOwner(QStringLiteral("dashboard-day-%1").arg(days + 1));
+        const LiveSignIn::Owner owner = LiveSignIn::sharedOwner(QStringLiteral("dashboard-day-%1").arg(days + 1));
         const QString ws = owner.workspaceId;
         const QDate businessDay = LedgerSeed::businessToday();
         const LedgerSeed::Tenancy asha = LedgerSeed::addTenancy(ws, businessDay.addMonths(-2), 1000000);
@@ -175,7 +174,7 @@ private Q_SLOTS:
 
     void meterReadingsOpenOverTheDashboardWithoutAReload()
     {
-        LiveSharedSession::signInNewOwner(QStringLiteral("dashboard-meters"));
+        LiveSignIn::sharedOwner(QStringLiteral("dashboard-meters"));
         UlmoraApp window;
         auto* page = new DashboardScreen;
         window.setHome(page);

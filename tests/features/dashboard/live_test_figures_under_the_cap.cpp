@@ -6,7 +6,6 @@
 #include "features/dashboard/presentation/dashboard_screen.h"
 #include "features/rent/presentation/rent_screen.h"
 #include "platform/clock/clock.h"
-#include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "production/rent_accounting/rent_accounting_calculator.h"
 #include "production/rent_accounting/rent_accounting_loader.h"
@@ -20,7 +19,7 @@
 #include "support/await_task.h"
 #include "support/capped_service.h"
 #include "support/live_client.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
 #include "support/local_backend.h"
 
 #include <QTest>
@@ -91,7 +90,7 @@ void compareBreakdowns(const QList<TenancyRentBreakdown>& shown, const QList<Ten
 class LiveTestFiguresUnderTheCap : public QObject {
     Q_OBJECT
 private:
-    LiveSharedSession::Owner m_owner;
+    LiveSignIn::Owner m_owner;
     std::unique_ptr<CappedService> m_uncapped;
     std::unique_ptr<SupabaseClient> m_client; // the same user on the service without a cap
 
@@ -99,13 +98,11 @@ private Q_SLOTS:
     void initTestCase()
     {
         QCOMPARE(LocalBackend::value(QStringLiteral("MAX_ROWS")), QStringLiteral("1000"));
-        m_owner = LiveSharedSession::signInNewOwner(QStringLiteral("figures-cap"));
+        m_owner = LiveSignIn::sharedOwner(QStringLiteral("figures-cap"));
         LiveClient::runSql(QString::fromLatin1(kSeed), {{QStringLiteral("ws"), m_owner.workspaceId},
                                                         {QStringLiteral("tenancies"), QString::number(kTenancies)}});
         m_uncapped = std::make_unique<CappedService>(0);
-        m_client = std::make_unique<SupabaseClient>(LiveClient::options(m_uncapped->url()));
-        awaitTask(m_client->start());
-        awaitTask(m_client->auth().signInWithPassword(m_owner.email, QString::fromLatin1(LiveClient::kPassword)));
+        m_client = LiveSignIn::clientOf(m_owner.email, m_uncapped->url());
     }
 
     void dashboard()

@@ -28,7 +28,7 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
 
 #include <QAction>
 #include <QLabel>
@@ -134,7 +134,7 @@ private Q_SLOTS:
 
     void firstPropertyAddedFromTheEmptyPortfolio()
     {
-        LiveSharedSession::signInNewOwner(QStringLiteral("props-empty"));
+        LiveSignIn::sharedOwner(QStringLiteral("props-empty"));
         Window window;
         QTRY_COMPARE_WITH_TIMEOUT(window.page->status(), PropertiesScreen::LoadStatus::loaded, kLoadTimeout);
         QVERIFY(window.page->emptyPortfolio()->isVisible());
@@ -156,7 +156,7 @@ private Q_SLOTS:
 
     void cardsShowCountsAndThisMonthsRent()
     {
-        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("props-cards"));
+        const LiveSignIn::Owner owner = LiveSignIn::sharedOwner(QStringLiteral("props-cards"));
         const QString ws = owner.workspaceId;
         const LedgerSeed::Tenancy lake = LedgerSeed::addTenancy(ws, QDate(2024, 1, 1), 1000000);
         LiveClient::runSql(QStringLiteral("update public.properties set location = 'Pune' where id = :'p';\n"),
@@ -228,7 +228,7 @@ private Q_SLOTS:
 
     void addAppendsAndEditKeepsThePlace()
     {
-        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("props-edit"));
+        const LiveSignIn::Owner owner = LiveSignIn::sharedOwner(QStringLiteral("props-edit"));
         addProperty(owner.workspaceId, QStringLiteral("Older"), QStringLiteral("residential"), QStringLiteral("Agra"));
         addProperty(owner.workspaceId, QStringLiteral("Newer"), QStringLiteral("residential"), QStringLiteral("Agra"));
         Window window;
@@ -256,7 +256,7 @@ private Q_SLOTS:
 
     void archiveAsksFirstAndRefusesOccupiedProperties()
     {
-        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("props-archive"));
+        const LiveSignIn::Owner owner = LiveSignIn::sharedOwner(QStringLiteral("props-archive"));
         LedgerSeed::addTenancy(owner.workspaceId, QDate(2024, 1, 1), 500000); // "Lake View", occupied
         addProperty(owner.workspaceId, QStringLiteral("Empty Plot"), QStringLiteral("commercial"), QString());
         Window window;

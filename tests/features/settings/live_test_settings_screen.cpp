@@ -9,7 +9,7 @@
 #include "production/supabase/supabase_initializer.h"
 
 #include "support/await_task.h"
-#include "support/live_client.h"
+#include "support/live_sign_in.h"
 
 #include <QLabel>
 #include <QTest>
@@ -20,14 +20,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         Spinner::setAnimationsEnabled(false);
-        m_creator = LiveClient::signedInClient(QStringLiteral("settings-page"), &m_email);
-        awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options()));
+        m_email = LiveSignIn::newUser(QStringLiteral("settings-page"));
     }
 
     void showsTheAddressAndSignsOut()
     {
-        awaitTask(SupabaseInitializer::client().auth().signInWithPassword(m_email,
-                                                                          QString::fromLatin1(LiveClient::kPassword)));
+        LiveSignIn::signInShared(m_email);
         SettingsScreen screen(true);
         QCOMPARE(screen.emailLabel()->text(), m_email);
         QVERIFY(screen.signOutButton()->isEnabled());
@@ -40,11 +38,8 @@ private Q_SLOTS:
         QVERIFY(!screen.signOutButton()->isBusy());
     }
 
-    void cleanupTestCase() { m_creator.reset(); }
-
 private:
     QString m_email;
-    std::unique_ptr<SupabaseClient> m_creator;
 };
 
 QTEST_MAIN(LiveTestSettingsScreen)

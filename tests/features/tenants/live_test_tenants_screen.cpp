@@ -17,7 +17,7 @@
 #include "platform/ui/window_layers.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -94,7 +94,7 @@ class LiveTestTenantsScreen : public QObject {
 private Q_SLOTS:
     void emptyWorkspaceInvitesTheFirstTenant()
     {
-        LiveSharedSession::signInNewOwner(QStringLiteral("tenants-empty"));
+        LiveSignIn::sharedOwner(QStringLiteral("tenants-empty"));
         Window window;
         QTRY_COMPARE_WITH_TIMEOUT(window.page->status(), TenantsScreen::LoadStatus::loaded, kTimeout);
         QVERIFY(window.page->emptyTenants()->isVisible());
@@ -115,7 +115,7 @@ private Q_SLOTS:
 
     void rowsSearchAndEdits()
     {
-        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("tenants-list"));
+        const LiveSignIn::Owner owner = LiveSignIn::sharedOwner(QStringLiteral("tenants-list"));
         addTenant(owner.workspaceId, QStringLiteral("Older Tenant"), QStringLiteral("90000"));
         LedgerSeed::addTenancy(owner.workspaceId, QDate(2024, 1, 1),
                                500000); // "Asha Rao" in Lake View, A-101
@@ -159,7 +159,7 @@ private Q_SLOTS:
 
     void archiveAsksAndKeepsTenantsInATenancy()
     {
-        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("tenants-archive"));
+        const LiveSignIn::Owner owner = LiveSignIn::sharedOwner(QStringLiteral("tenants-archive"));
         addTenant(owner.workspaceId, QStringLiteral("Leaving Soon"), QString());
         LedgerSeed::addTenancy(owner.workspaceId, QDate(2024, 1, 1), 500000); // "Asha Rao", active
         Window window;

@@ -43,7 +43,7 @@
 #include "production/supabase/supabase_initializer.h"
 #include "production/utility_billing_rules.h"
 #include "support/await_task.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
 
 #include <QAction>
 #include <QLabel>
@@ -68,6 +68,14 @@ struct Window {
         page = new UnitsScreen;
         app.setHome(page);
     }
+    // Opens the page and waits for its load; the page, or none when it did not load.
+    UnitsScreen* openLoaded()
+    {
+        open();
+        const bool loaded =
+            QTest::qWaitFor([this] { return page->status() == UnitsScreen::LoadStatus::loaded; }, kTimeout);
+        return loaded ? page : nullptr;
+    }
     Navigator* navigator() const { return app.navigator(); }
     template <class T>
     T* top() const
@@ -85,7 +93,7 @@ struct Seed {
     SupabaseTenancyRepository tenancies{SupabaseInitializer::client()};
 
     explicit Seed(const QString& tag)
-        : workspaceId(LiveSharedSession::signInNewOwner(tag).workspaceId)
+        : workspaceId(LiveSignIn::sharedOwner(tag).workspaceId)
     {
     }
     QString property(const QString& name)
@@ -160,8 +168,15 @@ TenancyDetailsDialog* openTenancyOf(Window& w, const QString& label)
     if (!QTest::qWaitFor([&] { return w.page->status() == UnitsScreen::LoadStatus::loaded; }, kTimeout))
         return nullptr;
     clickRow(rowOf(w.page, label));
-    QTest::qWaitFor([&] { return w.top<TenancyDetailsDialog>() != nullptr; }, kTimeout);
+    (void)QTest::qWaitFor([&] { return w.top<TenancyDetailsDialog>() != nullptr; }, kTimeout);
     return w.top<TenancyDetailsDialog>();
+}
+
+// Clicks the row of the vacant unit `label`: the dialog that starts a tenancy of it, or none.
+TenancyFormDialog* startTenancyOf(Window& w, const QString& label)
+{
+    clickRow(rowOf(w.page, label));
+    return w.top<TenancyFormDialog>();
 }
 
 // "End tenancy", then "End tenancy" again on the move-out date the dialog starts with (today).
@@ -200,9 +215,8 @@ private Q_SLOTS:
         seed.occupy(u101, seed.tenant(QStringLiteral("Zara Khan")));
 
         Window w;
-        w.open();
-        UnitsScreen* page = w.page;
-        QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
+        UnitsScreen* page = w.openLoaded();
+        QVERIFY(page);
         QVERIFY(page->addButton()->isVisible());
         QCOMPARE(labels(page), (QStringList{QStringLiteral("Shop 4"), QStringLiteral("102"), QStringLiteral("101")}));
         QCOMPARE(stripValues(page),
@@ -279,8 +293,7 @@ private Q_SLOTS:
     {
         Seed seed(QStringLiteral("units-empty"));
         Window w;
-        w.open();
-        QTRY_COMPARE_WITH_TIMEOUT(w.page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
+        QVERIFY(w.openLoaded());
         QVERIFY(w.page->noPropertiesCard()->isVisible());
         QVERIFY(!w.page->addButton()->isVisible());
         button(w.page->noPropertiesCard(), "goToPropertiesButton")->click();
@@ -290,8 +303,7 @@ private Q_SLOTS:
 
         const QString bare = seed.property(QStringLiteral("Hill View"));
         ShellNavigationIntent::unitsPropertyFilter().set(bare);
-        w.open();
-        QTRY_COMPARE_WITH_TIMEOUT(w.page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
+        QVERIFY(w.openLoaded());
         QVERIFY(w.page->emptyUnitsCard()->isVisible());
         QCOMPARE(w.page->emptyUnitsText()->text(), QStringLiteral("Hill View has no units yet."));
         QVERIFY(w.page->addButton()->isVisible());
@@ -305,9 +317,8 @@ private Q_SLOTS:
         seed.unit(lakeview, QStringLiteral("102"), 9500);
         seed.occupy(u101, seed.tenant(QStringLiteral("Zara Khan")));
         Window w;
-        w.open();
-        UnitsScreen* page = w.page;
-        QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
+        UnitsScreen* page = w.openLoaded();
+        QVERIFY(page);
 
         page->addButton()->click();
         auto* add = w.top<UnitFormDialog>();
@@ -356,12 +367,10 @@ private Q_SLOTS:
         seed.unit(lakeview, QStringLiteral("101"), 12000);
         seed.tenant(QStringLiteral("Zara Khan"));
         Window w;
-        w.open();
-        UnitsScreen* page = w.page;
-        QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
+        UnitsScreen* page = w.openLoaded();
+        QVERIFY(page);
 
-        clickRow(rowOf(page, QStringLiteral("101")));
-        auto* start = w.top<TenancyFormDialog>();
+        auto* start = startTenancyOf(w, QStringLiteral("101"));
         QVERIFY(start);
         QCOMPARE(start->tenantBox()->entryCount(), 1);
         start->tenantBox()->comboBox()->setCurrentIndex(0);
@@ -396,8 +405,7 @@ private Q_SLOTS:
         const QString unit = seed.unit(seed.property(QStringLiteral("Lakeview")), QStringLiteral("101"), 12000);
         seed.occupy(unit, seed.tenant(QStringLiteral("Zara Khan")));
         Window w;
-        w.open();
-        QTRY_COMPARE_WITH_TIMEOUT(w.page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
+        QVERIFY(w.openLoaded());
         QTRY_COMPARE_WITH_TIMEOUT(TaskScope::liveTaskCount(), 0, kTimeout);
 
         clickRow(rowOf(w.page, QStringLiteral("101")));
@@ -488,11 +496,9 @@ private Q_SLOTS:
         Seed seed(QStringLiteral("units-inline"));
         seed.unit(seed.property(QStringLiteral("Lakeview")), QStringLiteral("101"), 12000);
         Window w;
-        w.open();
-        UnitsScreen* page = w.page;
-        QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
-        clickRow(rowOf(page, QStringLiteral("101")));
-        auto* start = w.top<TenancyFormDialog>();
+        UnitsScreen* page = w.openLoaded();
+        QVERIFY(page);
+        auto* start = startTenancyOf(w, QStringLiteral("101"));
         QVERIFY(start);
         QCOMPARE(start->tenantBox()->entryCount(), 0);
         start->addTenantButton()->click();
@@ -511,8 +517,7 @@ private Q_SLOTS:
         // The row's action ends once it has taken the dialog's answer; a press before that is ignored.
         QTRY_COMPARE(TaskScope::liveTaskCount(), 0);
 
-        clickRow(rowOf(page, QStringLiteral("101")));
-        auto* again = w.top<TenancyFormDialog>();
+        auto* again = startTenancyOf(w, QStringLiteral("101"));
         QVERIFY(again);
         QCOMPARE(again->tenantBox()->entryCount(), 1);
         QCOMPARE(again->tenantBox()->entryLabel(0), QStringLiteral("Meera Iyer"));
@@ -527,9 +532,8 @@ private Q_SLOTS:
         const QString unitId = seed.unit(seed.property(QStringLiteral("Lakeview")), QStringLiteral("101"), 12000);
         const QString tenancyId = seed.occupy(unitId, seed.tenant(QStringLiteral("Zara Khan")));
         Window w;
-        w.open();
-        UnitsScreen* page = w.page;
-        QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
+        UnitsScreen* page = w.openLoaded();
+        QVERIFY(page);
 
         runMenu(rowOf(page, QStringLiteral("101")), "unitUtilities");
         auto* utilities = w.top<UnitUtilitiesScreen>();
@@ -564,9 +568,8 @@ private Q_SLOTS:
                                        utilityBillingPeriodEnd(monthStart(1)), qint64(1000000), qint64(1200500),
                                        qint64(850), qint64(5000), 175425));
         Window w;
-        w.open();
-        UnitsScreen* page = w.page;
-        QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
+        UnitsScreen* page = w.openLoaded();
+        QVERIFY(page);
 
         runMenu(rowOf(page, QStringLiteral("101")), "unitMeterReading");
         QTRY_VERIFY_WITH_TIMEOUT(w.top<QuickMeterReadingScreen>(), kTimeout);
@@ -600,9 +603,8 @@ private Q_SLOTS:
         awaitTask(configs.createConfig(seed.workspaceId, unitId, UtilityType::electricity, UtilityBillingMode::fixed,
                                        std::nullopt, std::nullopt, 50000, std::nullopt));
         Window w;
-        w.open();
-        UnitsScreen* page = w.page;
-        QTRY_COMPARE_WITH_TIMEOUT(page->status(), UnitsScreen::LoadStatus::loaded, kTimeout);
+        UnitsScreen* page = w.openLoaded();
+        QVERIFY(page);
         page->startMeterReading(rowOf(page, QStringLiteral("101"))->unit());
         QTRY_COMPARE_WITH_TIMEOUT(w.app.layers()->snackBars()->currentText(),
                                   QStringLiteral("Set up metered electricity billing for this unit first."), kTimeout);

@@ -5,13 +5,9 @@
 #include "core/widgets/virtual_row_list.h"
 #include "features/units/presentation/units_screen.h"
 #include "features/units/presentation/units_summary_strip.h"
-#include "platform/supabase/supabase_auth.h"
-#include "platform/supabase/supabase_client.h"
-#include "production/supabase/repositories/supabase_workspace_repository.h"
-#include "production/supabase/supabase_initializer.h"
-#include "support/await_task.h"
 #include "support/capped_service.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 
 #include <QTest>
 
@@ -35,13 +31,9 @@ private Q_SLOTS:
     void countsTheWholePortfolio()
     {
         CappedService service(7);
-        awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(service.url())));
-        QString email;
-        LiveClient::signedInClient(QStringLiteral("units.cap"), &email);
-        SupabaseClient& client = SupabaseInitializer::client();
-        awaitTask(client.auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
-        SupabaseWorkspaceRepository workspaces(client);
-        const QString workspace = awaitTask(workspaces.createWorkspace(QStringLiteral("Capped Rentals"))).id;
+        LiveSignIn::startShared(service.url());
+        const QString workspace =
+            LiveSignIn::sharedOwner(QStringLiteral("units.cap"), QStringLiteral("Capped Rentals")).workspaceId;
         // 23 units over 3 properties; 9 of them let.
         LiveClient::runSql(QStringLiteral(R"sql(
             insert into public.properties (workspace_id, name)

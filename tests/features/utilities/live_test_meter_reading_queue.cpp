@@ -15,13 +15,13 @@
 #include "platform/ui/page.h"
 #include "production/supabase/repositories/supabase_utility_charge_repository.h"
 #include "production/supabase/repositories/supabase_utility_config_repository.h"
-#include "production/supabase/supabase_initializer.h"
 #include "production/utility_billing_rules.h"
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
+#include "support/shared_client_repository.h"
 #include "utility_test_kit.h"
 
 #include <QApplication>
@@ -81,13 +81,13 @@ private Q_SLOTS:
 
     void unitsWithoutMeteredElectricityMakeAnEmptyQueue()
     {
-        const QString workspace = LiveSharedSession::signInNewOwner(QStringLiteral("queue-empty")).workspaceId;
+        const QString workspace = LiveSignIn::sharedOwner(QStringLiteral("queue-empty")).workspaceId;
         const QString waterUnit = LedgerSeed::addVacantUnit(workspace);
-        awaitTask(configs().createConfig(workspace, waterUnit, UtilityType::water, UtilityBillingMode::metered,
-                                         QStringLiteral("W-1"), qint64(500), std::nullopt, std::nullopt));
+        awaitTask(m_configs->createConfig(workspace, waterUnit, UtilityType::water, UtilityBillingMode::metered,
+                                          QStringLiteral("W-1"), qint64(500), std::nullopt, std::nullopt));
         const QString fixedUnit = LedgerSeed::addVacantUnit(workspace);
-        awaitTask(configs().createConfig(workspace, fixedUnit, UtilityType::electricity, UtilityBillingMode::fixed,
-                                         std::nullopt, std::nullopt, qint64(40000), std::nullopt));
+        awaitTask(m_configs->createConfig(workspace, fixedUnit, UtilityType::electricity, UtilityBillingMode::fixed,
+                                          std::nullopt, std::nullopt, qint64(40000), std::nullopt));
         Window w;
         QTRY_COMPARE(w.page->loadStatus(), MeterReadingQueueScreen::LoadStatus::loaded);
         QCOMPARE(w.page->appBar()->title(), QStringLiteral("Meter Readings"));
@@ -99,15 +99,15 @@ private Q_SLOTS:
 
     void statusesCountsAndTheWalk()
     {
-        const QString ws = LiveSharedSession::signInNewOwner(QStringLiteral("queue-walk")).workspaceId;
+        const QString ws = LiveSignIn::sharedOwner(QStringLiteral("queue-walk")).workspaceId;
         // Oldest first: the queue lists the newest unit first.
         const QString advanced = meteredUnit(ws, QStringLiteral("M-ADV"), 3);
         const QString readyOlder = meteredUnit(ws, QStringLiteral("M-R1"), 1);
         const QString complete = meteredUnit(ws, QStringLiteral("M-C"), 0);
         const QString setUp = meteredUnit(ws, std::nullopt, -1);
         const QString vacant = LedgerSeed::addVacantUnit(ws);
-        awaitTask(configs().createConfig(ws, vacant, UtilityType::electricity, UtilityBillingMode::metered,
-                                         QStringLiteral("M-V"), qint64(850), std::nullopt, std::nullopt));
+        awaitTask(m_configs->createConfig(ws, vacant, UtilityType::electricity, UtilityBillingMode::metered,
+                                          QStringLiteral("M-V"), qint64(850), std::nullopt, std::nullopt));
         const QString readyNewer = meteredUnit(ws, QStringLiteral("M-R2"), 1);
 
         Window w;
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QTest::mouseClick(qobject_cast<QuickMeterReadingScreen*>(w.topRoute())->cancelButton(), Qt::LeftButton);
         QTRY_COMPARE(w.topRoute(), static_cast<Route*>(w.page));
         QCOMPARE(w.statusOf(readyOlder), std::optional<Status>(Status::ready));
-        QCOMPARE(awaitTask(charges().getCharges(ws, readyNewer, UtilityType::electricity)).size(), 2);
+        QCOMPARE(awaitTask(m_charges->getCharges(ws, readyNewer, UtilityType::electricity)).size(), 2);
 
         // A bill through the advanced form refreshes its row and opens nothing else.
         QTest::mouseClick(w.actionOf(advanced), Qt::LeftButton);
@@ -159,7 +159,7 @@ private Q_SLOTS:
 
     void aUnitThatNoLongerQualifiesLeavesTheQueueOnRefresh()
     {
-        const QString ws = LiveSharedSession::signInNewOwner(QStringLiteral("queue-leave")).workspaceId;
+        const QString ws = LiveSignIn::sharedOwner(QStringLiteral("queue-leave")).workspaceId;
         const QString unit = meteredUnit(ws, QStringLiteral("M-1"), 3);
         Window w;
         QTRY_COMPARE(w.page->loadStatus(), MeterReadingQueueScreen::LoadStatus::loaded);
@@ -183,31 +183,19 @@ private:
     QString meteredUnit(const QString& ws, std::optional<QString> meter, int billMonthsBack)
     {
         const auto tenancy = LedgerSeed::addTenancy(ws, monthStart(6), 1000000);
-        awaitTask(configs().createConfig(ws, tenancy.unitId, UtilityType::electricity, UtilityBillingMode::metered,
-                                         meter, qint64(850), std::nullopt, std::nullopt));
+        awaitTask(m_configs->createConfig(ws, tenancy.unitId, UtilityType::electricity, UtilityBillingMode::metered,
+                                          meter, qint64(850), std::nullopt, std::nullopt));
         if (billMonthsBack >= 0) {
             const QDate start = monthStart(billMonthsBack);
-            awaitTask(charges().createCharge(ws, tenancy.unitId, tenancy.tenancyId, UtilityType::electricity,
-                                             UtilityBillingMode::metered, start, utilityBillingPeriodEnd(start),
-                                             qint64(1000000), qint64(1200500), qint64(850), std::nullopt, 170425));
+            awaitTask(m_charges->createCharge(ws, tenancy.unitId, tenancy.tenancyId, UtilityType::electricity,
+                                              UtilityBillingMode::metered, start, utilityBillingPeriodEnd(start),
+                                              qint64(1000000), qint64(1200500), qint64(850), std::nullopt, 170425));
         }
         return tenancy.unitId;
     }
-    SupabaseUtilityConfigRepository& configs()
-    {
-        if (!m_configs)
-            m_configs = std::make_unique<SupabaseUtilityConfigRepository>(SupabaseInitializer::client());
-        return *m_configs;
-    }
-    SupabaseUtilityChargeRepository& charges()
-    {
-        if (!m_charges)
-            m_charges = std::make_unique<SupabaseUtilityChargeRepository>(SupabaseInitializer::client());
-        return *m_charges;
-    }
 
-    std::unique_ptr<SupabaseUtilityConfigRepository> m_configs;
-    std::unique_ptr<SupabaseUtilityChargeRepository> m_charges;
+    SharedClientRepository<SupabaseUtilityConfigRepository> m_configs;
+    SharedClientRepository<SupabaseUtilityChargeRepository> m_charges;
 };
 
 QTEST_MAIN(LiveTestMeterReadingQueue)

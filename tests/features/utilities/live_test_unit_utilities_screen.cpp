@@ -23,7 +23,8 @@
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
+#include "support/shared_client_repository.h"
 #include "utility_test_kit.h"
 
 #include <QApplication>
@@ -69,17 +70,17 @@ private Q_SLOTS:
     void initTestCase()
     {
         AppTheme::apply(*qApp);
-        m_workspaceId = LiveSharedSession::signInNewOwner(QStringLiteral("unit-utilities")).workspaceId;
+        m_workspaceId = LiveSignIn::sharedOwner(QStringLiteral("unit-utilities")).workspaceId;
     }
 
     void aUnitWithoutConfigurationsOffersToSetUpEach()
     {
         const auto tenancy = LedgerSeed::addTenancy(m_workspaceId, monthStart(2), 1000000);
         // A bill of a type without a configuration is not shown.
-        awaitTask(charges().createCharge(m_workspaceId, tenancy.unitId, tenancy.tenancyId, UtilityType::water,
-                                         UtilityBillingMode::fixed, monthStart(1),
-                                         utilityBillingPeriodEnd(monthStart(1)), std::nullopt, std::nullopt,
-                                         std::nullopt, qint64(30000), 30000));
+        awaitTask(m_charges->createCharge(m_workspaceId, tenancy.unitId, tenancy.tenancyId, UtilityType::water,
+                                          UtilityBillingMode::fixed, monthStart(1),
+                                          utilityBillingPeriodEnd(monthStart(1)), std::nullopt, std::nullopt,
+                                          std::nullopt, qint64(30000), 30000));
         Window w(unitOf(tenancy.unitId));
         QTRY_COMPARE(w.page->loadStatus(), UnitUtilitiesScreen::LoadStatus::loaded);
         QCOMPARE(w.page->appBar()->title(), QStringLiteral("A-101 · Utilities"));
@@ -113,7 +114,7 @@ private Q_SLOTS:
                  QStringLiteral("Metered · ₹8.50/unit · MTR-5"));
         QVERIFY(w.inSection<AppButton>(UtilityType::electricity, QStringLiteral("quickReadingButton")));
         QVERIFY(w.inSection<QLabel>(UtilityType::electricity, QStringLiteral("noBillsText")));
-        QCOMPARE(awaitTask(configs().getConfigs(m_workspaceId, tenancy.unitId)).size(), 1);
+        QCOMPARE(awaitTask(m_configs->getConfigs(m_workspaceId, tenancy.unitId)).size(), 1);
 
         // The first bill needs the full form: the quick reading opens it.
         QTest::mouseClick(w.inSection<AppButton>(UtilityType::electricity, QStringLiteral("quickReadingButton")),
@@ -141,12 +142,12 @@ private Q_SLOTS:
     {
         const QString unitId = LedgerSeed::addVacantUnit(m_workspaceId);
         const UtilityConfig config = awaitTask(
-            configs().createConfig(m_workspaceId, unitId, UtilityType::electricity, UtilityBillingMode::metered,
-                                   QStringLiteral("M-1"), qint64(850), qint64(5000), std::nullopt));
-        awaitTask(charges().createCharge(m_workspaceId, unitId, std::nullopt, UtilityType::electricity,
-                                         UtilityBillingMode::metered, monthStart(1),
-                                         utilityBillingPeriodEnd(monthStart(1)), qint64(1000000), qint64(1200500),
-                                         qint64(850), qint64(5000), 175425));
+            m_configs->createConfig(m_workspaceId, unitId, UtilityType::electricity, UtilityBillingMode::metered,
+                                    QStringLiteral("M-1"), qint64(850), qint64(5000), std::nullopt));
+        awaitTask(m_charges->createCharge(m_workspaceId, unitId, std::nullopt, UtilityType::electricity,
+                                          UtilityBillingMode::metered, monthStart(1),
+                                          utilityBillingPeriodEnd(monthStart(1)), qint64(1000000), qint64(1200500),
+                                          qint64(850), qint64(5000), 175425));
         Window w(unitOf(unitId));
         QTRY_COMPARE(w.page->loadStatus(), UnitUtilitiesScreen::LoadStatus::loaded);
         QCOMPARE(w.rows(UtilityType::electricity).size(), 1);
@@ -164,15 +165,15 @@ private Q_SLOTS:
         QCOMPARE(saved.periodStart, monthStart(0));
         QCOMPARE(saved.totalAmountMinorUnits, qint64(132075));
         QVERIFY(!saved.tenancyId.has_value());
-        QCOMPARE(awaitTask(charges().getCharges(m_workspaceId, unitId)).size(), 2);
+        QCOMPARE(awaitTask(m_charges->getCharges(m_workspaceId, unitId)).size(), 2);
         Q_UNUSED(config);
     }
 
     void aMeterWithoutNumberAsksForItInALastingNotice()
     {
         const QString unitId = LedgerSeed::addVacantUnit(m_workspaceId);
-        awaitTask(configs().createConfig(m_workspaceId, unitId, UtilityType::electricity, UtilityBillingMode::metered,
-                                         std::nullopt, qint64(700), std::nullopt, std::nullopt));
+        awaitTask(m_configs->createConfig(m_workspaceId, unitId, UtilityType::electricity, UtilityBillingMode::metered,
+                                          std::nullopt, qint64(700), std::nullopt, std::nullopt));
         Window w(unitOf(unitId));
         QTRY_COMPARE(w.page->loadStatus(), UnitUtilitiesScreen::LoadStatus::loaded);
         QCOMPARE(w.inSection<QLabel>(UtilityType::electricity, QStringLiteral("configSummary"))->text(),
@@ -197,8 +198,8 @@ private Q_SLOTS:
         Window w(unitOf(unitId));
         QTRY_COMPARE(w.page->loadStatus(), UnitUtilitiesScreen::LoadStatus::loaded);
         // Another run of the program set water up meanwhile.
-        awaitTask(configs().createConfig(m_workspaceId, unitId, UtilityType::water, UtilityBillingMode::fixed,
-                                         std::nullopt, std::nullopt, qint64(20000), std::nullopt));
+        awaitTask(m_configs->createConfig(m_workspaceId, unitId, UtilityType::water, UtilityBillingMode::fixed,
+                                          std::nullopt, std::nullopt, qint64(20000), std::nullopt));
         QTest::mouseClick(w.inSection<AppButton>(UtilityType::water, QStringLiteral("setUpButton")), Qt::LeftButton);
         auto* setUp = qobject_cast<UtilityConfigFormDialog*>(w.topRoute());
         QVERIFY(setUp);
@@ -216,22 +217,10 @@ private:
         SupabaseUnitRepository units(SupabaseInitializer::client());
         return *awaitTask(units.getUnit(unitId));
     }
-    SupabaseUtilityConfigRepository& configs()
-    {
-        if (!m_configs)
-            m_configs = std::make_unique<SupabaseUtilityConfigRepository>(SupabaseInitializer::client());
-        return *m_configs;
-    }
-    SupabaseUtilityChargeRepository& charges()
-    {
-        if (!m_charges)
-            m_charges = std::make_unique<SupabaseUtilityChargeRepository>(SupabaseInitializer::client());
-        return *m_charges;
-    }
 
     QString m_workspaceId;
-    std::unique_ptr<SupabaseUtilityConfigRepository> m_configs;
-    std::unique_ptr<SupabaseUtilityChargeRepository> m_charges;
+    SharedClientRepository<SupabaseUtilityConfigRepository> m_configs;
+    SharedClientRepository<SupabaseUtilityChargeRepository> m_charges;
 };
 
 QTEST_MAIN(LiveTestUnitUtilitiesScreen)

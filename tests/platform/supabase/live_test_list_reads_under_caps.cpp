@@ -9,6 +9,7 @@
 #include "support/await_task.h"
 #include "support/capped_service.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 
 #include <QTest>
 #include <QUuid>
@@ -70,7 +71,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        std::unique_ptr<SupabaseClient> owner = LiveClient::signedInClient(QStringLiteral("caps.owner"), &m_email);
+        std::unique_ptr<SupabaseClient> owner = LiveSignIn::newUserClient(QStringLiteral("caps.owner"), &m_email);
         const QString profile = owner->auth().currentUser()->id;
         // One workspace of the owner's for each length of list.
         for (const int size : listSizes()) {
@@ -91,12 +92,8 @@ private Q_SLOTS:
         m_services[0] = std::make_unique<CappedService>(0);
         for (const int cap : kCaps)
             m_services[cap] = std::make_unique<CappedService>(cap);
-        for (const auto& [cap, service] : m_services) {
-            auto client = std::make_unique<SupabaseClient>(LiveClient::options(service->url()));
-            awaitTask(client->start());
-            awaitTask(client->auth().signInWithPassword(m_email, QString::fromLatin1(LiveClient::kPassword)));
-            m_clients[cap] = std::move(client);
-        }
+        for (const auto& [cap, service] : m_services)
+            m_clients[cap] = LiveSignIn::clientOf(m_email, service->url());
     }
 
     void everyRowInTheOrderOfAnUncappedRead_data()

@@ -9,6 +9,7 @@
 #include "support/await_task.h"
 #include "support/fault_proxy.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 #include "support/sample_failure.h"
 
 #include <QSet>
@@ -49,10 +50,28 @@ QStringList idsOf(const Json& rows)
     return ids;
 }
 
-int countEvents(const std::vector<AuthChangeEvent>& events, AuthChangeEvent kind)
-{
-    return static_cast<int>(std::count(events.begin(), events.end(), kind));
-}
+// The auth events a client tells from the moment this is made, the current state first (told to
+// every new listener).
+class AuthEventLog {
+public:
+    explicit AuthEventLog(SupabaseAuth& auth)
+        : m_subscription(auth.stateChanges().subscribe(
+              &m_context, [this](const AuthStateEvent& event) { m_events.push_back(event.event); }))
+    {
+    }
+
+    bool isEmpty() const { return m_events.empty(); }
+    void clear() { m_events.clear(); }
+    int count(AuthChangeEvent kind) const
+    {
+        return static_cast<int>(std::count(m_events.begin(), m_events.end(), kind));
+    }
+
+private:
+    QObject m_context;
+    std::vector<AuthChangeEvent> m_events;
+    AuthStateSubscription m_subscription;
+};
 
 QCoro::Task<Json> workspaceRows(SupabaseClient& client)
 {
@@ -73,7 +92,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_owner = LiveClient::signedInClient(QStringLiteral("client.owner"));
+        m_owner = LiveSignIn::newUserClient(QStringLiteral("client.owner"));
         m_workspaceId = workspaceOf(*m_owner, QStringLiteral("Paging Estates"));
         Json rows = Json::array();
         for (int i = 0; i < 2500; ++i) {
@@ -248,7 +267,7 @@ private Q_SLOTS:
 
     void permissionErrorGivesThePermissionSentence()
     {
-        auto stranger = LiveClient::signedInClient(QStringLiteral("client.stranger"));
+        auto stranger = LiveSignIn::newUserClient(QStringLiteral("client.stranger"));
         Json row = Json::object();
         row["workspace_id"] = m_workspaceId.toStdString();
         row["name"] = "Not yours";
@@ -276,19 +295,15 @@ private Q_SLOTS:
     // client is told the time of that minute rather than made to wait for it.
     void tokenRefreshedBeforeItExpires()
     {
-        QString email;
-        LiveClient::signedInClient(QStringLiteral("client.refresh"), &email);
+        const QString email = LiveSignIn::newUser(QStringLiteral("client.refresh"));
         qint64 now = QDateTime::currentSecsSinceEpoch();
         SupabaseClientOptions options = LiveClient::options();
         options.secondsSinceEpoch = [&now] { return now; };
         SupabaseClient client(options);
         awaitTask(client.start());
-        awaitTask(client.auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
-        QObject context;
-        std::vector<AuthChangeEvent> events;
-        const AuthStateSubscription subscription = client.auth().stateChanges().subscribe(
-            &context, [&events](const AuthStateEvent& event) { events.push_back(event.event); });
-        QTRY_VERIFY(!events.empty()); // the current state, told to every new listener
+        awaitTask(client.auth().signInWithPassword(email, QString::fromLatin1(LiveSignIn::kPassword)));
+        AuthEventLog events(client.auth());
+        QTRY_VERIFY(!events.isEmpty()); // the current state, told to every new listener
         events.clear();
 
         // Each refresh hands out a new refresh token (an access token made within the same second
@@ -298,7 +313,7 @@ private Q_SLOTS:
             // Long before the expiry nothing is refreshed.
             now = client.auth().currentSession()->expiresAt - 3000;
             awaitTask(workspaceRows(client));
-            QCOMPARE(countEvents(events, AuthChangeEvent::tokenRefreshed), round - 1);
+            QCOMPARE(events.count(AuthChangeEvent::tokenRefreshed), round - 1);
 
             now = client.auth().currentSession()->expiresAt - 30;
             std::vector<QCoro::Task<Json>> reads;
@@ -306,11 +321,11 @@ private Q_SLOTS:
                 reads.push_back(workspaceRows(client));
             for (auto& read : reads)
                 awaitTask(std::move(read));
-            QCOMPARE(countEvents(events, AuthChangeEvent::tokenRefreshed), round);
+            QCOMPARE(events.count(AuthChangeEvent::tokenRefreshed), round);
             QVERIFY(!tokens.contains(client.auth().currentSession()->refreshToken));
             tokens << client.auth().currentSession()->refreshToken;
         }
-        QCOMPARE(countEvents(events, AuthChangeEvent::signedOut), 0);
+        QCOMPARE(events.count(AuthChangeEvent::signedOut), 0);
     }
 
     void expiredTokenIsRefreshedAndTheRequestSentAgain()
@@ -318,7 +333,7 @@ private Q_SLOTS:
         // A stored session whose access token the back end has let expire while the client
         // believes it good for an hour.
         auto creator =
-            LiveClient::signedInClient(QStringLiteral("client.expired"), nullptr, LiveClient::shortTokenUrl());
+            LiveSignIn::newUserClient(QStringLiteral("client.expired"), nullptr, LiveClient::shortTokenUrl());
         AuthSession session = *creator->auth().currentSession();
         creator.reset();
         QTest::qWait(2500);
@@ -339,7 +354,7 @@ private Q_SLOTS:
 
     void restoreRefreshesAnExpiredSessionOrDropsARefusedOne()
     {
-        auto creator = LiveClient::signedInClient(QStringLiteral("client.restore"));
+        auto creator = LiveSignIn::newUserClient(QStringLiteral("client.restore"));
         const AuthSession before = *creator->auth().currentSession();
         awaitTask(creator->auth().refreshSession()); // `before` holds a refresh token now used up
         const AuthSession current = *creator->auth().currentSession();
@@ -384,15 +399,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, cut);
         FaultProxy proxy(QUrl(LiveClient::options().url));
-        QString email;
-        LiveClient::signedInClient(QStringLiteral("client.lost-refresh"), &email);
+        const QString email = LiveSignIn::newUser(QStringLiteral("client.lost-refresh"));
         SupabaseClient client(LiveClient::options(proxy.url()));
         awaitTask(client.start());
-        awaitTask(client.auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
-        QObject context;
-        std::vector<AuthChangeEvent> events;
-        const AuthStateSubscription subscription = client.auth().stateChanges().subscribe(
-            &context, [&events](const AuthStateEvent& event) { events.push_back(event.event); });
+        awaitTask(client.auth().signInWithPassword(email, QString::fromLatin1(LiveSignIn::kPassword)));
+        AuthEventLog events(client.auth());
         const QString before = client.auth().currentSession()->refreshToken;
 
         proxy.faultAnswers("POST /auth/v1/token?grant_type=refresh_token", 1,
@@ -404,22 +415,20 @@ private Q_SLOTS:
         awaitTask(workspaceRows(client));
         awaitTask(client.auth().refreshSession());
         QVERIFY(client.auth().currentSession().has_value());
-        QCOMPARE(countEvents(events, AuthChangeEvent::signedOut), 0);
+        QCOMPARE(events.count(AuthChangeEvent::signedOut), 0);
     }
 
     // A session the service has really ended (signed out everywhere) still ends here at its refresh.
     void aRevokedSessionStillSignsOut()
     {
         QString email;
-        auto client = LiveClient::signedInClient(QStringLiteral("client.revoked"), &email);
-        SupabaseClient other(LiveClient::options());
-        awaitTask(other.start());
-        awaitTask(other.auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+        auto client = LiveSignIn::newUserClient(QStringLiteral("client.revoked"), &email);
+        const auto other = LiveSignIn::clientOf(email);
         HttpRequest logout;
         logout.method = "POST";
         logout.url = QUrl(LiveClient::options().url.toString() + QStringLiteral("/auth/v1/logout?scope=global"));
         logout.setHeader("apikey", LiveClient::options().publishableKey.toUtf8());
-        logout.setHeader("Authorization", "Bearer " + other.auth().currentSession()->accessToken.toUtf8());
+        logout.setHeader("Authorization", "Bearer " + other->auth().currentSession()->accessToken.toUtf8());
         HttpTransport transport(std::chrono::seconds(20));
         QCOMPARE(awaitTask(transport.send(logout)).status, 204);
 
@@ -432,15 +441,14 @@ private Q_SLOTS:
     // kept for the next start.
     void signOutWithoutTheBackEndEndsTheSessionHere()
     {
-        QString email;
-        LiveClient::signedInClient(QStringLiteral("client.offline-sign-out"), &email);
+        const QString email = LiveSignIn::newUser(QStringLiteral("client.offline-sign-out"));
         const SupabaseClientOptions options = LiveClient::options(QString(), QStringLiteral("offline-sign-out"));
         auto proxy = std::make_unique<FaultProxy>(QUrl(options.url));
         SupabaseClientOptions throughProxy = options;
         throughProxy.url = QUrl(proxy->url());
         SupabaseClient client(throughProxy);
         awaitTask(client.start());
-        awaitTask(client.auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
+        awaitTask(client.auth().signInWithPassword(email, QString::fromLatin1(LiveSignIn::kPassword)));
         proxy.reset(); // the back end can no longer be reached
 
         awaitTask(client.auth().signOut());

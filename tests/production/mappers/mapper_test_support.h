@@ -1,13 +1,13 @@
 #pragma once
 
 #include "production/supabase/mappers/row_errors.h"
+#include "support/local_zone.h"
 
 #include <QString>
 #include <QtGlobal>
 
 #include <nlohmann/json.hpp>
 
-#include <ctime>
 #include <stdexcept>
 
 // What a mapper call raised: "type: <message>", "format: <message>", "argument: <message>",
@@ -52,12 +52,4 @@ inline nlohmann::ordered_json withColumn(nlohmann::ordered_json base, const std:
 inline QString dumped(const nlohmann::ordered_json& value)
 {
     return QString::fromStdString(value.dump());
-}
-
-// Local time for the tests is India's: an offset that is not whole hours shows any
-// conversion fault.
-inline void useIndiaAsLocalZone()
-{
-    qputenv("TZ", "Asia/Kolkata");
-    tzset();
 }

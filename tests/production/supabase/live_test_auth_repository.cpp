@@ -5,6 +5,7 @@
 #include "production/supabase/repositories/supabase_auth_repository.h"
 #include "support/await_task.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 #include "support/local_backend.h"
 
 #include <QTcpServer>
@@ -20,7 +21,7 @@ const QString kExisting = QString::fromUtf8(SupabaseAuthRepository::kExistingAcc
 const QString kInvalidCode = QString::fromUtf8(SupabaseAuthRepository::kInvalidCodeMessage);
 const QString kRateLimit = QString::fromUtf8(SupabaseAuthRepository::kRateLimitMessage);
 const QString kIncorrect = QStringLiteral("Incorrect email or password.");
-const QString kPassword = QString::fromLatin1(LiveClient::kPassword);
+const QString kPassword = QString::fromLatin1(LiveSignIn::kPassword);
 
 // The sentence of the AuthFailure a call ends with.
 template <typename T>
@@ -115,7 +116,7 @@ private Q_SLOTS:
     void signInErrors()
     {
         QString email;
-        auto client = LiveClient::signedInClient(QStringLiteral("signin"), &email);
+        auto client = LiveSignIn::newUserClient(QStringLiteral("signin"), &email);
         SupabaseAuthRepository repository(*client);
         awaitTask(repository.signOut());
 
@@ -130,7 +131,7 @@ private Q_SLOTS:
     void passwordReset()
     {
         QString email;
-        auto client = LiveClient::signedInClient(QStringLiteral("reset"), &email);
+        auto client = LiveSignIn::newUserClient(QStringLiteral("reset"), &email);
         const QString userId = client->auth().currentUser()->id;
         SupabaseAuthRepository repository(*client);
         awaitTask(repository.signOut());
@@ -184,7 +185,7 @@ private Q_SLOTS:
     void sessionRestoredAfterRestart()
     {
         QString email;
-        auto creator = LiveClient::signedInClient(QStringLiteral("restore"), &email);
+        auto creator = LiveSignIn::newUserClient(QStringLiteral("restore"), &email);
         const QString userId = creator->auth().currentUser()->id;
         creator.reset();
 

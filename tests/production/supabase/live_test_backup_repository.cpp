@@ -10,6 +10,7 @@
 #include "support/failure_message.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 
 #include <QTest>
 
@@ -114,7 +115,7 @@ private Q_SLOTS:
     void onlyTheOwner()
     {
         auto owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("backup.boss"));
-        auto staff = LiveClient::signedInClient(QStringLiteral("backup.staff"));
+        auto staff = LiveSignIn::newUserClient(QStringLiteral("backup.staff"));
         LedgerSeed::addMember(owner.workspaceId, staff->auth().currentUser()->id, QStringLiteral("staff"));
         SupabaseBackupRepository staffBackups(*staff);
         QCOMPARE(failureMessage<BackupFailure>(staffBackups.generateWorkspaceBackup(owner.workspaceId)),

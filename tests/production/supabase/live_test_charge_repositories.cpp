@@ -10,23 +10,13 @@
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
 
 #include "support/await_task.h"
+#include "support/failure_message.h"
 #include "support/ledger_seed.h"
-#include "support/live_client.h"
+#include "support/live_sign_in.h"
 
 #include <QTest>
 
 namespace {
-
-template <typename Failure, typename T>
-QString failureOf(QCoro::Task<T>&& task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return QStringLiteral("(no failure)");
-}
 
 const QString kPermission = QStringLiteral("You don't have permission to do that in this workspace.");
 
@@ -74,19 +64,19 @@ private Q_SLOTS:
     {
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_today.addDays(-10), 1000000);
         SupabaseRentChargeRepository repository(*m_owner.client);
-        QCOMPARE(failureOf<RentChargeFailure>(
+        QCOMPARE(failureMessage<RentChargeFailure>(
                      repository.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, 0, m_today)),
                  QStringLiteral("Enter a valid amount."));
-        QCOMPARE(failureOf<RentChargeFailure>(
+        QCOMPARE(failureMessage<RentChargeFailure>(
                      repository.createRentCharge(m_owner.workspaceId, LedgerSeed::unknownId(), 1000, m_today)),
                  QStringLiteral("That tenancy could not be found. Please try again."));
 
-        const auto outsider = LiveClient::signedInClient(QStringLiteral("outsider"));
+        const auto outsider = LiveSignIn::newUserClient(QStringLiteral("outsider"));
         SupabaseRentChargeRepository foreign(*outsider);
-        QCOMPARE(failureOf<RentChargeFailure>(
+        QCOMPARE(failureMessage<RentChargeFailure>(
                      foreign.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, 1000, m_today)),
                  kPermission);
-        QCOMPARE(failureOf<RentChargeFailure>(foreign.generateDueCharges(m_owner.workspaceId)), kPermission);
+        QCOMPARE(failureMessage<RentChargeFailure>(foreign.generateDueCharges(m_owner.workspaceId)), kPermission);
         // Rows of another workspace are simply not visible.
         QVERIFY(awaitTask(foreign.getRentCharges(m_owner.workspaceId)).isEmpty());
     }
@@ -130,13 +120,13 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(repository.getCharges(m_owner.workspaceId, other.tenancyId)).size(), 1);
         QVERIFY(awaitTask(repository.getCharges(m_owner.workspaceId)).size() >= 3);
 
-        QCOMPARE(failureOf<OtherChargeFailure>(repository.createOtherCharge(m_owner.workspaceId, tenancy.tenancyId,
-                                                                            QStringLiteral("  "), 100, m_today)),
+        QCOMPARE(failureMessage<OtherChargeFailure>(repository.createOtherCharge(m_owner.workspaceId, tenancy.tenancyId,
+                                                                                 QStringLiteral("  "), 100, m_today)),
                  QStringLiteral("Enter a description for this charge."));
-        QCOMPARE(failureOf<OtherChargeFailure>(repository.createOtherCharge(m_owner.workspaceId, tenancy.tenancyId,
-                                                                            QStringLiteral("Broom"), 0, m_today)),
+        QCOMPARE(failureMessage<OtherChargeFailure>(repository.createOtherCharge(m_owner.workspaceId, tenancy.tenancyId,
+                                                                                 QStringLiteral("Broom"), 0, m_today)),
                  QStringLiteral("Enter a valid amount."));
-        QCOMPARE(failureOf<OtherChargeFailure>(repository.createOtherCharge(
+        QCOMPARE(failureMessage<OtherChargeFailure>(repository.createOtherCharge(
                      m_owner.workspaceId, LedgerSeed::unknownId(), QStringLiteral("Broom"), 100, m_today)),
                  QStringLiteral("That tenancy could not be found. Please try again."));
     }
@@ -153,8 +143,8 @@ private Q_SLOTS:
         QCOMPARE(rule.feeValue, 150);
         QCOMPARE(rule.gracePeriodDays, 5);
         QVERIFY(!rule.capMinorUnits.has_value());
-        QCOMPARE(failureOf<LateFeeFailure>(repository.createRule(m_owner.workspaceId, tenancy.tenancyId,
-                                                                 LateFeeType::flat, 100, 0, std::nullopt)),
+        QCOMPARE(failureMessage<LateFeeFailure>(repository.createRule(m_owner.workspaceId, tenancy.tenancyId,
+                                                                      LateFeeType::flat, 100, 0, std::nullopt)),
                  QStringLiteral("This tenancy already has a late fee rule — edit it instead of creating a new one."));
 
         const LateFeeRule capped =
@@ -166,11 +156,12 @@ private Q_SLOTS:
         QVERIFY(!uncapped.capMinorUnits.has_value());
         QCOMPARE(awaitTask(repository.getRule(tenancy.tenancyId))->feeValue, 20000);
 
-        QCOMPARE(failureOf<LateFeeFailure>(repository.updateRule(rule.id, LateFeeType::flat, 100, 91, std::nullopt)),
-                 QStringLiteral("Grace period must be between 0 and 90 days."));
-        QCOMPARE(failureOf<LateFeeFailure>(repository.updateRule(rule.id, LateFeeType::flat, 0, 3, std::nullopt)),
+        QCOMPARE(
+            failureMessage<LateFeeFailure>(repository.updateRule(rule.id, LateFeeType::flat, 100, 91, std::nullopt)),
+            QStringLiteral("Grace period must be between 0 and 90 days."));
+        QCOMPARE(failureMessage<LateFeeFailure>(repository.updateRule(rule.id, LateFeeType::flat, 0, 3, std::nullopt)),
                  QStringLiteral("Enter a fee amount or rate greater than zero."));
-        QCOMPARE(failureOf<LateFeeFailure>(repository.updateRule(rule.id, LateFeeType::flat, 100, 3, qint64(0))),
+        QCOMPARE(failureMessage<LateFeeFailure>(repository.updateRule(rule.id, LateFeeType::flat, 100, 3, qint64(0))),
                  QStringLiteral("Enter a valid maximum amount, or leave it blank."));
     }
 
@@ -208,24 +199,24 @@ private Q_SLOTS:
         for (const LateFeeCharge& fee : after)
             QCOMPARE(fee.adjustment.has_value(), fee.id == waived.id);
 
-        QCOMPARE(failureOf<LateFeeFailure>(lateFees.waiveCharge(
+        QCOMPARE(failureMessage<LateFeeFailure>(lateFees.waiveCharge(
                      owner.workspaceId, waived.id, LateFeeAdjustmentReason::waived, QStringLiteral("Again"))),
                  QStringLiteral("This late fee has already been waived, reversed, or corrected."));
-        QCOMPARE(failureOf<LateFeeFailure>(lateFees.waiveCharge(owner.workspaceId, paid.id,
-                                                                LateFeeAdjustmentReason::waived, QStringLiteral(" "))),
+        QCOMPARE(failureMessage<LateFeeFailure>(lateFees.waiveCharge(
+                     owner.workspaceId, paid.id, LateFeeAdjustmentReason::waived, QStringLiteral(" "))),
                  QStringLiteral("Enter a reason."));
 
         // A waived fee can no longer be paid (the payment table has no sentence of its own for
         // that refusal); a fee that collected a payment can no longer be waived.
         const QDateTime now = QDateTime::currentDateTime();
-        QCOMPARE(failureOf<PaymentFailure>(payments.recordPaymentWithAllocations(
+        QCOMPARE(failureMessage<PaymentFailure>(payments.recordPaymentWithAllocations(
                      owner.workspaceId, tenancy.tenancyId, 50000, PaymentMethod::cash, now, std::nullopt,
                      {PaymentAllocationLine{PayableChargeType::lateFee, waived.id, 50000}})),
                  QStringLiteral("Something went wrong recording this payment. Please try again."));
         awaitTask(payments.recordPaymentWithAllocations(
             owner.workspaceId, tenancy.tenancyId, 20000, PaymentMethod::upi, now, std::nullopt,
             {PaymentAllocationLine{PayableChargeType::lateFee, paid.id, 20000}}));
-        QCOMPARE(failureOf<LateFeeFailure>(lateFees.waiveCharge(
+        QCOMPARE(failureMessage<LateFeeFailure>(lateFees.waiveCharge(
                      owner.workspaceId, paid.id, LateFeeAdjustmentReason::waived, QStringLiteral("Goodwill"))),
                  QStringLiteral("This late fee has already been paid and can no longer be waived."));
 

@@ -11,25 +11,12 @@
 #include "production/supabase/repositories/supabase_tenant_credit_repository.h"
 
 #include "support/await_task.h"
+#include "support/failure_message.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 
 #include <QTest>
-
-namespace {
-
-template <typename Failure, typename T>
-QString failureOf(QCoro::Task<T>&& task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return QStringLiteral("(no failure)");
-}
-
-} // namespace
 
 class LiveTestCloseOutRepositories : public QObject {
     Q_OBJECT
@@ -47,7 +34,7 @@ private Q_SLOTS:
         SupabaseSecurityDepositRepository repository(*m_owner.client);
         QVERIFY(!awaitTask(repository.getDeposit(m_owner.workspaceId, tenancy.tenancyId)).has_value());
 
-        QCOMPARE(failureOf<SecurityDepositFailure>(
+        QCOMPARE(failureMessage<SecurityDepositFailure>(
                      repository.createDeposit(m_owner.workspaceId, neighbour.unitId, tenancy.tenancyId, 3000000)),
                  QStringLiteral("That unit and tenancy do not match. Please try again."));
         const SecurityDeposit deposit =
@@ -55,7 +42,7 @@ private Q_SLOTS:
         QCOMPARE(deposit.agreedAmountMinorUnits, 3000000);
         QCOMPARE(deposit.state, SecurityDepositState::active);
         QCOMPARE(awaitTask(repository.getDeposit(m_owner.workspaceId, tenancy.tenancyId))->id, deposit.id);
-        QCOMPARE(failureOf<SecurityDepositFailure>(
+        QCOMPARE(failureMessage<SecurityDepositFailure>(
                      repository.createDeposit(m_owner.workspaceId, tenancy.unitId, tenancy.tenancyId, 100)),
                  QStringLiteral("This tenancy already has a security deposit."));
 
@@ -66,17 +53,17 @@ private Q_SLOTS:
         QCOMPARE(first.type, SecurityDepositTransactionType::received);
         QCOMPARE(first.transactionDate, received);
         QVERIFY(!first.reason.has_value());
-        QCOMPARE(failureOf<SecurityDepositFailure>(repository.addTransaction(m_owner.workspaceId, deposit.id,
-                                                                             SecurityDepositTransactionType::deduction,
-                                                                             1000, m_today, std::nullopt)),
+        QCOMPARE(failureMessage<SecurityDepositFailure>(
+                     repository.addTransaction(m_owner.workspaceId, deposit.id,
+                                               SecurityDepositTransactionType::deduction, 1000, m_today, std::nullopt)),
                  QStringLiteral("Enter a reason for this deduction."));
         awaitTask(repository.addTransaction(m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::deduction,
                                             250000, m_today, QStringLiteral("Broken window")));
         awaitTask(repository.addTransaction(m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::refund,
                                             50000, m_today, std::nullopt));
-        QCOMPARE(failureOf<SecurityDepositFailure>(repository.addTransaction(m_owner.workspaceId, deposit.id,
-                                                                             SecurityDepositTransactionType::refund,
-                                                                             2700001, m_today, std::nullopt)),
+        QCOMPARE(failureMessage<SecurityDepositFailure>(
+                     repository.addTransaction(m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::refund,
+                                               2700001, m_today, std::nullopt)),
                  QStringLiteral("That amount is more than the current refundable balance."));
 
         // The latest date first, and on one date the newest first; archived movements are left out.
@@ -92,17 +79,17 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(repository.getTransactions(deposit.id)).size(), 2);
         transactions = awaitTask(repository.getTransactions(deposit.id));
 
-        QCOMPARE(failureOf<SecurityDepositFailure>(repository.settle(deposit.id)),
+        QCOMPARE(failureMessage<SecurityDepositFailure>(repository.settle(deposit.id)),
                  QStringLiteral("This deposit still has a refundable balance — record a final deduction or refund "
                                 "before settling."));
         awaitTask(repository.addTransaction(m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::refund,
                                             computeSecurityDepositBalance(transactions), m_today, std::nullopt));
         const SecurityDeposit settled = awaitTask(repository.settle(deposit.id));
         QCOMPARE(settled.state, SecurityDepositState::settled);
-        QCOMPARE(failureOf<SecurityDepositFailure>(repository.addTransaction(m_owner.workspaceId, deposit.id,
-                                                                             SecurityDepositTransactionType::received,
-                                                                             100, m_today, std::nullopt)),
-                 QStringLiteral("This security deposit is already settled — no further transactions are allowed."));
+        QCOMPARE(
+            failureMessage<SecurityDepositFailure>(repository.addTransaction(
+                m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::received, 100, m_today, std::nullopt)),
+            QStringLiteral("This security deposit is already settled — no further transactions are allowed."));
     }
 
     // A tenancy that paid this month's rent in full moves out on the first day of the month: the
@@ -131,13 +118,13 @@ private Q_SLOTS:
         awaitTask(deposits.addTransaction(m_owner.workspaceId, deposit.id, SecurityDepositTransactionType::received,
                                           2000000, monthStart.addMonths(-1), std::nullopt));
 
-        QCOMPARE(failureOf<TenancySettlementFailure>(settlements.previewSettlement(
+        QCOMPARE(failureMessage<TenancySettlementFailure>(settlements.previewSettlement(
                      m_owner.workspaceId, tenancy.tenancyId, monthStart.addMonths(-1).addDays(-1))),
                  QStringLiteral("Move-out date can't be before this tenancy started."));
-        QCOMPARE(failureOf<TenancySettlementFailure>(
+        QCOMPARE(failureMessage<TenancySettlementFailure>(
                      settlements.previewSettlement(m_owner.workspaceId, tenancy.tenancyId, m_today.addDays(10))),
                  QStringLiteral("Move-out date cannot be in the future. Settle on or after the actual move-out date."));
-        QCOMPARE(failureOf<TenancySettlementFailure>(
+        QCOMPARE(failureMessage<TenancySettlementFailure>(
                      settlements.previewSettlement(m_owner.workspaceId, LedgerSeed::unknownId(), monthStart)),
                  QStringLiteral("That could not be found. Please try again."));
 
@@ -149,17 +136,17 @@ private Q_SLOTS:
         QCOMPARE(preview.currentCycleRemaining, 0);
         QCOMPARE(preview.depositBalance, 2000000);
 
-        QCOMPARE(failureOf<TenancySettlementFailure>(
+        QCOMPARE(failureMessage<TenancySettlementFailure>(
                      settlements.settleMoveOut(m_owner.workspaceId, tenancy.tenancyId, monthStart,
                                                {DepositAllocationLine{cleaning.chargeId, 300001, false}})),
                  QStringLiteral("That amount is more than this charge's remaining outstanding balance."));
-        QCOMPARE(failureOf<TenancySettlementFailure>(
+        QCOMPARE(failureMessage<TenancySettlementFailure>(
                      settlements.settleMoveOut(m_owner.workspaceId, tenancy.tenancyId, monthStart,
                                                {DepositAllocationLine{cleaning.chargeId, 100000, false},
                                                 DepositAllocationLine{cleaning.chargeId, 100000, false}})),
                  QStringLiteral("That allocation was submitted twice — please reload and try again."));
         QCOMPARE(
-            failureOf<TenancySettlementFailure>(settlements.settleMoveOut(
+            failureMessage<TenancySettlementFailure>(settlements.settleMoveOut(
                 m_owner.workspaceId, tenancy.tenancyId, monthStart, {DepositAllocationLine{std::nullopt, 1000, true}})),
             QStringLiteral("There is no current-cycle rent charge to apply a deposit to."));
 
@@ -177,11 +164,11 @@ private Q_SLOTS:
         QVERIFY(lines.size() >= 4);
         QCOMPARE(lines.last().category, QStringLiteral("Net Position"));
         QCOMPARE(lines.last().amountMinorUnits, settlement.netPositionMinorUnits);
-        QCOMPARE(failureOf<TenancySettlementFailure>(
+        QCOMPARE(failureMessage<TenancySettlementFailure>(
                      settlements.getStatementLines(m_owner.workspaceId, LedgerSeed::unknownId())),
                  QStringLiteral("That could not be found. Please try again."));
 
-        QCOMPARE(failureOf<TenancySettlementFailure>(
+        QCOMPARE(failureMessage<TenancySettlementFailure>(
                      settlements.settleMoveOut(m_owner.workspaceId, tenancy.tenancyId, monthStart, {})),
                  QStringLiteral("This tenancy has already been settled."));
         QCOMPARE(awaitTask(deposits.getDeposit(m_owner.workspaceId, tenancy.tenancyId))->state,
@@ -201,13 +188,13 @@ private Q_SLOTS:
         const qint64 remaining = issued[0].amountMinorUnits;
         QCOMPARE(remaining, rent - prorated);
 
-        QCOMPARE(failureOf<TenantCreditFailure>(
+        QCOMPARE(failureMessage<TenantCreditFailure>(
                      credits.refundCredit(m_owner.workspaceId, credit->id, remaining + 1, m_today, std::nullopt)),
                  QStringLiteral("That amount is more than this credit's remaining balance."));
-        QCOMPARE(failureOf<TenantCreditFailure>(
+        QCOMPARE(failureMessage<TenantCreditFailure>(
                      credits.refundCredit(m_owner.workspaceId, credit->id, 0, m_today, std::nullopt)),
                  QStringLiteral("Enter a valid amount."));
-        QCOMPARE(failureOf<TenantCreditFailure>(
+        QCOMPARE(failureMessage<TenantCreditFailure>(
                      credits.refundCredit(m_owner.workspaceId, LedgerSeed::unknownId(), 100, m_today, std::nullopt)),
                  QStringLiteral("That tenant credit could not be found. Please try again."));
         const TenantCreditTransaction part = awaitTask(
@@ -220,9 +207,9 @@ private Q_SLOTS:
                  TenantCreditState::refunded);
         QCOMPARE(awaitTask(credits.getTransactions(credit->id)).size(), 3);
 
-        const auto outsider = LiveClient::signedInClient(QStringLiteral("credit-outsider"));
+        const auto outsider = LiveSignIn::newUserClient(QStringLiteral("credit-outsider"));
         SupabaseTenantCreditRepository foreign(*outsider);
-        QCOMPARE(failureOf<TenantCreditFailure>(
+        QCOMPARE(failureMessage<TenantCreditFailure>(
                      foreign.refundCredit(m_owner.workspaceId, credit->id, 1, m_today, std::nullopt)),
                  QStringLiteral("You don't have permission to do that in this workspace."));
     }

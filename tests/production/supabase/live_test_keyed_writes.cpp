@@ -7,7 +7,6 @@
 //     is unknown, with the sentence that says so; tried again with the key, the write is finished,
 //     one row still.
 
-#include "platform/supabase/supabase_auth.h"
 #include "production/repositories/repository_failure.h"
 #include "production/supabase/repositories/supabase_late_fee_repository.h"
 #include "production/supabase/repositories/supabase_other_charge_repository.h"
@@ -27,6 +26,7 @@
 #include "support/fault_proxy.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 #include "support/local_backend.h"
 
 #include <QTest>
@@ -350,9 +350,7 @@ private Q_SLOTS:
     {
         m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("keyed-writes"));
         m_proxy = std::make_unique<FaultProxy>(QUrl(LocalBackend::url()));
-        m_lossy = std::make_unique<SupabaseClient>(LiveClient::options(m_proxy->url()));
-        awaitTask(m_lossy->start());
-        awaitTask(m_lossy->auth().signInWithPassword(m_owner.email, QString::fromLatin1(LiveClient::kPassword)));
+        m_lossy = LiveSignIn::clientOf(m_owner.email, m_proxy->url());
     }
 
     void aWriteSentAgainIsBookedOnce_data()

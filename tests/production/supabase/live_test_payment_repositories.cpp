@@ -10,7 +10,7 @@
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_client.h"
+#include "support/live_sign_in.h"
 
 #include <QTest>
 
@@ -214,7 +214,7 @@ private Q_SLOTS:
                      m_owner.workspaceId, LedgerSeed::unknownId(), 1000, PaymentMethod::cash, now, std::nullopt, {})),
                  QStringLiteral("That tenancy could not be found. Please try again."));
 
-        const auto outsider = LiveClient::signedInClient(QStringLiteral("payment-outsider"));
+        const auto outsider = LiveSignIn::newUserClient(QStringLiteral("payment-outsider"));
         SupabasePaymentRepository foreign(*outsider);
         QCOMPARE(paymentFailureOf(pay(foreign, 1000, {})),
                  QStringLiteral("You don't have permission to do that in this workspace."));
@@ -228,7 +228,7 @@ private Q_SLOTS:
     // is refused, and the charge is never allocated beyond its amount.
     void concurrentPaymentsNeverOverAllocateACharge()
     {
-        const auto second = LedgerSeed::secondClientOf(m_owner);
+        const auto second = LiveSignIn::clientOf(m_owner.email);
         SupabaseRentChargeRepository rent(*m_owner.client);
         SupabasePaymentRepository first(*m_owner.client);
         SupabasePaymentRepository other(*second);

@@ -4,7 +4,7 @@
 #include "production/supabase/rent_accounting_repositories.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
 
 #include <QTest>
 
@@ -13,7 +13,7 @@ class LiveTestRentAccountingRepositories : public QObject {
 private Q_SLOTS:
     void aRunningLoadOutlivesItsPage()
     {
-        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("accounting"));
+        const LiveSignIn::Owner owner = LiveSignIn::sharedOwner(QStringLiteral("accounting"));
         LedgerSeed::addTenancy(owner.workspaceId, QDate(2024, 1, 1), 1000000);
         LedgerSeed::addVacantUnit(owner.workspaceId);
 

@@ -11,6 +11,7 @@
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
+#include "support/live_sign_in.h"
 #include "support/local_backend.h"
 
 #include <QProcess>
@@ -102,7 +103,7 @@ private Q_SLOTS:
     void concurrentTries()
     {
         QFETCH(bool, concurrent);
-        const auto second = LedgerSeed::secondClientOf(m_owner);
+        const auto second = LiveSignIn::clientOf(m_owner.email);
         SupabaseRentChargeRepository rent(*m_owner.client);
         SupabasePaymentRepository first(*m_owner.client);
         SupabasePaymentRepository other(*second);
@@ -194,7 +195,7 @@ private Q_SLOTS:
                 "transaction_type, amount_minor_units, transaction_date) "
                 "select workspace_id, id, 'issued', 250000, current_date from c returning tenant_credit_id")
                 .arg(m_owner.workspaceId, tenancy.tenancyId));
-        const auto second = LedgerSeed::secondClientOf(m_owner);
+        const auto second = LiveSignIn::clientOf(m_owner.email);
         SupabaseTenantCreditRepository first(*m_owner.client);
         SupabaseTenantCreditRepository other(*second);
         const QString key = newKey();

@@ -7,25 +7,12 @@
 #include "production/utility_billing_rules.h"
 
 #include "support/await_task.h"
+#include "support/failure_message.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 
 #include <QTest>
-
-namespace {
-
-template <typename Failure, typename T>
-QString failureOf(QCoro::Task<T>&& task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return QStringLiteral("(no failure)");
-}
-
-} // namespace
 
 class LiveTestUtilityRepositories : public QObject {
     Q_OBJECT
@@ -67,18 +54,18 @@ private Q_SLOTS:
         QVERIFY(!changed.defaultRateMinorUnits.has_value());
         QCOMPARE(changed.defaultFixedChargeMinorUnits, std::optional<qint64>(50000));
 
-        QCOMPARE(failureOf<UtilityConfigFailure>(repository.createConfig(
+        QCOMPARE(failureMessage<UtilityConfigFailure>(repository.createConfig(
                      m_owner.workspaceId, tenancy.unitId, UtilityType::water, UtilityBillingMode::fixed, std::nullopt,
                      std::nullopt, qint64(100), std::nullopt)),
                  QStringLiteral("This unit already has an active configuration for that utility."));
-        QCOMPARE(failureOf<UtilityConfigFailure>(repository.updateConfig(electricity.id, UtilityBillingMode::metered,
-                                                                         std::nullopt, std::nullopt, std::nullopt,
-                                                                         std::nullopt)),
-                 QStringLiteral("Enter the fields this billing mode needs: a rate for metered, or a fixed charge for "
-                                "fixed."));
-        QCOMPARE(failureOf<UtilityConfigFailure>(repository.updateConfig(electricity.id, UtilityBillingMode::metered,
-                                                                         std::nullopt, qint64(-5), std::nullopt,
-                                                                         std::nullopt)),
+        QCOMPARE(
+            failureMessage<UtilityConfigFailure>(repository.updateConfig(
+                electricity.id, UtilityBillingMode::metered, std::nullopt, std::nullopt, std::nullopt, std::nullopt)),
+            QStringLiteral("Enter the fields this billing mode needs: a rate for metered, or a fixed charge for "
+                           "fixed."));
+        QCOMPARE(failureMessage<UtilityConfigFailure>(repository.updateConfig(electricity.id,
+                                                                              UtilityBillingMode::metered, std::nullopt,
+                                                                              qint64(-5), std::nullopt, std::nullopt)),
                  QStringLiteral("Rate and fixed charge cannot be negative."));
 
         LiveClient::runSql(QStringLiteral("update public.utility_configs set archived_at = now() where id = :'id'"),
@@ -129,32 +116,32 @@ private Q_SLOTS:
                                       UtilityBillingMode::metered, start, end, previous, current, qint64(825),
                                       std::nullopt, amount);
         };
-        QCOMPARE(
-            failureOf<UtilityChargeFailure>(metered(QDate(2025, 3, 1), QDate(2025, 3, 31), 1250500, 1260500, 8250)),
-            QStringLiteral("A bill for this billing period already exists."));
-        QCOMPARE(
-            failureOf<UtilityChargeFailure>(metered(QDate(2025, 5, 1), QDate(2025, 5, 31), 1250500, 1260500, 8251)),
-            QStringLiteral("Something went wrong calculating this bill. Please try again."));
-        QCOMPARE(
-            failureOf<UtilityChargeFailure>(metered(QDate(2025, 5, 1), QDate(2025, 5, 31), 1260500, 1250500, -8250)),
-            QStringLiteral("Current reading cannot be less than the previous reading."));
-        QCOMPARE(
-            failureOf<UtilityChargeFailure>(metered(QDate(2025, 5, 31), QDate(2025, 5, 1), 1250500, 1260500, 8250)),
-            QStringLiteral("The billing period end date cannot be before the start date."));
-        QCOMPARE(failureOf<UtilityChargeFailure>(
+        QCOMPARE(failureMessage<UtilityChargeFailure>(
+                     metered(QDate(2025, 3, 1), QDate(2025, 3, 31), 1250500, 1260500, 8250)),
+                 QStringLiteral("A bill for this billing period already exists."));
+        QCOMPARE(failureMessage<UtilityChargeFailure>(
+                     metered(QDate(2025, 5, 1), QDate(2025, 5, 31), 1250500, 1260500, 8251)),
+                 QStringLiteral("Something went wrong calculating this bill. Please try again."));
+        QCOMPARE(failureMessage<UtilityChargeFailure>(
+                     metered(QDate(2025, 5, 1), QDate(2025, 5, 31), 1260500, 1250500, -8250)),
+                 QStringLiteral("Current reading cannot be less than the previous reading."));
+        QCOMPARE(failureMessage<UtilityChargeFailure>(
+                     metered(QDate(2025, 5, 31), QDate(2025, 5, 1), 1250500, 1260500, 8250)),
+                 QStringLiteral("The billing period end date cannot be before the start date."));
+        QCOMPARE(failureMessage<UtilityChargeFailure>(
                      bills.createCharge(m_owner.workspaceId, LedgerSeed::unknownId(), std::nullopt, UtilityType::water,
                                         UtilityBillingMode::fixed, QDate(2025, 5, 1), QDate(2025, 5, 31), std::nullopt,
                                         std::nullopt, std::nullopt, qint64(100), 100)),
                  QStringLiteral("That unit could not be found. Please try again."));
-        QCOMPARE(failureOf<UtilityChargeFailure>(bills.createCharge(
+        QCOMPARE(failureMessage<UtilityChargeFailure>(bills.createCharge(
                      m_owner.workspaceId, tenancy.unitId, LedgerSeed::unknownId(), UtilityType::water,
                      UtilityBillingMode::fixed, QDate(2025, 5, 1), QDate(2025, 5, 31), std::nullopt, std::nullopt,
                      std::nullopt, qint64(100), 100)),
                  QStringLiteral("That tenancy could not be found. Please try again."));
 
-        const auto outsider = LiveClient::signedInClient(QStringLiteral("utility-outsider"));
+        const auto outsider = LiveSignIn::newUserClient(QStringLiteral("utility-outsider"));
         SupabaseUtilityChargeRepository foreign(*outsider);
-        QCOMPARE(failureOf<UtilityChargeFailure>(foreign.generateDueCharges(m_owner.workspaceId)),
+        QCOMPARE(failureMessage<UtilityChargeFailure>(foreign.generateDueCharges(m_owner.workspaceId)),
                  QStringLiteral("You don't have permission to do that in this workspace."));
     }
 

@@ -8,6 +8,7 @@
 #include "production/supabase/repositories/supabase_workspace_repository.h"
 #include "support/await_task.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -28,7 +29,7 @@ private Q_SLOTS:
     void creationAndLookup()
     {
         QString email;
-        auto client = LiveClient::signedInClient(QStringLiteral("ws.owner"), &email);
+        auto client = LiveSignIn::newUserClient(QStringLiteral("ws.owner"), &email);
         const QString userId = client->auth().currentUser()->id;
         SupabaseWorkspaceRepository workspaces(*client);
         SupabaseCurrentMemberRepository members(*client);
@@ -71,7 +72,7 @@ private Q_SLOTS:
     void errorsPassUnchanged()
     {
         // A session kept from an earlier run, on a machine that has lost its connection.
-        auto online = LiveClient::signedInClient(QStringLiteral("ws.offline"));
+        auto online = LiveSignIn::newUserClient(QStringLiteral("ws.offline"));
         const QString storage = QStringLiteral("offline-%1").arg(online->auth().currentUser()->id);
         SupabaseClientOptions options = LiveClient::options({}, storage);
         SessionStore store(options.sessionStorageKey, options.preferencesFile, options.credentialStoreTimeout);

@@ -27,6 +27,7 @@
 
 #include "platform/supabase/supabase_client.h"
 #include "support/await_task.h"
+#include "support/failure_message.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,17 +36,6 @@
 #include <memory>
 
 namespace {
-
-template <typename Failure, typename T>
-QString failureOf(QCoro::Task<T>&& task)
-{
-    try {
-        awaitTask(std::move(task));
-    } catch (const Failure& failure) {
-        return failure.message();
-    }
-    return QStringLiteral("(no failure of the repository's type)");
-}
 
 using Call = std::function<QString(SupabaseClient&)>;
 
@@ -74,40 +64,42 @@ private Q_SLOTS:
         const QString w = QStringLiteral("w");
         const QDate day(2025, 3, 1);
         QTest::newRow("rent charges") << Call([=](SupabaseClient& c) {
-            return failureOf<RentChargeFailure>(SupabaseRentChargeRepository(c).getRentCharges(w));
+            return failureMessage<RentChargeFailure>(SupabaseRentChargeRepository(c).getRentCharges(w));
         });
         QTest::newRow("other charges") << Call([=](SupabaseClient& c) {
-            return failureOf<OtherChargeFailure>(
+            return failureMessage<OtherChargeFailure>(
                 SupabaseOtherChargeRepository(c).createOtherCharge(w, w, QStringLiteral("x"), 1, day));
         });
-        QTest::newRow("late fees") << Call(
-            [=](SupabaseClient& c) { return failureOf<LateFeeFailure>(SupabaseLateFeeRepository(c).getCharges(w)); });
+        QTest::newRow("late fees") << Call([=](SupabaseClient& c) {
+            return failureMessage<LateFeeFailure>(SupabaseLateFeeRepository(c).getCharges(w));
+        });
         QTest::newRow("payments") << Call([=](SupabaseClient& c) {
-            return failureOf<PaymentFailure>(SupabasePaymentRepository(c).recordPaymentWithAllocations(
+            return failureMessage<PaymentFailure>(SupabasePaymentRepository(c).recordPaymentWithAllocations(
                 w, w, 1, PaymentMethod::upi, QDateTime(day, QTime(9, 0)), std::nullopt, {}));
         });
         QTest::newRow("allocations") << Call([=](SupabaseClient& c) {
-            return failureOf<PaymentAllocationFailure>(
+            return failureMessage<PaymentAllocationFailure>(
                 SupabasePaymentAllocationRepository(c).getAllocationsForCharges(w, {w}));
         });
         QTest::newRow("receipts") << Call([=](SupabaseClient& c) {
-            return failureOf<PaymentReceiptSnapshotFailure>(SupabasePaymentReceiptSnapshotRepository(c).getSnapshot(w));
+            return failureMessage<PaymentReceiptSnapshotFailure>(
+                SupabasePaymentReceiptSnapshotRepository(c).getSnapshot(w));
         });
         QTest::newRow("utility configurations") << Call([=](SupabaseClient& c) {
-            return failureOf<UtilityConfigFailure>(SupabaseUtilityConfigRepository(c).getConfigs(w, w));
+            return failureMessage<UtilityConfigFailure>(SupabaseUtilityConfigRepository(c).getConfigs(w, w));
         });
         QTest::newRow("utility bills") << Call([=](SupabaseClient& c) {
-            return failureOf<UtilityChargeFailure>(SupabaseUtilityChargeRepository(c).generateDueCharges(w));
+            return failureMessage<UtilityChargeFailure>(SupabaseUtilityChargeRepository(c).generateDueCharges(w));
         });
         QTest::newRow("security deposits") << Call([=](SupabaseClient& c) {
-            return failureOf<SecurityDepositFailure>(SupabaseSecurityDepositRepository(c).getDeposit(w, w));
+            return failureMessage<SecurityDepositFailure>(SupabaseSecurityDepositRepository(c).getDeposit(w, w));
         });
         QTest::newRow("tenant credits") << Call([=](SupabaseClient& c) {
-            return failureOf<TenantCreditFailure>(
+            return failureMessage<TenantCreditFailure>(
                 SupabaseTenantCreditRepository(c).refundCredit(w, w, 1, day, std::nullopt));
         });
         QTest::newRow("settlements") << Call([=](SupabaseClient& c) {
-            return failureOf<TenancySettlementFailure>(
+            return failureMessage<TenancySettlementFailure>(
                 SupabaseTenancySettlementRepository(c).previewSettlement(w, w, day));
         });
     }

@@ -6,15 +6,14 @@
 #include "backend_gate.h"
 #include "core/widgets/spinner.h"
 #include "platform/clock/clock.h"
-#include "production/supabase/supabase_initializer.h"
-#include "support/await_task.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
+#include "support/local_zone.h"
 #include "tour_catalogue.h"
 #include "tour_stage.h"
 
 #include <QTest>
 
-#include <ctime>
 #include <memory>
 
 class TourTestStage {
@@ -22,11 +21,10 @@ public:
     void start()
     {
         // Move-outs are dated by the local day and checked against the landlord's business day.
-        qputenv("TZ", "Asia/Kolkata");
-        tzset();
+        useIndiaAsLocalZone();
         Spinner::setAnimationsEnabled(false);
         m_gate = std::make_unique<BackendGate>(QUrl(LiveClient::autoConfirmUrl()));
-        awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options(m_gate->url().toString())));
+        LiveSignIn::startShared(m_gate->url().toString());
         m_stage = std::make_unique<TourStage>(seedTourWorkspaces(Clock::today()), *m_gate);
     }
 

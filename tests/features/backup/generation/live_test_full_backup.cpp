@@ -13,6 +13,7 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
 
 #include <QTest>
 #include <QTimer>
@@ -116,7 +117,7 @@ private Q_SLOTS:
     void aRefusalComesBackAsItsFailure()
     {
         QString staffEmail;
-        auto staff = LiveClient::signedInClient(QStringLiteral("full-backup-staff"), &staffEmail);
+        auto staff = LiveSignIn::newUserClient(QStringLiteral("full-backup-staff"), &staffEmail);
         LedgerSeed::addMember(m_owner.workspaceId, staff->auth().currentUser()->id, QStringLiteral("staff"));
         const auto backups = std::make_shared<SupabaseBackupRepository>(*staff);
         QWidget page;

@@ -10,13 +10,13 @@
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
-#include "platform/ui/window_layers.h"
-#include "production/supabase/supabase_initializer.h"
 
-#include "support/await_task.h"
 #include "support/backup_fixtures.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
+#include "support/local_zone.h"
+#include "support/page_test_window.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -62,20 +62,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         // India's time: a backup taken in its small hours falls on the day before in UTC.
-        qputenv("TZ", "Asia/Kolkata");
-        tzset();
+        useIndiaAsLocalZone();
         Spinner::setAnimationsEnabled(false);
         m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("backup-page"), QStringLiteral("Sunrise Rentals"));
-        m_ownerEmail = *m_owner.client->auth().currentUser()->email;
-        awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options()));
-        signIn(m_ownerEmail);
+        LiveSignIn::signInShared(m_owner.email);
         LiveClient::runSql(
             QStringLiteral("insert into public.properties (workspace_id, name) values (:'ws', 'Lake View')"),
             {{QStringLiteral("ws"), m_owner.workspaceId}});
-        m_window = std::make_unique<WindowLayers>();
-        m_window->resize(900, 800);
-        m_window->navigator()->setHome(new QWidget);
-        m_window->show();
+        m_window = pageTestWindow(QSize(900, 800));
     }
 
     void init() { answers = Answers{}; }
@@ -252,10 +246,9 @@ private Q_SLOTS:
     void aStaffMemberIsRefused()
     {
         QString staffEmail;
-        auto staff = LiveClient::signedInClient(QStringLiteral("backup-staff"), &staffEmail);
+        auto staff = LiveSignIn::newUserClient(QStringLiteral("backup-staff"), &staffEmail);
         LedgerSeed::addMember(m_owner.workspaceId, staff->auth().currentUser()->id, QStringLiteral("staff"));
-        awaitTask(SupabaseInitializer::client().auth().signOut());
-        signIn(staffEmail);
+        LiveSignIn::signInShared(staffEmail);
 
         BackupDataScreen* screen = open();
         QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
@@ -271,12 +264,6 @@ private Q_SLOTS:
     void cleanupTestCase() { m_window.reset(); }
 
 private:
-    static void signIn(const QString& email)
-    {
-        awaitTask(
-            SupabaseInitializer::client().auth().signInWithPassword(email, QString::fromLatin1(LiveClient::kPassword)));
-    }
-
     BackupDataScreen* open()
     {
         auto screen = std::make_unique<BackupDataScreen>(&fakeExport, &fakePick);
@@ -287,7 +274,6 @@ private:
     }
 
     LedgerSeed::Owner m_owner;
-    QString m_ownerEmail;
     QByteArray m_saved;
     std::unique_ptr<WindowLayers> m_window;
 };

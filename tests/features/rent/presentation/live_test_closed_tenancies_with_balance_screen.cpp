@@ -16,7 +16,7 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
 #include "support/page_test_window.h"
 
 #include <QLabel>
@@ -38,7 +38,7 @@ void endTenancy(const QString& tenancyId, const QDate& end)
 class LiveTestClosedTenanciesWithBalanceScreen : public QObject {
     Q_OBJECT
 
-    LiveSharedSession::Owner m_owner;
+    LiveSignIn::Owner m_owner;
     std::unique_ptr<WindowLayers> m_layers;
 
     ClosedTenanciesWithBalanceScreen* open()
@@ -84,7 +84,7 @@ class LiveTestClosedTenanciesWithBalanceScreen : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_owner = LiveSharedSession::signInNewOwner(QStringLiteral("closed-tenancies"));
+        m_owner = LiveSignIn::sharedOwner(QStringLiteral("closed-tenancies"));
         m_layers = pageTestWindow();
     }
 

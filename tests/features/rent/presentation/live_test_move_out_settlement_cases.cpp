@@ -23,8 +23,9 @@
 #include "production/supabase/supabase_initializer.h"
 
 #include "support/await_task.h"
+#include "support/case_rows.h"
 #include "support/ledger_seed.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
 #include "support/page_test_window.h"
 #include "support/settlement_totals.h"
 
@@ -294,18 +295,8 @@ using Line = std::pair<QString, qint64>;
 class LiveTestMoveOutSettlementCases : public QObject {
     Q_OBJECT
 
-    LiveSharedSession::Owner m_owner;
+    LiveSignIn::Owner m_owner;
     std::unique_ptr<WindowLayers> m_layers;
-
-    Tenant tenantOf(const LedgerSeed::Tenancy& tenancy) const
-    {
-        Tenant tenant;
-        tenant.id = tenancy.tenantId;
-        tenant.fullName = QStringLiteral("Asha Rao");
-        tenant.activeTenancyId = tenancy.tenancyId;
-        tenant.unitId = tenancy.unitId;
-        return tenant;
-    }
 
     void confirmInDialog()
     {
@@ -384,18 +375,13 @@ class LiveTestMoveOutSettlementCases : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_owner = LiveSharedSession::signInNewOwner(QStringLiteral("move-out-cases"));
+        m_owner = LiveSignIn::sharedOwner(QStringLiteral("move-out-cases"));
         m_layers = pageTestWindow(QSize(900, 900));
     }
 
     void cleanupTestCase() { m_layers.reset(); }
 
-    void previewEqualsWhatIsBooked_data()
-    {
-        QTest::addColumn<int>("index");
-        for (int i = 0; i < cases().size(); ++i)
-            QTest::newRow(cases()[i].name) << i;
-    }
+    void previewEqualsWhatIsBooked_data() { addCaseRows(cases()); }
 
     void previewEqualsWhatIsBooked()
     {
@@ -407,7 +393,7 @@ private Q_SLOTS:
         Ledger ledger(m_owner.workspaceId, tenancy);
         c.seed(ledger);
 
-        auto page = std::make_unique<MoveOutSettlementScreen>(m_owner.workspaceId, tenantOf(tenancy));
+        auto page = std::make_unique<MoveOutSettlementScreen>(m_owner.workspaceId, LedgerSeed::tenantOf(tenancy));
         MoveOutSettlementScreen* screen = page.get();
         m_layers->navigator()->push<bool>(std::move(page));
         screen->pickMoveOutDate(c.moveOut);

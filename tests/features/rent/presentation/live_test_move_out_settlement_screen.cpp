@@ -25,7 +25,7 @@
 #include "support/answering_file_dialogs.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
 #include "support/page_test_window.h"
 #include "support/pdf_inspection.h"
 #include "support/program_clock.h"
@@ -72,27 +72,15 @@ QStringList rowTexts(QWidget* card)
 class LiveTestMoveOutSettlementScreen : public QObject {
     Q_OBJECT
 
-    LiveSharedSession::Owner m_owner;
+    LiveSignIn::Owner m_owner;
     QDate m_moveOut;
     std::optional<ClockOverride> m_clock;
     std::unique_ptr<WindowLayers> m_layers;
 
-    Tenant tenantOf(const LedgerSeed::Tenancy& tenancy) const
-    {
-        Tenant tenant;
-        tenant.id = tenancy.tenantId;
-        tenant.fullName = QStringLiteral("Asha Rao");
-        tenant.activeTenancyId = tenancy.tenancyId;
-        tenant.unitId = tenancy.unitId;
-        tenant.unitLabel = QStringLiteral("A-101");
-        tenant.propertyName = QStringLiteral("Lake View");
-        return tenant;
-    }
-
     // Pushes the page for the tenancy and waits for its first load with the move-out date picked.
     MoveOutSettlementScreen* open(const LedgerSeed::Tenancy& tenancy, Completer<bool>* result = nullptr)
     {
-        auto page = std::make_unique<MoveOutSettlementScreen>(m_owner.workspaceId, tenantOf(tenancy));
+        auto page = std::make_unique<MoveOutSettlementScreen>(m_owner.workspaceId, LedgerSeed::tenantOf(tenancy));
         MoveOutSettlementScreen* screen = page.get();
         Completer<bool> completer = m_layers->navigator()->push<bool>(std::move(page));
         if (result)
@@ -166,7 +154,7 @@ class LiveTestMoveOutSettlementScreen : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_owner = LiveSharedSession::signInNewOwner(QStringLiteral("move-out-page"));
+        m_owner = LiveSignIn::sharedOwner(QStringLiteral("move-out-page"));
         // The program's day is the back end's; the first day of its month is the move-out, so the
         // current cycle's rent is prorated to one day.
         m_clock.emplace(ProgramClock::onBusinessDay());
@@ -198,7 +186,7 @@ private Q_SLOTS:
         const qint64 rent = 1200000;
         const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, businessDay.addMonths(-2), rent, 1);
 
-        auto page = std::make_unique<MoveOutSettlementScreen>(m_owner.workspaceId, tenantOf(tenancy));
+        auto page = std::make_unique<MoveOutSettlementScreen>(m_owner.workspaceId, LedgerSeed::tenantOf(tenancy));
         MoveOutSettlementScreen* screen = page.get();
         m_layers->navigator()->push<bool>(std::move(page));
         QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);

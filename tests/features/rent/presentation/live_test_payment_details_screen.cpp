@@ -5,17 +5,15 @@
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/spinner.h"
-#include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
-#include "platform/ui/window_layers.h"
 #include "production/supabase/repositories/supabase_payment_repository.h"
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
-#include "production/supabase/supabase_initializer.h"
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_client.h"
+#include "support/live_sign_in.h"
+#include "support/page_test_window.h"
 
 #include <QLabel>
 #include <QTest>
@@ -36,14 +34,9 @@ private Q_SLOTS:
     {
         Spinner::setAnimationsEnabled(false);
         m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("details-page"));
-        awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options()));
-        awaitTask(SupabaseInitializer::client().auth().signInWithPassword(m_owner.email,
-                                                                          QString::fromLatin1(LiveClient::kPassword)));
+        LiveSignIn::signInShared(m_owner.email);
         m_tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, QDate(2025, 1, 1), 1500000);
-        m_window = std::make_unique<WindowLayers>();
-        m_window->resize(900, 800);
-        m_window->navigator()->setHome(new QWidget);
-        m_window->show();
+        m_window = pageTestWindow(QSize(900, 800));
     }
 
     void loadsThePaymentsReceipt()

@@ -26,7 +26,8 @@
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
+#include "support/local_zone.h"
 #include "support/program_clock.h"
 
 #include <QLineEdit>
@@ -34,7 +35,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
@@ -80,9 +80,8 @@ private Q_SLOTS:
     {
         // The page judges due dates by the local day, the back end by the landlord's business day:
         // the test runs where the two are the same.
-        qputenv("TZ", "Asia/Kolkata");
-        tzset();
-        m_session = LiveSharedSession::signInNewOwner(QStringLiteral("rent-overview"));
+        useIndiaAsLocalZone();
+        m_session = LiveSignIn::sharedOwner(QStringLiteral("rent-overview"));
         m_today = LedgerSeed::businessToday();
         QCOMPARE(Clock::today(), m_today);
     }
@@ -376,7 +375,7 @@ private Q_SLOTS:
     }
 
 private:
-    LiveSharedSession::Owner m_session;
+    LiveSignIn::Owner m_session;
     QDate m_today;
     LedgerSeed::Tenancy m_asha;
     LedgerSeed::Tenancy m_vikram;

@@ -32,8 +32,9 @@
 #include "production/supabase/supabase_initializer.h"
 
 #include "support/await_task.h"
+#include "support/case_rows.h"
 #include "support/ledger_seed.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
 #include "support/page_test_window.h"
 #include "support/program_clock.h"
 #include "support/rent_accounting_reads.h"
@@ -159,20 +160,10 @@ class LiveTestTenancyEndMoney : public QObject {
             std::nullopt, {{PayableChargeType::rent, charge.id, charge.amountMinorUnits}}));
     }
 
-    static Tenant tenantOf(const LedgerSeed::Tenancy& tenancy)
-    {
-        Tenant tenant;
-        tenant.id = tenancy.tenantId;
-        tenant.fullName = QStringLiteral("Asha Rao");
-        tenant.activeTenancyId = tenancy.tenancyId;
-        tenant.unitId = tenancy.unitId;
-        return tenant;
-    }
-
     // The move-out page on `date`: its figures, or none when it did not load.
     MoveOutSettlementScreen* openMoveOut(const QString& workspaceId, const LedgerSeed::Tenancy& tenancy, QDate date)
     {
-        auto page = std::make_unique<MoveOutSettlementScreen>(workspaceId, tenantOf(tenancy));
+        auto page = std::make_unique<MoveOutSettlementScreen>(workspaceId, LedgerSeed::tenantOf(tenancy));
         MoveOutSettlementScreen* screen = page.get();
         navigator()->push<bool>(std::move(page));
         screen->pickMoveOutDate(date);
@@ -265,26 +256,21 @@ private Q_SLOTS:
     void initTestCase()
     {
         // Starts the shared client, on which each case signs in an owner of its own.
-        LiveSharedSession::signInNewOwner(QStringLiteral("end-money"));
+        LiveSignIn::sharedOwner(QStringLiteral("end-money"));
         m_client = &SupabaseInitializer::client();
         m_layers = pageTestWindow(QSize(1000, 900));
     }
 
     void cleanupTestCase() { m_layers.reset(); }
 
-    void endsOweWhatTheSettlementRuleOwes_data()
-    {
-        QTest::addColumn<int>("index");
-        for (int i = 0; i < cases().size(); ++i)
-            QTest::newRow(cases()[i].name) << i;
-    }
+    void endsOweWhatTheSettlementRuleOwes_data() { addCaseRows(cases()); }
 
     void endsOweWhatTheSettlementRuleOwes()
     {
         QFETCH(int, index);
         const EndCase& c = cases()[index];
         // A workspace of its own: the dashboard's figures are the case's alone.
-        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("end-money"));
+        const LiveSignIn::Owner owner = LiveSignIn::sharedOwner(QStringLiteral("end-money"));
         const LedgerSeed::Tenancy tenancy = LedgerSeed::addTenancy(owner.workspaceId, kStart, kRent, 5);
         SupabaseRentChargeRepository rent(*m_client);
         for (const QDate& due : c.charges) {
@@ -353,7 +339,7 @@ private Q_SLOTS:
     void endsPlainlyOnTheProgramsTodayADayOffTheBackEnds()
     {
         QFETCH(bool, ahead);
-        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("end-money"));
+        const LiveSignIn::Owner owner = LiveSignIn::sharedOwner(QStringLiteral("end-money"));
         const QDate businessDay = LedgerSeed::businessToday();
         const QDate programDay = ahead ? ProgramClock::latestDateAnywhere() : businessDay.addDays(-1);
         const ClockOverride clock = ClockOverride::frozenAt(QDateTime(programDay, QTime(9, 0)));
@@ -370,7 +356,7 @@ private Q_SLOTS:
     // received and what is still owed, on the dashboard and the rent overview alike.
     void theMonthsFiguresStayCountedAcrossAMoveOut()
     {
-        const LiveSharedSession::Owner owner = LiveSharedSession::signInNewOwner(QStringLiteral("end-month"));
+        const LiveSignIn::Owner owner = LiveSignIn::sharedOwner(QStringLiteral("end-month"));
         const ClockOverride clock = ProgramClock::onBusinessDay();
         const QDate today = Clock::today();
         const QDate thisMonth(today.year(), today.month(), 1);

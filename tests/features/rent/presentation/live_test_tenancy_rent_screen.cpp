@@ -26,7 +26,8 @@
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
+#include "support/local_zone.h"
 #include "support/shown_windows.h"
 
 #include <QLabel>
@@ -37,7 +38,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
@@ -110,9 +110,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         // The page judges due dates by the local day, the back end by the landlord's business day.
-        qputenv("TZ", "Asia/Kolkata");
-        tzset();
-        m_session = LiveSharedSession::signInNewOwner(QStringLiteral("tenancy-rent"));
+        useIndiaAsLocalZone();
+        m_session = LiveSignIn::sharedOwner(QStringLiteral("tenancy-rent"));
         m_today = LedgerSeed::businessToday();
         QCOMPARE(Clock::today(), m_today);
 
@@ -610,7 +609,7 @@ private:
         return *tenant;
     }
 
-    LiveSharedSession::Owner m_session;
+    LiveSignIn::Owner m_session;
     QDate m_today;
     LedgerSeed::Tenancy m_seed;
     Tenant m_tenant;

@@ -21,7 +21,7 @@
 
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
 #include "support/page_test_window.h"
 #include "support/program_clock.h"
 
@@ -43,7 +43,7 @@ QString labelText(QWidget* parent, const QString& name)
 class LiveTestTenantCreditScreens : public QObject {
     Q_OBJECT
 
-    LiveSharedSession::Owner m_owner;
+    LiveSignIn::Owner m_owner;
     std::unique_ptr<WindowLayers> m_layers;
     qint64 m_credit = 0;
     QString m_tenancyId;
@@ -54,7 +54,7 @@ class LiveTestTenantCreditScreens : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_owner = LiveSharedSession::signInNewOwner(QStringLiteral("credit-pages"));
+        m_owner = LiveSignIn::sharedOwner(QStringLiteral("credit-pages"));
         m_clock.emplace(ProgramClock::onBusinessDay());
         m_layers = pageTestWindow(QSize(900, 800));
     }

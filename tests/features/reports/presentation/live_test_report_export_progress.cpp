@@ -8,17 +8,15 @@
 #include "features/reports/presentation/report_detail_screen.h"
 #include "features/reports/presentation/widgets/export_format_picker.h"
 #include "features/reports/presentation/widgets/report_generate_button.h"
-#include "platform/supabase/supabase_auth.h"
-#include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/task_scope.h"
-#include "platform/ui/window_layers.h"
-#include "production/supabase/supabase_initializer.h"
 
 #include "support/await_task.h"
 #include "support/fake_report_export.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
+#include "support/page_test_window.h"
 #include "support/pdf_inspection.h"
 
 #include <QLabel>
@@ -68,7 +66,7 @@ private:
                     seen.append(line);
             });
         button->button()->click();
-        QTest::qWaitFor([page] { return page->generateState() != ReportGenerateState::loading; }, kTimeout);
+        (void)QTest::qWaitFor([page] { return page->generateState() != ReportGenerateState::loading; }, kTimeout);
         disconnect(watch);
         return seen;
     }
@@ -83,7 +81,7 @@ private:
                 if (pages.match(line).hasMatch())
                     shown = true;
             });
-        QTest::qWaitFor([&] { return shown || page->generateState() != ReportGenerateState::loading; }, kTimeout);
+        (void)QTest::qWaitFor([&] { return shown || page->generateState() != ReportGenerateState::loading; }, kTimeout);
         disconnect(watch);
         return shown;
     }
@@ -103,13 +101,8 @@ private Q_SLOTS:
                            {{QStringLiteral("ws"), m_owner.workspaceId},
                             {QStringLiteral("tn"), tenancy.tenancyId},
                             {QStringLiteral("n"), QString::number(kCharges)}});
-        awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options()));
-        awaitTask(SupabaseInitializer::client().auth().signInWithPassword(m_owner.email,
-                                                                          QString::fromLatin1(LiveClient::kPassword)));
-        m_window = std::make_unique<WindowLayers>();
-        m_window->navigator()->setHome(new QWidget);
-        m_window->resize(1000, 800);
-        m_window->show();
+        LiveSignIn::signInShared(m_owner.email);
+        m_window = pageTestWindow(QSize(1000, 800));
     }
     void cleanupTestCase() { m_window.reset(); }
     void init() { m_export = FakeReportExport(); }

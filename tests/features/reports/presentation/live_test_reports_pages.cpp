@@ -9,16 +9,14 @@
 #include "features/reports/presentation/widgets/export_format_picker.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/clock/clock.h"
-#include "platform/supabase/supabase_auth.h"
-#include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
-#include "platform/ui/window_layers.h"
-#include "production/supabase/supabase_initializer.h"
 
 #include "support/await_task.h"
 #include "support/fake_report_export.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
+#include "support/live_sign_in.h"
+#include "support/page_test_window.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -63,13 +61,8 @@ private Q_SLOTS:
         m_owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("reports-pages"));
         m_tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, QDate(2025, 1, 1), 1200000);
         m_otherUnit = LedgerSeed::addVacantUnit(m_owner.workspaceId);
-        awaitTask(SupabaseInitializer::ensureInitialized(LiveClient::options()));
-        awaitTask(SupabaseInitializer::client().auth().signInWithPassword(m_owner.email,
-                                                                          QString::fromLatin1(LiveClient::kPassword)));
-        m_window = std::make_unique<WindowLayers>();
-        m_window->navigator()->setHome(new QWidget);
-        m_window->resize(1000, 800);
-        m_window->show();
+        LiveSignIn::signInShared(m_owner.email);
+        m_window = pageTestWindow(QSize(1000, 800));
     }
     void cleanupTestCase() { m_window.reset(); }
     void init() { m_export = FakeReportExport(); }

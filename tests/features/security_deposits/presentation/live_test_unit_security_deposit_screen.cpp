@@ -16,7 +16,7 @@
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
-#include "support/live_shared_session.h"
+#include "support/live_sign_in.h"
 #include "support/page_test_window.h"
 
 #include <QComboBox>
@@ -57,7 +57,7 @@ void addEndedTenancy(const QString& workspaceId, const QString& unitId, const QD
 class LiveTestUnitSecurityDepositScreen : public QObject {
     Q_OBJECT
 
-    LiveSharedSession::Owner m_owner;
+    LiveSignIn::Owner m_owner;
     std::unique_ptr<WindowLayers> m_layers;
 
     UnitSecurityDepositScreen* open(const RentalUnit& unit)
@@ -91,7 +91,7 @@ class LiveTestUnitSecurityDepositScreen : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_owner = LiveSharedSession::signInNewOwner(QStringLiteral("deposit-page"));
+        m_owner = LiveSignIn::sharedOwner(QStringLiteral("deposit-page"));
         m_layers = pageTestWindow(QSize(900, 800));
     }
 

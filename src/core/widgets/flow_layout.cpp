@@ -3,31 +3,10 @@
 #include <QWidget>
 
 FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
-    : QLayout(parent)
+    : ItemListLayout(parent)
     , m_hSpacing(horizontalSpacing)
     , m_vSpacing(verticalSpacing)
 {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout()
-{
-    while (QLayoutItem* item = takeAt(0)) {
-        delete item;
-    }
-}
-
-void FlowLayout::addItem(QLayoutItem* item)
-{
-    m_items.append(item);
-}
-
-QLayoutItem* FlowLayout::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size()) {
-        return nullptr;
-    }
-    return m_items.takeAt(index);
 }
 
 int FlowLayout::heightForWidth(int width) const
@@ -38,7 +17,7 @@ int FlowLayout::heightForWidth(int width) const
 QSize FlowLayout::minimumSize() const
 {
     QSize size;
-    for (const QLayoutItem* item : m_items) {
+    for (const QLayoutItem* item : items()) {
         size = size.expandedTo(item->minimumSize());
     }
     const QMargins m = contentsMargins();
@@ -49,7 +28,7 @@ QSize FlowLayout::sizeHint() const
 {
     int width = 0;
     int height = 0;
-    for (const QLayoutItem* item : m_items) {
+    for (const QLayoutItem* item : items()) {
         if (item->isEmpty()) {
             continue;
         }
@@ -73,7 +52,7 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     int x = area.x();
     int y = area.y();
     int rowHeight = 0;
-    for (QLayoutItem* item : m_items) {
+    for (QLayoutItem* item : items()) {
         if (item->isEmpty()) {
             continue;
         }

@@ -12,39 +12,15 @@ int itemHeight(const QLayoutItem* item, int width)
 } // namespace
 
 ResponsiveGrid::ResponsiveGrid(std::function<int(int)> columnsForWidth, QWidget* parent, int spacing)
-    : QLayout(parent)
+    : ItemListLayout(parent)
     , m_columnsForWidth(std::move(columnsForWidth))
     , m_spacing(spacing)
 {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-ResponsiveGrid::~ResponsiveGrid()
-{
-    while (QLayoutItem* item = takeAt(0)) {
-        delete item;
-    }
 }
 
 int ResponsiveGrid::columnsForWidth(int width) const
 {
     return qMax(1, m_columnsForWidth ? m_columnsForWidth(width) : 1);
-}
-
-void ResponsiveGrid::addItem(QLayoutItem* item)
-{
-    m_items.append(item);
-    invalidate();
-}
-
-QLayoutItem* ResponsiveGrid::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size()) {
-        return nullptr;
-    }
-    QLayoutItem* item = m_items.takeAt(index);
-    invalidate();
-    return item;
 }
 
 int ResponsiveGrid::heightForWidth(int width) const
@@ -55,7 +31,7 @@ int ResponsiveGrid::heightForWidth(int width) const
 QSize ResponsiveGrid::minimumSize() const
 {
     QSize size;
-    for (const QLayoutItem* item : m_items) {
+    for (const QLayoutItem* item : items()) {
         size = size.expandedTo(item->minimumSize());
     }
     const QMargins m = contentsMargins();
@@ -65,7 +41,7 @@ QSize ResponsiveGrid::minimumSize() const
 QSize ResponsiveGrid::sizeHint() const
 {
     int width = 0;
-    for (const QLayoutItem* item : m_items) {
+    for (const QLayoutItem* item : items()) {
         width = qMax(width, item->sizeHint().width());
     }
     const QMargins m = contentsMargins();
@@ -89,7 +65,7 @@ int ResponsiveGrid::arrange(const QRect& rect, bool apply)
     const QMargins m = contentsMargins();
     const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
     QList<QLayoutItem*> shown;
-    for (QLayoutItem* item : std::as_const(m_items)) {
+    for (QLayoutItem* item : items()) {
         if (!item->isEmpty()) {
             shown.append(item);
         }

@@ -23,8 +23,8 @@
 #include <QTest>
 #include <QToolButton>
 
-using ChargeSubmit = ScriptedSubmit<UtilityChargeSubmission, UtilityCharge>;
-using ConfigSubmit = ScriptedSubmit<UtilityConfigSubmission, UtilityConfig>;
+using ChargeSubmit = ScriptedSubmit<UtilityBillFigures, UtilityCharge>;
+using ConfigSubmit = ScriptedSubmit<UtilityConfigSettings, UtilityConfig>;
 
 namespace {
 
@@ -292,7 +292,7 @@ private Q_SLOTS:
             return;
         }
         QTRY_VERIFY(w.pageOutcome->arrived);
-        const UtilityChargeSubmission& sent = w.charges.lastCall();
+        const UtilityBillFigures& sent = w.charges.lastCall();
         QCOMPARE(sent.previousReadingMilliUnits, std::optional<qint64>(previous));
         QCOMPARE(sent.rateMinorUnits, std::optional<qint64>(850));
         QCOMPARE(sent.fixedChargeMinorUnits, fixedCharge);

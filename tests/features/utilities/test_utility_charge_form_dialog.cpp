@@ -18,7 +18,7 @@
 
 #include <stdexcept>
 
-using ChargeSubmit = ScriptedSubmit<UtilityChargeSubmission, UtilityCharge>;
+using ChargeSubmit = ScriptedSubmit<UtilityBillFigures, UtilityCharge>;
 
 namespace {
 
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(w.outcome->arrived);
         QCOMPARE(w.outcome->value->id, QStringLiteral("stored"));
-        const UtilityChargeSubmission& sent = submit.lastCall();
+        const UtilityBillFigures& sent = submit.lastCall();
         QCOMPARE(sent.periodStart, QDate(2026, 4, 1));
         QCOMPARE(sent.periodEnd, QDate(2026, 4, 30));
         QCOMPARE(sent.previousReadingMilliUnits, parseReadingToMilliUnits(previous));
@@ -273,7 +273,7 @@ private Q_SLOTS:
             return;
         }
         QTRY_VERIFY(w.outcome->arrived);
-        const UtilityChargeSubmission& sent = submit.lastCall();
+        const UtilityBillFigures& sent = submit.lastCall();
         QVERIFY(!sent.previousReadingMilliUnits && !sent.currentReadingMilliUnits && !sent.rateMinorUnits);
         QCOMPARE(sent.fixedChargeMinorUnits, std::optional<qint64>(sent.totalAmountMinorUnits));
         QCOMPARE(sent.totalAmountMinorUnits, hundredthsOf(*parseDecimalInput(text)));

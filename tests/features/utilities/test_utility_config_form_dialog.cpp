@@ -17,7 +17,7 @@
 
 #include <stdexcept>
 
-using ConfigSubmit = ScriptedSubmit<UtilityConfigSubmission, UtilityConfig>;
+using ConfigSubmit = ScriptedSubmit<UtilityConfigSettings, UtilityConfig>;
 
 namespace {
 
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(w.outcome->value.has_value());
         QCOMPARE(w.outcome->value->id, QStringLiteral("cfg-1"));
         QCOMPARE(submit.calls().size(), 1);
-        const UtilityConfigSubmission& sent = submit.lastCall();
+        const UtilityConfigSettings& sent = submit.lastCall();
         QCOMPARE(sent.billingMode, UtilityBillingMode::metered);
         QCOMPARE(sent.meterNumber, sentMeter);
         QCOMPARE(sent.defaultRateMinorUnits, std::optional<qint64>(sentRate));
@@ -245,7 +245,7 @@ private Q_SLOTS:
         // Enter in the fixed form's last field submits.
         QTest::keyClick(dialog->fixedChargeField()->lineEdit(), Qt::Key_Return);
         QTRY_VERIFY(w.outcome->arrived);
-        const UtilityConfigSubmission& sent = submit.lastCall();
+        const UtilityConfigSettings& sent = submit.lastCall();
         QCOMPARE(sent.billingMode, UtilityBillingMode::fixed);
         QVERIFY(!sent.defaultRateMinorUnits.has_value());
         QCOMPARE(sent.meterNumber, std::optional<QString>(QStringLiteral("MTR-9")));

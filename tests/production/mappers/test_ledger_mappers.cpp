@@ -287,7 +287,7 @@ private Q_SLOTS:
 
     void utilityConfigWriteObjects()
     {
-        UtilityConfigValues values;
+        UtilityConfigSettings values;
         values.billingMode = UtilityBillingMode::fixed;
         values.defaultFixedChargeMinorUnits = 50000;
         values.autoBillStartDate = QDate(2026, 4, 1);
@@ -307,14 +307,15 @@ private Q_SLOTS:
 
     void utilityChargeParameters()
     {
-        UtilityBillValues bill;
+        UtilityBillFigures bill;
         bill.periodStart = QDate(2026, 3, 1);
         bill.periodEnd = QDate(2026, 3, 31);
         bill.previousReadingMilliUnits = 1000000;
         bill.currentReadingMilliUnits = 1123450;
         bill.rateMinorUnits = 850;
         bill.totalAmountMinorUnits = 104933;
-        QCOMPARE(dumped(utilityChargeToRpcParams(bill, "u1", std::nullopt, "w1")),
+        QCOMPARE(dumped(utilityChargeToRpcParams(UtilityType::electricity, UtilityBillingMode::metered, bill, "u1",
+                                                 std::nullopt, "w1")),
                  QStringLiteral(R"({"p_workspace_id":"w1","p_unit_id":"u1","p_tenancy_id":null,)"
                                 R"("p_utility_type":"electricity","p_billing_mode":"metered",)"
                                 R"("p_period_start":"2026-03-01","p_period_end":"2026-03-31",)"

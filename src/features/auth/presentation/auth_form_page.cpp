@@ -3,6 +3,8 @@
 #include "core/widgets/app_button.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/auth_link_button.h"
+#include "platform/diagnostics/caught_failure.h"
+#include "production/repositories/auth_failure.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -118,6 +120,28 @@ void AuthFormPage::setBusy(bool busy)
         m_submit->setBusy(busy);
     }
     Q_EMIT busyChanged(busy);
+}
+
+bool AuthFormPage::showFieldErrors(std::initializer_list<std::pair<AppTextField*, QString>> errors)
+{
+    bool valid = true;
+    for (const auto& [field, error] : errors) {
+        field->setErrorText(error);
+        valid = valid && error.isEmpty();
+    }
+    return valid;
+}
+
+void AuthFormPage::showRequestFailure(const char* where)
+{
+    logCaught(where);
+    try {
+        throw;
+    } catch (const AuthFailure& failure) {
+        setServerError(failure.message());
+    } catch (...) {
+        // Not a failure of the service: nothing to tell beyond leaving the busy state.
+    }
 }
 
 void AuthFormPage::setServerError(const QString& error)

@@ -1,8 +1,6 @@
 #include "features/auth/presentation/create_account_screen.h"
 
 #include "features/auth/presentation/auth_field_rules.h"
-#include "platform/diagnostics/caught_failure.h"
-#include "production/repositories/auth_failure.h"
 #include "production/repositories/auth_repository.h"
 
 CreateAccountScreen::CreateAccountScreen(AuthRepository& auth, std::function<void()> onSignIn, QWidget* parent)
@@ -23,37 +21,25 @@ CreateAccountScreen::CreateAccountScreen(AuthRepository& auth, std::function<voi
 
 bool CreateAccountScreen::validate()
 {
-    const QString emailError = AuthFieldRules::emailError(m_email->text());
-    const QString passwordError = AuthFieldRules::newPasswordError(m_password->text());
-    m_email->setErrorText(emailError);
-    m_password->setErrorText(passwordError);
-    return emailError.isEmpty() && passwordError.isEmpty();
+    return showFieldErrors({{m_email, AuthFieldRules::emailError(m_email->text())},
+                            {m_password, AuthFieldRules::newPasswordError(m_password->text())}});
 }
 
 ScopedTask<> CreateAccountScreen::submit()
 {
-    if (isBusy()) {
-        co_return;
-    }
     setServerError({});
     setInfoText({});
     if (!validate()) {
         co_return;
     }
-    const QString email = m_email->text().trimmed();
-    const QString password = m_password->text();
     setBusy(true);
     try {
-        const SignUpOutcome outcome = co_await m_auth.signUpWithEmail(email, password);
+        const SignUpOutcome outcome = co_await m_auth.signUpWithEmail(m_email->text().trimmed(), m_password->text());
         if (outcome == SignUpOutcome::confirmationRequired) {
             setInfoText(QString::fromUtf8(kConfirmationHint));
         }
-    } catch (const AuthFailure& failure) {
-        logCaught("Creating an account");
-        setServerError(failure.message());
     } catch (...) {
-        logCaught("Creating an account");
-        // Not a failure of the service: nothing to tell beyond leaving the busy state.
+        showRequestFailure("Creating an account");
     }
     setBusy(false);
 }

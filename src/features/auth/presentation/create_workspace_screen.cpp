@@ -26,14 +26,9 @@ void CreateWorkspaceScreen::signOut()
 
 ScopedTask<> CreateWorkspaceScreen::submit()
 {
-    if (isBusy()) {
-        co_return;
-    }
     const QString name = m_name->text().trimmed();
     setServerError({});
-    const QString nameError = name.isEmpty() ? QStringLiteral("Enter a name for your workspace") : QString();
-    m_name->setErrorText(nameError);
-    if (!nameError.isEmpty()) {
+    if (!showFieldErrors({{m_name, name.isEmpty() ? QStringLiteral("Enter a name for your workspace") : QString()}})) {
         co_return;
     }
     setBusy(true);

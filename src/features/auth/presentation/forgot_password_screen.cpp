@@ -1,8 +1,6 @@
 #include "features/auth/presentation/forgot_password_screen.h"
 
 #include "features/auth/presentation/auth_field_rules.h"
-#include "platform/diagnostics/caught_failure.h"
-#include "production/repositories/auth_failure.h"
 #include "production/repositories/auth_repository.h"
 
 ForgotPasswordScreen::ForgotPasswordScreen(AuthRepository& auth, std::function<void(const QString&)> onCodeSent,
@@ -23,14 +21,9 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthRepository& auth, std::function<v
 
 ScopedTask<> ForgotPasswordScreen::submit()
 {
-    if (isBusy()) {
-        co_return;
-    }
     const QString email = m_email->text().trimmed();
     setServerError({});
-    const QString emailError = AuthFieldRules::emailError(email);
-    m_email->setErrorText(emailError);
-    if (!emailError.isEmpty()) {
+    if (!showFieldErrors({{m_email, AuthFieldRules::emailError(email)}})) {
         co_return;
     }
     setBusy(true);
@@ -43,12 +36,8 @@ ScopedTask<> ForgotPasswordScreen::submit()
             onCodeSent(email);
         }
         co_return;
-    } catch (const AuthFailure& failure) {
-        logCaught("Asking for a password reset");
-        setServerError(failure.message());
     } catch (...) {
-        logCaught("Asking for a password reset");
-        // Not a failure of the service: nothing to tell beyond leaving the busy state.
+        showRequestFailure("Asking for a password reset");
     }
     setBusy(false);
 }

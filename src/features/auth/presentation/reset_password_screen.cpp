@@ -1,8 +1,6 @@
 #include "features/auth/presentation/reset_password_screen.h"
 
 #include "features/auth/presentation/auth_field_rules.h"
-#include "platform/diagnostics/caught_failure.h"
-#include "production/repositories/auth_failure.h"
 #include "production/repositories/auth_repository.h"
 
 ResetPasswordScreen::ResetPasswordScreen(AuthRepository& auth, const QString& email, std::function<void()> onDone,
@@ -31,32 +29,22 @@ ResetPasswordScreen::ResetPasswordScreen(AuthRepository& auth, const QString& em
 
 bool ResetPasswordScreen::validate()
 {
-    const QString codeError =
-        m_code->text().trimmed().isEmpty() ? QStringLiteral("Enter the code we emailed you") : QString();
-    const QString passwordError = AuthFieldRules::newPasswordError(m_newPassword->text());
-    const QString confirmError =
-        m_confirmPassword->text() != m_newPassword->text() ? QStringLiteral("Passwords do not match") : QString();
-    m_code->setErrorText(codeError);
-    m_newPassword->setErrorText(passwordError);
-    m_confirmPassword->setErrorText(confirmError);
-    return codeError.isEmpty() && passwordError.isEmpty() && confirmError.isEmpty();
+    return showFieldErrors(
+        {{m_code, m_code->text().trimmed().isEmpty() ? QStringLiteral("Enter the code we emailed you") : QString()},
+         {m_newPassword, AuthFieldRules::newPasswordError(m_newPassword->text())},
+         {m_confirmPassword,
+          m_confirmPassword->text() != m_newPassword->text() ? QStringLiteral("Passwords do not match") : QString()}});
 }
 
 ScopedTask<> ResetPasswordScreen::submit()
 {
-    if (isBusy()) {
-        co_return;
-    }
     setServerError({});
     if (!validate()) {
         co_return;
     }
-    const QString code = m_code->text().trimmed();
-    const QString email = m_email;
-    const QString newPassword = m_newPassword->text();
     setBusy(true);
     try {
-        co_await m_auth.confirmPasswordReset(code, email, newPassword);
+        co_await m_auth.confirmPasswordReset(m_code->text().trimmed(), m_email, m_newPassword->text());
         setBusy(false);
         // The flow replaces this page with sign in.
         const std::function<void()> onDone = m_onDone;
@@ -64,12 +52,8 @@ ScopedTask<> ResetPasswordScreen::submit()
             onDone();
         }
         co_return;
-    } catch (const AuthFailure& failure) {
-        logCaught("Resetting the password");
-        setServerError(failure.message());
     } catch (...) {
-        logCaught("Resetting the password");
-        // Not a failure of the service: nothing to tell beyond leaving the busy state.
+        showRequestFailure("Resetting the password");
     }
     setBusy(false);
 }

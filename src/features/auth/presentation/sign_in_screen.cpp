@@ -2,8 +2,6 @@
 
 #include "features/auth/presentation/auth_field_rules.h"
 #include "features/auth/presentation/auth_link_button.h"
-#include "platform/diagnostics/caught_failure.h"
-#include "production/repositories/auth_failure.h"
 #include "production/repositories/auth_repository.h"
 
 SignInScreen::SignInScreen(AuthRepository& auth, std::function<void()> onCreateAccount,
@@ -27,34 +25,23 @@ SignInScreen::SignInScreen(AuthRepository& auth, std::function<void()> onCreateA
 
 bool SignInScreen::validate()
 {
-    const QString emailError = AuthFieldRules::emailError(m_email->text());
-    const QString passwordError = m_password->text().isEmpty() ? QStringLiteral("Enter your password") : QString();
-    m_email->setErrorText(emailError);
-    m_password->setErrorText(passwordError);
-    return emailError.isEmpty() && passwordError.isEmpty();
+    return showFieldErrors(
+        {{m_email, AuthFieldRules::emailError(m_email->text())},
+         {m_password, m_password->text().isEmpty() ? QStringLiteral("Enter your password") : QString()}});
 }
 
 ScopedTask<> SignInScreen::submit()
 {
-    if (isBusy()) {
-        co_return;
-    }
     setServerError({});
     setInfoText({});
     if (!validate()) {
         co_return;
     }
-    const QString email = m_email->text().trimmed();
-    const QString password = m_password->text();
     setBusy(true);
     try {
-        co_await m_auth.signInWithEmail(email, password);
-    } catch (const AuthFailure& failure) {
-        logCaught("Signing in");
-        setServerError(failure.message());
+        co_await m_auth.signInWithEmail(m_email->text().trimmed(), m_password->text());
     } catch (...) {
-        logCaught("Signing in");
-        // Not a failure of the service: nothing to tell beyond leaving the busy state.
+        showRequestFailure("Signing in");
     }
     setBusy(false);
 }

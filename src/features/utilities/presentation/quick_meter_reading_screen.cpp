@@ -257,7 +257,7 @@ ScopedTask<> QuickMeterReadingScreen::submit()
     if (!total)
         co_return;
 
-    UtilityChargeSubmission values;
+    UtilityBillFigures values;
     values.periodStart = m_periodStart;
     values.periodEnd = m_periodEnd;
     values.previousReadingMilliUnits = previousReadingMilliUnits();

@@ -252,7 +252,7 @@ ScopedTask<> UtilityChargeFormDialog::submit()
         co_return;
     }
 
-    UtilityChargeSubmission values;
+    UtilityBillFigures values;
     values.periodStart = m_periodStart;
     values.periodEnd = m_periodEnd;
     if (metered) {

@@ -165,7 +165,7 @@ ScopedTask<> UtilityConfigFormDialog::submit()
         co_return;
     }
 
-    UtilityConfigSubmission values;
+    UtilityConfigSettings values;
     values.billingMode = metered ? UtilityBillingMode::metered : UtilityBillingMode::fixed;
     const QString meterNumber = m_meterNumber->text().trimmed();
     if (!meterNumber.isEmpty())

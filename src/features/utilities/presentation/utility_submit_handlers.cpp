@@ -13,7 +13,7 @@ UtilityChargeSubmit utilityChargeSubmitHandler(std::shared_ptr<UtilityChargeRepo
                                                UtilityType utilityType, UtilityBillingMode billingMode)
 {
     return [repository = std::move(charges), workspaceId, unitId, tenancyId, utilityType, billingMode,
-            key = newRequestKey()](UtilityChargeSubmission values) {
+            key = newRequestKey()](UtilityBillFigures values) {
         return repository->createCharge(workspaceId, unitId, tenancyId, utilityType, billingMode, values.periodStart,
                                         values.periodEnd, values.previousReadingMilliUnits,
                                         values.currentReadingMilliUnits, values.rateMinorUnits,
@@ -23,7 +23,7 @@ UtilityChargeSubmit utilityChargeSubmitHandler(std::shared_ptr<UtilityChargeRepo
 
 UtilityConfigSubmit utilityConfigUpdateHandler(std::shared_ptr<UtilityConfigRepository> configs, QString configId)
 {
-    return [repository = std::move(configs), configId](UtilityConfigSubmission values) {
+    return [repository = std::move(configs), configId](UtilityConfigSettings values) {
         return repository->updateConfig(configId, values.billingMode, values.meterNumber, values.defaultRateMinorUnits,
                                         values.defaultFixedChargeMinorUnits, values.autoBillStartDate);
     };
@@ -33,7 +33,7 @@ UtilityConfigSubmit utilityConfigCreateHandler(std::shared_ptr<UtilityConfigRepo
                                                QString unitId, UtilityType utilityType)
 {
     return [repository = std::move(configs), workspaceId, unitId, utilityType,
-            key = newRequestKey()](UtilityConfigSubmission values) {
+            key = newRequestKey()](UtilityConfigSettings values) {
         return repository->createConfig(workspaceId, unitId, utilityType, values.billingMode, values.meterNumber,
                                         values.defaultRateMinorUnits, values.defaultFixedChargeMinorUnits,
                                         values.autoBillStartDate, key);

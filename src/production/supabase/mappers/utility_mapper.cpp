@@ -79,7 +79,7 @@ UtilityCharge utilityChargeFromRow(const ordered_json& row)
     return charge;
 }
 
-ordered_json utilityConfigToUpdateRow(const UtilityConfigValues& values)
+ordered_json utilityConfigToUpdateRow(const UtilityConfigSettings& values)
 {
     ordered_json row;
     row["billing_mode"] = textValue(wireWord(values.billingMode));
@@ -92,7 +92,7 @@ ordered_json utilityConfigToUpdateRow(const UtilityConfigValues& values)
     return row;
 }
 
-ordered_json utilityConfigToInsertRow(UtilityType utilityType, const UtilityConfigValues& values)
+ordered_json utilityConfigToInsertRow(UtilityType utilityType, const UtilityConfigSettings& values)
 {
     ordered_json row;
     row["utility_type"] = textValue(wireWord(utilityType));
@@ -102,15 +102,16 @@ ordered_json utilityConfigToInsertRow(UtilityType utilityType, const UtilityConf
     return row;
 }
 
-ordered_json utilityChargeToRpcParams(const UtilityBillValues& bill, const QString& unitId,
+ordered_json utilityChargeToRpcParams(UtilityType utilityType, UtilityBillingMode billingMode,
+                                      const UtilityBillFigures& bill, const QString& unitId,
                                       const std::optional<QString>& tenancyId, const QString& workspaceId)
 {
     ordered_json params;
     params["p_workspace_id"] = textValue(workspaceId);
     params["p_unit_id"] = textValue(unitId);
     params["p_tenancy_id"] = optionalTextValue(tenancyId);
-    params["p_utility_type"] = textValue(wireWord(bill.utilityType));
-    params["p_billing_mode"] = textValue(wireWord(bill.billingMode));
+    params["p_utility_type"] = textValue(wireWord(utilityType));
+    params["p_billing_mode"] = textValue(wireWord(billingMode));
     params["p_period_start"] = textValue(dateOnly(bill.periodStart));
     params["p_period_end"] = textValue(dateOnly(bill.periodEnd));
     params["p_previous_reading"] = optionalReading(bill.previousReadingMilliUnits);

@@ -91,16 +91,14 @@ QCoro::Task<UtilityCharge> SupabaseUtilityChargeRepository::createCharge(
     std::optional<qint64> currentReadingMilliUnits, std::optional<qint64> rateMinorUnits,
     std::optional<qint64> fixedChargeMinorUnits, qint64 totalAmountMinorUnits, std::optional<QString> requestKey)
 {
-    const UtilityBillValues bill{utilityType,
-                                 billingMode,
-                                 periodStart,
-                                 periodEnd,
-                                 previousReadingMilliUnits,
-                                 currentReadingMilliUnits,
-                                 rateMinorUnits,
-                                 fixedChargeMinorUnits,
-                                 totalAmountMinorUnits};
-    Json parameters = utilityChargeToRpcParams(bill, unitId, tenancyId, workspaceId);
+    const UtilityBillFigures bill{periodStart,
+                                  periodEnd,
+                                  previousReadingMilliUnits,
+                                  currentReadingMilliUnits,
+                                  rateMinorUnits,
+                                  fixedChargeMinorUnits,
+                                  totalAmountMinorUnits};
+    Json parameters = utilityChargeToRpcParams(utilityType, billingMode, bill, unitId, tenancyId, workspaceId);
     parameters["p_utility_charge_id"] = textValue(requestKeyOr(requestKey));
     co_return co_await guardedWrite<UtilityChargeFailure>(&messageFor,
                                                           callCreateCharge(m_client, std::move(parameters)));

@@ -41,13 +41,13 @@ QCoro::Task<UtilityConfig> writeConfig(PostgrestQuery query)
     co_return utilityConfigFromRow(co_await query.single());
 }
 
-UtilityConfigValues configValues(UtilityBillingMode billingMode, std::optional<QString> meterNumber,
-                                 std::optional<qint64> defaultRateMinorUnits,
-                                 std::optional<qint64> defaultFixedChargeMinorUnits,
-                                 std::optional<QDate> autoBillStartDate)
+UtilityConfigSettings configValues(UtilityBillingMode billingMode, std::optional<QString> meterNumber,
+                                   std::optional<qint64> defaultRateMinorUnits,
+                                   std::optional<qint64> defaultFixedChargeMinorUnits,
+                                   std::optional<QDate> autoBillStartDate)
 {
-    return UtilityConfigValues{billingMode, std::move(meterNumber), defaultRateMinorUnits, defaultFixedChargeMinorUnits,
-                               autoBillStartDate};
+    return UtilityConfigSettings{billingMode, std::move(meterNumber), defaultRateMinorUnits,
+                                 defaultFixedChargeMinorUnits, autoBillStartDate};
 }
 
 } // namespace

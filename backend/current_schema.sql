@@ -1082,30 +1082,13 @@ $$;
 --
 
 CREATE FUNCTION public.generate_due_rent_charges(p_workspace_id uuid) RETURNS TABLE(tenancy_id uuid, succeeded boolean, charges_created integer, error_message text)
-    LANGUAGE plpgsql SECURITY DEFINER
+    LANGUAGE sql SECURITY DEFINER
     SET search_path TO 'public'
     AS $$
-declare
-  today date := public.business_today();
-  items jsonb;
-  outcome jsonb := '{"counts": {}, "failures": {}}';
-begin
-  perform public.assert_workspace_member(p_workspace_id);
-  if public.rent_cycles_missing(p_workspace_id, today) then
-    perform pg_advisory_xact_lock(hashtextextended('generate_due_rent_charges:' || p_workspace_id::text, 0));
-    select jsonb_agg(to_jsonb(m) order by m.tenancy_id, m.due_date) into items
-    from public.missing_rent_cycles(p_workspace_id, today) m;
-    if items is not null then
-      outcome := public.book_per_tenancy(p_workspace_id, items, 'public.book_rent_cycles');
-    end if;
-  end if;
-  return query
-    select tn.id, not (outcome -> 'failures' ? tn.id::text), coalesce((outcome -> 'counts' ->> tn.id::text)::int, 0),
-           outcome -> 'failures' ->> tn.id::text
-    from public.tenancies tn
-    where tn.workspace_id = p_workspace_id and tn.state = 'active'
-    order by tn.created_at, tn.id;
-end
+  select * from public.generate_per_tenancy(p_workspace_id, 'generate_due_rent_charges',
+    reported => 'public.rent_generation_tenancies', due => 'public.rent_cycles_missing',
+    candidates => 'public.missing_rent_cycles', item_order => '{tenancy_id,due_date}',
+    booker => 'public.book_rent_cycles')
 $$;
 
 
@@ -1114,33 +1097,13 @@ $$;
 --
 
 CREATE FUNCTION public.generate_due_utility_charges(p_workspace_id uuid) RETURNS TABLE(tenancy_id uuid, succeeded boolean, charges_created integer, error_message text)
-    LANGUAGE plpgsql SECURITY DEFINER
+    LANGUAGE sql SECURITY DEFINER
     SET search_path TO 'public'
     AS $$
-declare
-  today date := public.business_today();
-  items jsonb;
-  outcome jsonb := '{"counts": {}, "failures": {}}';
-begin
-  perform public.assert_workspace_member(p_workspace_id);
-  if exists (select 1 from public.missing_utility_periods(p_workspace_id, today)) then
-    perform pg_advisory_xact_lock(hashtextextended('generate_due_utility_charges:' || p_workspace_id::text, 0));
-    select jsonb_agg(to_jsonb(m) order by m.unit_id, m.utility_type, m.period_start) into items
-    from public.missing_utility_periods(p_workspace_id, today) m;
-    if items is not null then
-      outcome := public.book_per_tenancy(p_workspace_id, items, 'public.book_utility_periods');
-    end if;
-  end if;
-  return query
-    select tn.id, not (outcome -> 'failures' ? tn.id::text), coalesce((outcome -> 'counts' ->> tn.id::text)::int, 0),
-           outcome -> 'failures' ->> tn.id::text
-    from public.tenancies tn
-    where tn.workspace_id = p_workspace_id and tn.state = 'active'
-      and exists (select 1 from public.utility_configs c
-                  where c.unit_id = tn.unit_id and c.archived_at is null and c.billing_mode = 'fixed'
-                    and c.auto_bill_start_date is not null and c.default_fixed_charge_minor_units is not null)
-    order by tn.created_at, tn.id;
-end
+  select * from public.generate_per_tenancy(p_workspace_id, 'generate_due_utility_charges',
+    reported => 'public.utility_generation_tenancies', due => 'public.utility_periods_missing',
+    candidates => 'public.missing_utility_periods', item_order => '{unit_id,utility_type,period_start}',
+    booker => 'public.book_utility_periods')
 $$;
 
 
@@ -1149,32 +1112,51 @@ $$;
 --
 
 CREATE FUNCTION public.generate_late_fees(p_workspace_id uuid) RETURNS TABLE(tenancy_id uuid, succeeded boolean, fees_created integer, error_message text)
-    LANGUAGE plpgsql SECURITY DEFINER
+    LANGUAGE sql SECURITY DEFINER
     SET search_path TO 'public'
     AS $$
+  select * from public.generate_per_tenancy(p_workspace_id, 'generate_late_fees',
+    reported => 'public.late_fee_generation_tenancies', due => 'public.late_fees_due',
+    candidates => 'public.late_fee_candidates', item_order => '{tenancy_id,rent_charge_id}',
+    booker => 'public.book_late_fees')
+$$;
+
+
+--
+-- Name: generate_per_tenancy(uuid, text, regproc, regproc, regproc, text[], regproc); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.generate_per_tenancy(ws uuid, generator text, reported regproc, due regproc, candidates regproc, item_order text[], booker regproc) RETURNS TABLE(tenancy_id uuid, succeeded boolean, created integer, error_message text)
+    LANGUAGE plpgsql
+    SET search_path TO 'public'
+    AS $_$
 declare
   today date := public.business_today();
+  anything_due boolean;
   items jsonb;
   outcome jsonb := '{"counts": {}, "failures": {}}';
 begin
-  perform public.assert_workspace_member(p_workspace_id);
-  if exists (select 1 from public.late_fee_candidates(p_workspace_id, today)) then
-    perform pg_advisory_xact_lock(hashtextextended('generate_late_fees:' || p_workspace_id::text, 0));
-    select jsonb_agg(to_jsonb(c) order by c.tenancy_id, c.rent_charge_id) into items
-    from public.late_fee_candidates(p_workspace_id, today) c;
+  perform public.assert_workspace_member(ws);
+  execute format('select %s($1, $2)', due) into anything_due using ws, today;
+  if anything_due then
+    perform pg_advisory_xact_lock(hashtextextended(generator || ':' || ws::text, 0));
+    execute format('select jsonb_agg(to_jsonb(m) order by %s) from %s($1, $2) m',
+                   (select string_agg(format('m.%I', c), ', ' order by o) from unnest(item_order) with ordinality x(c, o)),
+                   candidates)
+      into items using ws, today;
     if items is not null then
-      outcome := public.book_per_tenancy(p_workspace_id, items, 'public.book_late_fees');
+      outcome := public.book_per_tenancy(ws, items, booker);
     end if;
   end if;
-  return query
-    select tn.id, not (outcome -> 'failures' ? tn.id::text), coalesce((outcome -> 'counts' ->> tn.id::text)::int, 0),
-           outcome -> 'failures' ->> tn.id::text
-    from public.tenancies tn
-    join public.late_fee_rules lr on lr.tenancy_id = tn.id
-    where tn.workspace_id = p_workspace_id and tn.state = 'active'
-    order by tn.created_at, tn.id;
+  return query execute format(
+    'select tn.id, not ($2 -> ''failures'' ? tn.id::text), coalesce(($2 -> ''counts'' ->> tn.id::text)::int, 0),
+            $2 -> ''failures'' ->> tn.id::text
+     from %s($1) r
+     join public.tenancies tn on tn.id = r.tenancy_id
+     order by tn.created_at, tn.id', reported)
+    using ws, outcome;
 end
-$$;
+$_$;
 
 
 --
@@ -1364,6 +1346,29 @@ CREATE FUNCTION public.late_fee_candidates(ws uuid, today date) RETURNS TABLE(te
              and not exists (select 1 from public.late_fee_adjustments ad where ad.late_fee_charge_id = p.fee_id)
              and not exists (select 1 from public.payment_allocations a where a.charge_id = p.fee_charge_id)))
 $$;
+
+
+--
+-- Name: late_fee_generation_tenancies(uuid); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.late_fee_generation_tenancies(ws uuid) RETURNS TABLE(tenancy_id uuid)
+    LANGUAGE sql STABLE
+    AS $$
+  select t.id
+  from public.tenancies t
+  join public.late_fee_rules lr on lr.tenancy_id = t.id
+  where t.workspace_id = ws and t.state = 'active'
+$$;
+
+
+--
+-- Name: late_fees_due(uuid, date); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.late_fees_due(ws uuid, today date) RETURNS boolean
+    LANGUAGE sql STABLE
+    AS $$ select exists (select 1 from public.late_fee_candidates(ws, today)) $$;
 
 
 --
@@ -1871,6 +1876,17 @@ CREATE FUNCTION public.rent_cycles_missing(ws uuid, today date) RETURNS boolean
                            + extract(month from run.last_month) - extract(month from run.first_month) + 1
   )
   or exists (select 1 from public.missing_first_part_periods(ws, today))
+$$;
+
+
+--
+-- Name: rent_generation_tenancies(uuid); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.rent_generation_tenancies(ws uuid) RETURNS TABLE(tenancy_id uuid)
+    LANGUAGE sql STABLE
+    AS $$
+  select t.id from public.tenancies t where t.workspace_id = ws and t.state = 'active'
 $$;
 
 
@@ -2469,6 +2485,31 @@ begin
   return new;
 end
 $$;
+
+
+--
+-- Name: utility_generation_tenancies(uuid); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.utility_generation_tenancies(ws uuid) RETURNS TABLE(tenancy_id uuid)
+    LANGUAGE sql STABLE
+    AS $$
+  select t.id
+  from public.tenancies t
+  where t.workspace_id = ws and t.state = 'active'
+    and exists (select 1 from public.utility_configs c
+                where c.unit_id = t.unit_id and c.archived_at is null and c.billing_mode = 'fixed'
+                  and c.auto_bill_start_date is not null and c.default_fixed_charge_minor_units is not null)
+$$;
+
+
+--
+-- Name: utility_periods_missing(uuid, date); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.utility_periods_missing(ws uuid, today date) RETURNS boolean
+    LANGUAGE sql STABLE
+    AS $$ select exists (select 1 from public.missing_utility_periods(ws, today)) $$;
 
 
 --

@@ -16,20 +16,22 @@ QLabel* pageTitleLabel(const QString& text)
     return title;
 }
 
-PageHeader::PageHeader(const QString& title, const QString& subtitle, QWidget* parent)
+PageHeader::PageHeader(const QString& title, const QString& subtitle, bool showTitle, QWidget* parent)
     : QWidget(parent)
-    , m_title(pageTitleLabel(title))
+    , m_title(showTitle ? pageTitleLabel(title) : nullptr)
     , m_subtitle(new QLabel(subtitle))
     , m_actions(new QHBoxLayout)
 {
-    m_title->setWordWrap(true);
     m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
     m_subtitle->setProperty("role", QStringLiteral("caption"));
     m_subtitle->setWordWrap(true);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
-    text->addWidget(m_title);
+    if (m_title) {
+        m_title->setWordWrap(true);
+        text->addWidget(m_title);
+    }
     text->addWidget(m_subtitle);
     m_actions->setSpacing(8);
     auto* row = new QHBoxLayout(this);

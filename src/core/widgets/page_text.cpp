@@ -3,6 +3,7 @@
 #include "app/theme/app_colors.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 
 QLabel* pageLabel(const QString& text, const QString& objectName, QRgb rgba, QFont::Weight weight, qreal scale)
 {
@@ -16,6 +17,18 @@ QLabel* pageLabel(const QString& text, const QString& objectName, QRgb rgba, QFo
         font.setPointSizeF(font.pointSizeF() * scale);
     label->setFont(font);
     return label;
+}
+
+QWidget* labelledAmountRow(const QString& objectName, QLabel* label, QLabel* amount)
+{
+    auto* row = new QWidget;
+    row->setObjectName(objectName);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    amount->setWordWrap(false);
+    layout->addWidget(label, 1);
+    layout->addWidget(amount, 0);
+    return row;
 }
 
 void setTextColor(QWidget* widget, QRgb rgba)

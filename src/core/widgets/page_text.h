@@ -13,6 +13,10 @@ class QFrame;
 QLabel* pageLabel(const QString& text, const QString& objectName, QRgb rgba, QFont::Weight weight = QFont::Normal,
                   qreal scale = 1.0);
 
+// A figure's row, named `objectName`: `label` at the left, taking the room there is, and `amount` at
+// the right on one line.
+QWidget* labelledAmountRow(const QString& objectName, QLabel* label, QLabel* amount);
+
 // Sets the text colour of a label (or any widget) to a palette colour.
 void setTextColor(QWidget* widget, QRgb rgba);
 

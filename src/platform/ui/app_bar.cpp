@@ -30,6 +30,7 @@ QToolButton* iconButton(const QString& symbol, const QString& toolTip, QWidget* 
 AppBar::AppBar(const QString& title, QWidget* parent)
     : QWidget(parent)
     , m_back(iconButton(QStringLiteral("arrow_back"), QStringLiteral("Back"), this))
+    , m_lastButton(m_back)
     , m_title(new QLabel(title, this))
     , m_row(new QHBoxLayout(this))
 {
@@ -99,6 +100,10 @@ QToolButton* AppBar::addAction(const QString& symbol, const QString& toolTip, st
         }
     });
     m_row->addWidget(button);
+    // A page may add its actions after its body has joined the page: without this they would come
+    // after the body in the tab order.
+    setTabOrder(m_lastButton, button);
+    m_lastButton = button;
     return button;
 }
 

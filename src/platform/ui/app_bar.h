@@ -20,7 +20,8 @@ public:
     void setTitle(const QString& title);
     QString title() const;
 
-    // An icon button (a symbol of the icon font) at the right end, before earlier ones' right.
+    // An icon button (a symbol of the icon font) at the right end, before earlier ones' right. Tab
+    // reaches it right after the bar's earlier buttons, however late it is added.
     QToolButton* addAction(const QString& symbol, const QString& toolTip, std::function<void()> action);
 
     QToolButton* backButton() const { return m_back; }
@@ -35,6 +36,7 @@ private:
     void goBack();
 
     QToolButton* m_back;
+    QToolButton* m_lastButton;
     QLabel* m_title;
     QHBoxLayout* m_row;
     QMetaObject::Connection m_routeSubmitting;

@@ -6,13 +6,20 @@
 
 #include <QVBoxLayout>
 
-LoadStateView* buildPushedPageFrame(Page& page, const QString& title)
+AppBar* buildPushedPageFrame(Page& page, const QString& title, QWidget* body)
 {
-    auto* body = new LoadStateView;
     auto* column = new QVBoxLayout(&page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new AppBar(title, &page));
+    auto* bar = new AppBar(title, &page);
+    column->addWidget(bar);
     column->addWidget(body, 1);
+    return bar;
+}
+
+LoadStateView* buildPushedPageFrame(Page& page, const QString& title)
+{
+    auto* body = new LoadStateView;
+    buildPushedPageFrame(page, title, body);
     return body;
 }

@@ -6,12 +6,11 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_section_header.h"
-#include "core/widgets/error_state_card.h"
+#include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
-#include "core/widgets/spinner.h"
 #include "platform/diagnostics/caught_failure.h"
 #include "platform/files/file_dialogs.h"
-#include "platform/ui/app_bar.h"
+#include "platform/ui/pushed_page_frame.h"
 #include "production/repositories/backup_failure.h"
 
 #include <QApplication>
@@ -85,38 +84,35 @@ BackupDataScreen::BackupDataScreen(ReportExportFunction exportFile, BackupFilePi
     : Page(parent)
     , m_export(std::move(exportFile))
     , m_pickFile(std::move(pickFile))
-    , m_spinner(new Spinner(32))
-    , m_errorCard(new ErrorStateCard)
-    , m_cards(new QWidget)
+    , m_view(new LoadStateView)
 {
     setObjectName(QStringLiteral("backupDataScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(QStringLiteral("Backup & Data")));
     auto* column = new MaxWidthColumn(560);
-    layout->addWidget(column, 1);
+    buildPushedPageFrame(*this, QStringLiteral("Backup & Data"), column);
 
     QVBoxLayout* content = column->columnLayout();
     content->addWidget(bodyText(QStringLiteral("Download an independent copy of your property and financial records."),
                                 AppColors::muted, QStringLiteral("backupIntro")));
-    m_spinner->setObjectName(QStringLiteral("backupSpinner"));
-    content->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_errorCard->setObjectName(QStringLiteral("backupErrorCard"));
-    m_errorCard->setRetryAction([this] { startLoad(); });
-    content->addWidget(m_errorCard);
-    auto* cards = new QVBoxLayout(m_cards);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(16);
-    cards->addWidget(buildDownloadCard());
-    cards->addWidget(buildValidateCard());
-    content->addWidget(m_cards);
+    m_view->setRetryAction([this] { startLoad(); });
+    auto* cards = new QWidget;
+    auto* cardColumn = new QVBoxLayout(cards);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(16);
+    cardColumn->addWidget(buildDownloadCard());
+    cardColumn->addWidget(buildValidateCard());
+    m_view->setContent(cards);
+    content->addWidget(m_view);
     content->addStretch(1);
 
     startLoad();
 }
 
 BackupDataScreen::~BackupDataScreen() = default;
+
+ErrorStateCard* BackupDataScreen::errorCard() const
+{
+    return m_view->errorCard();
+}
 
 AppCard* BackupDataScreen::buildDownloadCard()
 {
@@ -163,10 +159,7 @@ AppCard* BackupDataScreen::buildValidateCard()
 
 void BackupDataScreen::render()
 {
-    m_spinner->setVisible(m_load.status() == LoadStatus::loading);
-    m_errorCard->setVisible(m_load.status() == LoadStatus::error);
-    m_errorCard->setMessage(m_load.errorText());
-    m_cards->setVisible(m_load.status() == LoadStatus::loaded);
+    showLoadTracker(*m_view, m_load);
 
     m_download->setBusy(m_generateState == GenerateState::loading);
     const QString progress = m_generateState == GenerateState::loading ? m_progressText : QString();

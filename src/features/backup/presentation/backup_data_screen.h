@@ -22,8 +22,8 @@
 class AppButton;
 class AppCard;
 class ErrorStateCard;
+class LoadStateView;
 class QLabel;
-class Spinner;
 
 // Asks for a backup file in the open dialog ("Ulmora backup", *.zip) and reads it whole; nothing when
 // the user cancels. A file too large to be a backup, or one that cannot be read, throws.
@@ -55,7 +55,7 @@ public:
 
     AppButton* downloadButton() const { return m_download; }
     AppButton* chooseFileButton() const { return m_choose; }
-    ErrorStateCard* errorCard() const { return m_errorCard; }
+    ErrorStateCard* errorCard() const;
     // The download card's message and its summary line; the validate card's result line.
     QLabel* generateMessageLabel() const { return m_generateLabel; }
     QLabel* generateSummaryLabel() const { return m_generateSummary; }
@@ -100,9 +100,7 @@ private:
     LazyRepository<WorkspaceRepository> m_workspaces;
     LazyRepository<BackupRepository> m_backups;
 
-    Spinner* m_spinner;
-    ErrorStateCard* m_errorCard;
-    QWidget* m_cards;
+    LoadStateView* m_view;
     AppButton* m_download = nullptr;
     QLabel* m_generateProgress = nullptr;
     QLabel* m_generateLabel = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/navigation/shell_navigation_intent.h"
 #include "app/theme/app_colors.h"
+#include "core/utils/record_list_edits.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_filter_chip.h"
@@ -288,11 +289,7 @@ ScopedTask<> PropertiesScreen::editProperty(Property property)
     if (!saved) {
         co_return;
     }
-    for (Property& entry : m_properties) {
-        if (entry.id == saved->id) {
-            entry = *saved;
-        }
-    }
+    replaceRecord(m_properties, *saved);
     showStatus();
 }
 
@@ -314,6 +311,6 @@ ScopedTask<> PropertiesScreen::archiveProperty(Property property)
     if (!archived) {
         co_return;
     }
-    m_properties.removeIf([&propertyId](const Property& entry) { return entry.id == propertyId; });
+    removeRecord(m_properties, propertyId);
     showStatus();
 }

@@ -12,7 +12,7 @@
 #include "features/rent/presentation/tenancy_ledger_repositories.h"
 #include "features/reports/generation/report_document.h"
 #include "platform/diagnostics/caught_failure.h"
-#include "platform/ui/app_bar.h"
+#include "platform/ui/pushed_page_frame.h"
 #include "production/meter_reading.h"
 
 #include <QFrame>
@@ -240,14 +240,9 @@ PaymentDetailsScreen::PaymentDetailsScreen(Payment payment, ReceiptSaver downloa
     , m_payment(std::move(payment))
     , m_downloadReceipt(downloadReceipt ? std::move(downloadReceipt) : ReceiptSaver(&downloadReceiptPdf))
     , m_loader(std::move(loader))
-    , m_view(new LoadStateView)
 {
     setObjectName(QStringLiteral("paymentDetailsScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new AppBar(QStringLiteral("Payment Details")));
-    layout->addWidget(m_view, 1);
+    m_view = buildPushedPageFrame(*this, QStringLiteral("Payment Details"));
 
     if (initialDetails) {
         m_details = std::move(initialDetails);

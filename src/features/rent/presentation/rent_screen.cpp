@@ -135,16 +135,8 @@ RentScreen::RentScreen(Pages pages, QWidget* parent)
     outer->addWidget(scroll);
     QVBoxLayout* column = scroll->columnLayout();
 
-    QLabel* title = pageTitleLabel(QStringLiteral("Rent"));
-    auto* subtitle = new QLabel(QStringLiteral("Track collections and follow up on pending rent."));
-    subtitle->setObjectName(QStringLiteral("pageSubtitle"));
-    subtitle->setWordWrap(true);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(color(AppColors::muted).name()));
-    auto* heading = new QVBoxLayout;
-    heading->setSpacing(4);
-    heading->addWidget(title);
-    heading->addWidget(subtitle);
-    column->addLayout(heading);
+    column->addWidget(
+        new PageHeader(QStringLiteral("Rent"), QStringLiteral("Track collections and follow up on pending rent.")));
 
     // What shows only once loaded: banners, figures, the two buttons and the filter bar.
     m_loadedArea = new QWidget;

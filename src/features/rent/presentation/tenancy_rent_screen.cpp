@@ -11,6 +11,7 @@
 #include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/failure_message.h"
+#include "platform/ui/pushed_page_frame.h"
 #include "production/rent_accounting/tenancy_charges_loader.h"
 #include "production/repositories/late_fee_failure.h"
 #include "production/repositories/payment_failure.h"
@@ -57,19 +58,12 @@ TenancyRentScreen::TenancyRentScreen(QString workspaceId, Tenant tenant, ShareDu
     , m_ledger(std::make_unique<TenancyLedger>())
 {
     setObjectName(QStringLiteral("tenancyRentScreen"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    m_appBar = new AppBar(m_tenant.fullName);
+    auto* scroll = new MaxWidthColumn(kMaxWidth);
+    m_appBar = buildPushedPageFrame(*this, m_tenant.fullName, scroll);
     m_planButton = m_appBar->addAction(QStringLiteral("event"), QStringLiteral("Plan Move-Out"),
                                        [this] { startOnce<&TenancyRentScreen::planMoveOut>(*this); });
     m_moveOutButton = m_appBar->addAction(QStringLiteral("logout"), QStringLiteral("Move Out"),
                                           [this] { startOnce<&TenancyRentScreen::openMoveOutSettlement>(*this); });
-    outer->addWidget(m_appBar);
-
-    auto* scroll = new MaxWidthColumn(kMaxWidth);
-    outer->addWidget(scroll, 1);
     QVBoxLayout* column = scroll->columnLayout();
 
     column->addWidget(buildHeader());

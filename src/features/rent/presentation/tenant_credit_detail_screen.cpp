@@ -29,17 +29,11 @@ namespace {
 // A label on the left and an amount on the right; emphasised, both semi-bold and the amount blue.
 QWidget* amountRow(const QString& text, qint64 amountMinorUnits, bool emphasized)
 {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("amountRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 2, 0, 2);
     const QFont::Weight weight = emphasized ? QFont::DemiBold : QFont::Normal;
-    layout->addWidget(pageLabel(text, QStringLiteral("amountLabel"), AppColors::ink, weight), 1);
+    QLabel* label = pageLabel(text, QStringLiteral("amountLabel"), AppColors::ink, weight);
     auto* amount = pageLabel(ReportDocument::formatRupeeSymbol(amountMinorUnits), QStringLiteral("amountValue"),
                              emphasized ? AppColors::primary : AppColors::ink, weight);
-    amount->setWordWrap(false);
-    layout->addWidget(amount, 0);
-    return row;
+    return labelledAmountRow(QStringLiteral("amountRow"), label, amount);
 }
 
 // One movement of the credit: a refund goes out (grey), the issuing comes in (blue).

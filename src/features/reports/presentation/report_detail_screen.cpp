@@ -15,8 +15,8 @@
 #include "features/reports/presentation/widgets/export_format_picker.h"
 #include "platform/clock/clock.h"
 #include "platform/diagnostics/caught_failure.h"
-#include "platform/ui/app_bar.h"
 #include "platform/ui/event_loop_turn.h"
+#include "platform/ui/pushed_page_frame.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -117,15 +117,10 @@ ReportDetailScreen::ReportDetailScreen(ReportArea area, ReportExportFunction exp
     : Page(parent)
     , m_area(area)
     , m_export(std::move(exportFunction))
-    , m_appBar(new AppBar(reportAreaTitle(area)))
     , m_view(new LoadStateView)
 {
     setObjectName(QStringLiteral("reportDetailScreen"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_appBar);
-    layout->addWidget(m_view, 1);
+    m_appBar = buildPushedPageFrame(*this, reportAreaTitle(area), m_view);
     m_view->setRetryAction([this] { startOnce<&ReportDetailScreen::load>(*this); });
     buildContent();
     load();

@@ -1,6 +1,5 @@
 #include "features/reports/presentation/reports_screen.h"
 
-#include "app/theme/app_colors.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_header.h"
 #include "features/reports/export/report_exporter.h"
@@ -8,7 +7,6 @@
 #include "features/reports/presentation/widgets/report_area_card.h"
 #include "platform/ui/navigator.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 ReportsScreen::ReportsScreen(bool showTitle, QWidget* parent)
@@ -21,13 +19,9 @@ ReportsScreen::ReportsScreen(bool showTitle, QWidget* parent)
     auto* scroll = new MaxWidthColumn(1100, nullptr, 28);
     QVBoxLayout* column = scroll->columnLayout();
     column->setSpacing(8);
-    if (showTitle) {
-        column->addWidget(pageTitleLabel(QStringLiteral("Reports & Export")));
-    }
-    auto* line = new QLabel(QStringLiteral("Export your real portfolio data as PDF, Excel, or CSV."));
-    line->setWordWrap(true);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(color(AppColors::muted).name()));
-    column->addWidget(line);
+    column->addWidget(new PageHeader(QStringLiteral("Reports & Export"),
+                                     QStringLiteral("Export your real portfolio data as PDF, Excel, or CSV."),
+                                     showTitle));
     column->addSpacing(8);
     for (ReportArea area : allReportAreas())
         column->addWidget(new ReportAreaCard(area, [this, area] { open(area); }));

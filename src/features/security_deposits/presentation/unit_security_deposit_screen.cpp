@@ -32,18 +32,12 @@ namespace {
 
 QWidget* figureRow(const QString& text, qint64 amountMinorUnits, bool emphasized)
 {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("depositFigure"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 2, 0, 2);
     const QFont::Weight weight = emphasized ? QFont::Bold : QFont::Normal;
-    layout->addWidget(
-        pageLabel(text, QStringLiteral("figureLabel"), emphasized ? AppColors::ink : AppColors::muted, weight), 1);
+    QLabel* label =
+        pageLabel(text, QStringLiteral("figureLabel"), emphasized ? AppColors::ink : AppColors::muted, weight);
     auto* amount = pageLabel(formatInrOfPaise(amountMinorUnits), QStringLiteral("figureAmount"), AppColors::ink, weight,
                              emphasized ? 1.2 : 1.0);
-    amount->setWordWrap(false);
-    layout->addWidget(amount, 0);
-    return row;
+    return labelledAmountRow(QStringLiteral("depositFigure"), label, amount);
 }
 
 } // namespace

@@ -57,12 +57,8 @@ SettingsScreen::SettingsScreen(bool showTitle, QWidget* parent)
     layout->addWidget(column);
     QVBoxLayout* content = column->columnLayout();
 
-    if (showTitle) {
-        QLabel* title = pageTitleLabel(QStringLiteral("Settings"));
-        title->setWordWrap(true);
-        content->addWidget(title);
-    }
-    content->addWidget(text(QStringLiteral("Manage your Ulmora account."), AppColors::muted));
+    content->addWidget(
+        new PageHeader(QStringLiteral("Settings"), QStringLiteral("Manage your Ulmora account."), showTitle));
 
     auto* account = new AppCard;
     account->setObjectName(QStringLiteral("accountCard"));

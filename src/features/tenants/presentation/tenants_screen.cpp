@@ -1,5 +1,6 @@
 #include "features/tenants/presentation/tenants_screen.h"
 
+#include "core/utils/record_list_edits.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_text_field.h"
@@ -81,7 +82,6 @@ ScopedTask<> TenantsScreen::load()
         showStatus();
         co_return;
     }
-    QString failure;
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
         if (!m_load.isLatest(generation)) {
@@ -94,15 +94,14 @@ ScopedTask<> TenantsScreen::load()
         m_workspaceId = workspace.id;
         m_tenants = std::move(tenants);
         m_load.setLoaded();
-        showStatus();
-        co_return;
     } catch (...) {
-        failure = failureMessageOr<TenantFailure>(std::current_exception(), QString::fromLatin1(kLoadFailedMessage));
+        const QString failure =
+            failureMessageOr<TenantFailure>(std::current_exception(), QString::fromLatin1(kLoadFailedMessage));
+        if (!m_load.isLatest(generation)) {
+            co_return;
+        }
+        m_load.setFailed(failure);
     }
-    if (!m_load.isLatest(generation)) {
-        co_return;
-    }
-    m_load.setFailed(failure);
     showStatus();
 }
 
@@ -195,11 +194,7 @@ ScopedTask<> TenantsScreen::editTenant(Tenant tenant)
     if (!saved) {
         co_return;
     }
-    for (Tenant& entry : m_tenants) {
-        if (entry.id == saved->id) {
-            entry = *saved;
-        }
-    }
+    replaceRecord(m_tenants, *saved);
     showStatus();
 }
 
@@ -217,6 +212,6 @@ ScopedTask<> TenantsScreen::archiveTenant(Tenant tenant)
     if (!archived) {
         co_return;
     }
-    m_tenants.removeIf([&tenantId](const Tenant& entry) { return entry.id == tenantId; });
+    removeRecord(m_tenants, tenantId);
     showStatus();
 }

@@ -8,11 +8,10 @@
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/chip_group.h"
-#include "core/widgets/error_state_card.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_header.h"
-#include "core/widgets/spinner.h"
 #include "core/widgets/virtual_row_list.h"
 #include "features/units/presentation/unit_row.h"
 #include "features/units/presentation/units_summary_strip.h"
@@ -58,8 +57,7 @@ UnitsScreen::UnitsScreen(QWidget* parent)
     : Page(parent)
     , m_propertyFilterId(ShellNavigationIntent::unitsPropertyFilter().value())
     , m_addButton(addUnitButton(QStringLiteral("addUnitButton")))
-    , m_spinner(new Spinner(32))
-    , m_errorCard(new ErrorStateCard)
+    , m_view(new LoadStateView)
     , m_emptyUnitsText(new QLabel)
     , m_content(new QWidget)
     , m_contentLayout(new QVBoxLayout(m_content))
@@ -82,12 +80,14 @@ UnitsScreen::UnitsScreen(QWidget* parent)
     m_addButton->setAction([this] { startOnce<&UnitsScreen::addUnit>(*this); });
     header->addAction(m_addButton);
     column->addWidget(header);
+    m_view->setRetryAction([this] { load(); });
+    column->addWidget(m_view, 1);
 
-    m_spinner->setObjectName(QStringLiteral("unitsSpinner"));
-    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_errorCard->setObjectName(QStringLiteral("unitsError"));
-    m_errorCard->setRetryAction([this] { load(); });
-    column->addWidget(m_errorCard);
+    // The loaded page: the way to the properties page, the first-unit card or the units.
+    auto* loaded = new QWidget;
+    auto* loadedColumn = new QVBoxLayout(loaded);
+    loadedColumn->setContentsMargins(0, 0, 0, 0);
+    m_view->setContent(loaded);
 
     auto* noPropertiesText = new QLabel(QStringLiteral("Add a property before adding units."));
     auto* goToProperties = new AppButton(QStringLiteral("Go to Properties"));
@@ -95,14 +95,14 @@ UnitsScreen::UnitsScreen(QWidget* parent)
     goToProperties->setAction([] { ShellNavigationIntent::destination().set(AppDestinationId::properties); });
     m_noProperties = stateCard(QStringLiteral("apartment"), color(AppColors::faint), noPropertiesText, goToProperties);
     m_noProperties->setObjectName(QStringLiteral("noPropertiesState"));
-    column->addWidget(m_noProperties);
+    loadedColumn->addWidget(m_noProperties);
 
     AppButton* emptyAdd = addUnitButton(QStringLiteral("emptyAddUnitButton"));
     emptyAdd->setAction([this] { startOnce<&UnitsScreen::addUnit>(*this); });
     m_emptyUnitsText->setObjectName(QStringLiteral("emptyUnitsText"));
     m_emptyUnits = stateCard(QStringLiteral("door_front"), color(AppColors::faint), m_emptyUnitsText, emptyAdd);
     m_emptyUnits->setObjectName(QStringLiteral("emptyUnitsState"));
-    column->addWidget(m_emptyUnits);
+    loadedColumn->addWidget(m_emptyUnits);
 
     // The loaded units: the summary strip (index 0), the filter bar and the list (index 2).
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -170,14 +170,20 @@ UnitsScreen::UnitsScreen(QWidget* parent)
     filterColumn->addWidget(chipScroll);
     m_contentLayout->addWidget(filterBar);
     m_contentLayout->addWidget(new QWidget);
-    column->addWidget(m_content);
-    column->addStretch(1);
+    loadedColumn->addWidget(m_content);
+    loadedColumn->addStretch(1);
 
     showStatus();
     load();
 }
 
 UnitsScreen::~UnitsScreen() = default;
+
+ErrorStateCard* UnitsScreen::errorCard() const
+{
+    return m_view->errorCard();
+}
+
 bool UnitsScreen::isOccupied(const RentalUnit& unit)
 {
     return unit.occupancy == UnitOccupancyStatus::occupied;
@@ -240,9 +246,7 @@ void UnitsScreen::clearPropertyFilter()
 
 ScopedTask<> UnitsScreen::load()
 {
-    const int generation = ++m_loadGeneration;
-    m_status = LoadStatus::loading;
-    m_errorText.clear();
+    const int generation = m_load.start();
     showStatus();
 
     const auto workspaces = m_workspaceRepository.shared();
@@ -250,8 +254,7 @@ ScopedTask<> UnitsScreen::load()
     const auto units = m_unitRepository.shared();
     const auto tenants = m_tenantRepository.shared();
     if (!workspaces || !properties || !units || !tenants) {
-        m_status = LoadStatus::error;
-        m_errorText = QString::fromUtf8(kSignedOutMessage);
+        m_load.setFailed(QString::fromUtf8(kSignedOutMessage));
         showStatus();
         co_return;
     }
@@ -263,14 +266,14 @@ ScopedTask<> UnitsScreen::load()
         QList<RentalUnit> loadedUnits = co_await units->getUnits(workspace.id, propertyId);
         QList<Tenant> loadedTenants = co_await tenants->getTenants(workspace.id);
         // A later load (a filter changed meanwhile) replaces this one.
-        if (generation != m_loadGeneration) {
+        if (!m_load.isLatest(generation)) {
             co_return;
         }
         m_workspaceId = workspace.id;
         m_properties = std::move(loadedProperties);
         m_units = std::move(loadedUnits);
         *m_tenants = std::move(loadedTenants);
-        m_status = LoadStatus::loaded;
+        m_load.setLoaded();
         showStatus();
         co_return;
     } catch (const UnitFailure& refused) {
@@ -280,21 +283,17 @@ ScopedTask<> UnitsScreen::load()
         logCaught("Loading the units");
         failure = QString::fromUtf8(kLoadFailedMessage);
     }
-    if (generation != m_loadGeneration) {
+    if (!m_load.isLatest(generation)) {
         co_return;
     }
-    m_status = LoadStatus::error;
-    m_errorText = failure;
+    m_load.setFailed(failure);
     showStatus();
 }
 
 void UnitsScreen::showStatus()
 {
-    const bool loaded = m_status == LoadStatus::loaded;
+    const bool loaded = m_load.status() == LoadStatus::loaded;
     m_addButton->setVisible(loaded && !m_properties.isEmpty());
-    m_spinner->setVisible(m_status == LoadStatus::loading);
-    m_errorCard->setVisible(m_status == LoadStatus::error);
-    m_errorCard->setMessage(m_errorText);
     m_noProperties->setVisible(loaded && m_properties.isEmpty());
     const bool noUnits = loaded && !m_properties.isEmpty() && m_units.isEmpty();
     m_emptyUnits->setVisible(noUnits);
@@ -308,6 +307,7 @@ void UnitsScreen::showStatus()
     if (showContent) {
         showUnits();
     }
+    showLoadTracker(*m_view, m_load);
 }
 
 void UnitsScreen::showUnits()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/page_load_tracker.h"
 #include "platform/ui/page.h"
 #include "production/entities/property.h"
 #include "production/entities/rental_unit.h"
@@ -27,10 +28,10 @@ class AppCard;
 class AppFilterChip;
 class AppTextField;
 class ErrorStateCard;
+class LoadStateView;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
-class Spinner;
 class UnitsSummaryStrip;
 
 // The page of the Units destination: the units of the workspace (or of one property, when the user
@@ -44,14 +45,14 @@ class UnitsSummaryStrip;
 class UnitsScreen : public Page {
     Q_OBJECT
 public:
-    enum class LoadStatus { loading, loaded, error };
+    using LoadStatus = PageLoadStatus;
     enum class StatusFilter { all, occupied, vacant };
 
     explicit UnitsScreen(QWidget* parent = nullptr);
     ~UnitsScreen() override;
 
-    LoadStatus status() const { return m_status; }
-    QString errorText() const { return m_errorText; }
+    LoadStatus status() const { return m_load.status(); }
+    QString errorText() const { return m_load.errorText(); }
     const QList<RentalUnit>& units() const { return m_units; }
     const QList<Property>& properties() const { return m_properties; }
     const QList<Tenant>& tenants() const { return *m_tenants; }
@@ -69,7 +70,7 @@ public:
     AppFilterChip* statusChip(StatusFilter filter) const;
     QWidget* propertyChip() const { return m_propertyChip; }
     QLabel* propertyChipText() const { return m_propertyChipText; }
-    ErrorStateCard* errorCard() const { return m_errorCard; }
+    ErrorStateCard* errorCard() const;
     AppCard* noPropertiesCard() const { return m_noProperties; }
     AppCard* emptyUnitsCard() const { return m_emptyUnits; }
     QLabel* emptyUnitsText() const { return m_emptyUnitsText; }
@@ -126,8 +127,7 @@ private:
     static QCoro::Task<RentalUnit> updateUnitWith(std::shared_ptr<UnitRepository> units, QString unitId, QString label,
                                                   qint64 monthlyRent);
 
-    LoadStatus m_status = LoadStatus::loading;
-    QString m_errorText;
+    PageLoadTracker m_load;
     QList<RentalUnit> m_units;
     QList<Property> m_properties;
     // Shared with the tenancy dialog's callback, which adds the tenants it creates.
@@ -135,7 +135,6 @@ private:
     std::optional<QString> m_workspaceId;
     std::optional<QString> m_propertyFilterId;
     StatusFilter m_statusFilter = StatusFilter::all;
-    int m_loadGeneration = 0;
 
     LazyRepository<WorkspaceRepository> m_workspaceRepository;
     LazyRepository<PropertyRepository> m_propertyRepository;
@@ -146,8 +145,7 @@ private:
     LazyRepository<UtilityChargeRepository> m_utilityChargeRepository;
 
     AppButton* m_addButton;
-    Spinner* m_spinner;
-    ErrorStateCard* m_errorCard;
+    LoadStateView* m_view;
     AppCard* m_noProperties;
     AppCard* m_emptyUnits;
     QLabel* m_emptyUnitsText;

@@ -1,5 +1,6 @@
 #include "features/units/presentation/units_screen.h"
 
+#include "core/utils/record_list_edits.h"
 #include "features/security_deposits/presentation/unit_security_deposit_screen.h"
 #include "features/units/presentation/unit_form_dialog.h"
 #include "features/utilities/presentation/meter_reading_flow.h"
@@ -60,11 +61,7 @@ ScopedTask<> UnitsScreen::editUnit(RentalUnit unit)
     if (!saved) {
         co_return;
     }
-    for (RentalUnit& entry : m_units) {
-        if (entry.id == saved->id) {
-            entry = *saved;
-        }
-    }
+    replaceRecord(m_units, *saved);
     showStatus();
 }
 
@@ -92,7 +89,7 @@ ScopedTask<> UnitsScreen::archiveUnit(RentalUnit unit)
     if (!archived) {
         co_return;
     }
-    m_units.removeIf([&unitId](const RentalUnit& entry) { return entry.id == unitId; });
+    removeRecord(m_units, unitId);
     showStatus();
 }
 

@@ -13,7 +13,7 @@
 #include "features/utilities/presentation/utility_submit_handlers.h"
 #include "platform/clock/clock.h"
 #include "platform/diagnostics/caught_failure.h"
-#include "platform/ui/app_bar.h"
+#include "platform/ui/pushed_page_frame.h"
 #include "production/meter_reading.h"
 #include "production/repositories/write_outcome_watch.h"
 
@@ -51,16 +51,11 @@ AppButton* actionButton(const QString& label, AppButtonVariant variant, std::fun
 
 MeterReadingQueueScreen::MeterReadingQueueScreen(QWidget* parent)
     : Page(parent)
-    , m_bar(new AppBar(QStringLiteral("Meter Readings"), this))
-    , m_view(new LoadStateView(this))
+    , m_view(new LoadStateView)
 {
     setObjectName(QStringLiteral("meterReadingQueueScreen"));
+    m_bar = buildPushedPageFrame(*this, QStringLiteral("Meter Readings"), m_view);
     m_view->setRetryAction([this] { startOnce<&MeterReadingQueueScreen::load>(*this); });
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_bar);
-    column->addWidget(m_view, 1);
     load();
 }
 

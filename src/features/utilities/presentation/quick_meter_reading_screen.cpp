@@ -11,7 +11,7 @@
 #include "features/utilities/presentation/utility_charge_form_dialog.h"
 #include "features/utilities/presentation/utility_type_label.h"
 #include "platform/clock/clock.h"
-#include "platform/ui/app_bar.h"
+#include "platform/ui/pushed_page_frame.h"
 #include "platform/ui/show_overlay.h"
 #include "platform/ui/submit_then_close.h"
 #include "production/meter_reading.h"
@@ -72,7 +72,6 @@ QuickMeterReadingScreen::QuickMeterReadingScreen(RentalUnit unit, UtilityType ut
     , m_config(std::move(config))
     , m_lastCharge(std::move(lastCharge))
     , m_onSubmit(std::move(onSubmit))
-    , m_bar(new AppBar(utilityTypeLabel(utilityType) + QStringLiteral(" · Quick reading"), this))
 {
     setObjectName(QStringLiteral("quickMeterReadingScreen"));
     m_periodStart = nextUtilityBillingPeriodStart(&m_lastCharge, Clock::today());
@@ -152,11 +151,7 @@ QuickMeterReadingScreen::QuickMeterReadingScreen(RentalUnit unit, UtilityType ut
     column->addWidget(m_cancel, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(m_bar);
-    page->addWidget(body, 1);
+    m_bar = buildPushedPageFrame(*this, utilityTypeLabel(utilityType) + QStringLiteral(" · Quick reading"), body);
     updatePreview();
 }
 

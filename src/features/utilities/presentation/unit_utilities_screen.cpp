@@ -17,8 +17,8 @@
 #include "features/utilities/presentation/widgets/utility_charge_row.h"
 #include "platform/clock/clock.h"
 #include "platform/diagnostics/caught_failure.h"
-#include "platform/ui/app_bar.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/pushed_page_frame.h"
 #include "production/meter_reading_status.h"
 #include "production/repositories/utility_charge_failure.h"
 #include "production/repositories/utility_config_failure.h"
@@ -53,16 +53,11 @@ QLabel* mutedText(const QString& text, const QString& objectName)
 UnitUtilitiesScreen::UnitUtilitiesScreen(RentalUnit unit, QWidget* parent)
     : Page(parent)
     , m_unit(std::move(unit))
-    , m_bar(new AppBar(m_unit.label + QStringLiteral(" · Utilities"), this))
-    , m_view(new LoadStateView(this))
+    , m_view(new LoadStateView)
 {
     setObjectName(QStringLiteral("unitUtilitiesScreen"));
+    m_bar = buildPushedPageFrame(*this, m_unit.label + QStringLiteral(" · Utilities"), m_view);
     m_view->setRetryAction([this] { startOnce<&UnitUtilitiesScreen::load>(*this); });
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(m_bar);
-    column->addWidget(m_view, 1);
     load();
 }
 

@@ -1,7 +1,7 @@
 #include "features/security_deposits/presentation/security_deposit_transaction_row.h"
 
 #include "app/theme/app_colors.h"
-#include "core/utils/paise_format.h"
+#include "core/utils/money_format.h"
 #include "core/utils/short_date.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/page_text.h"
@@ -25,7 +25,7 @@ QString SecurityDepositTransactionRow::typeLabel(SecurityDepositTransactionType 
 
 QString SecurityDepositTransactionRow::amountText(const SecurityDepositTransaction& transaction)
 {
-    const QString amount = formatInrOfPaise(transaction.amountMinorUnits);
+    const QString amount = formatRupeesOfPaise(transaction.amountMinorUnits);
     return (transaction.type == SecurityDepositTransactionType::received ? QStringLiteral("+")
                                                                          : QStringLiteral("\u2212")) +
            amount;

@@ -2,13 +2,13 @@
 
 #include "app/theme/app_colors.h"
 #include "core/models/payment_method_label.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "features/rent/domain/receipt_formatting.h"
 #include "features/rent/presentation/widgets/ledger_row_parts.h"
 #include "features/rent/presentation/widgets/payment_status_chip.h"
-#include "features/reports/generation/report_document.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +18,7 @@ namespace {
 
 QString amountText(const Payment& payment)
 {
-    return ReportDocument::formatRupeeSymbol(payment.amountMinorUnits);
+    return formatRupeesWithPaise(payment.amountMinorUnits);
 }
 
 QHBoxLayout* spreadRow(QWidget* start, QWidget* end)
@@ -109,7 +109,7 @@ void PaymentHistoryRow::buildCard(const Payment& payment, const PaymentDetailsDa
     for (const PaymentDetailsLine& line : details.lines) {
         auto* label = new ElidedLabel(lineLabel(line));
         label->setObjectName(QStringLiteral("paymentLineLabel"));
-        auto* amount = new QLabel(ReportDocument::formatRupeeSymbol(line.allocatedMinorUnits));
+        auto* amount = new QLabel(formatRupeesWithPaise(line.allocatedMinorUnits));
         amount->setObjectName(QStringLiteral("paymentLineAmount"));
         column->addLayout(spreadRow(label, amount));
     }

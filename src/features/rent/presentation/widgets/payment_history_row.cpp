@@ -44,21 +44,6 @@ PaymentHistoryRow::PaymentHistoryRow(const Payment& payment, const std::optional
         buildCompact(payment);
 }
 
-QString PaymentHistoryRow::lineLabel(const PaymentDetailsLine& line)
-{
-    switch (line.chargeType) {
-    case PayableChargeType::rent:
-        return QStringLiteral("Rent");
-    case PayableChargeType::utility:
-        return line.utilityLabel.value_or(QStringLiteral("Utility"));
-    case PayableChargeType::lateFee:
-        return QStringLiteral("Late Fee");
-    case PayableChargeType::other:
-        return line.description.value_or(QStringLiteral("Other Charge"));
-    }
-    return {};
-}
-
 void PaymentHistoryRow::buildCompact(const Payment& payment)
 {
     QString how = paymentMethodLabel(payment.method);
@@ -107,7 +92,7 @@ void PaymentHistoryRow::buildCard(const Payment& payment, const PaymentDetailsDa
                             QStringLiteral("receiptUnit")));
 
     for (const PaymentDetailsLine& line : details.lines) {
-        auto* label = new ElidedLabel(lineLabel(line));
+        auto* label = new ElidedLabel(receiptLineLabel(line));
         label->setObjectName(QStringLiteral("paymentLineLabel"));
         auto* amount = new QLabel(formatRupeesWithPaise(line.allocatedMinorUnits));
         amount->setObjectName(QStringLiteral("paymentLineAmount"));

@@ -10,19 +10,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-QString SecurityDepositTransactionRow::typeLabel(SecurityDepositTransactionType type)
-{
-    switch (type) {
-    case SecurityDepositTransactionType::received:
-        return QStringLiteral("Received");
-    case SecurityDepositTransactionType::deduction:
-        return QStringLiteral("Deduction");
-    case SecurityDepositTransactionType::refund:
-        break;
-    }
-    return QStringLiteral("Refund");
-}
-
 QString SecurityDepositTransactionRow::amountText(const SecurityDepositTransaction& transaction)
 {
     const QString amount = formatRupeesOfPaise(transaction.amountMinorUnits);
@@ -36,7 +23,7 @@ SecurityDepositTransactionRow::SecurityDepositTransactionRow(const SecurityDepos
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("securityDepositTransactionRow"));
-    auto* type = new QLabel(typeLabel(transaction.type));
+    auto* type = new QLabel(securityDepositTransactionLabel(transaction.type));
     type->setObjectName(QStringLiteral("transactionType"));
     QFont typeFont = type->font();
     typeFont.setWeight(QFont::DemiBold);

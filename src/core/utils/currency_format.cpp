@@ -21,13 +21,21 @@ QString groupIndian(const QString& digits)
     return grouped;
 }
 
+QString rupeeFigure(bool negative, const QString& rupeeDigits, QStringView paiseDigits)
+{
+    QString figure = (negative ? QStringLiteral("-₹") : QStringLiteral("₹")) + groupIndian(rupeeDigits);
+    if (!paiseDigits.isEmpty()) {
+        figure += QLatin1Char('.');
+        figure += paiseDigits;
+    }
+    return figure;
+}
+
 QString formatInr(double rupees)
 {
     if (!std::isfinite(rupees))
         return QStringLiteral("₹0");
     const double rounded = std::round(rupees); // halves away from zero
-    const bool negative = rounded < 0;
     // Formatting the double itself keeps every magnitude exact without an integer conversion.
-    const QString digits = QString::number(std::fabs(rounded), 'f', 0);
-    return (negative ? QStringLiteral("-₹") : QStringLiteral("₹")) + groupIndian(digits);
+    return rupeeFigure(rounded < 0, QString::number(std::fabs(rounded), 'f', 0));
 }

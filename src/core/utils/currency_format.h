@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
-// Whole-rupee amount for page figures: rounded half away from zero, "-" before "₹",
-// Indian digit grouping, no paise. Callers pass paise divided by 100.
-// A value that is not a finite number is shown as "₹0".
+// A rupee amount as a number, in whole rupees: rounded half away from zero, "-" before "₹", Indian
+// digit grouping, no paise; the figure formatRupeesOfPaise (money_format.h) gives for paise held as
+// integers, which is how pages write their money. A value that is not a finite number is shown as
+// "₹0".
 QString formatInr(double rupees);
 
 // Inserts Indian group separators into the decimal digits of a non-negative whole number:
 // the last three digits, then groups of two ("1234567" -> "12,34,567").
 QString groupIndian(const QString& digits);
+
+// The shape of every rupee figure: "-" when negative, "₹", the decimal digits of the whole rupees
+// (a non-negative number) in Indian grouping, then "." and `paiseDigits` when there are any.
+QString rupeeFigure(bool negative, const QString& rupeeDigits, QStringView paiseDigits = {});

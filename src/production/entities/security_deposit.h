@@ -22,5 +22,8 @@ struct SecurityDepositTransaction {
     std::optional<QString> reason;
 };
 
+// "Received", "Deduction" or "Refund", as the deposit page and the reports name a movement.
+QString securityDepositTransactionLabel(SecurityDepositTransactionType type);
+
 // Received minus deductions minus refunds, in paise; may be negative.
 qint64 computeSecurityDepositBalance(const QList<SecurityDepositTransaction>& transactions);

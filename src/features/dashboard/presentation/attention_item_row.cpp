@@ -1,7 +1,7 @@
 #include "features/dashboard/presentation/attention_item_row.h"
 
 #include "app/theme/app_colors.h"
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_status_badge.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/label_style.h"
@@ -13,7 +13,7 @@
 AttentionItemRow::AttentionItemRow(const AttentionItem& item, std::function<void()> onTap, QWidget* parent)
     : PressableRow(parent)
     , m_item(item)
-    , m_amount(new QLabel(formatInr(static_cast<double>(item.amountRupees))))
+    , m_amount(new QLabel(formatWholeRupees(item.amountRupees)))
     , m_badge(new AppStatusBadge(item.urgency == AttentionUrgency::overdue ? AppStatus::overdue : AppStatus::partial,
                                  item.label.toUpper()))
 {

@@ -2,7 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "core/utils/collection_ratio.h"
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_section_header.h"
 #include "core/widgets/label_style.h"
 #include "core/widgets/linear_progress.h"
@@ -51,11 +51,11 @@ CollectionProgressCard::CollectionProgressCard(const DashboardSummary& summary, 
     auto* figures = new QGridLayout;
     figures->setHorizontalSpacing(16);
     figures->setVerticalSpacing(12);
-    figures->addWidget(stat(QStringLiteral("Expected"), formatInr(summary.dueThisMonth), AppColors::ink), 0, 0);
-    figures->addWidget(stat(QStringLiteral("Collected"), formatInr(summary.collectedThisMonth), AppColors::success), 0,
-                       1);
-    figures->addWidget(stat(QStringLiteral("Pending"), formatInr(summary.pendingOutstanding), AppColors::warning), 1,
-                       0);
+    figures->addWidget(stat(QStringLiteral("Expected"), formatWholeRupees(summary.dueThisMonth), AppColors::ink), 0, 0);
+    figures->addWidget(
+        stat(QStringLiteral("Collected"), formatWholeRupees(summary.collectedThisMonth), AppColors::success), 0, 1);
+    figures->addWidget(
+        stat(QStringLiteral("Pending"), formatWholeRupees(summary.pendingOutstanding), AppColors::warning), 1, 0);
     figures->addWidget(stat(QStringLiteral("Collection"), QString::number(percent) + QLatin1Char('%'), AppColors::ink),
                        1, 1);
     contentLayout()->addLayout(figures);

@@ -3,7 +3,7 @@
 #include "app/navigation/shell_navigation_intent.h"
 #include "app/theme/app_colors.h"
 #include "core/utils/collection_ratio.h"
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
@@ -56,15 +56,15 @@ QList<QWidget*> kpiCards(const DashboardSummary& summary)
          StatusColors::success.textColor(),
          StatusColors::success.panelColor(),
          QStringLiteral("RENT COLLECTED"),
-         formatInr(static_cast<double>(collected)),
-         {QStringLiteral("of ") + formatInr(static_cast<double>(due)), percent + QStringLiteral("% collected")},
+         formatWholeRupees(collected),
+         {QStringLiteral("of ") + formatWholeRupees(due), percent + QStringLiteral("% collected")},
          collectionRatio(collected, due),
          true},
         {QStringLiteral("schedule"),
          StatusColors::warning.textColor(),
          StatusColors::warning.panelColor(),
          QStringLiteral("PENDING RENT"),
-         formatInr(static_cast<double>(summary.pendingOutstanding)),
+         formatWholeRupees(summary.pendingOutstanding),
          {QString::number(summary.pendingTenancyCount) + QStringLiteral(" tenants")},
          std::nullopt,
          false},
@@ -72,7 +72,7 @@ QList<QWidget*> kpiCards(const DashboardSummary& summary)
          StatusColors::error.textColor(),
          StatusColors::error.panelColor(),
          QStringLiteral("OVERDUE RENT"),
-         formatInr(static_cast<double>(summary.overdueOutstanding)),
+         formatWholeRupees(summary.overdueOutstanding),
          {QString::number(summary.overdueTenancyCount) + QStringLiteral(" tenants")},
          std::nullopt,
          false},

@@ -2,7 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "core/models/payment_method_label.h"
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/label_style.h"
@@ -43,7 +43,7 @@ RecentPaymentRow::RecentPaymentRow(const RecentPayment& payment, QWidget* parent
     : QWidget(parent)
     , m_payment(payment)
     , m_method(new ElidedLabel(paymentMethodLabel(payment.method)))
-    , m_amount(new QLabel(formatInr(static_cast<double>(payment.amountRupees))))
+    , m_amount(new QLabel(formatWholeRupees(payment.amountRupees)))
     , m_when(new QLabel(payment.whenLabel))
 {
     setObjectName(QStringLiteral("recentPaymentRow"));

@@ -2,7 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "core/utils/collection_ratio.h"
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/divider.h"
 #include "core/widgets/elided_label.h"
@@ -68,7 +68,7 @@ QString PropertyCard::detailLine(const Property& property)
 
 QString PropertyCard::rupees(qint64 minorUnits)
 {
-    return formatInr(static_cast<double>(minorUnits / 100));
+    return formatWholeRupees(minorUnits / 100);
 }
 
 PropertyCard::PropertyCard(const Property& property, const PropertyRentSummary& summary, Actions actions,

@@ -1,7 +1,7 @@
 #include "features/rent/domain/due_share_message.h"
 
+#include "core/utils/money_format.h"
 #include "features/rent/domain/receipt_formatting.h"
-#include "features/reports/generation/report_document.h"
 
 #include <QStringList>
 
@@ -22,15 +22,14 @@ QString buildDueShareMessage(const TenancyDueStatement& statement)
 
     const auto amountLine = [&lines](const char* caption, qint64 paise) {
         if (paise > 0)
-            lines << QLatin1String(caption) + ReportDocument::formatRupeeSymbol(paise);
+            lines << QLatin1String(caption) + formatRupeesWithPaise(paise);
     };
     amountLine("Rent: ", statement.rentDueMinorUnits);
     amountLine("Utilities: ", statement.utilitiesDueMinorUnits);
     amountLine("Late fees: ", statement.lateFeesDueMinorUnits);
     amountLine("Other charges: ", statement.otherChargesDueMinorUnits);
 
-    lines << QString()
-          << QStringLiteral("Total Due: ") + ReportDocument::formatRupeeSymbol(statement.totalDueMinorUnits());
+    lines << QString() << QStringLiteral("Total Due: ") + formatRupeesWithPaise(statement.totalDueMinorUnits());
     amountLine("Overdue Rent: ", statement.overdueRentMinorUnits);
 
     lines << QString() << QStringLiteral("Please arrange payment at your earliest convenience.") << QString()

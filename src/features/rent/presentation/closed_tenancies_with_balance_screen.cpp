@@ -1,7 +1,7 @@
 #include "features/rent/presentation/closed_tenancies_with_balance_screen.h"
 
 #include "app/theme/app_colors.h"
-#include "core/utils/paise_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/load_state_view.h"
@@ -32,8 +32,8 @@ AppCard* balanceCard(const ClosedTenancyBalance& entry, std::function<void()> on
     text->addWidget(pageLabel(entry.tenantName, QStringLiteral("closedTenantName"), AppColors::ink, QFont::DemiBold));
     text->addWidget(pageLabel(entry.propertyName + QStringLiteral(" • ") + entry.unitLabel,
                               QStringLiteral("closedTenancyPlace"), AppColors::muted));
-    QLabel* total = pageLabel(formatInrOfPaise(entry.totalOutstandingMinorUnits), QStringLiteral("closedTenancyTotal"),
-                              AppColors::error, QFont::DemiBold);
+    QLabel* total = pageLabel(formatRupeesOfPaise(entry.totalOutstandingMinorUnits),
+                              QStringLiteral("closedTenancyTotal"), AppColors::error, QFont::DemiBold);
     total->setWordWrap(false);
     auto* chevron = new QLabel;
     chevron->setPixmap(

@@ -1,7 +1,7 @@
 #include "features/rent/presentation/move_out_settlement_screen.h"
 
 #include "app/theme/app_colors.h"
-#include "core/utils/paise_format.h"
+#include "core/utils/money_format.h"
 #include "core/utils/short_date.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -13,7 +13,6 @@
 #include "features/reports/domain/report_dataset_builder.h"
 #include "features/reports/export/report_exporter.h"
 #include "features/reports/generation/pdf_report_generator.h"
-#include "features/reports/generation/report_document.h"
 #include "platform/clock/clock.h"
 #include "platform/diagnostics/caught_failure.h"
 #include "production/repositories/tenancy_settlement_failure.h"
@@ -65,12 +64,12 @@ QWidget* MoveOutSettlementScreen::buildSuccess(const TenancySettlement& settleme
     const MoveOutOutcome outcome = moveOutOutcome(settlement);
     QStringList outcomeLines;
     if (outcome.owed >= 1)
-        outcomeLines.append(QStringLiteral("Tenant owes ") + formatInrOfPaise(outcome.owed));
+        outcomeLines.append(QStringLiteral("Tenant owes ") + formatRupeesOfPaise(outcome.owed));
     if (outcome.refund >= 1)
-        outcomeLines.append(QStringLiteral("Refund %1 to tenant").arg(formatInrOfPaise(outcome.refund)));
+        outcomeLines.append(QStringLiteral("Refund %1 to tenant").arg(formatRupeesOfPaise(outcome.refund)));
     if (outcome.credit >= 1)
         outcomeLines.append(QStringLiteral("%1 issued as a tenant credit — refund it from Tenant Credits")
-                                .arg(ReportDocument::formatRupeeSymbol(outcome.credit)));
+                                .arg(formatRupeesWithPaise(outcome.credit)));
     if (outcome.fullySettled())
         outcomeLines.append(QStringLiteral("Fully settled — nothing owed either way"));
     for (const QString& text : std::as_const(outcomeLines)) {

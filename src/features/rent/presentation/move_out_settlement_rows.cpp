@@ -1,6 +1,6 @@
 #include "features/rent/presentation/move_out_settlement_rows.h"
 
-#include "core/utils/paise_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/label_style.h"
 #include "core/widgets/page_text.h"
@@ -23,8 +23,8 @@ QWidget* settlementLineRow(const QString& label, qint64 amountMinorUnits, bool b
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     auto* name = settlementText(label, QStringLiteral("lineLabel"), bold ? AppColors::ink : AppColors::muted);
-    auto* amount =
-        settlementText(formatSignedInrOfPaise(amountMinorUnits), QStringLiteral("lineAmount"), AppColors::ink, false);
+    auto* amount = settlementText(formatSignedRupeesOfPaise(amountMinorUnits), QStringLiteral("lineAmount"),
+                                  AppColors::ink, false);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (bold) {
         setFontStyle(name, QFont::Bold);
@@ -44,7 +44,7 @@ AppCard* settlementSectionCard(const QString& objectName, const QString& title, 
     auto* titleLabel = settlementText(title, QStringLiteral("sectionTitle"), AppColors::ink, false);
     setFontStyle(titleLabel, QFont::DemiBold, 1.1);
     auto* total =
-        settlementText(formatInrOfPaise(totalMinorUnits), QStringLiteral("sectionTotal"), AppColors::ink, false);
+        settlementText(formatRupeesOfPaise(totalMinorUnits), QStringLiteral("sectionTotal"), AppColors::ink, false);
     setFontStyle(total, QFont::DemiBold, 1.1);
     header->addWidget(titleLabel);
     header->addStretch(1);

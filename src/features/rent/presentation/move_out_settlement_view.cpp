@@ -1,7 +1,7 @@
 #include "features/rent/presentation/move_out_settlement_screen.h"
 
 #include "app/theme/app_colors.h"
-#include "core/utils/paise_format.h"
+#include "core/utils/money_format.h"
 #include "core/utils/short_date.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -13,7 +13,6 @@
 #include "core/widgets/page_text.h"
 #include "core/widgets/text_button.h"
 #include "features/rent/presentation/move_out_settlement_rows.h"
-#include "features/reports/generation/report_document.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/clock/clock.h"
 
@@ -253,7 +252,7 @@ QWidget* MoveOutSettlementScreen::allocationField(const QString& key, const QStr
         key == QLatin1String(kCurrentCycleKey) ? m_allocation.currentCycle() : m_allocation.forCharge(key);
     AppTextField* field = allocationControllerFor(key, initial);
     // The label stays level with its box when an error line shows under the box.
-    QLabel* caption = settlementText(QStringLiteral("%1 (max %2)").arg(label, formatInrOfPaise(maximumMinorUnits)),
+    QLabel* caption = settlementText(QStringLiteral("%1 (max %2)").arg(label, formatRupeesOfPaise(maximumMinorUnits)),
                                      QStringLiteral("allocationLabel"), AppColors::ink);
     caption->setMinimumHeight(FieldFrame::kHeight);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -323,7 +322,7 @@ void MoveOutSettlementScreen::refreshCreditCard(const MoveOutFigures& f)
     if (f.credit > 0)
         rows.append(
             settlementText(QStringLiteral("%1 is issued to the tenant as a credit, refundable from Tenant Credits.")
-                               .arg(ReportDocument::formatRupeeSymbol(f.credit)),
+                               .arg(formatRupeesWithPaise(f.credit)),
                            QStringLiteral("creditNote"), AppColors::muted));
     m_creditCard = settlementSectionCard(QStringLiteral("paymentsAndCreditCard"), QStringLiteral("Payments and Credit"),
                                          -(f.unallocatedApplied + f.credit), rows);
@@ -348,7 +347,7 @@ void MoveOutSettlementScreen::refreshAllocationViews()
         m_editor->setVisible(m_adjusting);
     if (m_totalAllocated) {
         m_totalAllocated->setText(QStringLiteral("Total allocated: %1 of %2 available")
-                                      .arg(formatInrOfPaise(f->allocated), formatInrOfPaise(f->depositBalance)));
+                                      .arg(formatRupeesOfPaise(f->allocated), formatRupeesOfPaise(f->depositBalance)));
     }
     if (m_overAllocation)
         m_overAllocation->setVisible(f->overAllocated);
@@ -398,12 +397,12 @@ void MoveOutSettlementScreen::refreshNetLines(const MoveOutOutcome& outcome)
     // now, and the credit, which is refunded from Tenant Credits and not paid out here.
     // The credit to the paisa, as Tenant Credits shows and refunds it.
     if (outcome.owed >= 1)
-        addLine(QStringLiteral("Tenant Owes"), formatInrOfPaise(outcome.owed), AppColors::error, QString());
+        addLine(QStringLiteral("Tenant Owes"), formatRupeesOfPaise(outcome.owed), AppColors::error, QString());
     if (outcome.refund >= 1)
-        addLine(QStringLiteral("Refund To Tenant"), formatInrOfPaise(outcome.refund), AppColors::success, QString());
+        addLine(QStringLiteral("Refund To Tenant"), formatRupeesOfPaise(outcome.refund), AppColors::success, QString());
     if (outcome.credit >= 1)
-        addLine(QStringLiteral("Tenant Credit"), ReportDocument::formatRupeeSymbol(outcome.credit), AppColors::primary,
+        addLine(QStringLiteral("Tenant Credit"), formatRupeesWithPaise(outcome.credit), AppColors::primary,
                 QStringLiteral("Refunded from Tenant Credits, not paid out here."));
     if (outcome.fullySettled())
-        addLine(QStringLiteral("Fully Settled"), formatInrOfPaise(0), AppColors::muted, QString());
+        addLine(QStringLiteral("Fully Settled"), formatRupeesOfPaise(0), AppColors::muted, QString());
 }

@@ -1,6 +1,7 @@
 #include "features/rent/presentation/payment_details_screen.h"
 
 #include "app/theme/app_colors.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/load_state_view.h"
@@ -10,7 +11,6 @@
 #include "features/rent/domain/receipt_formatting.h"
 #include "features/rent/generation/receipt_pdf_generator.h"
 #include "features/rent/presentation/tenancy_ledger_repositories.h"
-#include "features/reports/generation/report_document.h"
 #include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "production/meter_reading.h"
@@ -92,7 +92,7 @@ QFrame* divider()
 
 QString money(qint64 paise)
 {
-    return ReportDocument::formatRupeeSymbol(paise);
+    return formatRupeesWithPaise(paise);
 }
 
 QString chargeCaption(const PaymentDetailsLine& line)

@@ -1,10 +1,10 @@
 #include "features/rent/presentation/payment_success_sheet.h"
 
 #include "app/theme/app_colors.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/text_button.h"
-#include "features/reports/generation/report_document.h"
 #include "platform/ui/show_overlay.h"
 
 #include <QHBoxLayout>
@@ -13,7 +13,7 @@
 
 PaymentSuccessSheet::PaymentSuccessSheet(qint64 amountMinorUnits, QWidget* parent)
     : BottomSheet(parent)
-    , m_message(new QLabel(QStringLiteral("Payment received — ") + ReportDocument::formatRupeeSymbol(amountMinorUnits)))
+    , m_message(new QLabel(QStringLiteral("Payment received — ") + formatRupeesWithPaise(amountMinorUnits)))
     , m_viewReceipt(new AppButton(QStringLiteral("View Receipt"), AppButtonVariant::primary))
     , m_done(new TextButton(QStringLiteral("Done")))
 {

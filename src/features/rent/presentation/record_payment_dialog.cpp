@@ -1,12 +1,12 @@
 #include "features/rent/presentation/record_payment_dialog.h"
 
+#include "core/utils/money_format.h"
 #include "core/utils/number_input.h"
 #include "core/utils/short_date.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/segmented_control.h"
-#include "features/reports/generation/report_document.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/show_overlay.h"
@@ -218,7 +218,7 @@ void RecordPaymentDialog::rebuildPreview()
         row->setSpacing(12);
         auto* label = new ElidedLabel(item.label + QStringLiteral(" · ") + formatShortDate(item.date));
         label->setObjectName(QStringLiteral("previewLineLabel"));
-        auto* amount = new QLabel(ReportDocument::formatRupeeSymbol(preview.at(entry).second));
+        auto* amount = new QLabel(formatRupeesWithPaise(preview.at(entry).second));
         amount->setObjectName(QStringLiteral("previewLineAmount"));
         row->addWidget(label, 1);
         row->addWidget(amount);
@@ -227,8 +227,7 @@ void RecordPaymentDialog::rebuildPreview()
     }
     const qint64 remainder = unallocatedRemainderMinorUnits();
     if (remainder > 0) {
-        auto* unallocated =
-            new QLabel(ReportDocument::formatRupeeSymbol(remainder) + QStringLiteral(" will remain unallocated."));
+        auto* unallocated = new QLabel(formatRupeesWithPaise(remainder) + QStringLiteral(" will remain unallocated."));
         unallocated->setObjectName(QStringLiteral("unallocatedText"));
         unallocated->setProperty("role", "caption");
         unallocated->setWordWrap(true);

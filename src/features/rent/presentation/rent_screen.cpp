@@ -1,8 +1,7 @@
 #include "features/rent/presentation/rent_screen.h"
 
 #include "app/theme/app_colors.h"
-#include "core/utils/currency_format.h"
-#include "core/utils/paise_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_text_field.h"
@@ -398,13 +397,13 @@ void RentScreen::showBanners()
 void RentScreen::showFigures()
 {
     const Loaded& data = *m_data;
-    m_kpis[0]->setFigure(formatInrOfPaise(data.expected), QStringLiteral("This month"));
-    m_kpis[1]->setFigure(formatInrOfPaise(data.collected),
+    m_kpis[0]->setFigure(formatRupeesOfPaise(data.expected), QStringLiteral("This month"));
+    m_kpis[1]->setFigure(formatRupeesOfPaise(data.collected),
                          QString::number(collectedPercent(data.collected, data.expected)) +
                              QStringLiteral("% collected"));
-    m_kpis[2]->setFigure(formatInrOfPaise(data.pending), QStringLiteral("Outstanding now"));
-    m_kpis[3]->setFigure(formatInrOfPaise(data.overdue), QStringLiteral("Outstanding now"));
-    m_kpis[4]->setFigure(formatInrOfPaise(data.lateFeesOutstanding), QStringLiteral("Outstanding now"));
+    m_kpis[2]->setFigure(formatRupeesOfPaise(data.pending), QStringLiteral("Outstanding now"));
+    m_kpis[3]->setFigure(formatRupeesOfPaise(data.overdue), QStringLiteral("Outstanding now"));
+    m_kpis[4]->setFigure(formatRupeesOfPaise(data.lateFeesOutstanding), QStringLiteral("Outstanding now"));
 }
 
 void RentScreen::showList()

@@ -1,8 +1,7 @@
 #include "features/rent/presentation/tenancy_rent_screen.h"
 
 #include "app/theme/app_colors.h"
-#include "core/utils/currency_format.h"
-#include "core/utils/paise_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_empty_state.h"
@@ -52,7 +51,7 @@ QWidget* TenancyRentScreen::buildHeader()
     m_agreedRent->setObjectName(QStringLiteral("agreedRent"));
     setTextColor(m_agreedRent, AppColors::muted);
     if (m_tenant.agreedRent)
-        m_agreedRent->setText(QStringLiteral("Agreed rent: ") + formatInr(static_cast<double>(*m_tenant.agreedRent)) +
+        m_agreedRent->setText(QStringLiteral("Agreed rent: ") + formatWholeRupees(*m_tenant.agreedRent) +
                               QStringLiteral("/mo"));
     // Shown or hidden once it has its parent: a label shown before would be a window of its own.
     head->addWidget(m_agreedRent);
@@ -129,7 +128,7 @@ void TenancyRentScreen::showLedger()
         auto* heading = new QHBoxLayout;
         heading->addWidget(new AppSectionHeader(QStringLiteral("Late fees")), 1);
         m_lateFeesOutstanding =
-            new QLabel(formatInrOfPaise(lateFeesOutstandingMinorUnits()) + QStringLiteral(" outstanding"));
+            new QLabel(formatRupeesOfPaise(lateFeesOutstandingMinorUnits()) + QStringLiteral(" outstanding"));
         m_lateFeesOutstanding->setObjectName(QStringLiteral("lateFeesOutstanding"));
         heading->addWidget(m_lateFeesOutstanding, 0, Qt::AlignRight | Qt::AlignVCenter);
         section->addLayout(heading);

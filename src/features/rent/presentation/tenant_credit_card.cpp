@@ -1,12 +1,12 @@
 #include "features/rent/presentation/tenant_credit_card.h"
 
 #include "app/theme/app_colors.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_status_badge.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/page_text.h"
 #include "features/rent/domain/tenant_credit_totals.h"
-#include "features/reports/generation/report_document.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +39,7 @@ TenantCreditCard::TenantCreditCard(const TenantCreditListItem& item, std::functi
     text->addLayout(firstLine);
     text->addWidget(place);
 
-    auto* amount = new QLabel(ReportDocument::formatRupeeSymbol(item.remainingMinorUnits));
+    auto* amount = new QLabel(formatRupeesWithPaise(item.remainingMinorUnits));
     amount->setObjectName(QStringLiteral("creditRemaining"));
     QFont amountFont = amount->font();
     amountFont.setWeight(QFont::DemiBold);

@@ -1,6 +1,7 @@
 #include "features/rent/presentation/tenant_credit_detail_screen.h"
 
 #include "app/theme/app_colors.h"
+#include "core/utils/money_format.h"
 #include "core/utils/short_date.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -10,7 +11,6 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_text.h"
 #include "features/rent/presentation/tenant_credit_refund_dialog.h"
-#include "features/reports/generation/report_document.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/failure_message.h"
 #include "platform/ui/pushed_page_frame.h"
@@ -31,7 +31,7 @@ QWidget* amountRow(const QString& text, qint64 amountMinorUnits, bool emphasized
 {
     const QFont::Weight weight = emphasized ? QFont::DemiBold : QFont::Normal;
     QLabel* label = pageLabel(text, QStringLiteral("amountLabel"), AppColors::ink, weight);
-    auto* amount = pageLabel(ReportDocument::formatRupeeSymbol(amountMinorUnits), QStringLiteral("amountValue"),
+    auto* amount = pageLabel(formatRupeesWithPaise(amountMinorUnits), QStringLiteral("amountValue"),
                              emphasized ? AppColors::primary : AppColors::ink, weight);
     return labelledAmountRow(QStringLiteral("amountRow"), label, amount);
 }
@@ -52,8 +52,8 @@ QWidget* transactionRow(const TenantCreditTransaction& transaction)
                               QStringLiteral("transactionTitle"), AppColors::ink, QFont::DemiBold));
     if (transaction.reason && !transaction.reason->isEmpty())
         text->addWidget(pageLabel(*transaction.reason, QStringLiteral("transactionReason"), AppColors::muted));
-    auto* amount = pageLabel(ReportDocument::formatRupeeSymbol(transaction.amountMinorUnits),
-                             QStringLiteral("transactionAmount"), AppColors::ink);
+    auto* amount = pageLabel(formatRupeesWithPaise(transaction.amountMinorUnits), QStringLiteral("transactionAmount"),
+                             AppColors::ink);
     amount->setWordWrap(false);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);

@@ -1,9 +1,9 @@
 #include "features/rent/presentation/tenant_credit_refund_dialog.h"
 
+#include "core/utils/money_format.h"
 #include "core/utils/number_input.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
-#include "features/reports/generation/report_document.h"
 #include "platform/ui/show_overlay.h"
 #include "platform/ui/submit_then_close.h"
 #include "production/repositories/tenant_credit_failure.h"
@@ -22,8 +22,7 @@ TenantCreditRefundDialog::TenantCreditRefundDialog(qint64 remainingMinorUnits, S
     , m_note(new AppTextField)
 {
     setObjectName(QStringLiteral("tenantCreditRefundDialog"));
-    auto* remaining =
-        new QLabel(QStringLiteral("Remaining balance: ") + ReportDocument::formatRupeeSymbol(remainingMinorUnits));
+    auto* remaining = new QLabel(QStringLiteral("Remaining balance: ") + formatRupeesWithPaise(remainingMinorUnits));
     remaining->setObjectName(QStringLiteral("refundRemaining"));
 
     m_amount->setObjectName(QStringLiteral("refundAmountField"));

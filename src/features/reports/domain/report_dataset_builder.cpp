@@ -1,6 +1,7 @@
 #include "features/reports/domain/report_dataset_builder.h"
 
 #include "core/models/payment_method_label.h"
+#include "production/entities/security_deposit.h"
 
 namespace {
 
@@ -33,19 +34,6 @@ QString rentChargeStatusLabel(RentChargeStatus status)
         return QStringLiteral("Paid");
     case RentChargeStatus::overdue:
         return QStringLiteral("Overdue");
-    }
-    return {};
-}
-
-QString depositTransactionLabel(SecurityDepositTransactionType type)
-{
-    switch (type) {
-    case SecurityDepositTransactionType::received:
-        return QStringLiteral("Received");
-    case SecurityDepositTransactionType::deduction:
-        return QStringLiteral("Deduction");
-    case SecurityDepositTransactionType::refund:
-        return QStringLiteral("Refund");
     }
     return {};
 }
@@ -177,7 +165,7 @@ ReportDataset ReportDatasetBuilder::securityDeposits(const QList<SecurityDeposit
     cells.reserve(rows.size());
     for (const SecurityDepositReportRow& row : rows) {
         const ReportCell type = row.hasTransaction && row.transactionType
-                                    ? ReportCell(depositTransactionLabel(*row.transactionType))
+                                    ? ReportCell(securityDepositTransactionLabel(*row.transactionType))
                                     : ReportCell(QStringLiteral("No transactions yet"));
         cells.append({row.propertyName, row.unitLabel, row.tenantName, MoneyCell{row.agreedAmountMinorUnits},
                       row.state == SecurityDepositState::settled ? QStringLiteral("Settled") : QStringLiteral("Active"),

@@ -1,6 +1,6 @@
 #include "features/reports/generation/report_document.h"
 
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 
 #include <QLocale>
 
@@ -8,45 +8,21 @@
 
 namespace {
 
-struct RupeesAndPaise {
-    bool negative;
-    quint64 rupees;
-    quint64 paise;
-};
-
-RupeesAndPaise split(qint64 paise)
-{
-    // Unsigned negation keeps the most negative value exact.
-    const quint64 magnitude = paise < 0 ? quint64(0) - quint64(paise) : quint64(paise);
-    return {paise < 0, magnitude / 100, magnitude % 100};
-}
-
 QChar digit(int value)
 {
     return QChar(u'0' + value);
-}
-
-// 0 to 99, with a leading zero below 10.
-QString twoDigits(quint64 value)
-{
-    const QChar digits[2] = {digit(int(value / 10)), digit(int(value % 10))};
-    return QString(digits, 2);
 }
 
 } // namespace
 
 QString ReportDocument::formatRupeeSymbol(qint64 paise)
 {
-    const RupeesAndPaise parts = split(paise);
-    return (parts.negative ? QStringLiteral("-₹") : QStringLiteral("₹")) + groupIndian(QString::number(parts.rupees)) +
-           QLatin1Char('.') + twoDigits(parts.paise);
+    return formatRupeesWithPaise(paise);
 }
 
 QString ReportDocument::formatRupeeDecimal(qint64 paise)
 {
-    const RupeesAndPaise parts = split(paise);
-    return (parts.negative ? QStringLiteral("-") : QString()) + QString::number(parts.rupees) + QLatin1Char('.') +
-           twoDigits(parts.paise);
+    return formatPlainRupeesWithPaise(paise);
 }
 
 QString ReportDocument::formatIsoDate(const QDate& date)

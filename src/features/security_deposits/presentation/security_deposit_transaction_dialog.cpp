@@ -1,7 +1,7 @@
 #include "features/security_deposits/presentation/security_deposit_transaction_dialog.h"
 
+#include "core/utils/money_format.h"
 #include "core/utils/number_input.h"
-#include "core/utils/paise_format.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
@@ -53,7 +53,7 @@ SecurityDepositTransactionDialog::SecurityDepositTransactionDialog(SecurityDepos
     contentLayout()->addWidget(m_generalError);
     if (texts.showsBalance) {
         auto* balance =
-            new QLabel(QStringLiteral("Current refundable balance: ") + formatInrOfPaise(balanceMinorUnits));
+            new QLabel(QStringLiteral("Current refundable balance: ") + formatRupeesOfPaise(balanceMinorUnits));
         balance->setObjectName(QStringLiteral("balanceLine"));
         contentLayout()->addWidget(balance);
     }

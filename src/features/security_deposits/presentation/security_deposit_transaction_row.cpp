@@ -1,7 +1,7 @@
 #include "features/security_deposits/presentation/security_deposit_transaction_row.h"
 
 #include "app/theme/app_colors.h"
-#include "core/utils/paise_format.h"
+#include "core/utils/money_format.h"
 #include "core/utils/short_date.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/page_text.h"
@@ -10,22 +10,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-QString SecurityDepositTransactionRow::typeLabel(SecurityDepositTransactionType type)
-{
-    switch (type) {
-    case SecurityDepositTransactionType::received:
-        return QStringLiteral("Received");
-    case SecurityDepositTransactionType::deduction:
-        return QStringLiteral("Deduction");
-    case SecurityDepositTransactionType::refund:
-        break;
-    }
-    return QStringLiteral("Refund");
-}
-
 QString SecurityDepositTransactionRow::amountText(const SecurityDepositTransaction& transaction)
 {
-    const QString amount = formatInrOfPaise(transaction.amountMinorUnits);
+    const QString amount = formatRupeesOfPaise(transaction.amountMinorUnits);
     return (transaction.type == SecurityDepositTransactionType::received ? QStringLiteral("+")
                                                                          : QStringLiteral("\u2212")) +
            amount;
@@ -36,7 +23,7 @@ SecurityDepositTransactionRow::SecurityDepositTransactionRow(const SecurityDepos
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("securityDepositTransactionRow"));
-    auto* type = new QLabel(typeLabel(transaction.type));
+    auto* type = new QLabel(securityDepositTransactionLabel(transaction.type));
     type->setObjectName(QStringLiteral("transactionType"));
     QFont typeFont = type->font();
     typeFont.setWeight(QFont::DemiBold);

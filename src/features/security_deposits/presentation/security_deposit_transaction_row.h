@@ -11,8 +11,6 @@ class SecurityDepositTransactionRow : public QWidget {
 public:
     explicit SecurityDepositTransactionRow(const SecurityDepositTransaction& transaction, QWidget* parent = nullptr);
 
-    // "Received", "Deduction" or "Refund".
-    static QString typeLabel(SecurityDepositTransactionType type);
     // "+₹10,000" for money received, "−₹2,500" (a true minus sign) otherwise.
     static QString amountText(const SecurityDepositTransaction& transaction);
 };

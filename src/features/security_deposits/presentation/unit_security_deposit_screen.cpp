@@ -1,7 +1,7 @@
 #include "features/security_deposits/presentation/unit_security_deposit_screen.h"
 
 #include "app/theme/app_colors.h"
-#include "core/utils/paise_format.h"
+#include "core/utils/money_format.h"
 #include "core/utils/short_date.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -35,8 +35,8 @@ QWidget* figureRow(const QString& text, qint64 amountMinorUnits, bool emphasized
     const QFont::Weight weight = emphasized ? QFont::Bold : QFont::Normal;
     QLabel* label =
         pageLabel(text, QStringLiteral("figureLabel"), emphasized ? AppColors::ink : AppColors::muted, weight);
-    auto* amount = pageLabel(formatInrOfPaise(amountMinorUnits), QStringLiteral("figureAmount"), AppColors::ink, weight,
-                             emphasized ? 1.2 : 1.0);
+    auto* amount = pageLabel(formatRupeesOfPaise(amountMinorUnits), QStringLiteral("figureAmount"), AppColors::ink,
+                             weight, emphasized ? 1.2 : 1.0);
     return labelledAmountRow(QStringLiteral("depositFigure"), label, amount);
 }
 

@@ -1,7 +1,6 @@
 #include "features/units/presentation/tenancy_details_dialog.h"
 
-#include "core/utils/currency_format.h"
-#include "core/utils/paise_format.h"
+#include "core/utils/money_format.h"
 #include "core/utils/short_date.h"
 #include "core/widgets/form_error_label.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
@@ -56,7 +55,7 @@ QWidget* moneyLine(const QString& what, qint64 amountMinorUnits)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     auto* label = paragraph(what, QStringLiteral("moneyToSettleLabel"));
-    auto* amount = new QLabel(formatInrOfPaise(amountMinorUnits));
+    auto* amount = new QLabel(formatRupeesOfPaise(amountMinorUnits));
     amount->setObjectName(QStringLiteral("moneyToSettleAmount"));
     QFont font = amount->font();
     font.setWeight(QFont::DemiBold);
@@ -90,10 +89,9 @@ TenancyDetailsDialog::TenancyDetailsDialog(TenancyEndSubmit onEnd, Tenancy tenan
     view->addWidget(captioned(QStringLiteral("Tenant"), m_unit.tenantFullName.value_or(QStringLiteral("Unknown")),
                               QStringLiteral("tenancyTenantName")));
     // The tenancy's own agreed rent, in whole rupees with the paise dropped as on the units page.
-    view->addWidget(
-        captioned(QStringLiteral("Agreed rent"),
-                  formatInr(static_cast<double>(m_tenancy.agreedRentMinorUnits / 100)) + QStringLiteral("/mo"),
-                  QStringLiteral("tenancyAgreedRent")));
+    view->addWidget(captioned(QStringLiteral("Agreed rent"),
+                              formatWholeRupees(m_tenancy.agreedRentMinorUnits / 100) + QStringLiteral("/mo"),
+                              QStringLiteral("tenancyAgreedRent")));
     contentLayout()->addWidget(m_view);
 
     auto* confirm = new QVBoxLayout(m_confirm);

@@ -1,7 +1,7 @@
 #include "features/units/presentation/unit_row.h"
 
 #include "app/theme/app_colors.h"
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_status_badge.h"
 #include "core/widgets/elided_label.h"
 #include "platform/ui/popup_menu_button.h"
@@ -29,7 +29,7 @@ UnitRow::UnitRow(const RentalUnit& unit, bool showProperty, UnitRowActions actio
     , m_actions(std::move(actions))
     , m_label(new ElidedLabel(unit.label))
     , m_detail(new ElidedLabel)
-    , m_rent(new QLabel(formatInr(static_cast<double>(unit.monthlyRent)) + QStringLiteral("/mo")))
+    , m_rent(new QLabel(formatWholeRupees(unit.monthlyRent) + QStringLiteral("/mo")))
     , m_badge(
           new AppStatusBadge(unit.occupancy == UnitOccupancyStatus::vacant ? AppStatus::vacant : AppStatus::occupied))
     , m_menu(new PopupMenuButton(this))

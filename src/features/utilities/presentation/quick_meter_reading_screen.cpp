@@ -1,5 +1,6 @@
 #include "features/utilities/presentation/quick_meter_reading_screen.h"
 
+#include "core/utils/money_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_text_field.h"
@@ -7,7 +8,6 @@
 #include "core/widgets/form_error_label.h"
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/text_button.h"
-#include "features/reports/generation/report_document.h"
 #include "features/utilities/presentation/utility_charge_form_dialog.h"
 #include "features/utilities/presentation/utility_type_label.h"
 #include "platform/clock/clock.h"
@@ -127,12 +127,12 @@ QuickMeterReadingScreen::QuickMeterReadingScreen(RentalUnit unit, UtilityType ut
     if (m_config.defaultFixedChargeMinorUnits) {
         m_fixedCharge =
             previewRow(preview, QStringLiteral("Additional fixed charge"), QStringLiteral("fixedChargeValue"), false);
-        m_fixedCharge->setText(ReportDocument::formatRupeeSymbol(*m_config.defaultFixedChargeMinorUnits));
+        m_fixedCharge->setText(formatRupeesWithPaise(*m_config.defaultFixedChargeMinorUnits));
     }
     preview->addWidget(new Divider);
     m_amount = previewRow(preview, QStringLiteral("Amount"), QStringLiteral("amountValue"), true);
     m_rate->setText(m_config.defaultRateMinorUnits
-                        ? ReportDocument::formatRupeeSymbol(*m_config.defaultRateMinorUnits) + QStringLiteral("/unit")
+                        ? formatRupeesWithPaise(*m_config.defaultRateMinorUnits) + QStringLiteral("/unit")
                         : QString::fromUtf8(kNone));
     column->addLayout(preview);
 
@@ -220,7 +220,7 @@ void QuickMeterReadingScreen::updatePreview()
     m_consumption->setText(consumption ? formatMilliUnitsToReading(*consumption) + QStringLiteral(" units")
                                        : QString::fromUtf8(kNone));
     const std::optional<qint64> total = previewTotal();
-    m_amount->setText(total ? ReportDocument::formatRupeeSymbol(*total) : QString::fromUtf8(kNone));
+    m_amount->setText(total ? formatRupeesWithPaise(*total) : QString::fromUtf8(kNone));
 }
 
 void QuickMeterReadingScreen::showSaving(bool saving)

@@ -1,6 +1,6 @@
 #include "features/utilities/presentation/unit_utilities_screen.h"
 
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_section_header.h"
@@ -8,7 +8,6 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/text_button.h"
 #include "core/widgets/virtual_row_list.h"
-#include "features/reports/generation/report_document.h"
 #include "features/utilities/presentation/quick_meter_reading_screen.h"
 #include "features/utilities/presentation/utility_charge_form_dialog.h"
 #include "features/utilities/presentation/utility_config_form_dialog.h"
@@ -196,7 +195,7 @@ QString UnitUtilitiesScreen::configSummary(const UtilityConfig& config)
     if (config.billingMode == UtilityBillingMode::metered) {
         QString summary = QStringLiteral("Metered · ");
         summary += config.defaultRateMinorUnits
-                       ? ReportDocument::formatRupeeSymbol(*config.defaultRateMinorUnits) + QStringLiteral("/unit")
+                       ? formatRupeesWithPaise(*config.defaultRateMinorUnits) + QStringLiteral("/unit")
                        : QStringLiteral("no default rate");
         if (config.meterNumber)
             summary += QStringLiteral(" · ") + *config.meterNumber;
@@ -204,7 +203,7 @@ QString UnitUtilitiesScreen::configSummary(const UtilityConfig& config)
     }
     if (!config.defaultFixedChargeMinorUnits)
         return QStringLiteral("Fixed charge");
-    return QStringLiteral("Fixed ") + formatInr(double(*config.defaultFixedChargeMinorUnits) / 100) +
+    return QStringLiteral("Fixed ") + formatRupeesOfPaise(*config.defaultFixedChargeMinorUnits) +
            QStringLiteral("/period");
 }
 

@@ -1,6 +1,6 @@
 #include "features/utilities/presentation/utility_charge_form_dialog.h"
 
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/utils/number_input.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/form_error_label.h"
@@ -200,7 +200,7 @@ void UtilityChargeFormDialog::updatePreview()
     const std::optional<qint64> total = previewTotal();
     m_total->setVisible(total.has_value());
     if (total)
-        m_total->setText(QStringLiteral("Total: ") + formatInr(double(*total) / 100));
+        m_total->setText(QStringLiteral("Total: ") + formatRupeesOfPaise(*total));
 }
 
 ScopedTask<> UtilityChargeFormDialog::submit()

@@ -1,7 +1,7 @@
 #include "features/rent/presentation/widgets/late_fee_charge_row.h"
 
 #include "app/theme/app_colors.h"
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/utils/short_date.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/text_button.h"
@@ -34,8 +34,8 @@ LateFeeChargeRow::LateFeeChargeRow(const LateFeeCharge& fee, std::function<void(
     , m_waiveAction(std::move(waive))
 {
     setObjectName(QStringLiteral("lateFeeChargeRow"));
-    const QString amount = fee.adjustment ? QStringLiteral("Waived — no longer owed")
-                                          : formatInr(static_cast<double>(fee.amountMinorUnits) / 100.0);
+    const QString amount =
+        fee.adjustment ? QStringLiteral("Waived — no longer owed") : formatRupeesOfPaise(fee.amountMinorUnits);
     m_date = ledgerPrimaryText(formatShortDate(fee.createdAt.date()), QStringLiteral("lateFeeDate"));
     m_amount = ledgerSecondaryText(amount, QStringLiteral("lateFeeAmount"));
     m_badge = new AppStatusBadge(badgeForFee(fee));

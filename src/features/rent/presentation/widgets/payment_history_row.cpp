@@ -2,13 +2,13 @@
 
 #include "app/theme/app_colors.h"
 #include "core/models/payment_method_label.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
 #include "features/rent/domain/receipt_formatting.h"
 #include "features/rent/presentation/widgets/ledger_row_parts.h"
 #include "features/rent/presentation/widgets/payment_status_chip.h"
-#include "features/reports/generation/report_document.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +18,7 @@ namespace {
 
 QString amountText(const Payment& payment)
 {
-    return ReportDocument::formatRupeeSymbol(payment.amountMinorUnits);
+    return formatRupeesWithPaise(payment.amountMinorUnits);
 }
 
 QHBoxLayout* spreadRow(QWidget* start, QWidget* end)
@@ -42,21 +42,6 @@ PaymentHistoryRow::PaymentHistoryRow(const Payment& payment, const std::optional
         buildCard(payment, *details);
     else
         buildCompact(payment);
-}
-
-QString PaymentHistoryRow::lineLabel(const PaymentDetailsLine& line)
-{
-    switch (line.chargeType) {
-    case PayableChargeType::rent:
-        return QStringLiteral("Rent");
-    case PayableChargeType::utility:
-        return line.utilityLabel.value_or(QStringLiteral("Utility"));
-    case PayableChargeType::lateFee:
-        return QStringLiteral("Late Fee");
-    case PayableChargeType::other:
-        return line.description.value_or(QStringLiteral("Other Charge"));
-    }
-    return {};
 }
 
 void PaymentHistoryRow::buildCompact(const Payment& payment)
@@ -107,9 +92,9 @@ void PaymentHistoryRow::buildCard(const Payment& payment, const PaymentDetailsDa
                             QStringLiteral("receiptUnit")));
 
     for (const PaymentDetailsLine& line : details.lines) {
-        auto* label = new ElidedLabel(lineLabel(line));
+        auto* label = new ElidedLabel(receiptLineLabel(line));
         label->setObjectName(QStringLiteral("paymentLineLabel"));
-        auto* amount = new QLabel(ReportDocument::formatRupeeSymbol(line.allocatedMinorUnits));
+        auto* amount = new QLabel(formatRupeesWithPaise(line.allocatedMinorUnits));
         amount->setObjectName(QStringLiteral("paymentLineAmount"));
         column->addLayout(spreadRow(label, amount));
     }

@@ -24,9 +24,6 @@ public:
     bool hasDetails() const { return m_card != nullptr; }
     AppCard* card() const { return m_card; }
 
-    // What a details line is called: "Rent", the utility's label, "Late Fee" or the description.
-    static QString lineLabel(const PaymentDetailsLine& line);
-
 private:
     void buildCompact(const Payment& payment);
     void buildCard(const Payment& payment, const PaymentDetailsData& details);

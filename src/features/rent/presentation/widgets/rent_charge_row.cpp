@@ -1,6 +1,6 @@
 #include "features/rent/presentation/widgets/rent_charge_row.h"
 
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/utils/short_date.h"
 #include "core/widgets/elided_label.h"
 #include "features/rent/presentation/widgets/ledger_row_parts.h"
@@ -13,10 +13,9 @@ RentChargeRow::RentChargeRow(const RentCharge& charge, qint64 outstandingMinorUn
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("rentChargeRow"));
-    const QString outstanding =
-        outstandingMinorUnits < 1
-            ? QStringLiteral("Fully paid")
-            : formatInr(static_cast<double>(outstandingMinorUnits) / 100.0) + QStringLiteral(" outstanding");
+    const QString outstanding = outstandingMinorUnits < 1
+                                    ? QStringLiteral("Fully paid")
+                                    : formatRupeesOfPaise(outstandingMinorUnits) + QStringLiteral(" outstanding");
     // A first part-period is named with its dates; a monthly charge by its due date.
     const QString when = charge.firstPartPeriodEnd
                              ? QStringLiteral("%1 – %2 (first part-period)")
@@ -25,8 +24,7 @@ RentChargeRow::RentChargeRow(const RentCharge& charge, qint64 outstandingMinorUn
     m_dueDate = ledgerPrimaryText(when, QStringLiteral("rentChargeDueDate"));
     m_dueDate->setWordWrap(true); // a part-period's dates may not fit beside the amount on a narrow page
     m_outstanding = ledgerSecondaryText(outstanding, QStringLiteral("rentChargeOutstanding"));
-    m_amount = ledgerPrimaryText(formatInr(static_cast<double>(charge.amountMinorUnits) / 100.0),
-                                 QStringLiteral("rentChargeAmount"));
+    m_amount = ledgerPrimaryText(formatRupeesOfPaise(charge.amountMinorUnits), QStringLiteral("rentChargeAmount"));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_badge = new AppStatusBadge(appStatusForRentCharge(charge.effectiveStatusAt(now)));
     m_badge->setObjectName(QStringLiteral("rentChargeStatus"));

@@ -1,7 +1,7 @@
 #include "features/rent/presentation/widgets/rent_tenancy_row.h"
 
 #include "app/theme/app_colors.h"
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_status_badge.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/icons.h"
@@ -21,8 +21,7 @@ RentTenancyRow::RentTenancyRow(const TenancyRentBreakdown& breakdown, std::funct
     m_place = ledgerSecondaryText(tenant.propertyName.value_or(QString()) + QStringLiteral(" • ") +
                                       tenant.unitLabel.value_or(QString()),
                                   QStringLiteral("rentRowPlace"));
-    m_balance = ledgerPrimaryText(formatInr(static_cast<double>(breakdown.balanceMinorUnits) / 100.0),
-                                  QStringLiteral("rentRowBalance"));
+    m_balance = ledgerPrimaryText(formatRupeesOfPaise(breakdown.balanceMinorUnits), QStringLiteral("rentRowBalance"));
 
     auto* start = new QVBoxLayout;
     start->setSpacing(4);

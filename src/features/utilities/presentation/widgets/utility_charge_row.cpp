@@ -1,6 +1,6 @@
 #include "features/utilities/presentation/widgets/utility_charge_row.h"
 
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_status_badge.h"
 #include "core/widgets/elided_label.h"
 #include "production/meter_reading.h"
@@ -46,7 +46,7 @@ UtilityChargeRow::UtilityChargeRow(UtilityCharge charge, QWidget* parent)
     , m_charge(std::move(charge))
     , m_period(new QLabel(periodLabel(m_charge), this))
     , m_detail(new ElidedLabel(detailLabel(m_charge), this))
-    , m_total(new QLabel(formatInr(double(m_charge.totalAmountMinorUnits) / 100), this))
+    , m_total(new QLabel(formatRupeesOfPaise(m_charge.totalAmountMinorUnits), this))
 {
     setObjectName(QStringLiteral("utilityChargeRow"));
     QFont bold = m_period->font();

@@ -24,6 +24,11 @@ void AuthFormPage::startSubmit()
     if (m_busy || !isShown()) {
         return;
     }
+    setServerError({});
+    setInfoText({});
+    if (!validate()) {
+        return;
+    }
     submit();
 }
 

@@ -29,7 +29,8 @@ public:
     QString serverError() const { return m_serverError; }
     QString infoText() const { return m_info; }
 
-    // Runs the page's submit unless one is running.
+    // Clears the banners, checks the fields and runs the page's submit when they are valid; nothing
+    // while a submit is running.
     void startSubmit();
 
 Q_SIGNALS:
@@ -38,7 +39,9 @@ Q_SIGNALS:
 protected:
     AuthFormPage(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
 
-    // The request of the page; it catches every error itself.
+    // Whether the fields hold what the request needs; shows each field's error.
+    virtual bool validate() = 0;
+    // The request of the page, once its fields are valid; it catches every error itself.
     virtual ScopedTask<> submit() = 0;
 
     AppTextField* addField(const QString& objectName, const QString& hint, const QString& symbol, KeyboardKind keyboard,

@@ -27,11 +27,6 @@ bool CreateAccountScreen::validate()
 
 ScopedTask<> CreateAccountScreen::submit()
 {
-    setServerError({});
-    setInfoText({});
-    if (!validate()) {
-        co_return;
-    }
     setBusy(true);
     try {
         const SignUpOutcome outcome = co_await m_auth.signUpWithEmail(m_email->text().trimmed(), m_password->text());

@@ -19,11 +19,10 @@ public:
     static constexpr const char* kConfirmationHint = "Check your email to confirm your account, then sign in.";
 
 protected:
+    bool validate() override;
     ScopedTask<> submit() override;
 
 private:
-    bool validate();
-
     AuthRepository& m_auth;
     AppTextField* m_email;
     AppTextField* m_password;

@@ -24,13 +24,15 @@ void CreateWorkspaceScreen::signOut()
     requestSignOut(m_auth);
 }
 
+bool CreateWorkspaceScreen::validate()
+{
+    return showFieldErrors(
+        {{m_name, m_name->text().trimmed().isEmpty() ? QStringLiteral("Enter a name for your workspace") : QString()}});
+}
+
 ScopedTask<> CreateWorkspaceScreen::submit()
 {
     const QString name = m_name->text().trimmed();
-    setServerError({});
-    if (!showFieldErrors({{m_name, name.isEmpty() ? QStringLiteral("Enter a name for your workspace") : QString()}})) {
-        co_return;
-    }
     setBusy(true);
     try {
         const Workspace workspace = co_await m_workspaces.createWorkspace(name);

@@ -22,6 +22,7 @@ public:
         "Could not create your workspace. Check your connection and try again.";
 
 protected:
+    bool validate() override;
     ScopedTask<> submit() override;
 
 private:

@@ -19,13 +19,14 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthRepository& auth, std::function<v
     addLink(QStringLiteral("backToSignInLink"), {}, QStringLiteral("Back to sign in"), std::move(onBack));
 }
 
+bool ForgotPasswordScreen::validate()
+{
+    return showFieldErrors({{m_email, AuthFieldRules::emailError(m_email->text().trimmed())}});
+}
+
 ScopedTask<> ForgotPasswordScreen::submit()
 {
     const QString email = m_email->text().trimmed();
-    setServerError({});
-    if (!showFieldErrors({{m_email, AuthFieldRules::emailError(email)}})) {
-        co_return;
-    }
     setBusy(true);
     try {
         co_await m_auth.requestPasswordReset(email);

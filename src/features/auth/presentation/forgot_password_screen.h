@@ -17,6 +17,7 @@ public:
     AppTextField* emailField() const { return m_email; }
 
 protected:
+    bool validate() override;
     ScopedTask<> submit() override;
 
 private:

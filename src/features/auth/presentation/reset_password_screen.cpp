@@ -38,10 +38,6 @@ bool ResetPasswordScreen::validate()
 
 ScopedTask<> ResetPasswordScreen::submit()
 {
-    setServerError({});
-    if (!validate()) {
-        co_return;
-    }
     setBusy(true);
     try {
         co_await m_auth.confirmPasswordReset(m_code->text().trimmed(), m_email, m_newPassword->text());

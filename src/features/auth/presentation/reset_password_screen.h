@@ -19,11 +19,10 @@ public:
     AppTextField* confirmPasswordField() const { return m_confirmPassword; }
 
 protected:
+    bool validate() override;
     ScopedTask<> submit() override;
 
 private:
-    bool validate();
-
     AuthRepository& m_auth;
     QString m_email;
     std::function<void()> m_onDone;

@@ -32,11 +32,6 @@ bool SignInScreen::validate()
 
 ScopedTask<> SignInScreen::submit()
 {
-    setServerError({});
-    setInfoText({});
-    if (!validate()) {
-        co_return;
-    }
     setBusy(true);
     try {
         co_await m_auth.signInWithEmail(m_email->text().trimmed(), m_password->text());

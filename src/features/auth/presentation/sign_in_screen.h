@@ -20,11 +20,10 @@ public:
     AppTextField* passwordField() const { return m_password; }
 
 protected:
+    bool validate() override;
     ScopedTask<> submit() override;
 
 private:
-    bool validate();
-
     AuthRepository& m_auth;
     AppTextField* m_email;
     AppTextField* m_password;

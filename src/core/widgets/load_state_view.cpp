@@ -47,7 +47,18 @@ LoadStateView::LoadStateView(QWidget* parent)
     addWidget(centred(m_error, Qt::AlignTop));
     addWidget(m_emptyPage);
     setCurrentWidget(m_loading);
-    connect(this, &QStackedWidget::currentChanged, this, [this] { updateGeometry(); });
+}
+
+void LoadStateView::showPage(QWidget* page)
+{
+    if (page == currentWidget()) {
+        return;
+    }
+    // The size hints follow the page shown: drop the layouts' cached hints before the switch, so the
+    // layouts that showing the page runs already use the new page's, and the layout request this posts
+    // finds them done rather than laying the page out a second time.
+    updateGeometry();
+    setCurrentWidget(page);
 }
 
 QSize LoadStateView::sizeHint() const
@@ -85,7 +96,7 @@ void LoadStateView::setContent(QWidget* content)
         addWidget(content);
     }
     if (m_state == State::content && content) {
-        setCurrentWidget(content);
+        showPage(content);
     }
 }
 
@@ -97,14 +108,14 @@ void LoadStateView::setRetryAction(std::function<void()> retry)
 void LoadStateView::showLoading()
 {
     m_state = State::loading;
-    setCurrentWidget(m_loading);
+    showPage(m_loading);
 }
 
 void LoadStateView::showError(const QString& message)
 {
     m_state = State::error;
     m_error->setMessage(message);
-    setCurrentIndex(1);
+    showPage(widget(1));
 }
 
 void LoadStateView::showEmpty(const QString& symbol, const QString& message)
@@ -116,13 +127,13 @@ void LoadStateView::showEmpty(const QString& symbol, const QString& message)
         static_cast<QVBoxLayout*>(m_emptyPage->layout())->insertWidget(0, m_empty);
     }
     m_empty->setMessage(message);
-    setCurrentWidget(m_emptyPage);
+    showPage(m_emptyPage);
 }
 
 void LoadStateView::showContent()
 {
     m_state = State::content;
     if (m_content) {
-        setCurrentWidget(m_content);
+        showPage(m_content);
     }
 }

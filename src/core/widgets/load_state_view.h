@@ -40,6 +40,8 @@ public:
     AppEmptyState* emptyState() const { return m_empty; }
 
 private:
+    void showPage(QWidget* page);
+
     State m_state = State::loading;
     QWidget* m_loading;
     ErrorStateCard* m_error;

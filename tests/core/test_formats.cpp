@@ -1,4 +1,5 @@
 #include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "features/rent/domain/receipt_formatting.h"
 #include "features/reports/generation/report_document.h"
 #include "production/supabase/backend_date.h"
@@ -11,38 +12,6 @@
 class TestFormats : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void formatInr_data()
-    {
-        QTest::addColumn<double>("rupees");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("zero") << 0.0 << QStringLiteral("₹0");
-        QTest::newRow("three digits") << 999.0 << QStringLiteral("₹999");
-        QTest::newRow("four digits") << 1000.0 << QStringLiteral("₹1,000");
-        QTest::newRow("half rounds up into a group") << 999.5 << QStringLiteral("₹1,000");
-        QTest::newRow("half away from zero") << 2.5 << QStringLiteral("₹3");
-        QTest::newRow("negative half away from zero") << -2.5 << QStringLiteral("-₹3");
-        QTest::newRow("below half") << 2.4999 << QStringLiteral("₹2");
-        QTest::newRow("small negative rounds to zero, no sign") << -0.4 << QStringLiteral("₹0");
-        QTest::newRow("lakh") << 123456.0 << QStringLiteral("₹1,23,456");
-        QTest::newRow("ten lakh") << 1234567.0 << QStringLiteral("₹12,34,567");
-        QTest::newRow("crore") << 12345678.0 << QStringLiteral("₹1,23,45,678");
-        QTest::newRow("negative grouped") << -1234567.0 << QStringLiteral("-₹12,34,567");
-        QTest::newRow("paise dropped") << 1234.49 << QStringLiteral("₹1,234");
-        // The largest paise amount in rupees, as the nearest double, formats digit for digit.
-        QTest::newRow("largest paise") << double(std::numeric_limits<qint64>::max()) / 100.0
-                                       << QStringLiteral("₹92,23,37,20,36,85,47,760");
-        QTest::newRow("beyond 64 bits") << 1e20 << QStringLiteral("₹10,00,00,00,00,00,00,00,00,000");
-        QTest::newRow("nan") << std::nan("") << QStringLiteral("₹0");
-        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QStringLiteral("₹0");
-        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << QStringLiteral("₹0");
-    }
-    void formatInr()
-    {
-        QFETCH(double, rupees);
-        QFETCH(QString, expected);
-        QCOMPARE(::formatInr(rupees), expected);
-    }
-
     void groupIndian_data()
     {
         QTest::addColumn<QString>("digits");
@@ -88,8 +57,8 @@ private Q_SLOTS:
         QFETCH(qint64, paise);
         QFETCH(QString, symbol);
         QFETCH(QString, decimal);
-        QCOMPARE(ReportDocument::formatRupeeSymbol(paise), symbol);
-        QCOMPARE(ReportDocument::formatRupeeDecimal(paise), decimal);
+        QCOMPARE(formatRupeesWithPaise(paise), symbol);
+        QCOMPARE(formatPlainRupeesWithPaise(paise), decimal);
     }
 
     void dates_data()

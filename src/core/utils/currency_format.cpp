@@ -1,7 +1,5 @@
 #include "core/utils/currency_format.h"
 
-#include <cmath>
-
 QString groupIndian(const QString& digits)
 {
     const qsizetype size = digits.size();
@@ -29,13 +27,4 @@ QString rupeeFigure(bool negative, const QString& rupeeDigits, QStringView paise
         figure += paiseDigits;
     }
     return figure;
-}
-
-QString formatInr(double rupees)
-{
-    if (!std::isfinite(rupees))
-        return QStringLiteral("₹0");
-    const double rounded = std::round(rupees); // halves away from zero
-    // Formatting the double itself keeps every magnitude exact without an integer conversion.
-    return rupeeFigure(rounded < 0, QString::number(std::fabs(rounded), 'f', 0));
 }

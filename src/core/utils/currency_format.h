@@ -3,12 +3,6 @@
 #include <QString>
 #include <QStringView>
 
-// A rupee amount as a number, in whole rupees: rounded half away from zero, "-" before "₹", Indian
-// digit grouping, no paise; the figure formatRupeesOfPaise (money_format.h) gives for paise held as
-// integers, which is how pages write their money. A value that is not a finite number is shown as
-// "₹0".
-QString formatInr(double rupees);
-
 // Inserts Indian group separators into the decimal digits of a non-negative whole number:
 // the last three digits, then groups of two ("1234567" -> "12,34,567").
 QString groupIndian(const QString& digits);

@@ -1,7 +1,6 @@
 #include "core/utils/currency_format.h"
 #include "core/utils/money_format.h"
 #include "core/utils/number_input.h"
-#include "features/reports/generation/report_document.h"
 
 #include <QList>
 #include <QTest>
@@ -115,9 +114,6 @@ private Q_SLOTS:
         QCOMPARE(formatSignedRupeesOfPaise(paise), signedRounded);
         QCOMPARE(formatRupeesWithPaise(paise), withPaise);
         QCOMPARE(formatPlainRupeesWithPaise(paise), plain);
-        // The reports write the same figures: both forms are the reports' own.
-        QCOMPARE(ReportDocument::formatRupeeSymbol(paise), withPaise);
-        QCOMPARE(ReportDocument::formatRupeeDecimal(paise), plain);
     }
 
     void wholeRupees_data()
@@ -144,12 +140,15 @@ private Q_SLOTS:
         QCOMPARE(formatWholeRupees(rupees), expected);
     }
 
-    // Up to the amount bound and a little beyond, the paise divided by 100 are a double close enough
-    // to round the same way: the rounded form is what formatInr makes of them, paisa for paisa.
-    void roundedEqualsFormatInrOfPaiseOverHundred()
+    // The rounded form is the figure with paise of the amount rounded to whole rupees, half away from
+    // zero, without its ".00"; an amount that rounds to nothing has no sign.
+    void roundedEqualsFigureOfTheRoundedAmount()
     {
-        const QString difference = firstDifference(sweptPaise(), formatRupeesOfPaise,
-                                                   [](qint64 paise) { return formatInr(double(paise) / 100.0); });
+        const QString difference = firstDifference(sweptPaise(), formatRupeesOfPaise, [](qint64 paise) {
+            const qint64 half = paise < 0 ? -50 : 50;
+            const qint64 roundedPaise = (paise + half) / 100 * 100;
+            return formatRupeesWithPaise(roundedPaise).chopped(3);
+        });
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
@@ -171,7 +170,7 @@ private Q_SLOTS:
         const QString difference = firstDifference(
             paise, [](qint64 value) { return formatWholeRupees(value / 100); },
             // value % 100 has the sign of value: what is left is the amount truncated toward zero.
-            [](qint64 value) { return ReportDocument::formatRupeeSymbol(value - value % 100).chopped(3); });
+            [](qint64 value) { return formatRupeesWithPaise(value - value % 100).chopped(3); });
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 };

@@ -1,5 +1,6 @@
 #include "features/reports/generation/csv_report_generator.h"
 
+#include "core/utils/money_format.h"
 #include "features/reports/generation/csv_injection_guard.h"
 #include "features/reports/generation/report_document.h"
 #include "platform/documents/csv_text.h"
@@ -12,10 +13,7 @@ struct CsvCellText {
     QString operator()(qint64 number) const { return QString::number(number); }
     QString operator()(double number) const { return ReportDocument::formatDecimal(number); }
     QString operator()(const QDate& date) const { return ReportDocument::formatIsoDate(date); }
-    QString operator()(const MoneyCell& money) const
-    {
-        return ReportDocument::formatRupeeDecimal(money.amountMinorUnits);
-    }
+    QString operator()(const MoneyCell& money) const { return formatPlainRupeesWithPaise(money.amountMinorUnits); }
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "features/reports/generation/pdf_report_generator.h"
 
+#include "core/utils/money_format.h"
 #include "features/reports/generation/pdf_glyph_runs.h"
 #include "features/reports/generation/pdf_table_layout.h"
 #include "features/reports/generation/pdf_text_block.h"
@@ -27,10 +28,7 @@ struct PdfCellText {
     QString operator()(qint64 number) const { return QString::number(number); }
     QString operator()(double number) const { return ReportDocument::formatDecimal(number); }
     QString operator()(const QDate& date) const { return ReportDocument::formatIsoDate(date); }
-    QString operator()(const MoneyCell& money) const
-    {
-        return ReportDocument::formatRupeeSymbol(money.amountMinorUnits);
-    }
+    QString operator()(const MoneyCell& money) const { return formatRupeesWithPaise(money.amountMinorUnits); }
 };
 
 // The heading block repeated at the top of every page.

@@ -2,13 +2,12 @@
 // and net are compared with what the settlement books (its totals and the ledger afterwards) and
 // with the statement it lists, and the page's shown net with the figure expected for the case.
 
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "features/rent/presentation/move_out_settlement_screen.h"
 #include "features/rent/presentation/tenant_credit_detail_screen.h"
 #include "features/rent/presentation/tenant_credit_refund_dialog.h"
-#include "features/reports/generation/report_document.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/confirm_dialog.h"
 #include "platform/ui/navigator.h"
@@ -346,7 +345,7 @@ class LiveTestMoveOutSettlementCases : public QObject {
         TenantCreditDetailScreen* detail = page.get();
         m_layers->navigator()->push<bool>(std::move(page));
         QTRY_VERIFY_WITH_TIMEOUT(detail->credit().has_value(), kTimeout);
-        const QString remaining = ReportDocument::formatRupeeSymbol(credit);
+        const QString remaining = formatRupeesWithPaise(credit);
         QVERIFY(shownLabelTexts(detail, QStringLiteral("amountValue")).contains(remaining));
         auto* refund = shownChild<AppButton>(detail, QStringLiteral("refundButton"));
         QVERIFY(refund);
@@ -423,15 +422,15 @@ private Q_SLOTS:
         QStringList amounts;
         if (outcome.owed >= 1) {
             captions << QStringLiteral("Tenant Owes");
-            amounts << formatInr(outcome.owed / 100.0);
+            amounts << formatRupeesOfPaise(outcome.owed);
         }
         if (outcome.refund >= 1) {
             captions << QStringLiteral("Refund To Tenant");
-            amounts << formatInr(outcome.refund / 100.0);
+            amounts << formatRupeesOfPaise(outcome.refund);
         }
         if (outcome.credit >= 1) {
             captions << QStringLiteral("Tenant Credit");
-            amounts << ReportDocument::formatRupeeSymbol(outcome.credit);
+            amounts << formatRupeesWithPaise(outcome.credit);
         }
         if (captions.isEmpty()) {
             captions << QStringLiteral("Fully Settled");

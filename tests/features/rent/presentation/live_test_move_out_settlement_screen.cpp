@@ -1,14 +1,13 @@
 // The move-out settlement page against the local back end: figures, deposit allocation, a refused
 // and a completed settlement, the result view and its statement.
 
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_text_field.h"
 #include "core/widgets/error_state_card.h"
 #include "core/widgets/load_state_view.h"
 #include "features/rent/presentation/add_other_charge_dialog.h"
 #include "features/rent/presentation/move_out_settlement_screen.h"
-#include "features/reports/generation/report_document.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/clock/clock.h"
 #include "platform/supabase/supabase_client.h"
@@ -300,7 +299,7 @@ private Q_SLOTS:
         QVERIFY(rowTexts(resultCard).contains(QStringLiteral("Other Charges | ₹3,001")));
         QCOMPARE(settled.netPositionMinorUnits, -(2000000 - prorated - 900050));
         QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("resultNet"))->text(),
-                 QStringLiteral("Refund %1 to tenant").arg(formatInr((2000000 - prorated - 900050) / 100.0)));
+                 QStringLiteral("Refund %1 to tenant").arg(formatRupeesOfPaise(2000000 - prorated - 900050)));
 
         downloadsTheStatement(screen, settled);
 
@@ -336,14 +335,12 @@ private Q_SLOTS:
         QVERIFY(shownChild<QLabel>(screen, QStringLiteral("noOtherCharges")));
         const qint64 paidAhead = rent - prorated;
         QCOMPARE(screen->figures()->credit, paidAhead);
-        QCOMPARE(
-            rowTexts(shownChild<QWidget>(screen, QStringLiteral("paymentsAndCreditCard"))),
-            QStringList{
-                QStringLiteral("Credit: rent paid beyond the move-out date | -%1").arg(formatInr(paidAhead / 100.0))});
+        QCOMPARE(rowTexts(shownChild<QWidget>(screen, QStringLiteral("paymentsAndCreditCard"))),
+                 QStringList{QStringLiteral("Credit: rent paid beyond the move-out date | -%1")
+                                 .arg(formatRupeesOfPaise(paidAhead))});
         // Rent paid ahead becomes a credit, which Tenant Credits refunds: nothing invites paying it out here.
         QCOMPARE(shownLabelTexts(screen, QStringLiteral("netCaption")), QStringList{QStringLiteral("Tenant Credit")});
-        QCOMPARE(shownLabelTexts(screen, QStringLiteral("netAmount")),
-                 QStringList{ReportDocument::formatRupeeSymbol(paidAhead)});
+        QCOMPARE(shownLabelTexts(screen, QStringLiteral("netAmount")), QStringList{formatRupeesWithPaise(paidAhead)});
 
         // A charge added at move-out is owed; the credit is not spent on it.
         screen->setAddOtherChargeOpener(&addBrokenTap);
@@ -356,7 +353,7 @@ private Q_SLOTS:
         QCOMPARE(shownLabelTexts(screen, QStringLiteral("netCaption")),
                  (QStringList{QStringLiteral("Tenant Owes"), QStringLiteral("Tenant Credit")}));
         QCOMPARE(shownLabelTexts(screen, QStringLiteral("netAmount")),
-                 (QStringList{QStringLiteral("₹250"), ReportDocument::formatRupeeSymbol(paidAhead)}));
+                 (QStringList{QStringLiteral("₹250"), formatRupeesWithPaise(paidAhead)}));
 
         // A date the back end refuses leaves the date field to pick another, the refusal under it.
         const QString refusal =

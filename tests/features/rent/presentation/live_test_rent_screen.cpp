@@ -2,7 +2,7 @@
 // rows and their filter, and the pages it opens.
 
 #include "app/ulmora_app.h"
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_status_badge.h"
@@ -42,7 +42,7 @@ constexpr int kTimeout = 30000;
 
 QString rupees(qint64 paise)
 {
-    return formatInr(static_cast<double>(paise) / 100.0);
+    return formatRupeesOfPaise(paise);
 }
 
 // The rows of the list.

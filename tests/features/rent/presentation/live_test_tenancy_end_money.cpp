@@ -4,7 +4,7 @@
 // closed-tenancies page afterwards and the dashboard of the end's month agree, and each is the figure
 // worked out by hand. And the month's figures stay counted across a move-out in the same month.
 
-#include "core/utils/currency_format.h"
+#include "core/utils/money_format.h"
 #include "core/widgets/app_button.h"
 #include "features/rent/presentation/closed_tenancies_with_balance_screen.h"
 #include "features/rent/presentation/move_out_settlement_screen.h"
@@ -412,8 +412,8 @@ private Q_SLOTS:
         RentScreen* rentScreen = page.get();
         navigator()->push<bool>(std::move(page));
         QTRY_COMPARE_WITH_TIMEOUT(rentScreen->loadStatus(), RentScreen::LoadStatus::loaded, kTimeout);
-        QCOMPARE(rentScreen->kpiCard(0)->value(), formatInr(double(rentAmount + owedToday) / 100.0));
-        QCOMPARE(rentScreen->kpiCard(1)->value(), formatInr(double(rentAmount) / 100.0));
+        QCOMPARE(rentScreen->kpiCard(0)->value(), formatRupeesOfPaise(rentAmount + owedToday));
+        QCOMPARE(rentScreen->kpiCard(1)->value(), formatRupeesOfPaise(rentAmount));
         rentScreen->dismiss();
     }
 };

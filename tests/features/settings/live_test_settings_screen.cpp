@@ -8,7 +8,6 @@
 #include "platform/supabase/supabase_client.h"
 #include "production/supabase/supabase_initializer.h"
 
-#include "support/await_task.h"
 #include "support/live_sign_in.h"
 
 #include <QLabel>

@@ -1,6 +1,7 @@
 // A tenancy's charges and their allocations read from the local back end: a tenancy with a charge
-// of every kind, each partly paid, a late fee reversed after it was partly paid, a waived one, and
-// bills of the same unit that are not the tenancy's (an earlier tenancy's, one without a tenancy).
+// of every kind, each partly paid, a late fee reversed after it was partly paid, a waived one, one
+// still owed and partly paid, and bills of the same unit that are not the tenancy's (an earlier tenancy's, one without
+// a tenancy).
 
 #include "features/rent/presentation/tenancy_ledger_repositories.h"
 #include "production/rent_accounting/tenancy_charges_loader.h"
@@ -11,6 +12,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -67,6 +69,8 @@ private Q_SLOTS:
             awaitTask(repositories.rentCharges->createRentCharge(ws, m_tenancy.tenancyId, 1000000, today.addDays(-60)));
         m_newerRent =
             awaitTask(repositories.rentCharges->createRentCharge(ws, m_tenancy.tenancyId, 1000000, today.addDays(-30)));
+        const RentCharge latestRent =
+            awaitTask(repositories.rentCharges->createRentCharge(ws, m_tenancy.tenancyId, 1000000, today.addDays(-15)));
         m_bill =
             addBill(*repositories.utilityCharges, ws, m_tenancy.unitId, m_tenancy.tenancyId, today.addDays(-40), 50000);
         addBill(*repositories.utilityCharges, ws, m_tenancy.unitId, earlierTenancyId, today.addDays(-120), 70000);
@@ -77,15 +81,23 @@ private Q_SLOTS:
             repositories.lateFees->createRule(ws, m_tenancy.tenancyId, LateFeeType::flat, 20000, 0, std::nullopt));
         awaitTask(repositories.lateFees->generateLateFees(ws));
         const QList<LateFeeCharge> fees = awaitTask(repositories.lateFees->getCharges(ws, m_tenancy.tenancyId));
-        QCOMPARE(fees.size(), 2);
-        m_reversedFee = fees[0];
-        const LateFeeCharge waivedFee = fees[1];
+        QCOMPARE(fees.size(), 3);
+        const auto feeOn = [&fees](const RentCharge& rent) {
+            const auto fee = std::find_if(fees.begin(), fees.end(), [&rent](const LateFeeCharge& each) {
+                return each.sourceRentChargeId == rent.id;
+            });
+            return fee == fees.end() ? LateFeeCharge{} : *fee;
+        };
+        m_reversedFee = feeOn(m_olderRent);
+        const LateFeeCharge waivedFee = feeOn(m_newerRent);
+        m_owedFee = feeOn(latestRent);
 
         awaitTask(repositories.payments->recordPaymentWithAllocations(
-            ws, m_tenancy.tenancyId, 435000, PaymentMethod::upi, QDateTime(today.addDays(-10), QTime(10, 0)), {},
+            ws, m_tenancy.tenancyId, 438000, PaymentMethod::upi, QDateTime(today.addDays(-10), QTime(10, 0)), {},
             {PaymentAllocationLine{PayableChargeType::rent, m_olderRent.id, 400000},
              PaymentAllocationLine{PayableChargeType::utility, m_bill.id, 20000},
              PaymentAllocationLine{PayableChargeType::lateFee, m_reversedFee.id, 5000},
+             PaymentAllocationLine{PayableChargeType::lateFee, m_owedFee.id, 3000},
              PaymentAllocationLine{PayableChargeType::other, m_other.id, 10000}}));
         awaitTask(repositories.lateFees->waiveCharge(ws, waivedFee.id, LateFeeAdjustmentReason::waived,
                                                      QStringLiteral("Once")));
@@ -99,30 +111,39 @@ private Q_SLOTS:
     {
         QTest::addColumn<LateFeeAllocations>("lateFeeAllocations");
         QTest::addColumn<QStringList>("lateFeePaid");
+        // %1 is the reversed fee's charge, %2 the fee still owed.
         QTest::newRow("every fee's allocations")
-            << LateFeeAllocations::everyFee << QStringList{QStringLiteral("5000@%1")};
-        QTest::newRow("unadjusted fees' only") << LateFeeAllocations::unadjustedFees << QStringList{};
+            << LateFeeAllocations::everyFee << QStringList{QStringLiteral("5000@%1"), QStringLiteral("3000@%2")};
+        QTest::newRow("unadjusted fees' only")
+            << LateFeeAllocations::unadjustedFees << QStringList{QStringLiteral("3000@%2")};
     }
     void readsEveryKindWithItsAllocations()
     {
         QFETCH(LateFeeAllocations, lateFeeAllocations);
         QFETCH(QStringList, lateFeePaid);
         for (QString& line : lateFeePaid)
-            line = line.arg(m_reversedFee.chargeId);
+            line.replace(QStringLiteral("%1"), m_reversedFee.chargeId)
+                .replace(QStringLiteral("%2"), m_owedFee.chargeId);
 
         const TenancyCharges charges =
             awaitTask(loader().load(m_owner.workspaceId, m_tenancy.tenancyId, m_tenancy.unitId, lateFeeAllocations));
 
-        QCOMPARE(charges.rentCharges.size(), 2);
+        QCOMPARE(charges.rentCharges.size(), 3);
         QCOMPARE(allocated(charges.rentAllocations), QStringList{QStringLiteral("400000@") + m_olderRent.id});
         // Of the unit's three bills only the tenancy's, which alone carries a ledger charge of it.
         QCOMPARE(charges.utilityCharges.size(), 1);
         QCOMPARE(charges.utilityCharges[0].id, m_bill.id);
         QCOMPARE(allocated(charges.utilityAllocations), QStringList{QStringLiteral("20000@") + *m_bill.chargeId});
-        // Both fees are read, each marked as adjusted.
-        QCOMPARE(charges.lateFees.size(), 2);
-        QVERIFY(charges.lateFees[0].adjustment && charges.lateFees[1].adjustment);
-        QCOMPARE(allocated(charges.lateFeeAllocations), lateFeePaid);
+        // Every fee is read, the reversed and the waived one marked as adjusted.
+        QCOMPARE(charges.lateFees.size(), 3);
+        int adjusted = 0;
+        for (const LateFeeCharge& fee : charges.lateFees)
+            adjusted += fee.adjustment ? 1 : 0;
+        QCOMPARE(adjusted, 2);
+        QStringList feesPaid = allocated(charges.lateFeeAllocations);
+        feesPaid.sort();
+        lateFeePaid.sort();
+        QCOMPARE(feesPaid, lateFeePaid);
         QCOMPARE(charges.otherCharges.size(), 1);
         QCOMPARE(allocated(charges.otherAllocations), QStringList{QStringLiteral("10000@") + m_other.chargeId});
         QCOMPARE(allocated(charges.allAllocations()), allocated(charges.rentAllocations + charges.utilityAllocations +
@@ -136,7 +157,7 @@ private Q_SLOTS:
             loader().load(m_owner.workspaceId, m_tenancy.tenancyId, std::nullopt, LateFeeAllocations::unadjustedFees));
         QVERIFY(charges.utilityCharges.isEmpty());
         QVERIFY(charges.utilityAllocations.isEmpty());
-        QCOMPARE(charges.rentCharges.size(), 2);
+        QCOMPARE(charges.rentCharges.size(), 3);
         QCOMPARE(charges.rentAllocations.size(), 1);
         QCOMPARE(charges.otherAllocations.size(), 1);
     }
@@ -157,6 +178,7 @@ private:
     UtilityCharge m_bill;
     OtherCharge m_other;
     LateFeeCharge m_reversedFee;
+    LateFeeCharge m_owedFee;
 };
 
 QTEST_GUILESS_MAIN(LiveTestTenancyChargesLoader)

@@ -11,7 +11,6 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/navigator.h"
 
-#include "support/await_task.h"
 #include "support/fake_report_export.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"

@@ -335,24 +335,22 @@ nlohmann::ordered_json AuthService::refreshGrant(const nlohmann::json& body)
     const std::string nextHash = crypto::sha256Hex(next);
     return inTransaction(m_pool, [&](PgConnection& connection) {
         // Tries of one token wait for each other, so the second sees what the first made.
-        const auto found =
-            connection.exec("select session_id::text, user_id::text, revoked, "
-                            "revoked_at > now() - make_interval(secs => $2::int) from auth.refresh_tokens "
-                            "where token_hash = $1 for update",
-                            {hash, std::to_string(m_options.refreshTokenReuseIntervalSeconds)});
+        const auto found = connection.exec("select session_id::text, user_id::text, revoked from auth.refresh_tokens "
+                                           "where token_hash = $1 for update",
+                                           {hash});
         if (found.rows() == 0)
             throw ApiError::auth(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
         const std::string sessionId = found.text(0, 0);
         const std::string userId = found.text(0, 1);
         if (found.text(0, 2) == "t") {
-            // Exchanged already: within the interval, and while its successor is still the
-            // session's current token, the session already issued; otherwise refused.
-            const bool recent = !found.isNull(0, 3) && found.text(0, 3) == "t";
-            if (!recent || connection
-                                   .exec("select 1 from auth.refresh_tokens where token_hash = $1 and parent_hash = $2 "
-                                         "and not revoked",
-                                         {nextHash, hash})
-                                   .rows() == 0)
+            // Exchanged already. While its successor is still the session's current token, the
+            // client never got the answer that made it (lost on its way, however long the line
+            // then stayed down): the session already issued, at any time. Otherwise refused.
+            if (connection
+                    .exec("select 1 from auth.refresh_tokens where token_hash = $1 and parent_hash = $2 "
+                          "and not revoked",
+                          {nextHash, hash})
+                    .rows() == 0)
                 throw ApiError::auth(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
             return sessionFor(connection, userId, sessionId, next, "token_refresh");
         }

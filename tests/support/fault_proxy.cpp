@@ -11,6 +11,32 @@ namespace {
 // How much of a cut answer's body reaches the client.
 constexpr qsizetype kCutBodyBytes = 1;
 
+// What a gateway answers in the back end's place when its upstream was too slow or broke off.
+QByteArray gatewayAnswer(FaultProxy::AnswerFault fault)
+{
+    QByteArray status;
+    switch (fault) {
+    case FaultProxy::AnswerFault::badGateway:
+        status = "502 Bad Gateway";
+        break;
+    case FaultProxy::AnswerFault::serviceUnavailable:
+        status = "503 Service Unavailable";
+        break;
+    default:
+        status = "504 Gateway Time-out";
+        break;
+    }
+    const QByteArray body = "<html><body><h1>" + status + "</h1></body></html>\n";
+    return "HTTP/1.1 " + status + "\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+bool isGatewayFault(FaultProxy::AnswerFault fault)
+{
+    return fault == FaultProxy::AnswerFault::badGateway || fault == FaultProxy::AnswerFault::serviceUnavailable ||
+           fault == FaultProxy::AnswerFault::gatewayTimeout;
+}
+
 // The length of the first complete request in `bytes`, if one has arrived whole.
 std::optional<qsizetype> completeRequestLength(const QByteArray& bytes)
 {
@@ -52,6 +78,7 @@ FaultProxy::FaultProxy(const QUrl& upstream, QObject* parent)
     , m_upstream(upstream)
 {
     m_server.listen(QHostAddress::LocalHost, 0);
+    m_port = m_server.serverPort();
     connect(&m_server, &QTcpServer::newConnection, this, &FaultProxy::accept);
 }
 
@@ -69,7 +96,28 @@ FaultProxy::~FaultProxy()
 
 QString FaultProxy::url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void FaultProxy::lineDownFor(std::chrono::milliseconds duration)
+{
+    // Refused first, so that a connection made again at once for a request that was cut (the
+    // client library's own resend) meets the closed port, not a new pair.
+    m_server.close();
+    const int down = ++m_lineDowns;
+    std::vector<Pair*> open;
+    for (const auto& pair : m_pairs)
+        open.push_back(pair.get());
+    for (Pair* pair : open) {
+        pair->lost = true;
+        if (pair->client)
+            pair->client->abort();
+        dropLater(pair);
+    }
+    QTimer::singleShot(duration, this, [this, down] {
+        if (down == m_lineDowns && !m_server.isListening())
+            m_server.listen(QHostAddress::LocalHost, m_port);
+    });
 }
 
 void FaultProxy::holdAfter(int count)
@@ -195,14 +243,41 @@ void FaultProxy::fromUpstream(Pair& pair)
         }
         break;
     }
+    case AnswerFault::badGateway:
+    case AnswerFault::serviceUnavailable:
+    case AnswerFault::gatewayTimeout:
+        if (pair.client) {
+            pair.client->write(gatewayAnswer(*pair.answerFault));
+            pair.client->flush();
+        }
+        break;
     case AnswerFault::drop:
         break;
+    case AnswerFault::dropThenLineDown:
+        ++m_faulted;
+        pair.answerFault.reset();
+        lineDownFor(m_lineDownAfterDrop);
+        return;
     }
+    const bool gateway = isGatewayFault(*pair.answerFault);
     ++m_faulted;
     pair.answerFault.reset();
     pair.lost = true;
+    if (gateway) {
+        // The gateway's answer says it closes the connection; the client closes it once read.
+        if (pair.upstream) {
+            pair.upstream->disconnect(this);
+            pair.upstream->abort();
+        }
+        return;
+    }
     // Both ends go: the client sees its connection break with the answer lost.
-    Pair* raw = &pair;
+    dropLater(&pair);
+}
+
+void FaultProxy::dropLater(Pair* pair)
+{
+    Pair* raw = pair;
     QTimer::singleShot(0, this, [this, raw] {
         const auto found = std::find_if(m_pairs.begin(), m_pairs.end(),
                                         [raw](const std::unique_ptr<Pair>& p) { return p.get() == raw; });

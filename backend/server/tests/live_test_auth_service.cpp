@@ -277,9 +277,10 @@ private slots:
                  std::size_t(2));
     }
 
-    // Each refresh token is exchanged once. Used again within the reuse interval, while its
-    // successor is still the session's current token (an answer lost and the request sent again),
-    // it is answered with that successor; later, or once the successor was exchanged too, refused.
+    // Each refresh token is exchanged once. Used again while its successor is still the session's
+    // current token (an answer lost and the request sent again, at once or after a long time
+    // without a line), it is answered with that successor; once the successor was exchanged too,
+    // refused.
     void refreshTokensRotate()
     {
         ServiceClient client;
@@ -307,14 +308,17 @@ private slots:
         QCOMPARE(grandparent.status, 400);
         QCOMPARE(grandparent.json()["code"].get<std::string>(), std::string("refresh_token_already_used"));
 
-        // The successor's exchange, long enough ago: refused.
+        // The parent of the current token, exchanged long ago: still answered with the current one.
         Database().exec("update auth.refresh_tokens set revoked_at = revoked_at - interval '1 hour' "
                         "where token_hash = '" +
                         ulmora::backend::crypto::sha256Hex(next) + "'");
         const auto late = refresh(next);
-        QCOMPARE(late.status, 400);
-        QCOMPARE(late.json()["code"].get<std::string>(), std::string("refresh_token_already_used"));
+        QCOMPARE(late.status, 200);
+        QCOMPARE(late.json()["refresh_token"].get<std::string>(), third.json()["refresh_token"].get<std::string>());
         QCOMPARE(refresh(third.json()["refresh_token"].get<std::string>()).status, 200);
+        const auto stale = refresh(next);
+        QCOMPARE(stale.status, 400);
+        QCOMPARE(stale.json()["code"].get<std::string>(), std::string("refresh_token_already_used"));
     }
 
     void logoutEndsTheSession()

@@ -32,9 +32,13 @@ bool isConnectionKind(QNetworkReply::NetworkError error)
 
 // A connection that was never made carried no request; any other break may have come after the
 // back end had the request (the answer lost on its way, or the transfer given up while it was
-// being worked on).
-ConnectionError::Delivery deliveryOf(QNetworkReply::NetworkError error)
+// being worked on). The network layer sends a request again by itself when its connection closes
+// before any of the answer came, so the last try's error tells nothing of the earlier ones: once
+// any try was sent whole, the request may have arrived, whatever became of the tries after it.
+ConnectionError::Delivery deliveryOf(QNetworkReply::NetworkError error, bool sentOnce)
 {
+    if (sentOnce)
+        return ConnectionError::Delivery::mayHaveArrived;
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
@@ -160,6 +164,8 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
     auto body = std::make_shared<QByteArray>();
     QObject::connect(pending, &QNetworkReply::readyRead, pending,
                      [pending, body] { takeArrivedBody(*pending, *body); });
+    auto sentOnce = std::make_shared<bool>(false);
+    QObject::connect(pending, &QNetworkReply::requestSent, pending, [sentOnce] { *sentOnce = true; });
     // Counted until the reply finishes, which is when its sender resumes with it (aborted replies
     // finish too).
     ++requestsUnanswered;
@@ -169,7 +175,7 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request)
 
     // A connection that broke off after the status line arrived still lost the answer.
     if (isConnectionKind(reply->error()))
-        throw ConnectionError(reply->errorString().toStdString(), deliveryOf(reply->error()));
+        throw ConnectionError(reply->errorString().toStdString(), deliveryOf(reply->error(), *sentOnce));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
         HttpResponse response;

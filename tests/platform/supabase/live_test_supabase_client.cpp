@@ -19,6 +19,8 @@
 #include <functional>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -288,6 +290,66 @@ private Q_SLOTS:
         query.select().eq(QStringLiteral("workspace_id"), m_workspaceId);
         QCOMPARE(failureOf(query.execute()), QString::fromLatin1(RepositoryFailure::kNoConnectionMessage));
         QVERIFY_THROWS_EXCEPTION(ConnectionError, awaitTask(client.rpc(QStringLiteral("f"), Json::object())));
+    }
+
+    // What a write through a bad line comes to. An answer lost after the back end did the work is
+    // an unknown outcome, also when the network layer's own resend then meets a refused line (the
+    // line stays down a moment), and so is a gateway's 5xx answer in the back end's place; a write
+    // that never left (nothing listens) is a plain loss of connection, and a read through the same
+    // faults stays one.
+    void aWriteThroughABadLine_data()
+    {
+        QTest::addColumn<int>("fault"); // FaultProxy::AnswerFault, or -1: nothing listens
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<bool>("unknown");
+        QTest::addColumn<QString>("sentence");
+        using F = FaultProxy::AnswerFault;
+        const QString lost = QString::fromUtf8(RepositoryFailure::kAnswerLostMessage);
+        const QString noLine = QString::fromLatin1(RepositoryFailure::kNoConnectionMessage);
+        const QString mapped = sampleFailureMessage(BackendError(QStringLiteral("504"), QString()));
+        QTest::newRow("write, answer dropped, resend refused") << int(F::dropThenLineDown) << true << true << lost;
+        QTest::newRow("write, answer cut") << int(F::cut) << true << true << lost;
+        QTest::newRow("write, 502") << int(F::badGateway) << true << true << lost;
+        QTest::newRow("write, 503") << int(F::serviceUnavailable) << true << true << lost;
+        QTest::newRow("write, 504") << int(F::gatewayTimeout) << true << true << lost;
+        QTest::newRow("write, nothing listens") << -1 << true << false << noLine;
+        QTest::newRow("read, answer dropped, resend refused") << int(F::dropThenLineDown) << false << false << noLine;
+        QTest::newRow("read, 504") << int(F::gatewayTimeout) << false << false << mapped;
+    }
+    void aWriteThroughABadLine()
+    {
+        QFETCH(int, fault);
+        QFETCH(bool, write);
+        QFETCH(bool, unknown);
+        QFETCH(QString, sentence);
+        FaultProxy proxy(QUrl(LiveClient::options().url));
+        auto client = LiveSignIn::newUserClient(QStringLiteral("client.bad-line"), nullptr, proxy.url());
+        const QString workspaceId = workspaceOf(*client, QStringLiteral("Bad Line Estates"));
+        proxy.setLineDownAfterDrop(std::chrono::seconds(2));
+        if (fault < 0)
+            proxy.lineDownFor(std::chrono::seconds(30));
+        else
+            proxy.faultAnswers(write ? "POST /rest/v1/properties" : "GET /rest/v1/properties", 1,
+                               FaultProxy::AnswerFault(fault));
+
+        PostgrestQuery query = client->from(QStringLiteral("properties"));
+        if (write)
+            query.insert({{"workspace_id", workspaceId.toStdString()}, {"name", "Through a bad line"}}).select();
+        else
+            query.select().eq(QStringLiteral("workspace_id"), workspaceId);
+        std::optional<SampleFailure> failure;
+        try {
+            if (write)
+                awaitTask(guardedWrite<SampleFailure>(&sampleFailureMessage, query.single()));
+            else
+                awaitTask(guarded<SampleFailure>(&sampleFailureMessage, query.execute()));
+        } catch (const SampleFailure& caught) {
+            failure = caught;
+        }
+        QVERIFY(failure.has_value());
+        QCOMPARE(failure->outcomeUnknown(), unknown);
+        QCOMPARE(failure->message(), sentence);
+        QCOMPARE(proxy.faultedAnswers(), fault < 0 ? 0 : 1);
     }
 
     // The access token is refreshed in the last minute of its life, before a request goes out with

@@ -26,6 +26,18 @@ QString causeOf(const Error& error)
 
 enum class Kind { read, write };
 
+// A gateway in front of the back end answers 502, 503 or 504 when its upstream was slow or broke
+// off, which may be after the back end did the work: for a write, as good as an answer lost.
+inline bool isGatewayAnswer(const BackendError& error)
+{
+    return error.httpStatus() == 502 || error.httpStatus() == 503 || error.httpStatus() == 504;
+}
+template <class Error>
+bool isGatewayAnswer(const Error&)
+{
+    return false;
+}
+
 // What a repository's mapping says of a back-end error: its sentence, and whether it refuses a
 // write because the figures it was based on changed. A mapping may give the sentence alone.
 inline std::pair<QString, RepositoryFailure::Kind> refusalOf(QString sentence)
@@ -48,6 +60,9 @@ QCoro::Task<T> run(Mapping mapping, QCoro::Task<T> task)
             co_return co_await std::move(task);
         }
     } catch (const Error& error) {
+        if (kind == Kind::write && isGatewayAnswer(error))
+            throw Failure(QString::fromUtf8(RepositoryFailure::kAnswerLostMessage), causeOf(error),
+                          RepositoryFailure::Kind::outcomeUnknown);
         auto [sentence, refusal] = refusalOf(mapping(error));
         throw Failure(std::move(sentence), causeOf(error), refusal);
     } catch (const ConnectionError& error) {
@@ -73,8 +88,9 @@ QCoro::Task<T> guarded(Mapping mapping, QCoro::Task<T> task)
 }
 
 // The same for a write (an insert, an update or a booking function): a connection that broke after
-// the request may have left gives the answer-lost sentence and a failure whose outcome is unknown,
-// for the write may have been done; it is sent again with the same key.
+// the request may have left, or a gateway's 502, 503 or 504, gives the answer-lost sentence and a
+// failure whose outcome is unknown, for the write may have been done; it is sent again with the
+// same key.
 template <typename Failure, typename Error = BackendError, typename Mapping, typename T>
 QCoro::Task<T> guardedWrite(Mapping mapping, QCoro::Task<T> task)
 {

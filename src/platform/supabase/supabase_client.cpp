@@ -1,9 +1,11 @@
 #include "platform/supabase/supabase_client.h"
 
 #include "platform/supabase/backend_error.h"
+#include "platform/supabase/connection_error.h"
 #include "platform/supabase/session_store.h"
 #include "platform/supabase/supabase_auth.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 
 namespace {
@@ -46,17 +48,26 @@ SupabaseClient::SupabaseClient(SupabaseClientOptions options)
     m_store = std::make_unique<SessionStore>(m_options.sessionStorageKey, m_options.preferencesFile,
                                              m_options.credentialStoreTimeout);
     m_auth = std::make_unique<SupabaseAuth>(m_transport, m_options.url, m_options.publishableKey, *m_store,
-                                            m_options.secondsSinceEpoch);
+                                            m_options.secondsSinceEpoch, m_options.refreshRetryPauses);
 }
 
 SupabaseClient::~SupabaseClient()
 {
     // While the session store and the auth service still exist for the callers resuming with errors.
-    m_transport.abortAll();
+    // A refresh in the pause between its rounds, and the callers waiting on it, resume when what was
+    // posted to the auth service is delivered (what that posts in turn, on the next round); then
+    // they end.
+    for (int round = 0; round < 8; ++round) {
+        abortRequests();
+        QCoreApplication::sendPostedEvents(m_auth.get());
+        if (!m_auth->isRefreshing())
+            break;
+    }
 }
 
 void SupabaseClient::abortRequests()
 {
+    m_auth->stopRefreshRetries();
     m_transport.abortAll();
 }
 
@@ -90,12 +101,24 @@ QCoro::Task<QByteArray> SupabaseClient::rpcText(QString function, Json parameter
     co_return std::move(response.body);
 }
 
+QCoro::Task<QString> SupabaseClient::tokenBeforeSending(QString rejectedToken)
+{
+    try {
+        if (rejectedToken.isEmpty())
+            co_return co_await m_auth->validAccessToken();
+        co_return co_await m_auth->tokenAfterRejection(std::move(rejectedToken));
+    } catch (const ConnectionError& error) {
+        // The refresh could not get through, so the request itself never left.
+        throw ConnectionError(error.what(), ConnectionError::Delivery::notSent);
+    }
+}
+
 QCoro::Task<HttpResponse> SupabaseClient::sendData(HttpRequest request)
 {
-    const QString token = co_await m_auth->validAccessToken();
+    const QString token = co_await tokenBeforeSending({});
     HttpResponse response = co_await m_transport.send(withCredentials(request, m_options.publishableKey, token));
     if (!token.isEmpty() && isExpiredToken(response)) {
-        const QString fresh = co_await m_auth->tokenAfterExpiry(token);
+        const QString fresh = co_await tokenBeforeSending(token);
         response = co_await m_transport.send(withCredentials(request, m_options.publishableKey, fresh));
     }
     co_return response;

@@ -40,11 +40,17 @@ public:
     // Sends a request of the data interface (path below /rest/v1/) with the key and token headers.
     QCoro::Task<HttpResponse> sendData(HttpRequest request);
 
-    // Aborts every request in flight; each caller gets ConnectionError at once. For the end of the
-    // program, so no work is left waiting on an answer. The client stays usable.
+    // Aborts every request in flight, and the retries of a refresh that could not get through; each
+    // caller gets ConnectionError at once. For the end of the program, so no work is left waiting
+    // on an answer. The client stays usable.
     void abortRequests();
 
 private:
+    // The access token for a request of the data interface: the current one, or after the back end
+    // refused `rejectedToken`, a fresh one. A refresh that cannot get through fails as a request
+    // that never left.
+    QCoro::Task<QString> tokenBeforeSending(QString rejectedToken);
+
     SupabaseClientOptions m_options;
     HttpTransport m_transport;
     std::unique_ptr<SessionStore> m_store;

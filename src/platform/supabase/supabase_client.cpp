@@ -18,16 +18,6 @@ QString storageKeyFor(const QUrl& url)
            QString::fromLatin1(QCryptographicHash::hash(endpoint, QCryptographicHash::Sha256).toHex().left(16));
 }
 
-// The data interface refused the access token because it has expired.
-bool isExpiredToken(const HttpResponse& response)
-{
-    if (response.status != 401)
-        return false;
-    const BackendError error = BackendError::fromResponse(response.status, response.body);
-    return error.code() == QLatin1String("PGRST303") ||
-           error.message().contains(QLatin1String("expired"), Qt::CaseInsensitive);
-}
-
 HttpRequest withCredentials(HttpRequest request, const QString& publishableKey, const QString& accessToken)
 {
     request.setHeader("apikey", publishableKey.toUtf8());
@@ -117,9 +107,13 @@ QCoro::Task<HttpResponse> SupabaseClient::sendData(HttpRequest request)
 {
     const QString token = co_await tokenBeforeSending({});
     HttpResponse response = co_await m_transport.send(withCredentials(request, m_options.publishableKey, token));
-    if (!token.isEmpty() && isExpiredToken(response)) {
+    // A token the data interface does not take (expired, signed with a key it no longer has, or
+    // otherwise refused) is refreshed once and the request sent again; a refresh the service
+    // refuses too ends the session.
+    if (!token.isEmpty() && response.status == 401) {
         const QString fresh = co_await tokenBeforeSending(token);
-        response = co_await m_transport.send(withCredentials(request, m_options.publishableKey, fresh));
+        if (!fresh.isEmpty() && fresh != token)
+            response = co_await m_transport.send(withCredentials(request, m_options.publishableKey, fresh));
     }
     co_return response;
 }

@@ -14,8 +14,8 @@ class SupabaseAuth;
 
 // The client of the back end: its authentication service (auth()), its REST data interface (from())
 // and its server functions (rpc()). Every call runs on the user-interface thread and is awaited.
-// Requests carry the publishable key and the signed-in user's access token; a request refused
-// because the token expired is sent once more after a refresh.
+// Requests carry the publishable key and the signed-in user's access token; a request whose token
+// the back end refused (401) is sent once more after a refresh.
 class SupabaseClient {
 public:
     explicit SupabaseClient(SupabaseClientOptions options);

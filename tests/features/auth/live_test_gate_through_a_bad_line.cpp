@@ -4,6 +4,7 @@
 #include "features/auth/presentation/auth_gate.h"
 #include "features/auth/presentation/auth_layout.h"
 #include "features/auth/presentation/auth_link_button.h"
+#include "features/auth/presentation/create_account_screen.h"
 #include "features/auth/presentation/create_workspace_screen.h"
 #include "features/auth/presentation/gate_pages.h"
 #include "features/auth/presentation/sign_in_screen.h"
@@ -13,7 +14,9 @@
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/task_scope.h"
 #include "production/repositories/auth_repository.h"
+#include "production/repositories/repository_failure.h"
 #include "production/repositories/workspace_repository.h"
+#include "production/supabase/repositories/supabase_auth_repository.h"
 #include "production/supabase/repository_factory.h"
 #include "support/await_task.h"
 #include "support/fault_proxy.h"
@@ -29,8 +32,10 @@
 #include <memory>
 #include <optional>
 
-// The gate when the line or the back end lets it down: a kept session the back end no longer takes,
-// a start without a line. Each case runs the gate in a window of its own over a client of its own.
+// The gate and the create-account page when the line or the back end lets them down: a sign-up
+// whose answer is lost, a kept session the back end no longer takes, a start without a line. Each
+// case runs the gate in a window of its own over a client of its own, so that both back ends (the
+// one that asks for e-mail confirmation and the one that confirms at once) are tried in one run.
 namespace {
 
 constexpr int kTimeout = 20000;
@@ -130,6 +135,73 @@ SupabaseClientOptions withShortRetryPauses(SupabaseClientOptions options)
 class TestGateThroughABadLineLive : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A sign-up whose answer is lost after the back end made the account is sent again (by the
+    // network layer, or by a second press after the line came back); the repeat finds the account
+    // there. The page goes on as the first answer would have: to the workspace page where the back
+    // end confirms at once, to the confirmation hint where it asks for confirmation. An address
+    // that has an account with another password is still refused as existing.
+    void signUpAfterALostAnswer_data()
+    {
+        QTest::addColumn<bool>("autoConfirm");
+        QTest::addColumn<int>("lost"); // 0: answer dropped, 1: dropped and the line then down, 2: nothing lost
+        QTest::addColumn<bool>("someoneElses");
+        QTest::newRow("confirming, answer dropped") << false << 0 << false;
+        QTest::newRow("auto-confirming, answer dropped") << true << 0 << false;
+        QTest::newRow("confirming, line down after the answer, pressed again") << false << 1 << false;
+        QTest::newRow("auto-confirming, line down after the answer, pressed again") << true << 1 << false;
+        QTest::newRow("confirming, someone else's account") << false << 2 << true;
+        QTest::newRow("auto-confirming, someone else's account") << true << 2 << true;
+    }
+    void signUpAfterALostAnswer()
+    {
+        QFETCH(bool, autoConfirm);
+        QFETCH(int, lost);
+        QFETCH(bool, someoneElses);
+        FaultProxy proxy(QUrl(autoConfirm ? LiveClient::autoConfirmUrl() : LiveClient::options().url.toString()));
+        GateWindow run(LiveClient::options(proxy.url()));
+        QTRY_COMPARE_WITH_TIMEOUT(run.gate()->phase(), AuthGate::Phase::signedOut, kTimeout);
+        run.clickLink("createAccountLink");
+        QVERIFY(qobject_cast<CreateAccountScreen*>(run.page()));
+
+        const QString email = someoneElses ? LiveSignIn::newUser(QStringLiteral("gate.taken"))
+                                           : LiveClient::uniqueEmail(QStringLiteral("gate.lost-sign-up"));
+        run.field("emailField")->setText(email);
+        run.field("passwordField")->setText(QStringLiteral("my-own-pass-7"));
+        if (lost == 0) {
+            proxy.faultAnswers("POST /auth/v1/signup", 1, FaultProxy::AnswerFault::drop);
+        } else if (lost == 1) {
+            proxy.setLineDownAfterDrop(std::chrono::seconds(2));
+            proxy.faultAnswers("POST /auth/v1/signup", 1, FaultProxy::AnswerFault::dropThenLineDown);
+        }
+        run.page()->submitButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!run.page() || !run.page()->isBusy(), kTimeout);
+        QCOMPARE(proxy.faultedAnswers(), lost == 2 ? 0 : 1);
+        if (lost == 1) {
+            QCOMPARE(run.banner(),
+                     QStringLiteral("red: ") + QString::fromLatin1(RepositoryFailure::kNoConnectionMessage));
+            QTRY_VERIFY_WITH_TIMEOUT(!proxy.isLineDown(), kTimeout);
+            run.page()->submitButton()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!run.page() || !run.page()->isBusy(), kTimeout);
+        }
+
+        if (someoneElses) {
+            QCOMPARE(run.banner(),
+                     QStringLiteral("red: ") + QString::fromUtf8(SupabaseAuthRepository::kExistingAccountMessage));
+            QVERIFY(!run.client().auth().currentSession().has_value());
+            QCOMPARE(run.gate()->phase(), AuthGate::Phase::signedOut);
+        } else if (autoConfirm) {
+            QTRY_COMPARE_WITH_TIMEOUT(run.gate()->phase(), AuthGate::Phase::needsWorkspace, kTimeout);
+            QVERIFY(qobject_cast<CreateWorkspaceScreen*>(run.gate()->currentPage()));
+            QCOMPARE(run.client().auth().currentUser()->email, std::optional<QString>(email));
+        } else {
+            QCOMPARE(run.banner(),
+                     QStringLiteral("green: ") + QString::fromUtf8(CreateAccountScreen::kConfirmationHint));
+            QVERIFY(qobject_cast<CreateAccountScreen*>(run.page()));
+            QCOMPARE(run.gate()->phase(), AuthGate::Phase::signedOut);
+            QVERIFY(!LiveClient::latestConfirmationLink(email).isEmpty());
+        }
+    }
+
     // A kept session whose access token the back end does not take (signed with another secret, as
     // after the back end's secret changed): the client refreshes once. Where the service refuses the
     // refresh token too, the kept session is removed and the sign-in page shows; where it still

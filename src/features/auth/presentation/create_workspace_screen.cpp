@@ -15,6 +15,7 @@ CreateWorkspaceScreen::CreateWorkspaceScreen(WorkspaceRepository& workspaces, Au
     setObjectName(QStringLiteral("createWorkspaceScreen"));
     m_name = addField(QStringLiteral("workspaceNameField"), QStringLiteral("e.g. Velmor Properties"),
                       QStringLiteral("business"), KeyboardKind::text, InputAction::done);
+    m_name->setRule(AppTextField::requiredRule(QStringLiteral("Enter a name for your workspace")));
     addSubmitButton(QStringLiteral("Create workspace"));
     addLink(QStringLiteral("signOutLink"), {}, QStringLiteral("Sign out"), [this] { signOut(); });
 }
@@ -26,8 +27,7 @@ void CreateWorkspaceScreen::signOut()
 
 bool CreateWorkspaceScreen::validate()
 {
-    return showFieldErrors(
-        {{m_name, m_name->text().trimmed().isEmpty() ? QStringLiteral("Enter a name for your workspace") : QString()}});
+    return m_name->check();
 }
 
 ScopedTask<> CreateWorkspaceScreen::submit()

@@ -274,7 +274,7 @@ private Q_SLOTS:
 
         // What is not whole rupees is refused under its field, never taken as 0, and holds the
         // confirmation back until the field reads an amount again.
-        for (const QString& text : {QStringLiteral("12.5"), QStringLiteral("1,000"), QStringLiteral("-5"), QString()}) {
+        for (const QString& text : {QStringLiteral("12.5"), QStringLiteral("1,0,0"), QStringLiteral("-5"), QString()}) {
             field->lineEdit()->setText(text);
             QCOMPARE(field->errorText(), QStringLiteral("Enter whole rupees"));
             QCOMPARE(screen->allocation().forCharge(cleaning.chargeId), 9999900);

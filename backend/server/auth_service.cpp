@@ -2,6 +2,7 @@
 
 #include "api_error.h"
 #include "crypto.h"
+#include "json_depth.h"
 #include "nul_characters.h"
 
 #include <algorithm>
@@ -25,6 +26,10 @@ std::int64_t nowSeconds()
 
 nlohmann::json jsonBody(const httplib::Request& req)
 {
+    if (nestsDeeperThan(req.body, kMaxJsonDepth))
+        throw ApiError::auth(400, "bad_json",
+                             "Could not parse request body as JSON: it nests more than " +
+                                 std::to_string(kMaxJsonDepth) + " levels deep");
     auto body = nlohmann::json::parse(req.body.empty() ? std::string("{}") : req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object())
         throw ApiError::auth(400, "bad_json", "Could not parse request body as JSON");

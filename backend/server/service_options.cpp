@@ -29,7 +29,14 @@ std::string ServiceOptions::usage()
            "         [--auto-confirm] [--allow-redirect URL-PREFIX]... [--access-token-lifetime SECONDS]\n"
            "         [--refresh-token-reuse-interval SECONDS]\n"
            "         [--email-rate-limit SECONDS] [--max-rows N (0: no cap)] [--pool-size N]\n"
-           "         [--http-threads N] [--max-connections N] [--max-body-bytes N]\n";
+           "         [--http-threads N] [--max-connections N] [--max-body-bytes N]\n"
+           "         [--connections-per-address N] [--request-timeout SECONDS]\n"
+           "\n"
+           "Limits (defaults in brackets):\n"
+           "  --max-body-bytes N              a request body as sent, after the head [1048576]; more: 413\n"
+           "  --request-timeout SECONDS       a request's head and body arrive within this [10]; else 408\n"
+           "  --connections-per-address N     open connections from one client address [256]; more: 429\n"
+           "  --max-connections N             connections served at once [1024]; more wait\n";
 }
 
 ServiceOptions ServiceOptions::parse(int argc, char** argv)
@@ -72,6 +79,10 @@ ServiceOptions ServiceOptions::parse(int argc, char** argv)
             options.httpThreads = toInt(flag, value(), 2);
         else if (flag == "--max-connections")
             options.maxConnections = toInt(flag, value(), 2);
+        else if (flag == "--connections-per-address")
+            options.connectionsPerAddress = toInt(flag, value(), 1);
+        else if (flag == "--request-timeout")
+            options.requestTimeoutSeconds = toInt(flag, value(), 1);
         else if (flag == "--max-body-bytes")
             options.maxBodyBytes = static_cast<std::size_t>(toInt(flag, value(), 1024));
         else

@@ -20,12 +20,14 @@ struct ServiceOptions {
     // session's current one, answers with that successor (as the hosted service does), so a
     // refresh whose answer was lost is not taken for a stolen token.
     int refreshTokenReuseIntervalSeconds = 10;
-    int emailRateLimitSeconds = 60; // at most one e-mail per address within this window
-    int maxRows = 1000;             // rows per response at most; 0: no cap
-    int poolSize = 16;              // database connections
-    int httpThreads = 64;           // threads kept ready for new connections
-    int maxConnections = 1024;      // connections served at once (a thread each); more wait
-    std::size_t maxBodyBytes = 1024 * 1024;
+    int emailRateLimitSeconds = 60;         // at most one e-mail per address within this window
+    int maxRows = 1000;                     // rows per response at most; 0: no cap
+    int poolSize = 16;                      // database connections
+    int httpThreads = 64;                   // threads kept ready for new connections
+    int maxConnections = 1024;              // connections served at once (a thread each); more wait
+    int connectionsPerAddress = 256;        // open connections from one client address at most; more are refused
+    int requestTimeoutSeconds = 10;         // a request's head and body must have arrived within this
+    std::size_t maxBodyBytes = 1024 * 1024; // a body as sent, after the head (chunk framing included)
 
     // Throws std::invalid_argument with a message naming the bad flag.
     static ServiceOptions parse(int argc, char** argv);

@@ -47,6 +47,10 @@ private:
     nlohmann::ordered_json sessionFor(PgConnection& connection, const std::string& userId, const std::string& sessionId,
                                       const std::string& refreshToken, const std::string& method) const;
     bool claimEmailSlot(PgConnection& connection, const std::string& email) const;
+    // `user` as a sign-up of a new address is answered: this sign-up's time, the data it sent, no
+    // time or data of the stored user; with a new id and no identities unless `keepIdentity`.
+    nlohmann::ordered_json asNewUser(PgConnection& connection, nlohmann::ordered_json user,
+                                     const nlohmann::ordered_json& metadata, bool keepIdentity) const;
     std::string confirmationTarget(const std::string& requested) const;
 
     PgConnectionPool& m_pool;

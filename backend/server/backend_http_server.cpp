@@ -238,7 +238,9 @@ int BackendHttpServer::bind()
     if (port <= 0)
         throw std::runtime_error("could not listen on 127.0.0.1");
     m_server->deepenListenQueue();
-    m_auth.setBaseUrl("http://127.0.0.1:" + std::to_string(port));
+    const std::string baseUrl = "http://127.0.0.1:" + std::to_string(port);
+    m_auth.setBaseUrl(baseUrl);
+    m_codec.setIssuer(m_options.jwtIssuer.empty() ? baseUrl + "/auth/v1" : m_options.jwtIssuer);
     return port;
 }
 

@@ -27,11 +27,18 @@ std::string ServiceOptions::usage()
     return "usage: ulmora-backend --db CONNINFO --jwt-secret-file FILE --publishable-key KEY\n"
            "         [--port N (0: any free port)] [--mail-dir DIR] [--mailbox-token-file FILE]\n"
            "         [--auto-confirm] [--allow-redirect URL-PREFIX]... [--access-token-lifetime SECONDS]\n"
-           "         [--refresh-token-reuse-interval SECONDS]\n"
+           "         [--jwt-issuer ISSUER] [--refresh-token-reuse-interval SECONDS]\n"
            "         [--email-rate-limit SECONDS] [--max-rows N (0: no cap)] [--pool-size N]\n"
            "         [--http-threads N] [--max-connections N] [--max-body-bytes N]\n"
            "         [--connections-per-address N] [--request-timeout SECONDS]\n"
            "\n"
+           "  --jwt-issuer ISSUER             the iss of the tokens made and accepted\n"
+           "                                  [http://127.0.0.1:PORT/auth/v1]; a token of another iss, or\n"
+           "                                  of an aud other than authenticated, is refused\n"
+           "  --refresh-token-reuse-interval SECONDS\n"
+           "                                  a used refresh token answers with its session's current\n"
+           "                                  one within this [10] (the current one's parent at any\n"
+           "                                  time); any other reuse ends the session\n"
            "Limits (defaults in brackets):\n"
            "  --max-body-bytes N              a request body as sent, after the head [1048576]; more: 413\n"
            "  --request-timeout SECONDS       a request's head and body arrive within this [10]; else 408\n"
@@ -83,6 +90,8 @@ ServiceOptions ServiceOptions::parse(int argc, char** argv)
             options.connectionsPerAddress = toInt(flag, value(), 1);
         else if (flag == "--request-timeout")
             options.requestTimeoutSeconds = toInt(flag, value(), 1);
+        else if (flag == "--jwt-issuer")
+            options.jwtIssuer = value();
         else if (flag == "--max-body-bytes")
             options.maxBodyBytes = static_cast<std::size_t>(toInt(flag, value(), 1024));
         else

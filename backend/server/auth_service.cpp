@@ -131,6 +131,10 @@ AuthService::AuthService(PgConnectionPool& pool, const JwtCodec& codec, const Re
     , m_authenticator(authenticator)
     , m_mailbox(mailbox)
     , m_options(options)
+    , m_limits{RateLimiter(options.signInRateLimit, std::chrono::seconds(options.rateLimitWindowSeconds)),
+               RateLimiter(options.signUpRateLimit, std::chrono::seconds(options.rateLimitWindowSeconds)),
+               RateLimiter(options.recoveryRateLimit, std::chrono::seconds(options.rateLimitWindowSeconds)),
+               RateLimiter(options.verificationRateLimit, std::chrono::seconds(options.rateLimitWindowSeconds))}
 {
 }
 
@@ -230,6 +234,15 @@ std::string AuthService::confirmationTarget(const std::string& requested) const
     return fallback; // never send a visitor on to an address nobody allowed
 }
 
+void AuthService::limit(RateLimiter& limiter, const httplib::Request& req, const std::string& email)
+{
+    // Both buckets are spent by the request, whether the address has an account or not. (No address
+    // is longer than 254 characters: a longer text sent for one makes no key longer than that.)
+    if (!limiter.take("address " + req.remote_addr) ||
+        (!email.empty() && !limiter.take("email " + email.substr(0, 254))))
+        throw ApiError::auth(429, "over_request_rate_limit", "Request rate limit reached");
+}
+
 nlohmann::ordered_json AuthService::asNewUser(PgConnection& connection, nlohmann::ordered_json user,
                                               const nlohmann::ordered_json& metadata, bool keepIdentity) const
 {
@@ -257,6 +270,7 @@ void AuthService::signUp(const httplib::Request& req, httplib::Response& res)
 {
     const auto body = jsonBody(req);
     const std::string email = normalisedEmail(body);
+    limit(m_limits.signUp, req, email);
     const std::string password = stringField(body, "password");
     checkPassword(password);
     nlohmann::ordered_json metadata = nlohmann::ordered_json::object();
@@ -334,16 +348,17 @@ void AuthService::token(const httplib::Request& req, httplib::Response& res)
     const std::string grant = req.get_param_value("grant_type");
     const auto body = jsonBody(req);
     if (grant == "password")
-        sendJson(res, 200, passwordGrant(body));
+        sendJson(res, 200, passwordGrant(req, body));
     else if (grant == "refresh_token")
         sendJson(res, 200, refreshGrant(body));
     else
         throw ApiError::auth(400, "unsupported_grant_type", "Unsupported grant type");
 }
 
-nlohmann::ordered_json AuthService::passwordGrant(const nlohmann::json& body)
+nlohmann::ordered_json AuthService::passwordGrant(const httplib::Request& req, const nlohmann::json& body)
 {
     const std::string email = lookupEmail(body);
+    limit(m_limits.signIn, req, email);
     const std::string password = stringField(body, "password");
     return inTransaction(m_pool, [&](PgConnection& connection) {
         const auto user = connection.exec(
@@ -430,6 +445,7 @@ void AuthService::recover(const httplib::Request& req, httplib::Response& res)
 {
     const auto body = jsonBody(req);
     const std::string email = normalisedEmail(body);
+    limit(m_limits.recovery, req, email);
     std::optional<MailMessage> mail;
     inTransaction(m_pool, [&](PgConnection& connection) {
         if (!claimEmailSlot(connection, email))
@@ -466,6 +482,7 @@ void AuthService::verify(const httplib::Request& req, httplib::Response& res)
     if (type != "recovery")
         throw ApiError::auth(400, "validation_failed", "Only recovery codes are verified here");
     const std::string email = normalisedEmail(body);
+    limit(m_limits.verification, req, email);
     const std::string code = stringField(body, "token");
     const auto session = inTransaction(m_pool, [&](PgConnection& connection) -> std::optional<nlohmann::ordered_json> {
         // The newest code, locked: guesses at an address's codes wait for each other, so each
@@ -511,6 +528,7 @@ void AuthService::verify(const httplib::Request& req, httplib::Response& res)
 
 void AuthService::verifyLink(const httplib::Request& req, httplib::Response& res)
 {
+    limit(m_limits.verification, req, std::string());
     const std::string target = confirmationTarget(req.get_param_value("redirect_to"));
     const std::string token = req.get_param_value("token");
     bool confirmed = false;

@@ -21,7 +21,14 @@ struct ServiceOptions {
     // for a stolen token; the parent of the current token does so at any time. Any other reuse
     // ends the session.
     int refreshTokenReuseIntervalSeconds = 10;
-    int emailRateLimitSeconds = 60;  // at most one e-mail per address within this window
+    int emailRateLimitSeconds = 60; // at most one e-mail per address within this window
+    // Requests per client address and, apart, per e-mail address, as token buckets: each holds this
+    // many and fills again over rateLimitWindowSeconds (the hosted service's 30 in 5 minutes).
+    int signInRateLimit = 30;       // password sign-ins
+    int signUpRateLimit = 30;       // sign-ups
+    int recoveryRateLimit = 30;     // recovery codes asked for
+    int verificationRateLimit = 30; // recovery codes and confirmation links checked
+    int rateLimitWindowSeconds = 300;
     std::string jwtIssuer;           // the `iss` of the tokens made and accepted; empty: this service's own address
     int maxRows = 1000;              // rows per response at most; 0: no cap
     int poolSize = 16;               // database connections

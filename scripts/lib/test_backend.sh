@@ -22,12 +22,14 @@ rate_limit=${ULMORA_TEST_EMAIL_RATE_LIMIT:-1}
 max_rows=${ULMORA_TEST_MAX_ROWS:-1000} # the hosted default; a benchmark may raise it
 sql_test_database=ulmora_sql_tests
 # Flags of every service of this back end: one token issuer, so that a session of one is good on the
-# others; limits that the whole suite stays under, its programs opening hundreds of connections side
-# by side, all from 127.0.0.1 (a test of the limits starts a service with its own); and no reuse
-# interval, so that a refresh token older than the current one's parent is refused at once (the
-# parent of the current token is still answered at any time; a test of the interval starts a service
-# with the hosted one).
-service_flags=(--jwt-issuer ulmora-test-backend --connections-per-address 1024 --refresh-token-reuse-interval 0)
+# others; limits that the whole suite stays under: its programs sign up and sign in hundreds of
+# users, side by side, all from 127.0.0.1 (a test of the limits starts a service with its own); and
+# no reuse interval, so that a refresh token older than the current one's parent is refused at once
+# (the parent of the current token is still answered at any time; a test of the interval starts a
+# service with the hosted one).
+service_flags=(--jwt-issuer ulmora-test-backend --connections-per-address 1024 --sign-in-rate-limit 1000000
+    --sign-up-rate-limit 1000000 --recovery-rate-limit 1000000 --verification-rate-limit 1000000
+    --refresh-token-reuse-interval 0)
 
 stop_backend() {
     [[ -f "$state_file" ]] || return 0

@@ -1,7 +1,8 @@
 // Callers out to harm the service: bodies nested deep, too large or compressed, sent with a length
-// or in chunks; clients that send their request a line at a time and hold their connections. The
-// service refuses each in the hosted service's shapes and goes on answering everyone else at once. Runs a service of
-// its own (on the shared database) with small limits; its callers come from addresses of their own on the loopback
+// or in chunks; clients that send their request a line at a time and hold their connections; floods
+// of sign-ins, sign-ups, recovery requests and code checks. The service refuses each in the hosted
+// service's shapes and goes on answering everyone else at once. Runs a service of its own (on the
+// shared database) with small limits; its callers come from addresses of their own on the loopback
 // network (127.0.0.x), so that the limits of one test are not spent by another.
 #include "service_fixture.h"
 
@@ -34,6 +35,8 @@ namespace {
 // The limits of the test's own service.
 constexpr int kRequestTimeoutSeconds = 2;
 constexpr int kConnectionsPerAddress = 16;
+constexpr int kRateLimit = 3;              // requests of one kind per address, and per e-mail address ...
+constexpr int kRateLimitWindowSeconds = 3; // ... filled again over this window: one a second
 constexpr int kMaxBodyBytes = 1024 * 1024;
 
 std::string nestedArrays(int depth)
@@ -168,7 +171,12 @@ private slots:
             1000, 4, QString(),
             QStringList{"--request-timeout", QString::number(kRequestTimeoutSeconds), "--connections-per-address",
                         QString::number(kConnectionsPerAddress), "--max-connections", "64", "--http-threads", "8",
-                        "--max-body-bytes", QString::number(kMaxBodyBytes)});
+                        "--max-body-bytes", QString::number(kMaxBodyBytes), "--sign-in-rate-limit",
+                        QString::number(kRateLimit), "--sign-up-rate-limit", QString::number(kRateLimit),
+                        "--recovery-rate-limit", QString::number(kRateLimit), "--verification-rate-limit",
+                        QString::number(kRateLimit), "--rate-limit-window", QString::number(kRateLimitWindowSeconds),
+                        // No e-mail window: the limits per e-mail address are what is seen here.
+                        "--email-rate-limit", "0"});
         m_port = m_service->url().section(':', -1).toInt();
         QVERIFY(m_port > 0);
     }
@@ -362,6 +370,72 @@ private slots:
         QCOMPARE(refused + timedOut, 300);
         QVERIFY2(timedOut <= kConnectionsPerAddress, std::to_string(timedOut).c_str());
         QVERIFY(stillAnswers());
+    }
+
+    // Each kind of request has a bucket per client address and one per e-mail address: a burst of
+    // kRateLimit, then 429 over_request_rate_limit until the bucket fills again.
+    void requestsAreRateLimited_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status"); // of a request let through
+        QTest::newRow("sign-in") << "/auth/v1/token?grant_type=password"
+                                 << R"({"email": "%1", "password": "not it 1"})" << 400;
+        QTest::newRow("sign-up") << "/auth/v1/signup"
+                                 << R"({"email": "%1", "password": "secret12"})" << 200;
+        QTest::newRow("recovery") << "/auth/v1/recover"
+                                  << R"({"email": "%1"})" << 200;
+        QTest::newRow("verification") << "/auth/v1/verify"
+                                      << R"({"type": "recovery", "email": "%1", "token": "000000"})" << 403;
+    }
+    void requestsAreRateLimited()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        const auto request = [&](ServiceClient& caller, const std::string& email) {
+            return caller.post(path.toStdString(), body.arg(QString::fromStdString(email)).toStdString());
+        };
+        const auto refusedAsLimited = [](const Reply& reply) {
+            return reply.status == 429 && reply.json()["code"] == "over_request_rate_limit" &&
+                   reply.json()["msg"] == "Request rate limit reached" &&
+                   reply.header("X-Supabase-Api-Version") == "2024-01-01";
+        };
+
+        // One client address, a new e-mail address each time.
+        auto caller = client();
+        for (int i = 0; i < kRateLimit; ++i)
+            QCOMPARE(request(caller, uniqueEmail()).status, status);
+        QVERIFY(refusedAsLimited(request(caller, uniqueEmail())));
+        // ... until its bucket has filled by one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRateLimitWindowSeconds * 1000 / kRateLimit + 300));
+        QCOMPARE(request(caller, uniqueEmail()).status, status);
+        QVERIFY(refusedAsLimited(request(caller, uniqueEmail())));
+
+        // One e-mail address, a new client address each time (an existing account, so that sign-up
+        // sends no mail).
+        const std::string email = signUpAndSignIn().email;
+        for (int i = 0; i < kRateLimit; ++i) {
+            auto other = client();
+            QCOMPARE(request(other, email).status, status);
+        }
+        auto last = client();
+        QVERIFY(refusedAsLimited(request(last, email)));
+    }
+
+    // An address with an account spends the sign-up limit as a new one does.
+    void signUpOfAnExistingAddressIsLimitedAlike()
+    {
+        const std::string existing = signUpAndSignIn().email;
+        auto caller = client();
+        const auto signUp = [&caller](const std::string& email) {
+            return caller.post("/auth/v1/signup", json{{"email", email}, {"password", "secret12"}}.dump());
+        };
+        QCOMPARE(signUp(existing).status, 200);
+        QCOMPARE(signUp(uniqueEmail()).status, 200);
+        QCOMPARE(signUp(existing).status, 200);
+        QCOMPARE(signUp(existing).status, 429);
+        QCOMPARE(signUp(uniqueEmail()).status, 429);
     }
 };
 

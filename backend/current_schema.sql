@@ -1253,16 +1253,33 @@ CREATE FUNCTION public.get_settlement_statement_lines(p_workspace_id uuid, p_set
     LANGUAGE plpgsql STABLE SECURITY DEFINER
     SET search_path TO 'public'
     AS $$
+declare
+  s public.tenancy_settlements;
+  owed bigint;
 begin
   perform public.assert_workspace_member(p_workspace_id);
-  if not exists (select 1 from public.tenancy_settlements s where s.id = p_settlement_id and s.workspace_id = p_workspace_id) then
+  select * into s from public.tenancy_settlements t where t.id = p_settlement_id and t.workspace_id = p_workspace_id;
+  if not found then
     raise exception 'settlement % not found', p_settlement_id;
   end if;
   return query
     select l.category, l.description, l.amount_minor_units
     from public.tenancy_settlement_charges l
-    where l.settlement_id = p_settlement_id
+    where l.settlement_id = p_settlement_id and l.category <> 'Net Position'
     order by l.line_order, l.created_at, l.id;
+
+  owed := s.net_position_minor_units + s.deposit_refunded_minor_units + s.tenant_credit_issued_minor_units;
+  return query
+    select 'Net Position'::text, p.description, p.amount
+    from (values (1, 'Tenant owes', owed),
+                 (2, 'Refund to tenant', -s.deposit_refunded_minor_units),
+                 (3, 'Issued as a tenant credit — refund it from Tenant Credits', -s.tenant_credit_issued_minor_units))
+         as p(ord, description, amount)
+    where p.amount <> 0
+    order by p.ord;
+  if owed = 0 and s.deposit_refunded_minor_units = 0 and s.tenant_credit_issued_minor_units = 0 then
+    return query select 'Net Position'::text, 'Fully settled — nothing owed either way'::text, 0::bigint;
+  end if;
 end
 $$;
 

@@ -769,8 +769,12 @@ private Q_SLOTS:
              QStringLiteral("Rent paid beyond the move-out date credited to tenant"),
              rupeesAndPaise(-credit),
              QStringLiteral("Net Position"),
-             QStringLiteral("Refund due to tenant"),
-             rupeesAndPaise(net)});
+             QStringLiteral("Refund to tenant"),
+             rupeesAndPaise(-refund),
+             QStringLiteral("Net Position"),
+             QStringLiteral("Issued as a tenant credit — refund it from Tenant Credits"),
+             rupeesAndPaise(-credit)});
+        QVERIFY2(!text.contains(QStringLiteral("Refund due to tenant")), qPrintable(text));
         QVERIFY2(missing.isEmpty(),
                  qPrintable(missing.join(QStringLiteral(" / ")) + QStringLiteral(" missing in: ") + text));
 

@@ -1581,6 +1581,26 @@ $$;
 
 
 --
+-- Name: properties_archive_guard(); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.properties_archive_guard() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path TO 'public'
+    AS $$
+begin
+  if new.archived_at is not null and old.archived_at is null
+     and exists (select 1 from public.units u join public.tenancies t on t.unit_id = u.id
+                 where u.property_id = new.id and t.state = 'active') then
+    raise exception 'property % has occupied units (properties_archive_occupied_units)', new.id
+      using errcode = '23514';
+  end if;
+  return null;
+end
+$$;
+
+
+--
 -- Name: property_in_workspace(uuid, uuid); Type: FUNCTION; Schema: public; Owner: -
 --
 
@@ -2508,6 +2528,24 @@ CREATE FUNCTION public.unit_in_workspace(u uuid, ws uuid) RETURNS boolean
     LANGUAGE sql STABLE SECURITY DEFINER
     SET search_path TO 'public'
     AS $$ select public.is_workspace_member(ws) and exists (select 1 from public.units where id = u and workspace_id = ws) $$;
+
+
+--
+-- Name: units_archive_guard(); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.units_archive_guard() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path TO 'public'
+    AS $$
+begin
+  if new.archived_at is not null and old.archived_at is null
+     and exists (select 1 from public.tenancies t where t.unit_id = new.id and t.state = 'active') then
+    raise exception 'unit % has an active tenancy (units_archive_active_tenancy)', new.id using errcode = '23514';
+  end if;
+  return null;
+end
+$$;
 
 
 --
@@ -3832,6 +3870,13 @@ CREATE TRIGGER profiles_set_updated_at BEFORE UPDATE ON public.profiles FOR EACH
 
 
 --
+-- Name: properties properties_archive_guard; Type: TRIGGER; Schema: public; Owner: -
+--
+
+CREATE TRIGGER properties_archive_guard AFTER UPDATE OF archived_at ON public.properties FOR EACH ROW EXECUTE FUNCTION public.properties_archive_guard();
+
+
+--
 -- Name: properties properties_set_updated_at; Type: TRIGGER; Schema: public; Owner: -
 --
 
@@ -3920,6 +3965,13 @@ CREATE TRIGGER tenant_credits_set_updated_at BEFORE UPDATE ON public.tenant_cred
 --
 
 CREATE TRIGGER tenants_set_updated_at BEFORE UPDATE ON public.tenants FOR EACH ROW EXECUTE FUNCTION public.set_updated_at();
+
+
+--
+-- Name: units units_archive_guard; Type: TRIGGER; Schema: public; Owner: -
+--
+
+CREATE TRIGGER units_archive_guard AFTER UPDATE OF archived_at ON public.units FOR EACH ROW EXECUTE FUNCTION public.units_archive_guard();
 
 
 --

@@ -107,6 +107,22 @@ class LiveTestMoveOutSettlementScreen : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isDownloading(), kTimeout);
     }
 
+    // A tenancy from a month before the move-out, due on the 1st, whose rent of the move-out's cycle
+    // is paid in full on the move-out day: all but the one day's rent is paid ahead.
+    LedgerSeed::Tenancy tenancyPaidAhead(qint64 rent)
+    {
+        SupabaseClient& client = SupabaseInitializer::client();
+        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_moveOut.addMonths(-1), rent, 1);
+        SupabaseRentChargeRepository rentCharges(client);
+        SupabasePaymentRepository payments(client);
+        const RentCharge current =
+            awaitTask(rentCharges.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, rent, m_moveOut));
+        awaitTask(payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, rent,
+                                                        PaymentMethod::upi, QDateTime(m_moveOut, QTime(9, 0)),
+                                                        std::nullopt, {{PayableChargeType::rent, current.id, rent}}));
+        return tenancy;
+    }
+
     // Downloads the statement to `target`, as the save dialog answers, and reads it back.
     PdfInspection::Document savedStatement(MoveOutSettlementScreen* screen, AnsweringDialogs& dialogs,
                                            const QString& target)
@@ -319,17 +335,9 @@ private Q_SLOTS:
     // in the future is refused by the back end.
     void advancePaidRentAddedChargeAndRefusedDate()
     {
-        SupabaseClient& client = SupabaseInitializer::client();
         const qint64 rent = 3100000;
         const QDate tenancyStart = m_moveOut.addMonths(-1);
-        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, tenancyStart, rent, 1);
-        SupabaseRentChargeRepository rentCharges(client);
-        SupabasePaymentRepository payments(client);
-        const RentCharge current =
-            awaitTask(rentCharges.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, rent, m_moveOut));
-        awaitTask(payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, rent,
-                                                        PaymentMethod::upi, QDateTime(m_moveOut, QTime(9, 0)),
-                                                        std::nullopt, {{PayableChargeType::rent, current.id, rent}}));
+        const LedgerSeed::Tenancy tenancy = tenancyPaidAhead(rent);
 
         MoveOutSettlementScreen* screen = open(tenancy);
         QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
@@ -399,14 +407,7 @@ private Q_SLOTS:
         QFETCH(qint64, addedCharge);
         SupabaseClient& client = SupabaseInitializer::client();
         const qint64 rent = 1550000;
-        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_moveOut.addMonths(-1), rent, 1);
-        SupabaseRentChargeRepository rentCharges(client);
-        SupabasePaymentRepository payments(client);
-        const RentCharge current =
-            awaitTask(rentCharges.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, rent, m_moveOut));
-        awaitTask(payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, rent,
-                                                        PaymentMethod::upi, QDateTime(m_moveOut, QTime(9, 0)),
-                                                        std::nullopt, {{PayableChargeType::rent, current.id, rent}}));
+        const LedgerSeed::Tenancy tenancy = tenancyPaidAhead(rent);
         if (deposit > 0) {
             SupabaseSecurityDepositRepository deposits(client);
             const SecurityDeposit held =

@@ -9,13 +9,17 @@ set(ULMORA_PCH_QT <QByteArray> <QDate> <QDateTime> <QHash> <QList> <QObject> <QP
   <QStringList> <QVariant> <QColor> <QEvent> <QPainter> <QWidget> <QLabel> <QBoxLayout> <QApplication>)
 
 # `level`: theme (the toolkit alone), core (and QCoro), client (and the network, JSON: platform and
-# everything above it), test (and QTest), backend (the local service: HTTP, JSON, libpq).
+# everything above it), test (and QTest), backend (the local service: HTTP, JSON, libpq),
+# backend_test (and QTest).
 function(ulmora_precompile target level)
   if(NOT ULMORA_PRECOMPILED_HEADERS)
     return()
   endif()
-  if(level STREQUAL "backend")
+  if(level MATCHES "^backend")
     set(headers ${ULMORA_PCH_STANDARD} <map> <mutex> <string_view> <httplib.h> <nlohmann/json.hpp> <libpq-fe.h>)
+    if(level STREQUAL "backend_test")
+      list(APPEND headers <QTest>)
+    endif()
   else()
     set(headers ${ULMORA_PCH_STANDARD} ${ULMORA_PCH_QT})
     if(NOT level STREQUAL "theme")
@@ -29,4 +33,16 @@ function(ulmora_precompile target level)
     endif()
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# `target` takes the precompiled header of `from`, made with the same flags; the file AUTOMOC adds to
+# a test program is empty (its file includes its own moc output), so it goes without.
+function(ulmora_precompile_like target from)
+  if(NOT ULMORA_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${from})
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

@@ -306,20 +306,63 @@ void PdfTableLayout::placeCell(const PdfTextBlock& block, int column, qreal x, c
     block.place(m_glyphs, QPointF(x + m_style.padding, y), first, end);
 }
 
+bool PdfTableLayout::sameGrid(int page, int other) const
+{
+    if (other < 0 || other >= int(m_pages.size()))
+        return false;
+    const QList<Slice>& a = m_pages[page];
+    const QList<Slice>& b = m_pages[other];
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](const Slice& x, const Slice& y) { return x.height == y.height; });
+}
+
+void PdfTableLayout::paintHeader(PdfCanvas& canvas, qreal top, qreal width)
+{
+    canvas.fillRect(QRectF(0, top, width, m_headerHeight), kHeaderFill);
+    const Slice header{0, {}, {}, m_headerHeight};
+    qreal x = 0;
+    for (qsizetype c = 0; c < m_widths.size(); ++c) {
+        placeCell(m_header[size_t(c)], int(c), x, header, top);
+        x += m_widths[c];
+    }
+    m_glyphs.draw(canvas);
+}
+
+void PdfTableLayout::paintGrid(PdfCanvas& canvas, const QList<qreal>& rowLines, qreal width)
+{
+    // Its outline, and a line along every edge between cells, each drawn once however many cells it
+    // bounds. Those lines end flat where the outline's stroke begins, so that the grid covers just what
+    // every cell's own box would.
+    const qreal top = rowLines.first();
+    const qreal bottom = rowLines.last();
+    m_grid.clear();
+    const qreal inside = m_style.lineWidth / 2;
+    for (qsizetype line = 1; line + 1 < rowLines.size(); ++line)
+        m_grid.append(QLineF(inside, rowLines[line], width - inside, rowLines[line]));
+    qreal edge = 0;
+    for (qsizetype c = 0; c + 1 < m_widths.size(); ++c) {
+        edge += m_widths[c];
+        m_grid.append(QLineF(edge, top + inside, edge, bottom - inside));
+    }
+    canvas.strokeRect(QRectF(0, top, width, bottom - top), kGridColor, m_style.lineWidth);
+    canvas.strokeLines(m_grid, kGridColor, m_style.lineWidth);
+}
+
 void PdfTableLayout::paintPage(PdfCanvas& canvas, int page, qreal top)
 {
     m_cellTexts->trim();
     const qsizetype columns = m_widths.size();
     const qreal width = std::accumulate(m_widths.begin(), m_widths.end(), qreal(0));
-    canvas.fillRect(QRectF(0, top, width, m_headerHeight), kHeaderFill);
-    const Slice header{0, {}, {}, m_headerHeight};
-    qreal x = 0;
-    for (qsizetype c = 0; c < columns; ++c) {
-        placeCell(m_header[size_t(c)], int(c), x, header, top);
-        x += m_widths[c];
+    // The header row is the same on every page, and so is the grid of pages whose rows are as high as
+    // those of the page before or after: each is drawn once and shown on every page it is on.
+    if (m_headerPart.isNull() || m_headerPartTop != top) {
+        m_headerPart = canvas.drawPart([&] { paintHeader(canvas, top, width); });
+        m_headerPartTop = top;
     }
+    canvas.showPart(m_headerPart);
     qreal y = top + m_headerHeight;
     QList<qreal> rowLines{top, y};
+    qreal x = 0;
     for (const Slice& slice : m_pages[page]) {
         const QStringList& texts = m_rows[slice.row];
         // A row split over pages is set afresh; whole rows take their texts from the store.
@@ -335,19 +378,15 @@ void PdfTableLayout::paintPage(PdfCanvas& canvas, int page, qreal top)
         y += slice.height;
         rowLines.append(y);
     }
-    // The texts of the page at once, then the grid in one go: its outline, and a line along every edge
-    // between cells, each drawn once however many cells it bounds. Those lines end flat where the
-    // outline's stroke begins, so that the grid covers just what every cell's own box would.
+    // The texts of the page at once, then the grid in one go.
     m_glyphs.draw(canvas);
-    m_grid.clear();
-    const qreal inside = m_style.lineWidth / 2;
-    for (qsizetype line = 1; line + 1 < rowLines.size(); ++line)
-        m_grid.append(QLineF(inside, rowLines[line], width - inside, rowLines[line]));
-    qreal edge = 0;
-    for (qsizetype c = 0; c + 1 < columns; ++c) {
-        edge += m_widths[c];
-        m_grid.append(QLineF(edge, top + inside, edge, y - inside));
+    if (!sameGrid(page, page - 1) && !sameGrid(page, page + 1)) {
+        paintGrid(canvas, rowLines, width);
+        return;
     }
-    canvas.strokeRect(QRectF(0, top, width, y - top), kGridColor, m_style.lineWidth);
-    canvas.strokeLines(m_grid, kGridColor, m_style.lineWidth);
+    if (m_gridPart.isNull() || m_gridPartLines != rowLines) {
+        m_gridPart = canvas.drawPart([&] { paintGrid(canvas, rowLines, width); });
+        m_gridPartLines = rowLines;
+    }
+    canvas.showPart(m_gridPart);
 }

@@ -762,12 +762,37 @@ declare
   ledger_id uuid;
   cancelled_current bigint;
   cancelled_later bigint;
+  paid_beyond bigint;
+  charge record;
+  credited bigint;
   pay_id uuid;
   now_local timestamp;
 begin
   select * into tn from public.tenancies where id = p_tenancy_id;
   select * into fig from public.settlement_figures(p_tenancy_id, p_end_date);
   cc := fig.current_cycle_rent_charge_ids;
+
+  -- Rent paid for days after the end date, before anything below is booked: the credit's share of
+  -- each charge. The end date's cycle gives back what was paid beyond its prorated part, its
+  -- charges in their order; a later cycle gives back all that was paid toward it.
+  paid_beyond := greatest(fig.current_cycle_paid - fig.prorated_current_cycle_liability, 0);
+  for charge in
+    select r.id, coalesce((select sum(a.amount_minor_units) from public.payment_allocations a
+                           where a.rent_charge_id = r.id), 0) as paid, r.id = any (fig.later_rent_charge_ids) as later
+    from unnest(cc || fig.later_rent_charge_ids) with ordinality as u(id, ord)
+    join public.rent_charges r on r.id = u.id
+    order by u.ord
+  loop
+    if charge.later then
+      credited := charge.paid;
+    else
+      credited := least(charge.paid, paid_beyond);
+      paid_beyond := paid_beyond - credited;
+    end if;
+    if credited > 0 then
+      update public.rent_charges set cancelled_at_end_minor_units = credited where id = charge.id;
+    end if;
+  end loop;
 
   if cardinality(cc) = 0 and fig.prorated_current_cycle_liability > 0 then
     first_due := public.first_rent_cycle_due_date(tn.start_date, coalesce(tn.due_day, extract(day from tn.start_date)::int));
@@ -804,6 +829,10 @@ begin
     if cancelled_later > 0 then
       perform public.allocate_to_rent_charges(ws, pay_id, fig.later_rent_charge_ids, cancelled_later);
     end if;
+    update public.rent_charges r set cancelled_at_end_minor_units = r.cancelled_at_end_minor_units + c.amount
+    from (select a.rent_charge_id, sum(a.amount_minor_units) as amount from public.payment_allocations a
+          where a.payment_id = pay_id group by a.rent_charge_id) c
+    where r.id = c.rent_charge_id;
   end if;
 
   insert into public.late_fee_adjustments (workspace_id, late_fee_charge_id, reason_code, reason, created_by)
@@ -898,8 +927,10 @@ CREATE TABLE public.rent_charges (
     updated_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
     is_first_part_period boolean DEFAULT false NOT NULL,
     first_part_period_end date,
+    cancelled_at_end_minor_units bigint DEFAULT 0 NOT NULL,
     CONSTRAINT rent_charges_amount_minor_units_bound_chk CHECK (public.amount_within_bound(amount_minor_units)),
     CONSTRAINT rent_charges_amount_positive_chk CHECK ((amount_minor_units > 0)),
+    CONSTRAINT rent_charges_cancelled_at_end_chk CHECK (((cancelled_at_end_minor_units >= 0) AND (cancelled_at_end_minor_units <= amount_minor_units))),
     CONSTRAINT rent_charges_due_date_range_chk CHECK (public.date_within_range(due_date)),
     CONSTRAINT rent_charges_status_chk CHECK ((status = ANY (ARRAY['pending'::text, 'partial'::text, 'paid'::text, 'overdue'::text])))
 );

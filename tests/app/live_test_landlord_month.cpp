@@ -709,6 +709,8 @@ private Q_SLOTS:
         const TenancySettlement settled = *moveOut->settlement();
         QCOMPARE(settled.moveOutDate, m_today);
         QCOMPARE(bookedTotals(settled), previewedTotals(preview));
+        // The rent paid beyond today went back as the credit: the month no longer counts it.
+        m_firstRent.back().takenOffAtEnd = credit;
         QCOMPARE(
             lineRows(shown<QWidget>(moveOut, QStringLiteral("settlementResultCard"))),
             (QStringList{QStringLiteral("Rent | ₹0"), QStringLiteral("Utilities | ") + rupees(lastBill.outstanding()),

@@ -10,6 +10,7 @@
 #include "features/rent/presentation/move_out_settlement_screen.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/clock/clock.h"
+#include "platform/files/file_writer.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/confirm_dialog.h"
@@ -23,6 +24,7 @@
 
 #include "support/answering_file_dialogs.h"
 #include "support/await_task.h"
+#include "support/full_disk.h"
 #include "support/ledger_seed.h"
 #include "support/live_sign_in.h"
 #include "support/page_test_window.h"
@@ -107,8 +109,8 @@ class LiveTestMoveOutSettlementScreen : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isDownloading(), kTimeout);
     }
 
-    // The statement is saved where the save dialog says and reads back; a failed save shows the
-    // page's sentence, and a cancelled one shows nothing.
+    // The statement is saved where the save dialog says and reads back; a failed save says why and
+    // leaves the statement saved there before as it was; a cancelled one shows nothing.
     void downloadsTheStatement(MoveOutSettlementScreen* screen, const TenancySettlement& settled)
     {
         const auto dialogs = std::make_shared<AnsweringDialogs>();
@@ -135,13 +137,24 @@ class LiveTestMoveOutSettlementScreen : public QObject {
               QStringLiteral("Description"), QStringLiteral("Amount"), QStringLiteral("Page 1 of 1")})
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
 
-        // A place that cannot be written: the page's own sentence, in red above the buttons.
+        // A place that cannot be written: why, in red above the buttons.
         dialogs->answer = folder.path();
         pressDownload(screen);
-        const QString failed = QString::fromUtf8(MoveOutSettlementScreen::kStatementFailedMessage);
+        const QString failed = QString::fromUtf8(FileWriteError::kNotWritableMessage);
         QCOMPARE(screen->downloadError(), std::optional<QString>(failed));
         QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("downloadError"))->text(), failed);
 
+        // A disk that fills up as the statement is saved over the one saved before.
+        {
+            FullDiskSave save(QStringLiteral("statement.pdf"), "%PDF-1.5 the statement saved yesterday", 4096);
+            QVERIFY(save.disk.isReady());
+            pressDownload(screen);
+            save.disk.release();
+            QCOMPARE(save.dialogs->proposed.size(), 1);
+            QCOMPARE(screen->downloadError(), std::optional<QString>(save.disk.refusalSentence()));
+            QCOMPARE(save.changeToTheEarlierFile(), QString());
+        }
+        FileDialogs::setCurrent(dialogs);
         // Cancelling the save dialog clears the error and shows nothing.
         dialogs->answer = std::nullopt;
         pressDownload(screen);

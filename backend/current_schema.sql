@@ -1253,16 +1253,33 @@ CREATE FUNCTION public.get_settlement_statement_lines(p_workspace_id uuid, p_set
     LANGUAGE plpgsql STABLE SECURITY DEFINER
     SET search_path TO 'public'
     AS $$
+declare
+  s public.tenancy_settlements;
+  owed bigint;
 begin
   perform public.assert_workspace_member(p_workspace_id);
-  if not exists (select 1 from public.tenancy_settlements s where s.id = p_settlement_id and s.workspace_id = p_workspace_id) then
+  select * into s from public.tenancy_settlements t where t.id = p_settlement_id and t.workspace_id = p_workspace_id;
+  if not found then
     raise exception 'settlement % not found', p_settlement_id;
   end if;
   return query
     select l.category, l.description, l.amount_minor_units
     from public.tenancy_settlement_charges l
-    where l.settlement_id = p_settlement_id
+    where l.settlement_id = p_settlement_id and l.category <> 'Net Position'
     order by l.line_order, l.created_at, l.id;
+
+  owed := s.net_position_minor_units + s.deposit_refunded_minor_units + s.tenant_credit_issued_minor_units;
+  return query
+    select 'Net Position'::text, p.description, p.amount
+    from (values (1, 'Tenant owes', owed),
+                 (2, 'Refund to tenant', -s.deposit_refunded_minor_units),
+                 (3, 'Issued as a tenant credit — refund it from Tenant Credits', -s.tenant_credit_issued_minor_units))
+         as p(ord, description, amount)
+    where p.amount <> 0
+    order by p.ord;
+  if owed = 0 and s.deposit_refunded_minor_units = 0 and s.tenant_credit_issued_minor_units = 0 then
+    return query select 'Net Position'::text, 'Fully settled — nothing owed either way'::text, 0::bigint;
+  end if;
 end
 $$;
 
@@ -1559,6 +1576,26 @@ begin
            f.proration_overpayment, f.unallocated_payments, f.current_cycle_rent_charge_ids, f.later_rent_charge_ids,
            tn.start_date
     from public.settlement_figures(p_tenancy_id, p_move_out_date) f;
+end
+$$;
+
+
+--
+-- Name: properties_archive_guard(); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.properties_archive_guard() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path TO 'public'
+    AS $$
+begin
+  if new.archived_at is not null and old.archived_at is null
+     and exists (select 1 from public.units u join public.tenancies t on t.unit_id = u.id
+                 where u.property_id = new.id and t.state = 'active') then
+    raise exception 'property % has occupied units (properties_archive_occupied_units)', new.id
+      using errcode = '23514';
+  end if;
+  return null;
 end
 $$;
 
@@ -2491,6 +2528,24 @@ CREATE FUNCTION public.unit_in_workspace(u uuid, ws uuid) RETURNS boolean
     LANGUAGE sql STABLE SECURITY DEFINER
     SET search_path TO 'public'
     AS $$ select public.is_workspace_member(ws) and exists (select 1 from public.units where id = u and workspace_id = ws) $$;
+
+
+--
+-- Name: units_archive_guard(); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.units_archive_guard() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path TO 'public'
+    AS $$
+begin
+  if new.archived_at is not null and old.archived_at is null
+     and exists (select 1 from public.tenancies t where t.unit_id = new.id and t.state = 'active') then
+    raise exception 'unit % has an active tenancy (units_archive_active_tenancy)', new.id using errcode = '23514';
+  end if;
+  return null;
+end
+$$;
 
 
 --
@@ -3815,6 +3870,13 @@ CREATE TRIGGER profiles_set_updated_at BEFORE UPDATE ON public.profiles FOR EACH
 
 
 --
+-- Name: properties properties_archive_guard; Type: TRIGGER; Schema: public; Owner: -
+--
+
+CREATE TRIGGER properties_archive_guard AFTER UPDATE OF archived_at ON public.properties FOR EACH ROW EXECUTE FUNCTION public.properties_archive_guard();
+
+
+--
 -- Name: properties properties_set_updated_at; Type: TRIGGER; Schema: public; Owner: -
 --
 
@@ -3903,6 +3965,13 @@ CREATE TRIGGER tenant_credits_set_updated_at BEFORE UPDATE ON public.tenant_cred
 --
 
 CREATE TRIGGER tenants_set_updated_at BEFORE UPDATE ON public.tenants FOR EACH ROW EXECUTE FUNCTION public.set_updated_at();
+
+
+--
+-- Name: units units_archive_guard; Type: TRIGGER; Schema: public; Owner: -
+--
+
+CREATE TRIGGER units_archive_guard AFTER UPDATE OF archived_at ON public.units FOR EACH ROW EXECUTE FUNCTION public.units_archive_guard();
 
 
 --

@@ -216,6 +216,7 @@ private Q_SLOTS:
     {
         const ordered_json row = json(kUtilityChargeRow);
         const UtilityCharge charge = utilityChargeFromRow(row);
+        QCOMPARE(charge.unitId, QStringLiteral("u1"));
         QCOMPARE(charge.tenancyId, std::optional<QString>("t1"));
         QCOMPARE(charge.periodStart, QDate(2026, 3, 1));
         QCOMPARE(charge.periodEnd, QDate(2026, 3, 31));

@@ -305,7 +305,7 @@ ScopedTask<> PropertiesScreen::archiveProperty(Property property)
         co_return;
     }
     if (property.occupiedUnits > 0) {
-        showSnackBar(QString::fromLatin1(kOccupiedMessage));
+        showSnackBar(QString::fromUtf8(PropertyFailure::kOccupiedUnitsMessage));
         co_return;
     }
     const QString propertyId = property.id;

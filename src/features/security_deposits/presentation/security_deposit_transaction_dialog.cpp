@@ -53,7 +53,7 @@ SecurityDepositTransactionDialog::SecurityDepositTransactionDialog(SecurityDepos
     contentLayout()->addWidget(m_generalError);
     if (texts.showsBalance) {
         auto* balance =
-            new QLabel(QStringLiteral("Current refundable balance: ") + formatRupeesOfPaise(balanceMinorUnits));
+            new QLabel(QStringLiteral("Current refundable balance: ") + formatRupeesWithPaise(balanceMinorUnits));
         balance->setObjectName(QStringLiteral("balanceLine"));
         contentLayout()->addWidget(balance);
     }

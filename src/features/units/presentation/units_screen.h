@@ -94,7 +94,6 @@ public:
 
     static constexpr const char* kSignedOutMessage = "Sign in to see your units.";
     static constexpr const char* kLoadFailedMessage = "Something went wrong loading your units. Please try again.";
-    static constexpr const char* kOccupiedMessage = "This unit has an active tenancy. End it before archiving.";
     static constexpr const char* kArchiveFailedMessage = "Could not archive this unit. Please try again.";
     static constexpr const char* kNoMeteredElectricityMessage =
         "Set up metered electricity billing for this unit first.";

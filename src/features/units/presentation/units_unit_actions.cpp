@@ -82,7 +82,7 @@ ScopedTask<> UnitsScreen::archiveUnit(RentalUnit unit)
         co_return;
     }
     if (isOccupied(unit)) {
-        showSnackBar(QString::fromUtf8(kOccupiedMessage));
+        showSnackBar(QString::fromUtf8(UnitFailure::kActiveTenancyMessage));
         co_return;
     }
     const QString unitId = unit.id;

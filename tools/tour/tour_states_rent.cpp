@@ -45,49 +45,50 @@ void addTenancyRent(QList<TourState>& states)
     addState(states, "tenancy-rent", "load-error", one,
              [](TourStage& s) { tenancyRent(s, BackendGate::Mode::refuse); });
 
-    addState(states, "record-payment", "empty", many, [](TourStage& s) { s.started(tenancyRent(s)->recordPayment()); });
+    addState(states, "record-payment", "empty", many,
+             [](TourStage& s) { s.started(tenancyRent(s)->actions()->recordPayment()); });
     addState(states, "record-payment", "preview", many, [](TourStage& s) {
-        s.started(tenancyRent(s)->recordPayment());
+        s.started(tenancyRent(s)->actions()->recordPayment());
         s.type(QStringLiteral("amountField"), QStringLiteral("32000"));
         s.type(QStringLiteral("noteField"), QStringLiteral("Paid at the office, cheque 004512"));
     });
     addState(states, "record-payment", "field-errors", many, [](TourStage& s) {
-        s.started(tenancyRent(s)->recordPayment());
+        s.started(tenancyRent(s)->actions()->recordPayment());
         s.type(QStringLiteral("amountField"), QStringLiteral("-5"));
         s.submitDialog();
     });
     // An amount typed as the program writes it.
     addState(states, "record-payment", "grouped-amount", many, [](TourStage& s) {
-        s.started(tenancyRent(s)->recordPayment());
+        s.started(tenancyRent(s)->actions()->recordPayment());
         s.type(QStringLiteral("amountField"), QStringLiteral("32,000"));
     });
     // The error of a refused amount goes once the amount is right.
     addState(states, "record-payment", "error-cleared", many, [](TourStage& s) {
-        s.started(tenancyRent(s)->recordPayment());
+        s.started(tenancyRent(s)->actions()->recordPayment());
         s.type(QStringLiteral("amountField"), QStringLiteral("-5"));
         s.submitDialog();
         s.type(QStringLiteral("amountField"), QStringLiteral("12000"));
     });
     // The days after today are disabled.
     addState(states, "payment-date-picker", "shown", many, [](TourStage& s) {
-        s.started(tenancyRent(s)->recordPayment());
+        s.started(tenancyRent(s)->actions()->recordPayment());
         s.press(QStringLiteral("paymentDateField"));
     });
     addState(states, "payment-success", "shown", one,
              [](TourStage& s) { s.started(PaymentSuccessSheet::show(tenancyRent(s), 1500000)); });
     addState(states, "add-rent-charge", "field-errors", one, [](TourStage& s) {
-        s.started(tenancyRent(s)->addCharge());
+        s.started(tenancyRent(s)->actions()->addCharge());
         s.type(QStringLiteral("amountField"), QString());
         s.submitDialog();
     });
     addState(states, "add-other-charge", "field-errors", one, [](TourStage& s) {
-        s.started(tenancyRent(s)->addOtherCharge());
+        s.started(tenancyRent(s)->actions()->addOtherCharge());
         s.submitDialog();
     });
     addState(states, "late-fee-rule", "shown", many,
-             [](TourStage& s) { s.started(tenancyRent(s)->configureLateFeeRule()); });
+             [](TourStage& s) { s.started(tenancyRent(s)->actions()->configureLateFeeRule()); });
     addState(states, "late-fee-rule", "field-errors", many, [](TourStage& s) {
-        s.started(tenancyRent(s)->configureLateFeeRule());
+        s.started(tenancyRent(s)->actions()->configureLateFeeRule());
         s.type(QStringLiteral("feeValueField"), QStringLiteral("lots"));
         s.type(QStringLiteral("graceField"), QStringLiteral("120"));
         s.type(QStringLiteral("capField"), QStringLiteral("-1"));
@@ -96,9 +97,10 @@ void addTenancyRent(QList<TourState>& states)
     // The waiver dialog validates nothing: "Waive" returns whatever was typed.
     addState(states, "late-fee-waive", "shown", many, [](TourStage& s) {
         TenancyRentScreen* rent = tenancyRent(s);
-        s.started(rent->waiveLateFee(rent->lateFeeCharges().value(rent->lateFeeCharges().size() - 1)));
+        s.started(rent->actions()->waiveLateFee(rent->lateFeeCharges().value(rent->lateFeeCharges().size() - 1)));
     });
-    addState(states, "plan-move-out", "shown", one, [](TourStage& s) { s.started(tenancyRent(s)->planMoveOut()); });
+    addState(states, "plan-move-out", "shown", one,
+             [](TourStage& s) { s.started(tenancyRent(s)->actions()->planMoveOut()); });
 }
 
 void addPaymentDetails(QList<TourState>& states)

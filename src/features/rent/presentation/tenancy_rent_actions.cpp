@@ -1,16 +1,16 @@
-#include "features/rent/presentation/tenancy_rent_screen.h"
+#include "features/rent/presentation/tenancy_rent_actions.h"
 
-#include "core/widgets/app_button.h"
 #include "features/rent/domain/due_share_message.h"
 #include "features/rent/domain/payment_allocation_lines.h"
 #include "features/rent/domain/tenancy_due_statement.h"
 #include "features/rent/presentation/plan_move_out_dialog.h"
 #include "features/rent/presentation/tenancy_ledger.h"
+#include "features/rent/presentation/tenancy_ledger_loader.h"
 #include "features/rent/presentation/tenancy_ledger_repositories.h"
 #include "platform/clock/clock.h"
 #include "platform/diagnostics/caught_failure.h"
 #include "platform/ui/failure_message.h"
-#include "platform/ui/navigator.h"
+#include "platform/ui/page.h"
 #include "production/repositories/late_fee_failure.h"
 #include "production/repositories/request_key.h"
 #include "production/repositories/tenancy_failure.h"
@@ -19,8 +19,7 @@
 namespace {
 
 // The callbacks handed to the dialogs: plain functions over values, so nothing of the page is
-// touched once a request is under way. A write's key is made once for the dialog that asks for it
-// and sent with every try from it.
+// touched once a request is under way.
 
 QCoro::Task<RentCharge> createRentCharge(std::shared_ptr<TenancyLedgerRepositories> repositories, QString workspaceId,
                                          QString tenancyId, QString key, NewRentCharge charge)
@@ -64,78 +63,95 @@ QCoro::Task<void> recordPaymentWithLines(std::shared_ptr<TenancyLedgerRepositori
 
 } // namespace
 
-ScopedTask<QList<OutstandingChargeItem>>
-TenancyRentScreen::reloadedItems(std::shared_ptr<QList<OutstandingChargeItem>> items)
+TenancyRentActions::TenancyRentActions(Page& page, QString workspaceId, Tenant tenant, ShareDueMessage shareDueMessage,
+                                       TenancyRentOpeners openers, TenancyLedgerLoader& ledger, QObject* parent)
+    : QObject(parent)
+    , m_page(page)
+    , m_workspaceId(std::move(workspaceId))
+    , m_tenant(std::move(tenant))
+    , m_shareDueMessage(std::move(shareDueMessage))
+    , m_openers(std::move(openers))
+    , m_ledger(ledger)
 {
-    co_await load();
-    *items = outstandingItems();
+}
+
+TaskScope& TenancyRentActions::tasks()
+{
+    return m_page.tasks();
+}
+
+ScopedTask<QList<OutstandingChargeItem>>
+TenancyRentActions::reloadedItems(std::shared_ptr<QList<OutstandingChargeItem>> items)
+{
+    co_await m_ledger.load();
+    *items = m_ledger.ledger().outstandingItems();
     co_return *items;
 }
 
-ScopedTask<> TenancyRentScreen::addCharge()
+ScopedTask<> TenancyRentActions::addCharge()
 {
-    const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
+    const std::shared_ptr<TenancyLedgerRepositories> repos = m_ledger.repositories();
     if (!m_tenant.activeTenancyId || !repos || !m_openers.addRentCharge)
         co_return;
     const qint64 defaultAmount = m_tenant.agreedRent ? *m_tenant.agreedRent * 100 : 0;
     const QString workspaceId = m_workspaceId;
     const QString tenancyId = *m_tenant.activeTenancyId;
     WriteOutcomeWatch outcome;
-    const Openers::RentChargeSubmit submit = outcome.watch(
-        Openers::RentChargeSubmit([repos, workspaceId, tenancyId, key = newRequestKey()](NewRentCharge charge) {
+    const TenancyRentOpeners::RentChargeSubmit submit = outcome.watch(TenancyRentOpeners::RentChargeSubmit(
+        [repos, workspaceId, tenancyId, key = newRequestKey()](NewRentCharge charge) {
             return createRentCharge(repos, workspaceId, tenancyId, key, std::move(charge));
         }));
-    const std::optional<RentCharge> created = co_await m_openers.addRentCharge(this, defaultAmount, submit);
+    const std::optional<RentCharge> created = co_await m_openers.addRentCharge(&m_page, defaultAmount, submit);
     // Left after a lost answer, the charge may be booked: the page shows what is.
     if (!created && !outcome.mayHaveWritten())
         co_return;
-    startLoad();
+    m_ledger.load();
 }
 
-ScopedTask<> TenancyRentScreen::addOtherCharge()
+ScopedTask<> TenancyRentActions::addOtherCharge()
 {
-    const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
+    const std::shared_ptr<TenancyLedgerRepositories> repos = m_ledger.repositories();
     if (!m_tenant.activeTenancyId || !repos || !m_openers.addOtherCharge)
         co_return;
     const QString workspaceId = m_workspaceId;
     const QString tenancyId = *m_tenant.activeTenancyId;
     WriteOutcomeWatch outcome;
-    const Openers::OtherChargeSubmit submit = outcome.watch(
-        Openers::OtherChargeSubmit([repos, workspaceId, tenancyId, key = newRequestKey()](NewOtherCharge charge) {
+    const TenancyRentOpeners::OtherChargeSubmit submit = outcome.watch(TenancyRentOpeners::OtherChargeSubmit(
+        [repos, workspaceId, tenancyId, key = newRequestKey()](NewOtherCharge charge) {
             return createOtherCharge(repos, workspaceId, tenancyId, key, std::move(charge));
         }));
-    const std::optional<OtherCharge> created = co_await m_openers.addOtherCharge(this, submit);
+    const std::optional<OtherCharge> created = co_await m_openers.addOtherCharge(&m_page, submit);
     if (!created && !outcome.mayHaveWritten())
         co_return;
-    startLoad();
+    m_ledger.load();
 }
 
-ScopedTask<> TenancyRentScreen::configureLateFeeRule()
+ScopedTask<> TenancyRentActions::configureLateFeeRule()
 {
-    const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
+    const std::shared_ptr<TenancyLedgerRepositories> repos = m_ledger.repositories();
     if (!m_tenant.activeTenancyId || !repos || !m_openers.lateFeeRule)
         co_return;
     const QString workspaceId = m_workspaceId;
     const QString tenancyId = *m_tenant.activeTenancyId;
-    const std::optional<LateFeeRule> current = m_ledger->rule;
+    const std::optional<LateFeeRule> current = m_ledger.ledger().rule;
     WriteOutcomeWatch outcome;
-    const Openers::LateFeeRuleSubmit submit = outcome.watch(Openers::LateFeeRuleSubmit(
+    const TenancyRentOpeners::LateFeeRuleSubmit submit = outcome.watch(TenancyRentOpeners::LateFeeRuleSubmit(
         [repos, workspaceId, tenancyId, current, key = newRequestKey()](LateFeeRuleTerms terms) {
             return storeLateFeeRule(repos, workspaceId, tenancyId, key, current, terms);
         }));
-    const std::optional<LateFeeRule> stored = co_await m_openers.lateFeeRule(this, current, submit);
+    const std::optional<LateFeeRule> stored = co_await m_openers.lateFeeRule(&m_page, current, submit);
     if (!stored && !outcome.mayHaveWritten())
         co_return;
-    startLoad();
+    m_ledger.load();
 }
 
-ScopedTask<> TenancyRentScreen::waiveLateFee(LateFeeCharge fee)
+ScopedTask<> TenancyRentActions::waiveLateFee(LateFeeCharge fee)
 {
-    const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
+    const std::shared_ptr<TenancyLedgerRepositories> repos = m_ledger.repositories();
     if (!m_tenant.activeTenancyId || !repos || !m_openers.waiveLateFee)
         co_return;
     const QString workspaceId = m_workspaceId;
-    const std::optional<QString> typed = co_await m_openers.waiveLateFee(this);
+    const std::optional<QString> typed = co_await m_openers.waiveLateFee(&m_page);
     if (!typed)
         co_return;
     const QString reason = typed->trimmed();
@@ -154,95 +170,81 @@ ScopedTask<> TenancyRentScreen::waiveLateFee(LateFeeCharge fee)
         failure = failureMessageOr<LateFeeFailure>(std::current_exception(), QString::fromUtf8(kGenericActionError));
     }
     if (!failure.isEmpty())
-        showSnackBar(failure);
+        m_page.showSnackBar(failure);
     // After a lost answer the page shows whether the fee was waived.
     if (failure.isEmpty() || outcome.mayHaveWritten())
-        startLoad();
+        m_ledger.load();
 }
 
-ScopedTask<> TenancyRentScreen::recordPayment()
+ScopedTask<> TenancyRentActions::recordPayment()
 {
-    const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
+    const std::shared_ptr<TenancyLedgerRepositories> repos = m_ledger.repositories();
     if (!m_tenant.activeTenancyId || !repos || !m_openers.recordPayment)
         co_return;
-    const QList<OutstandingChargeItem> items = outstandingItems();
+    const QList<OutstandingChargeItem> items = m_ledger.ledger().outstandingItems();
     const auto offered = std::make_shared<QList<OutstandingChargeItem>>(items);
     const QString workspaceId = m_workspaceId;
     const QString tenancyId = *m_tenant.activeTenancyId;
     auto recorded = std::make_shared<std::optional<Payment>>();
     WriteOutcomeWatch outcome;
-    const Openers::PaymentSubmit submit = outcome.watch(
-        Openers::PaymentSubmit([repos, workspaceId, tenancyId, offered, recorded](RecordPaymentSubmission entry) {
+    const TenancyRentOpeners::PaymentSubmit submit = outcome.watch(TenancyRentOpeners::PaymentSubmit(
+        [repos, workspaceId, tenancyId, offered, recorded](RecordPaymentSubmission entry) {
             return recordPaymentWithLines(repos, workspaceId, tenancyId, *offered, std::move(entry), recorded);
         }));
-    const Openers::PaymentReload reload = [this, offered] { return reloadedItems(offered); };
+    const TenancyRentOpeners::PaymentReload reload = [this, offered] { return reloadedItems(offered); };
 
-    const std::optional<bool> done = co_await m_openers.recordPayment(this, submit, items, reload);
+    const std::optional<bool> done = co_await m_openers.recordPayment(&m_page, submit, items, reload);
     if (done != true) {
         // Left after a lost answer or a refusal for figures that changed: the page shows what is
         // booked now.
         if (outcome.mayHaveWritten() || outcome.lastRefusedForChangedFigures())
-            startLoad();
+            m_ledger.load();
         co_return;
     }
-    co_await load();
+    co_await m_ledger.load();
     if (!recorded->has_value())
         co_return;
     co_await showPaymentSuccess(**recorded);
 }
 
-ScopedTask<> TenancyRentScreen::showPaymentSuccess(Payment payment)
+ScopedTask<> TenancyRentActions::showPaymentSuccess(Payment payment)
 {
     if (!m_openers.paymentSuccess)
         co_return;
     const std::optional<PaymentSuccessAction> choice =
-        co_await m_openers.paymentSuccess(this, payment.amountMinorUnits);
+        co_await m_openers.paymentSuccess(&m_page, payment.amountMinorUnits);
     if (choice != PaymentSuccessAction::viewReceipt)
         co_return;
-    co_await openPaymentDetails(payment);
+    Q_EMIT receiptRequested(payment);
 }
 
-ScopedTask<> TenancyRentScreen::openPaymentDetails(Payment payment)
+void TenancyRentActions::setSendingDue(bool sending)
 {
-    Navigator* nav = navigator();
-    if (!m_openers.paymentDetails || !nav)
-        co_return;
-    const std::shared_ptr<PaymentDetailsLoader> loader = TenancyLedgerRepositories::sharedDetailsLoader(repositories());
-    std::optional<PaymentDetailsData> cached;
-    const auto found = m_detailsCache.constFind(payment.id);
-    if (found != m_detailsCache.constEnd())
-        cached = *found;
-    // Nothing is reloaded when the details page closes.
-    nav->push<bool>(m_openers.paymentDetails(payment, loader, cached));
+    m_sendingDue = sending;
+    Q_EMIT sendingDueChanged(sending);
 }
 
-void TenancyRentScreen::startSendDue()
-{
-    sendDue();
-}
-
-ScopedTask<> TenancyRentScreen::sendDue()
+ScopedTask<> TenancyRentActions::sendDue()
 {
     if (m_sendingDue)
         co_return;
-    m_sendingDue = true;
-    m_sendDueButton->setBusy(true);
-    co_await load();
+    setSendingDue(true);
+    co_await m_ledger.load();
 
-    if (m_load.status() == LoadStatus::loaded) {
+    if (m_ledger.status() == PageLoadStatus::loaded) {
         try {
-            const TenancyLedger& ledger = *m_ledger;
+            const TenancyLedger& ledger = m_ledger.ledger();
             const TenancyDueStatement statement =
                 computeTenancyDue(ledger.allocations, Clock::now(), ledger.lateFees, ledger.otherCharges,
                                   ledger.rentCharges, ledger.utilityCharges, m_tenant);
             if (!statement.hasAnyDue()) {
-                showSnackBar(QStringLiteral("Nothing due — this tenant has no outstanding balance."));
+                m_page.showSnackBar(QStringLiteral("Nothing due — this tenant has no outstanding balance."));
             } else if (m_shareDueMessage) {
                 const ShareDueMessage share = m_shareDueMessage;
                 const QString message = buildDueShareMessage(statement);
                 const DueShareOutcome outcome = co_await share(message);
                 if (outcome == DueShareOutcome::copiedToClipboard)
-                    showSnackBar(QStringLiteral("Due message copied to clipboard."));
+                    m_page.showSnackBar(QStringLiteral("Due message copied to clipboard."));
             }
         } catch (...) {
             logCaught("Sending a due reminder");
@@ -250,21 +252,20 @@ ScopedTask<> TenancyRentScreen::sendDue()
         }
     } else {
         // The refresh failed, or a later one (a refresh meanwhile) cut it short: nothing is shared.
-        const QString error = m_load.status() == LoadStatus::error ? m_load.errorText() : QString();
+        const QString error = m_ledger.status() == PageLoadStatus::error ? m_ledger.errorText() : QString();
         const QString text = error.isEmpty() ? QString::fromUtf8(kRefreshFailedMessage) : error;
-        showSnackBar(text, QStringLiteral("Retry"), [this] { startSendDue(); });
+        m_page.showSnackBar(text, QStringLiteral("Retry"), [this] { sendDue(); });
     }
-    m_sendingDue = false;
-    m_sendDueButton->setBusy(false);
+    setSendingDue(false);
 }
 
-ScopedTask<> TenancyRentScreen::planMoveOut()
+ScopedTask<> TenancyRentActions::planMoveOut()
 {
-    const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
+    const std::shared_ptr<TenancyLedgerRepositories> repos = m_ledger.repositories();
     if (!m_tenant.activeTenancyId || !repos)
         co_return;
     const QString tenancyId = *m_tenant.activeTenancyId;
-    const std::optional<PlanMoveOutChoice> choice = co_await PlanMoveOutDialog::show(this);
+    const std::optional<PlanMoveOutChoice> choice = co_await PlanMoveOutDialog::show(&m_page);
     if (!choice)
         co_return;
     const bool save = choice->action == PlanMoveOutChoice::Action::save;
@@ -279,20 +280,5 @@ ScopedTask<> TenancyRentScreen::planMoveOut()
         logCaught("Acting on a tenancy's rent");
         notice = QString::fromUtf8(kGenericActionError);
     }
-    showSnackBar(notice);
-}
-
-ScopedTask<> TenancyRentScreen::openMoveOutSettlement()
-{
-    Navigator* nav = navigator();
-    if (!m_openers.moveOutSettlement || !nav)
-        co_return;
-    const std::optional<bool> settled = co_await nav->push<bool>(m_openers.moveOutSettlement(m_workspaceId, m_tenant));
-    if (settled != true) {
-        // Left by Back: a settlement may have been booked there, or charges added for it.
-        startLoad();
-        co_return;
-    }
-    // A completed settlement ends the tenancy: back to the rent overview, which reloads.
-    dismiss();
+    m_page.showSnackBar(notice);
 }

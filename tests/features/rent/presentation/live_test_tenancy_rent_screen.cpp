@@ -286,6 +286,48 @@ private Q_SLOTS:
         QCOMPARE(texts(screen->findChildren<RentChargeRow*>()).last(), QStringLiteral("5 Feb 2025|Fully paid|₹12,000"));
     }
 
+    // "View receipt" on the success sheet opens the details of the payment just recorded.
+    void viewReceiptOpensTheRecordedPayment()
+    {
+        const LedgerSeed::Tenancy seed = LedgerSeed::addNamedTenancy(
+            m_session.workspaceId, {QStringLiteral("Sea View"), QStringLiteral("D-4"), QStringLiteral("Kiran Das")},
+            m_today.addDays(1), 800000);
+        const QString paymentKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        std::optional<QString> opened;
+        TenancyRentScreen::Openers openers;
+        openers.recordPayment = [&](QWidget*, TenancyRentScreen::Openers::PaymentSubmit submit,
+                                    QList<OutstandingChargeItem>, TenancyRentScreen::Openers::PaymentReload) {
+            RecordPaymentSubmission entry;
+            entry.amountMinorUnits = 100;
+            entry.method = PaymentMethod::cash;
+            entry.paidAt = QDateTime(m_today, QTime(12, 0));
+            entry.paymentKey = paymentKey;
+            Completer<bool> done;
+            submitPayment(submit, entry, done);
+            return done;
+        };
+        openers.paymentSuccess = [](QWidget*, qint64) {
+            Completer<PaymentSuccessAction> choice;
+            choice.complete(PaymentSuccessAction::viewReceipt);
+            return choice;
+        };
+        openers.paymentDetails = [&](Payment payment, std::shared_ptr<PaymentDetailsLoader>,
+                                     std::optional<PaymentDetailsData>) -> std::unique_ptr<Page> {
+            opened = payment.id;
+            return std::make_unique<StandInPage>();
+        };
+        UlmoraApp window;
+        auto* screen = new TenancyRentScreen(m_session.workspaceId, tenantOf(seed.tenantId), {}, openers);
+        window.setHome(screen);
+        window.show();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->loadStatus(), TenancyRentScreen::LoadStatus::loaded, kTimeout);
+
+        screen->recordPaymentButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(opened, std::optional<QString>(paymentKey), kTimeout);
+        QCOMPARE(window.navigator()->routeCount(), 2);
+        QCOMPARE(screen->payments().first().id, paymentKey);
+    }
+
     void waivingNeedsAReason()
     {
         // A fresh fee to waive: a second tenancy with an overdue rent and a rule.
@@ -384,7 +426,7 @@ private Q_SLOTS:
         screen->sendDueButton()->click();
         QVERIFY(screen->isSendingDue());
         QVERIFY(screen->sendDueButton()->isBusy());
-        screen->sendDue(); // a second press while the first runs
+        screen->actions()->sendDue(); // a second press while the first runs
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isSendingDue(), kTimeout);
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent.first().startsWith(QStringLiteral("Payment Due — Ulmora")));

@@ -160,31 +160,31 @@ void addUnits(QList<TourState>& states)
     onMany(states, "unit-form", "edit",
            [page](TourStage& s) { s.started(page(s)->editUnit(s.unit(TourNames::kMainUnit))); });
     onMany(states, "tenancy-form", "empty",
-           [page](TourStage& s) { s.started(page(s)->startTenancy(s.unit(TourNames::kVacantUnit))); });
+           [page](TourStage& s) { s.started(page(s)->tapUnit(s.unit(TourNames::kVacantUnit))); });
     onMany(states, "tenancy-form", "field-errors", [page](TourStage& s) {
-        s.started(page(s)->startTenancy(s.unit(TourNames::kVacantUnit)));
+        s.started(page(s)->tapUnit(s.unit(TourNames::kVacantUnit)));
         s.type(QStringLiteral("rentField"), QStringLiteral("twelve"));
         s.type(QStringLiteral("dueDayField"), QStringLiteral("32"));
         s.submitDialog();
     });
     onMany(states, "tenancy-form-new-tenant", "field-errors", [page](TourStage& s) {
-        s.started(page(s)->startTenancy(s.unit(TourNames::kVacantUnit)));
+        s.started(page(s)->tapUnit(s.unit(TourNames::kVacantUnit)));
         s.press(QStringLiteral("addTenantButton"));
         s.submitDialog();
     });
     onMany(states, "date-picker", "shown", [page](TourStage& s) {
-        s.started(page(s)->startTenancy(s.unit(TourNames::kVacantUnit)));
+        s.started(page(s)->tapUnit(s.unit(TourNames::kVacantUnit)));
         s.press(QStringLiteral("startDateField"));
     });
     onMany(states, "tenancy-details", "shown",
-           [page](TourStage& s) { s.started(page(s)->endTenancy(s.unit(TourNames::kMainUnit))); });
+           [page](TourStage& s) { s.started(page(s)->tapUnit(s.unit(TourNames::kMainUnit))); });
     onMany(states, "tenancy-details", "ending", [page](TourStage& s) {
-        s.started(page(s)->endTenancy(s.unit(TourNames::kMainUnit)));
+        s.started(page(s)->tapUnit(s.unit(TourNames::kMainUnit)));
         s.press(QStringLiteral("endTenancyButton"));
     });
     // Its deposit is still held: the dialog lists the money and leads to the move-out settlement.
     onMany(states, "tenancy-details", "money-to-settle", [page](TourStage& s) {
-        s.started(page(s)->endTenancy(s.unit(TourNames::kMainUnit)));
+        s.started(page(s)->tapUnit(s.unit(TourNames::kMainUnit)));
         s.press(QStringLiteral("endTenancyButton"));
         s.press(QStringLiteral("confirmEndButton"));
         s.settle();

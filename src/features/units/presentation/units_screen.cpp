@@ -2,6 +2,7 @@
 
 #include "app/navigation/shell_navigation_intent.h"
 #include "app/theme/app_colors.h"
+#include "core/utils/record_list_edits.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_empty_state.h"
@@ -13,7 +14,9 @@
 #include "core/widgets/max_width_column.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/virtual_row_list.h"
+#include "features/units/presentation/unit_actions.h"
 #include "features/units/presentation/unit_row.h"
+#include "features/units/presentation/unit_tenancy_actions.h"
 #include "features/units/presentation/units_summary_strip.h"
 #include "platform/diagnostics/caught_failure.h"
 #include "production/repositories/unit_failure.h"
@@ -56,6 +59,8 @@ AppButton* addUnitButton(const QString& objectName)
 UnitsScreen::UnitsScreen(QWidget* parent)
     : Page(parent)
     , m_propertyFilterId(ShellNavigationIntent::unitsPropertyFilter().value())
+    , m_unitActions(new UnitActions(*this, this))
+    , m_tenancyActions(new UnitTenancyActions(*this, this))
     , m_addButton(addUnitButton(QStringLiteral("addUnitButton")))
     , m_view(new LoadStateView)
     , m_emptyUnitsText(new QLabel)
@@ -68,6 +73,21 @@ UnitsScreen::UnitsScreen(QWidget* parent)
     setObjectName(QStringLiteral("unitsScreen"));
     // The filter applies to this visit only: a later visit through the sidebar lists every unit.
     ShellNavigationIntent::unitsPropertyFilter().set(std::nullopt);
+
+    connect(m_unitActions, &UnitActions::unitAdded, this, [this](const RentalUnit& unit) {
+        m_units.append(unit);
+        showStatus();
+    });
+    connect(m_unitActions, &UnitActions::unitSaved, this, [this](const RentalUnit& unit) {
+        replaceRecord(m_units, unit);
+        showStatus();
+    });
+    connect(m_unitActions, &UnitActions::unitArchived, this, [this](const QString& unitId) {
+        removeRecord(m_units, unitId);
+        showStatus();
+    });
+    connect(m_unitActions, &UnitActions::unitsMayHaveChanged, this, [this] { load(); });
+    connect(m_tenancyActions, &UnitTenancyActions::tenanciesChanged, this, [this] { load(); });
 
     auto* scroll = new MaxWidthColumn(1100, this);
     auto* outer = new QVBoxLayout(this);
@@ -238,6 +258,31 @@ void UnitsScreen::setStatusFilter(StatusFilter filter)
     showList();
 }
 
+ScopedTask<> UnitsScreen::addUnit()
+{
+    return m_unitActions->addUnit(m_workspaceId, m_properties, propertyFilter());
+}
+
+ScopedTask<> UnitsScreen::tapUnit(RentalUnit unit)
+{
+    return m_tenancyActions->tapUnit(m_workspaceId, std::move(unit), m_tenants);
+}
+
+ScopedTask<> UnitsScreen::editUnit(RentalUnit unit)
+{
+    return m_unitActions->editUnit(std::move(unit), m_properties);
+}
+
+ScopedTask<> UnitsScreen::archiveUnit(RentalUnit unit)
+{
+    return m_unitActions->archiveUnit(std::move(unit));
+}
+
+ScopedTask<> UnitsScreen::startMeterReading(RentalUnit unit)
+{
+    return m_unitActions->startMeterReading(m_workspaceId, std::move(unit));
+}
+
 void UnitsScreen::clearPropertyFilter()
 {
     m_propertyFilterId.reset();
@@ -347,9 +392,9 @@ void UnitsScreen::showList()
             // A second press while the row's action runs (a double click) does nothing.
             actions.tap = [this, unit] { startOnce<&UnitsScreen::tapUnit>(*this, unit); };
             actions.edit = [this, unit] { startOnce<&UnitsScreen::editUnit>(*this, unit); };
-            actions.utilities = [this, unit] { openUtilities(unit); };
+            actions.utilities = [this, unit] { m_unitActions->openUtilities(unit); };
             actions.meterReading = [this, unit] { startOnce<&UnitsScreen::startMeterReading>(*this, unit); };
-            actions.securityDeposit = [this, unit] { openSecurityDeposit(unit); };
+            actions.securityDeposit = [this, unit] { m_unitActions->openSecurityDeposit(unit); };
             actions.archive = [this, unit] { startOnce<&UnitsScreen::archiveUnit>(*this, unit); };
             return new UnitRow(unit, showProperty, std::move(actions));
         });

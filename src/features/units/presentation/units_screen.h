@@ -6,15 +6,11 @@
 #include "production/entities/rental_unit.h"
 #include "production/entities/tenant.h"
 #include "production/repositories/property_repository.h"
-#include "production/repositories/tenancy_repository.h"
 #include "production/repositories/tenant_repository.h"
 #include "production/repositories/unit_repository.h"
-#include "production/repositories/utility_charge_repository.h"
-#include "production/repositories/utility_config_repository.h"
 #include "production/repositories/workspace_repository.h"
 #include "production/supabase/lazy_repository.h"
 
-#include <QDate>
 #include <QList>
 #include <QPointer>
 
@@ -32,6 +28,8 @@ class LoadStateView;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+class UnitActions;
+class UnitTenancyActions;
 class UnitsSummaryStrip;
 
 // The page of the Units destination: the units of the workspace (or of one property, when the user
@@ -42,6 +40,9 @@ class UnitsSummaryStrip;
 // settlement, which the tenancy dialog leads to. Loads when it starts, on "Retry", after a tenancy
 // starts, ends or is settled and when the property filter is cleared; adding, editing and archiving
 // change the list in place.
+//
+// The page loads and shows the list; what a unit's row and menu do is run by UnitActions and
+// UnitTenancyActions, which tell the page through their signals what became of the list.
 class UnitsScreen : public Page {
     Q_OBJECT
 public:
@@ -78,56 +79,27 @@ public:
     UnitsSummaryStrip* summaryStrip() const;
     QWidget* unitsList() const { return m_list; }
 
-    // The actions of the page (buttons, rows and menus run them).
+    // Reads the list again (the page loads when it starts).
     ScopedTask<> load();
-    ScopedTask<> addUnit();
-    ScopedTask<> tapUnit(RentalUnit unit);
-    ScopedTask<> startTenancy(RentalUnit unit);
-    ScopedTask<> endTenancy(RentalUnit unit);
-    ScopedTask<> editUnit(RentalUnit unit);
-    ScopedTask<> archiveUnit(RentalUnit unit);
-    void openUtilities(const RentalUnit& unit);
-    void openSecurityDeposit(const RentalUnit& unit);
-    ScopedTask<> startMeterReading(RentalUnit unit);
     void clearPropertyFilter();
     void setStatusFilter(StatusFilter filter);
 
+    // The actions of the page's buttons and rows, run with what the page has loaded: the unit's
+    // through UnitActions, its tenancy's through UnitTenancyActions.
+    ScopedTask<> addUnit();
+    ScopedTask<> tapUnit(RentalUnit unit);
+    ScopedTask<> editUnit(RentalUnit unit);
+    ScopedTask<> archiveUnit(RentalUnit unit);
+    ScopedTask<> startMeterReading(RentalUnit unit);
+
     static constexpr const char* kSignedOutMessage = "Sign in to see your units.";
     static constexpr const char* kLoadFailedMessage = "Something went wrong loading your units. Please try again.";
-    static constexpr const char* kArchiveFailedMessage = "Could not archive this unit. Please try again.";
-    static constexpr const char* kNoMeteredElectricityMessage =
-        "Set up metered electricity billing for this unit first.";
 
 private:
     static bool isOccupied(const RentalUnit& unit);
     void showStatus();
     void showUnits();
     void showList();
-
-    // A unit's tenancy (units_tenancy_actions.cpp). The calls the dialogs make keep what they use
-    // until their answer has come back.
-    static QCoro::Task<void> startTenancyWith(std::shared_ptr<TenancyRepository> tenancies, QString unitId,
-                                              QString workspaceId, QDate startDate, qint64 agreedRentMinorUnits,
-                                              std::optional<int> dueDay, QString tenantId, QString key);
-    // Adds the new tenant to `known`, the page's list of tenants; stored, `key` is made anew for
-    // the next tenant.
-    static QCoro::Task<Tenant> createTenantWith(std::shared_ptr<TenantRepository> tenants,
-                                                std::shared_ptr<QList<Tenant>> known, QString workspaceId,
-                                                QString fullName, std::optional<QString> phone,
-                                                std::shared_ptr<QString> key);
-    // Ends the tenancy unless the back end holds money to settle; that money, or nothing once ended.
-    // After an earlier try whose answer was lost (`mayHaveEnded`), a tenancy that try ended on the
-    // same day is ended already.
-    static QCoro::Task<std::optional<MoneyToSettle>> endTenancyWith(std::shared_ptr<TenancyRepository> tenancies,
-                                                                    QString workspaceId, QString tenancyId,
-                                                                    QDate endDate, bool mayHaveEnded);
-    ScopedTask<> openMoveOutSettlement(RentalUnit unit, Tenancy tenancy, QDate moveOutDate);
-
-    // The unit itself (units_unit_actions.cpp).
-    static QCoro::Task<RentalUnit> createUnitWith(std::shared_ptr<UnitRepository> units, QString workspaceId,
-                                                  QString propertyId, QString label, qint64 monthlyRent, QString key);
-    static QCoro::Task<RentalUnit> updateUnitWith(std::shared_ptr<UnitRepository> units, QString unitId, QString label,
-                                                  qint64 monthlyRent);
 
     PageLoadTracker m_load;
     QList<RentalUnit> m_units;
@@ -142,9 +114,9 @@ private:
     LazyRepository<PropertyRepository> m_propertyRepository;
     LazyRepository<UnitRepository> m_unitRepository;
     LazyRepository<TenantRepository> m_tenantRepository;
-    LazyRepository<TenancyRepository> m_tenancyRepository;
-    LazyRepository<UtilityConfigRepository> m_utilityConfigRepository;
-    LazyRepository<UtilityChargeRepository> m_utilityChargeRepository;
+
+    UnitActions* m_unitActions;
+    UnitTenancyActions* m_tenancyActions;
 
     AppButton* m_addButton;
     LoadStateView* m_view;

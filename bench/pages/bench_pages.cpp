@@ -26,7 +26,8 @@
 // memory is its own. The heap is set up as the program sets it up; ULMORA_BENCH_DEFAULT_HEAP=1 leaves
 // the C library's defaults. Run with QT_QPA_PLATFORM=offscreen (set when unset).
 // ULMORA_BENCH_SHOW_READS=1 lists each page's recorded requests under its line; --only REGEX visits only
-// the pages whose names it matches (to profile one page).
+// the pages whose names it matches, and ULMORA_BENCH_VISIT_WRAPPER (say "valgrind --tool=callgrind")
+// runs the process that visits them through the cap under that command, to profile them.
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 
@@ -152,12 +153,13 @@ int visitPages(const QString& url, const QString& email, const QString& workspac
     return 0;
 }
 
-// The lines a --visit process printed, split into their fields.
+// The lines a --visit process printed, split into their fields. `wrapper` goes before its command
+// (a profiler's, say).
 QList<QStringList> runVisits(const char* self, const QString& url, const LedgerSeed::Owner& owner, int runs,
-                             const QString& flags)
+                             const QString& flags, const QString& wrapper = {})
 {
-    const QString command = QStringLiteral("'%1' --visit '%2' '%3' '%4' %5 %6")
-                                .arg(QString::fromLocal8Bit(self), url, owner.email, owner.workspaceId)
+    const QString command = QStringLiteral("%1 '%2' --visit '%3' '%4' '%5' %6 %7")
+                                .arg(wrapper, QString::fromLocal8Bit(self), url, owner.email, owner.workspaceId)
                                 .arg(runs)
                                 .arg(flags);
     FILE* child = popen(command.toLocal8Bit().constData(), "r");
@@ -297,7 +299,8 @@ void runBenchmark(const char* self, int tenancies, int runs, bool exports, bool 
         requestsOf[fields.value(0)].append({fields.value(1), QByteArray::fromBase64(fields.value(2).toLatin1())});
 
     const QList<QStringList> cappedLines = runVisits(self, LocalBackend::url(), owner, runs,
-                                                     (exports ? QStringLiteral("--exports") : QString()) + onlyFlag);
+                                                     (exports ? QStringLiteral("--exports") : QString()) + onlyFlag,
+                                                     qEnvironmentVariable("ULMORA_BENCH_VISIT_WRAPPER"));
     const QList<QStringList> uncappedLines = runVisits(self, uncapped.url(), owner, runs, onlyFlag);
 
     DirectReads direct(LocalBackend::databaseUrl().toStdString(),

@@ -11,6 +11,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
+#include "core/widgets/measured_label.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/responsive_grid.h"
 #include "core/widgets/text_button.h"
@@ -82,7 +83,7 @@ QWidget* bannerCard(const QString& text)
     row->setSpacing(10);
     auto* icon = new QLabel;
     icon->setPixmap(Icons::pixmap(QStringLiteral("info"), color(AppColors::warning), 20, card->devicePixelRatioF()));
-    auto* label = new QLabel(text);
+    auto* label = new MeasuredLabel(text);
     label->setObjectName(QStringLiteral("generationBannerText"));
     label->setWordWrap(true);
     row->addWidget(icon, 0, Qt::AlignTop);

@@ -87,4 +87,9 @@ private:
     static QCoro::Task<bool> readRun(PostgrestQuery first, std::vector<Json> after, qint64 position, qint64 rows,
                                      qint64 pageSize, std::function<void(const QByteArray&)> deliver,
                                      std::vector<Json>* last);
+    // The same for a run that starts after the row `boundary` brings (its sort keys only, which end
+    // in `before`), read once that row is there.
+    static QCoro::Task<bool> readRunAfter(PostgrestQuery first, QCoro::Task<Page> boundary, qint64 position,
+                                          qint64 rows, qint64 pageSize, std::function<void(const QByteArray&)> deliver,
+                                          std::vector<Json>* before, std::vector<Json>* last);
 };

@@ -1,6 +1,7 @@
 #include "features/rent/presentation/rent_screen.h"
 
 #include "app/theme/app_colors.h"
+#include "core/utils/heap_tuning.h"
 #include "core/utils/money_format.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_filter_chip.h"
@@ -278,6 +279,9 @@ void RentScreen::startLoad()
 
 ScopedTask<> RentScreen::load()
 {
+    // The workspace's whole lists are read here: the memory they leave freed goes back to the system
+    // once the page has shown them.
+    const FreedHeapMemoryReleaser releaser;
     const int read = m_load.start();
     m_data->rentBanner.reset();
     m_data->lateFeeBanner.reset();

@@ -762,12 +762,37 @@ declare
   ledger_id uuid;
   cancelled_current bigint;
   cancelled_later bigint;
+  paid_beyond bigint;
+  charge record;
+  credited bigint;
   pay_id uuid;
   now_local timestamp;
 begin
   select * into tn from public.tenancies where id = p_tenancy_id;
   select * into fig from public.settlement_figures(p_tenancy_id, p_end_date);
   cc := fig.current_cycle_rent_charge_ids;
+
+  -- Rent paid for days after the end date, before anything below is booked: the credit's share of
+  -- each charge. The end date's cycle gives back what was paid beyond its prorated part, its
+  -- charges in their order; a later cycle gives back all that was paid toward it.
+  paid_beyond := greatest(fig.current_cycle_paid - fig.prorated_current_cycle_liability, 0);
+  for charge in
+    select r.id, coalesce((select sum(a.amount_minor_units) from public.payment_allocations a
+                           where a.rent_charge_id = r.id), 0) as paid, r.id = any (fig.later_rent_charge_ids) as later
+    from unnest(cc || fig.later_rent_charge_ids) with ordinality as u(id, ord)
+    join public.rent_charges r on r.id = u.id
+    order by u.ord
+  loop
+    if charge.later then
+      credited := charge.paid;
+    else
+      credited := least(charge.paid, paid_beyond);
+      paid_beyond := paid_beyond - credited;
+    end if;
+    if credited > 0 then
+      update public.rent_charges set cancelled_at_end_minor_units = credited where id = charge.id;
+    end if;
+  end loop;
 
   if cardinality(cc) = 0 and fig.prorated_current_cycle_liability > 0 then
     first_due := public.first_rent_cycle_due_date(tn.start_date, coalesce(tn.due_day, extract(day from tn.start_date)::int));
@@ -804,6 +829,10 @@ begin
     if cancelled_later > 0 then
       perform public.allocate_to_rent_charges(ws, pay_id, fig.later_rent_charge_ids, cancelled_later);
     end if;
+    update public.rent_charges r set cancelled_at_end_minor_units = r.cancelled_at_end_minor_units + c.amount
+    from (select a.rent_charge_id, sum(a.amount_minor_units) as amount from public.payment_allocations a
+          where a.payment_id = pay_id group by a.rent_charge_id) c
+    where r.id = c.rent_charge_id;
   end if;
 
   insert into public.late_fee_adjustments (workspace_id, late_fee_charge_id, reason_code, reason, created_by)
@@ -898,8 +927,10 @@ CREATE TABLE public.rent_charges (
     updated_at timestamp with time zone DEFAULT clock_timestamp() NOT NULL,
     is_first_part_period boolean DEFAULT false NOT NULL,
     first_part_period_end date,
+    cancelled_at_end_minor_units bigint DEFAULT 0 NOT NULL,
     CONSTRAINT rent_charges_amount_minor_units_bound_chk CHECK (public.amount_within_bound(amount_minor_units)),
     CONSTRAINT rent_charges_amount_positive_chk CHECK ((amount_minor_units > 0)),
+    CONSTRAINT rent_charges_cancelled_at_end_chk CHECK (((cancelled_at_end_minor_units >= 0) AND (cancelled_at_end_minor_units <= amount_minor_units))),
     CONSTRAINT rent_charges_due_date_range_chk CHECK (public.date_within_range(due_date)),
     CONSTRAINT rent_charges_status_chk CHECK ((status = ANY (ARRAY['pending'::text, 'partial'::text, 'paid'::text, 'overdue'::text])))
 );
@@ -1222,16 +1253,33 @@ CREATE FUNCTION public.get_settlement_statement_lines(p_workspace_id uuid, p_set
     LANGUAGE plpgsql STABLE SECURITY DEFINER
     SET search_path TO 'public'
     AS $$
+declare
+  s public.tenancy_settlements;
+  owed bigint;
 begin
   perform public.assert_workspace_member(p_workspace_id);
-  if not exists (select 1 from public.tenancy_settlements s where s.id = p_settlement_id and s.workspace_id = p_workspace_id) then
+  select * into s from public.tenancy_settlements t where t.id = p_settlement_id and t.workspace_id = p_workspace_id;
+  if not found then
     raise exception 'settlement % not found', p_settlement_id;
   end if;
   return query
     select l.category, l.description, l.amount_minor_units
     from public.tenancy_settlement_charges l
-    where l.settlement_id = p_settlement_id
+    where l.settlement_id = p_settlement_id and l.category <> 'Net Position'
     order by l.line_order, l.created_at, l.id;
+
+  owed := s.net_position_minor_units + s.deposit_refunded_minor_units + s.tenant_credit_issued_minor_units;
+  return query
+    select 'Net Position'::text, p.description, p.amount
+    from (values (1, 'Tenant owes', owed),
+                 (2, 'Refund to tenant', -s.deposit_refunded_minor_units),
+                 (3, 'Issued as a tenant credit — refund it from Tenant Credits', -s.tenant_credit_issued_minor_units))
+         as p(ord, description, amount)
+    where p.amount <> 0
+    order by p.ord;
+  if owed = 0 and s.deposit_refunded_minor_units = 0 and s.tenant_credit_issued_minor_units = 0 then
+    return query select 'Net Position'::text, 'Fully settled — nothing owed either way'::text, 0::bigint;
+  end if;
 end
 $$;
 
@@ -1528,6 +1576,26 @@ begin
            f.proration_overpayment, f.unallocated_payments, f.current_cycle_rent_charge_ids, f.later_rent_charge_ids,
            tn.start_date
     from public.settlement_figures(p_tenancy_id, p_move_out_date) f;
+end
+$$;
+
+
+--
+-- Name: properties_archive_guard(); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.properties_archive_guard() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path TO 'public'
+    AS $$
+begin
+  if new.archived_at is not null and old.archived_at is null
+     and exists (select 1 from public.units u join public.tenancies t on t.unit_id = u.id
+                 where u.property_id = new.id and t.state = 'active') then
+    raise exception 'property % has occupied units (properties_archive_occupied_units)', new.id
+      using errcode = '23514';
+  end if;
+  return null;
 end
 $$;
 
@@ -2460,6 +2528,24 @@ CREATE FUNCTION public.unit_in_workspace(u uuid, ws uuid) RETURNS boolean
     LANGUAGE sql STABLE SECURITY DEFINER
     SET search_path TO 'public'
     AS $$ select public.is_workspace_member(ws) and exists (select 1 from public.units where id = u and workspace_id = ws) $$;
+
+
+--
+-- Name: units_archive_guard(); Type: FUNCTION; Schema: public; Owner: -
+--
+
+CREATE FUNCTION public.units_archive_guard() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER
+    SET search_path TO 'public'
+    AS $$
+begin
+  if new.archived_at is not null and old.archived_at is null
+     and exists (select 1 from public.tenancies t where t.unit_id = new.id and t.state = 'active') then
+    raise exception 'unit % has an active tenancy (units_archive_active_tenancy)', new.id using errcode = '23514';
+  end if;
+  return null;
+end
+$$;
 
 
 --
@@ -3784,6 +3870,13 @@ CREATE TRIGGER profiles_set_updated_at BEFORE UPDATE ON public.profiles FOR EACH
 
 
 --
+-- Name: properties properties_archive_guard; Type: TRIGGER; Schema: public; Owner: -
+--
+
+CREATE TRIGGER properties_archive_guard AFTER UPDATE OF archived_at ON public.properties FOR EACH ROW EXECUTE FUNCTION public.properties_archive_guard();
+
+
+--
 -- Name: properties properties_set_updated_at; Type: TRIGGER; Schema: public; Owner: -
 --
 
@@ -3872,6 +3965,13 @@ CREATE TRIGGER tenant_credits_set_updated_at BEFORE UPDATE ON public.tenant_cred
 --
 
 CREATE TRIGGER tenants_set_updated_at BEFORE UPDATE ON public.tenants FOR EACH ROW EXECUTE FUNCTION public.set_updated_at();
+
+
+--
+-- Name: units units_archive_guard; Type: TRIGGER; Schema: public; Owner: -
+--
+
+CREATE TRIGGER units_archive_guard AFTER UPDATE OF archived_at ON public.units FOR EACH ROW EXECUTE FUNCTION public.units_archive_guard();
 
 
 --

@@ -2,6 +2,7 @@
 
 #include "api_error.h"
 #include "crypto.h"
+#include "json_depth.h"
 #include "nul_characters.h"
 
 #include <algorithm>
@@ -13,7 +14,12 @@ namespace ulmora::backend {
 namespace {
 
 constexpr int kOneTimeTokenLifetimeSeconds = 3600;
+// Wrong guesses at the recovery codes of one address, over the lifetime of a code, whichever codes
+// they were at: asking for a new code gives no more guesses.
 constexpr int kMaximumCodeAttempts = 5;
+// A refresh token used again within the reuse interval is answered with its session's current
+// token, found by deriving each successor from the token: this many at most.
+constexpr int kMaximumReuseDistance = 1000;
 constexpr std::size_t kMinimumPasswordLength = 6;
 constexpr std::size_t kMaximumPasswordLength = 72; // bcrypt reads no further
 
@@ -25,6 +31,10 @@ std::int64_t nowSeconds()
 
 nlohmann::json jsonBody(const httplib::Request& req)
 {
+    if (nestsDeeperThan(req.body, kMaxJsonDepth))
+        throw ApiError::auth(400, "bad_json",
+                             "Could not parse request body as JSON: it nests more than " +
+                                 std::to_string(kMaxJsonDepth) + " levels deep");
     auto body = nlohmann::json::parse(req.body.empty() ? std::string("{}") : req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object())
         throw ApiError::auth(400, "bad_json", "Could not parse request body as JSON");
@@ -39,13 +49,20 @@ std::string stringField(const nlohmann::json& body, const char* key)
     return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::string normalisedEmail(const nlohmann::json& body)
+// The address as it is stored and looked up: trimmed and in lower case.
+std::string lookupEmail(const nlohmann::json& body)
 {
     std::string email = stringField(body, "email");
     const auto begin = email.find_first_not_of(" \t\r\n");
     const auto end = email.find_last_not_of(" \t\r\n");
     email = begin == std::string::npos ? std::string() : email.substr(begin, end - begin + 1);
     std::transform(email.begin(), email.end(), email.begin(), [](unsigned char c) { return std::tolower(c); });
+    return email;
+}
+
+std::string normalisedEmail(const nlohmann::json& body)
+{
+    const std::string email = lookupEmail(body);
     const auto at = email.find('@');
     const bool valid =
         at != std::string::npos && at > 0 && at + 1 < email.size() && email.find('@', at + 1) == std::string::npos &&
@@ -114,6 +131,10 @@ AuthService::AuthService(PgConnectionPool& pool, const JwtCodec& codec, const Re
     , m_authenticator(authenticator)
     , m_mailbox(mailbox)
     , m_options(options)
+    , m_limits{RateLimiter(options.signInRateLimit, std::chrono::seconds(options.rateLimitWindowSeconds)),
+               RateLimiter(options.signUpRateLimit, std::chrono::seconds(options.rateLimitWindowSeconds)),
+               RateLimiter(options.recoveryRateLimit, std::chrono::seconds(options.rateLimitWindowSeconds)),
+               RateLimiter(options.verificationRateLimit, std::chrono::seconds(options.rateLimitWindowSeconds))}
 {
 }
 
@@ -150,9 +171,9 @@ nlohmann::ordered_json AuthService::sessionFor(PgConnection& connection, const s
     const std::int64_t now = nowSeconds();
     const std::int64_t expiresAt = now + m_options.accessTokenLifetimeSeconds;
     nlohmann::ordered_json claims;
-    claims["iss"] = m_baseUrl + "/auth/v1";
+    claims["iss"] = m_codec.issuer();
     claims["sub"] = userId;
-    claims["aud"] = "authenticated";
+    claims["aud"] = JwtCodec::kAudience;
     claims["exp"] = expiresAt;
     claims["iat"] = now;
     claims["email"] = user["email"];
@@ -213,10 +234,43 @@ std::string AuthService::confirmationTarget(const std::string& requested) const
     return fallback; // never send a visitor on to an address nobody allowed
 }
 
+void AuthService::limit(RateLimiter& limiter, const httplib::Request& req, const std::string& email)
+{
+    // Both buckets are spent by the request, whether the address has an account or not. (No address
+    // is longer than 254 characters: a longer text sent for one makes no key longer than that.)
+    if (!limiter.take("address " + req.remote_addr) ||
+        (!email.empty() && !limiter.take("email " + email.substr(0, 254))))
+        throw ApiError::auth(429, "over_request_rate_limit", "Request rate limit reached");
+}
+
+nlohmann::ordered_json AuthService::asNewUser(PgConnection& connection, nlohmann::ordered_json user,
+                                              const nlohmann::ordered_json& metadata, bool keepIdentity) const
+{
+    const auto now = nlohmann::ordered_json::parse(connection.exec("select to_json(now())::text").text(0, 0));
+    if (!keepIdentity) {
+        user["id"] = connection.exec("select gen_random_uuid()::text").text(0, 0);
+        user["identities"] = nlohmann::ordered_json::array();
+    }
+    for (const char* unset : {"email_confirmed_at", "recovery_sent_at", "confirmed_at", "last_sign_in_at"})
+        user[unset] = nullptr;
+    user["confirmation_sent_at"] = now;
+    user["app_metadata"] = {{"provider", "email"}, {"providers", {"email"}}};
+    user["user_metadata"] = metadata;
+    user["created_at"] = now;
+    user["updated_at"] = now;
+    for (auto& identity : user["identities"]) {
+        identity["last_sign_in_at"] = nullptr;
+        identity["created_at"] = now;
+        identity["updated_at"] = now;
+    }
+    return user;
+}
+
 void AuthService::signUp(const httplib::Request& req, httplib::Response& res)
 {
     const auto body = jsonBody(req);
     const std::string email = normalisedEmail(body);
+    limit(m_limits.signUp, req, email);
     const std::string password = stringField(body, "password");
     checkPassword(password);
     nlohmann::ordered_json metadata = nlohmann::ordered_json::object();
@@ -234,7 +288,7 @@ void AuthService::signUp(const httplib::Request& req, httplib::Response& res)
                 throw ApiError::auth(422, "user_already_exists", "User already registered");
             const auto created = connection.exec(
                 "insert into auth.users (email, encrypted_password, email_confirmed_at, raw_user_meta_data) "
-                "values ($1, crypt($2, gen_salt('bf')), now(), $3::jsonb) returning id::text",
+                "values ($1, auth.password_hash($2), now(), $3::jsonb) returning id::text",
                 {email, password, metadata.dump()});
             const std::string userId = created.text(0, 0);
             connection.exec("insert into auth.identities (user_id, provider, provider_id, identity_data) "
@@ -244,26 +298,25 @@ void AuthService::signUp(const httplib::Request& req, httplib::Response& res)
                             {userId, email});
             return newSession(connection, userId, "password");
         }
+        // An address that has a user is answered as a new one would be, after the same work: the
+        // password hashed, and (but for a confirmed account) the e-mail sent. The user itself is
+        // never changed: whoever signs up first keeps the password they chose, and the data.
+        if (existing.rows() > 0)
+            connection.exec("select auth.password_hash($1)", {password});
         if (existing.rows() > 0 && existing.text(0, 1) == "t") {
-            // An address that has an account: a look-alike user without identities, and no e-mail.
-            auto user = userJson(connection, existing.text(0, 0));
-            user["id"] = connection.exec("select gen_random_uuid()::text").text(0, 0);
-            user["identities"] = nlohmann::ordered_json::array();
-            user["user_metadata"] = nlohmann::ordered_json::object();
-            return user;
+            // A confirmed account: the hosted service's look-alike user, without identities (which
+            // the program reads as "registered already"), and no e-mail.
+            return asNewUser(connection, userJson(connection, existing.text(0, 0)), metadata, false);
         }
         if (!claimEmailSlot(connection, email))
             throw ApiError::auth(429, "over_email_send_rate_limit", "Email rate limit exceeded");
         std::string userId;
         if (existing.rows() > 0) {
             userId = existing.text(0, 0);
-            connection.exec("update auth.users set encrypted_password = crypt($2, gen_salt('bf')), "
-                            "raw_user_meta_data = $3::jsonb, updated_at = now() where id = $1",
-                            {userId, password, metadata.dump()});
         } else {
             userId = connection
                          .exec("insert into auth.users (email, encrypted_password, raw_user_meta_data) "
-                               "values ($1, crypt($2, gen_salt('bf')), $3::jsonb) returning id::text",
+                               "values ($1, auth.password_hash($2), $3::jsonb) returning id::text",
                                {email, password, metadata.dump()})
                          .text(0, 0);
             connection.exec("insert into auth.identities (user_id, provider, provider_id, identity_data) "
@@ -272,10 +325,8 @@ void AuthService::signUp(const httplib::Request& req, httplib::Response& res)
                             "'email_verified', false, 'phone_verified', false))",
                             {userId, email});
         }
+        // Another link: those sent before stay good until they expire.
         const std::string token = crypto::randomToken();
-        connection.exec("update auth.one_time_tokens set used_at = now() "
-                        "where user_id = $1 and kind = 'signup' and used_at is null",
-                        {userId});
         connection.exec("insert into auth.one_time_tokens (user_id, kind, token_hash, expires_at) "
                         "values ($1, 'signup', $2, now() + make_interval(secs => $3::int))",
                         {userId, crypto::sha256Hex(token), std::to_string(kOneTimeTokenLifetimeSeconds)});
@@ -284,7 +335,8 @@ void AuthService::signUp(const httplib::Request& req, httplib::Response& res)
             m_baseUrl + "/auth/v1/verify?token=" + token + "&type=signup&redirect_to=" + urlEncode(redirect);
         mail = MailMessage{email, "Confirm your sign-up",
                            "Follow this link to confirm your e-mail address:\n\n" + link + "\n", std::nullopt, link};
-        return userJson(connection, userId);
+        auto user = userJson(connection, userId);
+        return existing.rows() > 0 ? asNewUser(connection, std::move(user), metadata, true) : user;
     });
     if (mail)
         m_mailbox.deliver(*mail);
@@ -296,28 +348,35 @@ void AuthService::token(const httplib::Request& req, httplib::Response& res)
     const std::string grant = req.get_param_value("grant_type");
     const auto body = jsonBody(req);
     if (grant == "password")
-        sendJson(res, 200, passwordGrant(body));
+        sendJson(res, 200, passwordGrant(req, body));
     else if (grant == "refresh_token")
         sendJson(res, 200, refreshGrant(body));
     else
         throw ApiError::auth(400, "unsupported_grant_type", "Unsupported grant type");
 }
 
-nlohmann::ordered_json AuthService::passwordGrant(const nlohmann::json& body)
+nlohmann::ordered_json AuthService::passwordGrant(const httplib::Request& req, const nlohmann::json& body)
 {
-    const std::string email = stringField(body, "email");
+    const std::string email = lookupEmail(body);
+    limit(m_limits.signIn, req, email);
     const std::string password = stringField(body, "password");
-    std::string lowered = email;
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
     return inTransaction(m_pool, [&](PgConnection& connection) {
         const auto user = connection.exec(
-            "select id::text, email_confirmed_at is not null, encrypted_password = crypt($2, encrypted_password) "
-            "from auth.users where lower(email) = btrim($1)",
-            {lowered, password});
-        if (user.rows() == 0 || user.text(0, 2) != "t")
+            "select id::text, email_confirmed_at is not null, encrypted_password = crypt($2, encrypted_password), "
+            "auth.password_hash_outdated(encrypted_password) from auth.users where lower(email) = $1",
+            {email, password});
+        if (user.rows() == 0) {
+            // As long as checking a password: the time of the answer does not tell the address has no account.
+            connection.exec("select auth.password_hash($1)", {password});
+            throw ApiError::auth(400, "invalid_credentials", "Invalid login credentials");
+        }
+        if (user.text(0, 2) != "t")
             throw ApiError::auth(400, "invalid_credentials", "Invalid login credentials");
         if (user.text(0, 1) != "t")
             throw ApiError::auth(400, "email_not_confirmed", "Email not confirmed");
+        if (user.text(0, 3) == "t")
+            connection.exec("update auth.users set encrypted_password = auth.password_hash($2) where id = $1",
+                            {user.text(0, 0), password});
         return newSession(connection, user.text(0, 0), "password");
     });
 }
@@ -329,53 +388,76 @@ nlohmann::ordered_json AuthService::refreshGrant(const nlohmann::json& body)
         throw ApiError::auth(400, "validation_failed", "A refresh token is required");
     const std::string hash = crypto::sha256Hex(token);
     // The successor of a token is made from it, so the same one can be answered again when the
-    // token comes back within the reuse interval (an answer lost on its way, the request sent
-    // again): only its hash is kept, as for every token.
-    const std::string next = m_codec.derivedToken("refresh token\n" + token);
+    // token comes back (an answer lost on its way, the request sent again), and the session's
+    // current token can be found from any of its older ones: only hashes are kept, as for every token.
+    const auto successor = [this](const std::string& of) { return m_codec.derivedToken("refresh token\n" + of); };
+    const std::string next = successor(token);
     const std::string nextHash = crypto::sha256Hex(next);
-    return inTransaction(m_pool, [&](PgConnection& connection) {
+    const auto session = inTransaction(m_pool, [&](PgConnection& connection) -> std::optional<nlohmann::ordered_json> {
         // Tries of one token wait for each other, so the second sees what the first made.
-        const auto found = connection.exec("select session_id::text, user_id::text, revoked from auth.refresh_tokens "
-                                           "where token_hash = $1 for update",
-                                           {hash});
+        const auto found = connection.exec(
+            "select session_id::text, user_id::text, revoked, "
+            "coalesce(revoked_at > now() - make_interval(secs => $2::int), false) from auth.refresh_tokens "
+            "where token_hash = $1 for update",
+            {hash, std::to_string(m_options.refreshTokenReuseIntervalSeconds)});
         if (found.rows() == 0)
             throw ApiError::auth(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
         const std::string sessionId = found.text(0, 0);
         const std::string userId = found.text(0, 1);
-        if (found.text(0, 2) == "t") {
-            // Exchanged already. While its successor is still the session's current token, the
-            // client never got the answer that made it (lost on its way, however long the line
-            // then stayed down): the session already issued, at any time. Otherwise refused.
-            if (connection
-                    .exec("select 1 from auth.refresh_tokens where token_hash = $1 and parent_hash = $2 "
-                          "and not revoked",
-                          {nextHash, hash})
-                    .rows() == 0)
-                throw ApiError::auth(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
+        if (found.text(0, 2) != "t") {
+            connection.exec("update auth.refresh_tokens set revoked = true, revoked_at = now() where token_hash = $1",
+                            {hash});
+            connection.exec("insert into auth.refresh_tokens (token_hash, session_id, user_id, parent_hash) "
+                            "values ($1, $2, $3, $4)",
+                            {nextHash, sessionId, userId, hash});
             return sessionFor(connection, userId, sessionId, next, "token_refresh");
         }
-        connection.exec("update auth.refresh_tokens set revoked = true, revoked_at = now() where token_hash = $1",
-                        {hash});
-        connection.exec("insert into auth.refresh_tokens (token_hash, session_id, user_id, parent_hash) "
-                        "values ($1, $2, $3, $4)",
-                        {nextHash, sessionId, userId, hash});
-        return sessionFor(connection, userId, sessionId, next, "token_refresh");
+        // Exchanged already.
+        const auto current = connection.exec(
+            "select token_hash from auth.refresh_tokens where session_id = $1 and not revoked", {sessionId});
+        const std::string currentHash = current.rows() == 1 ? current.text(0, 0) : std::string();
+        // Its successor is the session's current token: the client never got the answer that made
+        // it (lost on its way, however long the line then stayed down). The session already issued,
+        // at any time.
+        if (currentHash == nextHash)
+            return sessionFor(connection, userId, sessionId, next, "token_refresh");
+        // Used again within the reuse interval (answers lost one after another): the session's
+        // current token.
+        if (found.text(0, 3) == "t" && !currentHash.empty()) {
+            std::string candidate = next;
+            for (int step = 0; step < kMaximumReuseDistance; ++step) {
+                candidate = successor(candidate);
+                if (crypto::sha256Hex(candidate) == currentHash)
+                    return sessionFor(connection, userId, sessionId, candidate, "token_refresh");
+            }
+        }
+        // Otherwise taken for a stolen token, as the hosted service takes it: the whole session
+        // ends, every token descended from its sign-in (whoever holds the newest one included).
+        connection.exec("delete from auth.sessions where id = $1", {sessionId});
+        return std::nullopt;
     });
+    if (!session)
+        throw ApiError::auth(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
+    return *session;
 }
 
 void AuthService::recover(const httplib::Request& req, httplib::Response& res)
 {
     const auto body = jsonBody(req);
     const std::string email = normalisedEmail(body);
+    limit(m_limits.recovery, req, email);
     std::optional<MailMessage> mail;
     inTransaction(m_pool, [&](PgConnection& connection) {
         if (!claimEmailSlot(connection, email))
             throw ApiError::auth(429, "over_email_send_rate_limit", "Email rate limit exceeded");
-        const auto user = connection.exec("select id::text from auth.users where lower(email) = $1", {email});
-        if (user.rows() == 0)
-            return; // the same answer as for an account: nothing tells the two apart
-        const std::string userId = user.text(0, 0);
         const std::string code = crypto::randomDigits(6);
+        const auto user = connection.exec("select id::text from auth.users where lower(email) = $1", {email});
+        if (user.rows() == 0) {
+            // The same answer as for an account, after the same hash: nothing tells the two apart.
+            connection.exec("select crypt($1, gen_salt('bf'))", {code});
+            return;
+        }
+        const std::string userId = user.text(0, 0);
         connection.exec("update auth.one_time_tokens set used_at = now() "
                         "where user_id = $1 and kind = 'recovery' and used_at is null",
                         {userId});
@@ -400,25 +482,39 @@ void AuthService::verify(const httplib::Request& req, httplib::Response& res)
     if (type != "recovery")
         throw ApiError::auth(400, "validation_failed", "Only recovery codes are verified here");
     const std::string email = normalisedEmail(body);
+    limit(m_limits.verification, req, email);
     const std::string code = stringField(body, "token");
     const auto session = inTransaction(m_pool, [&](PgConnection& connection) -> std::optional<nlohmann::ordered_json> {
-        const auto match = connection.exec(
-            "select t.id, u.id::text, t.token_hash = crypt($2, t.token_hash) "
-            "from auth.users u join auth.one_time_tokens t on t.user_id = u.id "
+        // The newest code, locked: guesses at an address's codes wait for each other, so each
+        // counts the others' wrong ones.
+        const auto latest = connection.exec(
+            "select t.id, u.id::text from auth.users u join auth.one_time_tokens t on t.user_id = u.id "
             "where lower(u.email) = $1 and t.kind = 'recovery' and t.used_at is null and t.expires_at > now() "
             "order by t.id desc limit 1 for update of t",
-            {email, code});
-        if (match.rows() == 0)
+            {email});
+        if (latest.rows() == 0) {
+            // As long as checking a code: the time does not tell whether the address has one.
+            connection.exec("select crypt($1, gen_salt('bf'))", {code});
             return std::nullopt;
-        if (match.text(0, 2) != "t") {
+        }
+        const std::string tokenId = latest.text(0, 0);
+        const std::string userId = latest.text(0, 1);
+        const auto match = connection.exec(
+            "select t.token_hash = crypt($2, t.token_hash), "
+            "(select coalesce(sum(failed_attempts), 0) from auth.one_time_tokens "
+            " where user_id = t.user_id and kind = 'recovery' and created_at > now() - make_interval(secs => $3::int)) "
+            "from auth.one_time_tokens t where t.id = $1",
+            {tokenId, code, std::to_string(kOneTimeTokenLifetimeSeconds)});
+        if (std::stoi(match.text(0, 1)) >= kMaximumCodeAttempts)
+            return std::nullopt; // guessed at often enough: no code of the address works for now
+        if (match.text(0, 0) != "t") {
             // Kept (the transaction commits): the fifth wrong guess uses the code up.
             connection.exec("update auth.one_time_tokens set failed_attempts = failed_attempts + 1, "
                             "used_at = case when failed_attempts + 1 >= $2::int then now() end where id = $1",
-                            {match.text(0, 0), std::to_string(kMaximumCodeAttempts)});
+                            {tokenId, std::to_string(kMaximumCodeAttempts)});
             return std::nullopt;
         }
-        connection.exec("update auth.one_time_tokens set used_at = now() where id = $1", {match.text(0, 0)});
-        const std::string userId = match.text(0, 1);
+        connection.exec("update auth.one_time_tokens set used_at = now() where id = $1", {tokenId});
         // Receiving the code proves the address, as a confirmation link would.
         connection.exec("update auth.users set email_confirmed_at = coalesce(email_confirmed_at, now()) "
                         "where id = $1",
@@ -432,6 +528,7 @@ void AuthService::verify(const httplib::Request& req, httplib::Response& res)
 
 void AuthService::verifyLink(const httplib::Request& req, httplib::Response& res)
 {
+    limit(m_limits.verification, req, std::string());
     const std::string target = confirmationTarget(req.get_param_value("redirect_to"));
     const std::string token = req.get_param_value("token");
     bool confirmed = false;
@@ -500,9 +597,12 @@ void AuthService::updateUser(const httplib::Request& req, httplib::Response& res
                 {caller.userId, password});
             if (same.rows() == 1 && same.text(0, 0) == "t")
                 throw ApiError::auth(422, "same_password", "New password should be different from the old password.");
-            connection.exec("update auth.users set encrypted_password = crypt($2, gen_salt('bf')), "
+            connection.exec("update auth.users set encrypted_password = auth.password_hash($2), "
                             "updated_at = now() where id = $1",
                             {caller.userId, password});
+            // Whoever signed in with the old password is signed out; the session that changed it goes on.
+            connection.exec("delete from auth.sessions where user_id::text = $1 and id::text <> $2",
+                            {caller.userId, caller.sessionId});
         }
         return userJson(connection, caller.userId);
     });

@@ -1,6 +1,8 @@
 #include "backend_http_server.h"
 
 #include "api_error.h"
+#include "client_connection.h"
+#include "connection_admission.h"
 #include "connection_thread_pool.h"
 #include "crypto.h"
 #include "nul_characters.h"
@@ -26,6 +28,35 @@ void sendError(const httplib::Request& req, httplib::Response& res, const ApiErr
     if (error.status() == 401 && !isAuthPath(req.path))
         res.set_header("WWW-Authenticate", "Bearer");
     res.set_content(error.body().dump(), "application/json; charset=utf-8");
+}
+
+// The connection the calling thread serves: each is served by one thread from its first request to
+// its last, and the answers cpp-httplib makes to a refused read ask it why.
+thread_local const ClientConnection* t_connection = nullptr;
+
+class Serving {
+public:
+    explicit Serving(const ClientConnection& connection) { t_connection = &connection; }
+    ~Serving() { t_connection = nullptr; }
+    Serving(const Serving&) = delete;
+    Serving& operator=(const Serving&) = delete;
+};
+
+int statusOf(ClientConnection::Refusal refusal)
+{
+    switch (refusal) {
+    case ClientConnection::Refusal::headTooLarge:
+        return 431;
+    case ClientConnection::Refusal::bodyTooLarge:
+        return 413;
+    case ClientConnection::Refusal::encodingRefused:
+        return 415;
+    case ClientConnection::Refusal::timedOut:
+        return 408;
+    case ClientConnection::Refusal::none:
+        break;
+    }
+    return 400;
 }
 
 ApiError errorFor(const httplib::Request& req, int status, const std::string& code, const std::string& message)
@@ -56,10 +87,57 @@ void answerFailure(const httplib::Request& req, httplib::Response& res, std::exc
 } // namespace
 
 // cpp-httplib's server with a deeper listen queue than its built-in one, so a burst of
-// concurrent clients is not refused.
+// concurrent clients is not refused, and its connections read through ClientConnection: each
+// request whole within its deadline and limits, and only so many connections of one client address
+// at once (those beyond are answered 429 and closed at once).
 class BackendHttpServer::Server : public httplib::Server {
 public:
+    explicit Server(const ServiceOptions& options)
+        : m_admission(static_cast<std::size_t>(options.connectionsPerAddress))
+    {
+        m_limits.bodyBytes = options.maxBodyBytes;
+        m_limits.requestTimeout = std::chrono::seconds(options.requestTimeoutSeconds);
+        m_limits.writeTimeout = std::chrono::seconds(write_timeout_sec_);
+    }
     void deepenListenQueue() { ::listen(svr_sock_, SOMAXCONN); }
+
+private:
+    bool process_and_close_socket(socket_t sock) override
+    {
+        const auto ticket = m_admission.admit(ClientConnection::peerAddress(sock));
+        ClientConnection connection(sock, m_limits);
+        if (!ticket) {
+            refuse(connection);
+            return false;
+        }
+        const Serving serving(connection);
+        bool answered = true;
+        for (auto left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+            if (!connection.awaitRequest(std::chrono::seconds(keep_alive_timeout_sec_)))
+                break;
+            bool closed = false;
+            answered = process_request(connection, left == 1, closed,
+                                       [&connection](httplib::Request& req) { connection.headRead(req); });
+            if (!answered || closed || !connection.reusable())
+                break;
+        }
+        return answered;
+    }
+
+    static void refuse(ClientConnection& connection)
+    {
+        const std::string body =
+            ApiError::auth(429, "over_request_rate_limit", "Too many connections from this address are open")
+                .body()
+                .dump();
+        const std::string answer = "HTTP/1.1 429 Too Many Requests\r\nContent-Type: application/json; "
+                                   "charset=utf-8\r\nConnection: close\r\nContent-Length: " +
+                                   std::to_string(body.size()) + "\r\n\r\n" + body;
+        connection.write(answer.data(), answer.size());
+    }
+
+    ConnectionAdmission m_admission;
+    ClientConnection::Limits m_limits;
 };
 
 BackendHttpServer::BackendHttpServer(ServiceOptions options, std::string jwtSecret, std::string mailboxToken)
@@ -72,7 +150,7 @@ BackendHttpServer::BackendHttpServer(ServiceOptions options, std::string jwtSecr
     , m_mailbox(m_options.mailDirectory)
     , m_rest(m_pool, m_catalog, m_authenticator, m_options.maxRows)
     , m_auth(m_pool, m_codec, m_authenticator, m_mailbox, m_options)
-    , m_server(std::make_unique<Server>())
+    , m_server(std::make_unique<Server>(m_options))
 {
     Server& server = *m_server;
     const auto ready = static_cast<std::size_t>(m_options.httpThreads);
@@ -81,7 +159,6 @@ BackendHttpServer::BackendHttpServer(ServiceOptions options, std::string jwtSecr
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(1000);
     server.set_keep_alive_timeout(5);
-    server.set_read_timeout(10);
     server.set_payload_max_length(m_options.maxBodyBytes);
 
     // Before any route: a NUL in a query parameter would reach the database cut short.
@@ -101,6 +178,12 @@ BackendHttpServer::BackendHttpServer(ServiceOptions options, std::string jwtSecr
     });
     // Answers cpp-httplib gives on its own (no route, too large, bad request line) get our shape.
     server.set_error_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (t_connection && !t_connection->reusable())
+            res.set_header("Connection", "close");
+        if (t_connection && t_connection->refusal() != ClientConnection::Refusal::none) {
+            res.status = statusOf(t_connection->refusal()); // a read refused, answered as a bad request
+            res.body.clear();
+        }
         if (res.status == 416) { // answered before routing, so the check above has not run
             if (parametersHoldNul(req)) {
                 sendError(req, res, nulInParameters(false));
@@ -121,7 +204,14 @@ BackendHttpServer::BackendHttpServer(ServiceOptions options, std::string jwtSecr
         if (status == 404)
             message = "No such endpoint";
         else if (status == 413)
-            message = "The request body is too large";
+            message = "The request body is larger than " + std::to_string(m_options.maxBodyBytes) + " bytes";
+        else if (status == 408)
+            message =
+                "The request did not arrive within " + std::to_string(m_options.requestTimeoutSeconds) + " seconds";
+        else if (status == 415)
+            message = "The request body is compressed (Content-Encoding): send it as it is";
+        else if (status == 431)
+            message = "The request head is too large";
         else if (status == 414)
             message = "The request address is too long";
         else if (status == 405)
@@ -148,7 +238,9 @@ int BackendHttpServer::bind()
     if (port <= 0)
         throw std::runtime_error("could not listen on 127.0.0.1");
     m_server->deepenListenQueue();
-    m_auth.setBaseUrl("http://127.0.0.1:" + std::to_string(port));
+    const std::string baseUrl = "http://127.0.0.1:" + std::to_string(port);
+    m_auth.setBaseUrl(baseUrl);
+    m_codec.setIssuer(m_options.jwtIssuer.empty() ? baseUrl + "/auth/v1" : m_options.jwtIssuer);
     return port;
 }
 

@@ -2,6 +2,8 @@
 
 #include "crypto.h"
 
+#include <algorithm>
+
 namespace ulmora::backend {
 
 JwtCodec::JwtCodec(std::string secret)
@@ -59,6 +61,16 @@ JwtCodec::Verified JwtCodec::verify(std::string_view token, std::int64_t nowSeco
         throw JwtRejected(JwtRejected::Reason::Malformed, "JWT claims are invalid");
     if (verified.claims["exp"].get<double>() <= static_cast<double>(nowSeconds))
         throw JwtRejected(JwtRejected::Reason::Expired, "JWT expired");
+    const auto audience = verified.claims.find("aud");
+    const bool forUsers =
+        audience != verified.claims.end() &&
+        (*audience == kAudience ||
+         (audience->is_array() && std::find(audience->begin(), audience->end(), kAudience) != audience->end()));
+    if (!forUsers)
+        throw JwtRejected(JwtRejected::Reason::NotOurs, "JWT audience is not accepted");
+    const auto issuer = verified.claims.find("iss");
+    if (m_issuer.empty() || issuer == verified.claims.end() || *issuer != m_issuer)
+        throw JwtRejected(JwtRejected::Reason::NotOurs, "JWT issuer is not accepted");
     verified.claimsText = std::move(payloadText);
     return verified;
 }

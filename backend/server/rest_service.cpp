@@ -1,5 +1,6 @@
 #include "rest_service.h"
 
+#include "json_depth.h"
 #include "nul_characters.h"
 #include "pg_error_mapping.h"
 #include "record_json.h"
@@ -86,6 +87,9 @@ ApiError invalidBody(const std::string& why)
 
 nlohmann::json parseBody(const std::string& body)
 {
+    if (nestsDeeperThan(body, kMaxJsonDepth))
+        throw invalidBody("The body nests arrays and objects more than " + std::to_string(kMaxJsonDepth) +
+                          " levels deep.");
     auto json = nlohmann::json::parse(body, nullptr, false);
     if (json.is_discarded())
         throw invalidBody("The request body is not JSON.");

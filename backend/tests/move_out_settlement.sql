@@ -156,10 +156,12 @@ create temp table lines1 on commit drop as
   select row_number() over () as n, l.* from public.get_settlement_statement_lines('10000000-0000-0000-0000-000000000001',
     (select id from s1)) l;
 select is((select array_agg(category order by n) from lines1),
-  array['Rent', 'Rent', 'Rent', 'Other Charges', 'Security Deposit', 'Security Deposit', 'Tenant Credit', 'Net Position'],
+  array['Rent', 'Rent', 'Rent', 'Other Charges', 'Security Deposit', 'Security Deposit', 'Tenant Credit', 'Net Position',
+        'Net Position'],
   'the statement lists rent, other charges, the deposit, the credit and the net position in order');
 select is((select sum(amount_minor_units)::bigint from lines1 where category <> 'Net Position'),
-  (select amount_minor_units from lines1 where category = 'Net Position'), 'the lines add up to the net position');
+  (select sum(amount_minor_units)::bigint from lines1 where category = 'Net Position'),
+  'the lines add up to the net position, and so do the closing ones');
 select is((select sum(amount_minor_units)::bigint from lines1 where category = 'Rent'), 3100000::bigint,
   'the rent lines add up to the final rent');
 select is((select description from lines1 where n = 1), 'Current period 01/03/2025 – 15/03/2025 (prorated)',

@@ -1,7 +1,7 @@
 -- Move-out settlement: rent paid ahead, rent of cycles after a back-dated move-out and unallocated
 -- payment money are counted by the preview and booked by the settlement.
 begin;
-select plan(27);
+select plan(28);
 
 \ir support/common.sql
 
@@ -140,8 +140,8 @@ select is((select t.amount_minor_units from public.tenant_credits c join public.
            where c.tenancy_id = '50000000-0000-0000-0000-000000000002'), 500000::bigint,
   'what was paid toward January is credited');
 select is(tst.statement((select id from s2)),
-  array['Rent 580645', 'Late Fees 20000', 'Tenant Credit -500000', 'Net Position 100645'],
-  'the statement leaves January out');
+  array['Rent 580645', 'Late Fees 20000', 'Tenant Credit -500000', 'Net Position 600645', 'Net Position -500000'],
+  'the statement leaves January out, and closes with what is owed and the credit apart');
 
 -- ---------------------------------------------------------------- 3: unallocated money
 -- 5,000 rupees of the November payment and all 3,000 of the December one took no charge; December is
@@ -176,8 +176,8 @@ select is((select d.state || '|' || string_agg(t.transaction_type || ' ' || t.am
   'settled|received 1000000, refund 1000000', 'the whole deposit is refunded');
 select is(tst.statement((select id from s3)),
   array['Rent 580645', 'Other Charges 200000', 'Payments -780645', 'Security Deposit -1000000',
-        'Tenant Credit -19355', 'Net Position -1019355'],
-  'the statement lists the money applied and the money credited as their own lines');
+        'Tenant Credit -19355', 'Net Position -1000000', 'Net Position -19355'],
+  'the statement lists the money applied and the money credited as their own lines, and closes with the refund and the credit apart');
 select ok((select bool_and(coalesce((select sum(a.amount_minor_units) from public.payment_allocations a where a.payment_id = p.id), 0)
                            <= p.amount_minor_units) from public.payments p),
   'no payment is allocated beyond its amount');
@@ -190,6 +190,10 @@ create temp table s4 on commit drop as select * from public.settle_tenancy_move_
 select is((select unallocated_applied_minor_units || '|' || tenant_credit_issued_minor_units || '|' || net_position_minor_units
            from s4), '300000|919355|-219355',
   'the money is applied in full; the rent paid ahead is credited, not spent on the damage');
+select is(tst.statement((select id from s4)),
+  array['Rent 580645', 'Rent -580645', 'Other Charges 1000000', 'Payments -300000', 'Tenant Credit -919355',
+        'Net Position 700000', 'Net Position -919355'],
+  'the statement closes with the damage still owed and the credit apart, not netted into a refund');
 select is(tst.unallocated(current_setting('tst.p4')::uuid), 0::bigint, 'nothing is left unallocated');
 reset role;
 

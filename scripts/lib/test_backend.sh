@@ -4,7 +4,8 @@
 #   SUPABASE_URL                   sign-up needs e-mail confirmation
 #   SUPABASE_URL_AUTO_CONFIRM      sign-up confirms at once and returns a session
 #   SUPABASE_URL_SHORT_TOKEN       access tokens live 2 seconds (all three share one database and secret)
-# SERVICE_BINARY and SERVICE_DATABASE let a test start another service on the same database.
+# SERVICE_BINARY, SERVICE_DATABASE and SERVICE_FLAGS let a test start another service on the same
+# database.
 # usage: test_backend.sh start|stop|sql-tests|pause-database|resume-database SERVER_BINARY ENV_FILE
 # (pause-database and resume-database stop and restart PostgreSQL under running services; a test
 # of outages uses them on a back end of its own, with its own ENV_FILE.)
@@ -20,6 +21,15 @@ state_file="$state_dir/state"
 rate_limit=${ULMORA_TEST_EMAIL_RATE_LIMIT:-1}
 max_rows=${ULMORA_TEST_MAX_ROWS:-1000} # the hosted default; a benchmark may raise it
 sql_test_database=ulmora_sql_tests
+# Flags of every service of this back end: one token issuer, so that a session of one is good on the
+# others; limits that the whole suite stays under: its programs sign up and sign in hundreds of
+# users, side by side, all from 127.0.0.1 (a test of the limits starts a service with its own); and
+# no reuse interval, so that a refresh token older than the current one's parent is refused at once
+# (the parent of the current token is still answered at any time; a test of the interval starts a
+# service with the hosted one).
+service_flags=(--jwt-issuer ulmora-test-backend --connections-per-address 1024 --sign-in-rate-limit 1000000
+    --sign-up-rate-limit 1000000 --recovery-rate-limit 1000000 --verification-rate-limit 1000000
+    --refresh-token-reuse-interval 0)
 
 stop_backend() {
     [[ -f "$state_file" ]] || return 0
@@ -45,7 +55,7 @@ launch_server() { # name extra-flags... ; starts one service in the background
         --jwt-secret-file "$tmp/jwt_secret" --publishable-key "$key" --mail-dir "$tmp/mail" \
         --mailbox-token-file "$tmp/mailbox_token" --email-rate-limit "$rate_limit" \
         --allow-redirect "http://127.0.0.1:" --allow-redirect "http://localhost:" \
-        --pool-size 12 --max-rows "$max_rows" "$@"
+        --pool-size 12 --max-rows "$max_rows" "${service_flags[@]}" "$@"
     local pid=$ulmora_service_pid
     echo "pids=\"\$pids $pid\"" >>"$state_file"
     eval "pid_${name//-/_}=$pid"
@@ -132,6 +142,7 @@ EMAIL_RATE_LIMIT_SECONDS=$rate_limit
 MAX_ROWS=$max_rows
 SERVICE_BINARY=$server_binary
 SERVICE_DATABASE=host=$tmp/data port=5432 dbname=postgres user=ulmora_service
+SERVICE_FLAGS=${service_flags[*]}
 DATABASE_URL=postgresql://postgres@${tmp//\//%2F}%2Fdata:5432/postgres
 JWT_SECRET_FILE=$tmp/jwt_secret
 MAILBOX_TOKEN_FILE=$tmp/mailbox_token

@@ -4,6 +4,7 @@
 #include "core/widgets/accessibility.h"
 #include "features/auth/presentation/auth_gate.h"
 #include "platform/documents/bundled_fonts.h"
+#include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/route.h"
@@ -35,11 +36,18 @@ UlmoraApp::UlmoraApp(QWidget* parent)
 
 namespace {
 
-// Aborts the back-end calls still in flight and delivers the answers already queued, until no work
-// is left (or nothing more happens).
+// Work of pages still running, or a refresh of the session waiting for its next try.
+bool workRemains()
+{
+    return TaskScope::liveTaskCount() > 0 ||
+           (SupabaseInitializer::isInitialized() && SupabaseInitializer::client().auth().isRefreshing());
+}
+
+// Aborts the back-end calls still in flight (and the refresh's retries) and delivers the answers
+// already queued, until no work is left (or nothing more happens).
 void endRemainingWork()
 {
-    for (int round = 0; round < 16 && TaskScope::liveTaskCount() > 0; ++round) {
+    for (int round = 0; round < 16 && workRemains(); ++round) {
         if (SupabaseInitializer::isInitialized()) {
             SupabaseInitializer::client().abortRequests();
         }

@@ -171,6 +171,7 @@ struct Owed {
     qint64 paid = 0;
     bool waived = false;                               // a late fee let go: no longer owed
     std::optional<QDate> partPeriodEnd = std::nullopt; // rent of a first part-period, to this day
+    qint64 takenOffAtEnd = 0; // what the tenancy's end gave back of it: never owed for its month
 
     qint64 outstanding() const { return waived ? 0 : std::max<qint64>(amount - paid, 0); }
     // "PAID", "PARTIAL", "PENDING" or "OVERDUE" on `today`: rent not paid at all is overdue from the
@@ -249,8 +250,9 @@ RentPosition rentPositionOf(const Charges& rent, const QDate& today)
             p.worstDue = charge.date;
         }
         if (charge.date.year() == today.year() && charge.date.month() == today.month()) {
-            p.dueThisMonth += charge.amount;
-            p.collectedThisMonth += std::min(charge.amount, charge.paid);
+            const qint64 owedForIt = charge.amount - charge.takenOffAtEnd;
+            p.dueThisMonth += owedForIt;
+            p.collectedThisMonth += std::min(owedForIt, charge.paid - charge.takenOffAtEnd);
         }
         if (status == QLatin1String("PAID"))
             continue;

@@ -101,9 +101,12 @@ inline QStringList expectedRentRows(const std::vector<Owed>& rent, const QDate& 
     QStringList rows;
     for (const Owed& charge : rent)
         rows << QStringLiteral("%1 | %2 | %3 | %4")
-                    .arg(charge.partPeriodEnd ? QStringLiteral("%1 – %2 (first part-period)")
-                                                    .arg(shortDate(charge.date), shortDate(*charge.partPeriodEnd))
-                                              : shortDate(charge.date),
+                    .arg(!charge.partPeriodEnd ? shortDate(charge.date)
+                         // a part-period of one day is named by that day
+                         : *charge.partPeriodEnd == charge.date
+                             ? shortDate(charge.date) + QStringLiteral(" (first part-period)")
+                             : QStringLiteral("%1 – %2 (first part-period)")
+                                   .arg(shortDate(charge.date), shortDate(*charge.partPeriodEnd)),
                          charge.outstanding() < 1 ? QStringLiteral("Fully paid")
                                                   : rupees(charge.outstanding()) + QStringLiteral(" outstanding"),
                          rupees(charge.amount), charge.status(today));

@@ -210,8 +210,9 @@ private Q_SLOTS:
         QCOMPARE(shownTexts(deposit, QStringLiteral("figureLabel")),
                  (QStringList{QStringLiteral("Agreed amount"), QStringLiteral("Current refundable balance")}));
         QCOMPARE(shownTexts(deposit, QStringLiteral("figureAmount")),
-                 (QStringList{rupees(m_deposit), rupees(m_deposit)}));
-        QCOMPARE(shownText(deposit, QStringLiteral("transactionAmount")), QStringLiteral("+") + rupees(m_deposit));
+                 (QStringList{rupeesAndPaise(m_deposit), rupeesAndPaise(m_deposit)}));
+        QCOMPARE(shownText(deposit, QStringLiteral("transactionAmount")),
+                 QStringLiteral("+") + rupeesAndPaise(m_deposit));
         QVERIFY(leave(deposit));
     }
 
@@ -709,6 +710,8 @@ private Q_SLOTS:
         const TenancySettlement settled = *moveOut->settlement();
         QCOMPARE(settled.moveOutDate, m_today);
         QCOMPARE(bookedTotals(settled), previewedTotals(preview));
+        // The rent paid beyond today went back as the credit: the month no longer counts it.
+        m_firstRent.back().takenOffAtEnd = credit;
         QCOMPARE(
             lineRows(shown<QWidget>(moveOut, QStringLiteral("settlementResultCard"))),
             (QStringList{QStringLiteral("Rent | ₹0"), QStringLiteral("Utilities | ") + rupees(lastBill.outstanding()),
@@ -766,8 +769,12 @@ private Q_SLOTS:
              QStringLiteral("Rent paid beyond the move-out date credited to tenant"),
              rupeesAndPaise(-credit),
              QStringLiteral("Net Position"),
-             QStringLiteral("Refund due to tenant"),
-             rupeesAndPaise(net)});
+             QStringLiteral("Refund to tenant"),
+             rupeesAndPaise(-refund),
+             QStringLiteral("Net Position"),
+             QStringLiteral("Issued as a tenant credit — refund it from Tenant Credits"),
+             rupeesAndPaise(-credit)});
+        QVERIFY2(!text.contains(QStringLiteral("Refund due to tenant")), qPrintable(text));
         QVERIFY2(missing.isEmpty(),
                  qPrintable(missing.join(QStringLiteral(" / ")) + QStringLiteral(" missing in: ") + text));
 
@@ -900,11 +907,12 @@ private Q_SLOTS:
         const qint64 applied = m_reportLines[0].amount + m_reportLines[1].amount;
         QCOMPARE(shown<AppStatusBadge>(deposit, QStringLiteral("depositBadge"))->text(), QStringLiteral("SETTLED"));
         QCOMPARE(shownTexts(deposit, QStringLiteral("figureAmount")),
-                 (QStringList{rupees(m_deposit), QStringLiteral("₹0")}));
+                 (QStringList{rupeesAndPaise(m_deposit), QStringLiteral("₹0.00")}));
         // Latest first: the refund was booked after the deduction, both after the deposit came in.
         QCOMPARE(shownTexts(deposit, QStringLiteral("transactionAmount")),
-                 (QStringList{QStringLiteral("\u2212") + rupees(m_deposit - applied),
-                              QStringLiteral("\u2212") + rupees(applied), QStringLiteral("+") + rupees(m_deposit)}));
+                 (QStringList{QStringLiteral("\u2212") + rupeesAndPaise(m_deposit - applied),
+                              QStringLiteral("\u2212") + rupeesAndPaise(applied),
+                              QStringLiteral("+") + rupeesAndPaise(m_deposit)}));
         QVERIFY(leave(deposit));
 
         // The payments report now holds what the deposit paid too.

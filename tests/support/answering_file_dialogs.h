@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // File dialogs that answer with a fixed path, or cancel; they remember what they were asked.
@@ -14,10 +15,15 @@ public:
     QStringList proposed;              // names proposed to the save dialog
     QString openDescription;
     QStringList openExtensions;
+    // Runs as the save dialog answers, just before the caller writes the file: a test fills the
+    // disk here, after the file's bytes were made.
+    std::function<void()> whenSaveAnswered;
 
     QCoro::Task<std::optional<QString>> chooseSaveFile(QWidget*, QString suggestedName) override
     {
         proposed.append(suggestedName);
+        if (whenSaveAnswered)
+            whenSaveAnswered();
         // A copy: `co_return answer;` would move out of the member with this compiler.
         std::optional<QString> chosen = answer;
         co_return chosen;

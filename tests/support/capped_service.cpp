@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-CappedService::CappedService(int maxRows, int poolSize, const QString& logFile)
+CappedService::CappedService(int maxRows, int poolSize, const QString& logFile, const QStringList& flags)
     : m_maxRows(maxRows)
     , m_process(std::make_unique<QProcess>())
 {
@@ -22,13 +22,22 @@ CappedService::CappedService(int maxRows, int poolSize, const QString& logFile)
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     else
         m_process->setStandardErrorFile(logFile);
-    m_process->start(binary,
-                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                      LocalBackend::value(QStringLiteral("SERVICE_DATABASE")), QStringLiteral("--jwt-secret-file"),
-                      secretFile, QStringLiteral("--publishable-key"), LocalBackend::publishableKey(),
-                      QStringLiteral("--mail-dir"), QFileInfo(secretFile).absolutePath() + QStringLiteral("/mail"),
-                      QStringLiteral("--pool-size"), QString::number(poolSize), QStringLiteral("--max-rows"),
-                      QString::number(maxRows)});
+    QStringList arguments{QStringLiteral("--port"),
+                          QStringLiteral("0"),
+                          QStringLiteral("--db"),
+                          LocalBackend::value(QStringLiteral("SERVICE_DATABASE")),
+                          QStringLiteral("--jwt-secret-file"),
+                          secretFile,
+                          QStringLiteral("--publishable-key"),
+                          LocalBackend::publishableKey(),
+                          QStringLiteral("--mail-dir"),
+                          QFileInfo(secretFile).absolutePath() + QStringLiteral("/mail")};
+    // The flags every service of the back end runs with (the token issuer, the limits set for tests).
+    arguments += LocalBackend::value(QStringLiteral("SERVICE_FLAGS")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    arguments += {QStringLiteral("--pool-size"), QString::number(poolSize), QStringLiteral("--max-rows"),
+                  QString::number(maxRows)};
+    arguments += flags;
+    m_process->start(binary, arguments);
     if (!m_process->waitForStarted())
         throw std::runtime_error("The capped service did not start.");
     static const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:[0-9]+)"));

@@ -56,6 +56,23 @@ void addTenancyRent(QList<TourState>& states)
         s.type(QStringLiteral("amountField"), QStringLiteral("-5"));
         s.submitDialog();
     });
+    // An amount typed as the program writes it.
+    addState(states, "record-payment", "grouped-amount", many, [](TourStage& s) {
+        s.started(tenancyRent(s)->recordPayment());
+        s.type(QStringLiteral("amountField"), QStringLiteral("32,000"));
+    });
+    // The error of a refused amount goes once the amount is right.
+    addState(states, "record-payment", "error-cleared", many, [](TourStage& s) {
+        s.started(tenancyRent(s)->recordPayment());
+        s.type(QStringLiteral("amountField"), QStringLiteral("-5"));
+        s.submitDialog();
+        s.type(QStringLiteral("amountField"), QStringLiteral("12000"));
+    });
+    // The days after today are disabled.
+    addState(states, "payment-date-picker", "shown", many, [](TourStage& s) {
+        s.started(tenancyRent(s)->recordPayment());
+        s.press(QStringLiteral("paymentDateField"));
+    });
     addState(states, "payment-success", "shown", one,
              [](TourStage& s) { s.started(PaymentSuccessSheet::show(tenancyRent(s), 1500000)); });
     addState(states, "add-rent-charge", "field-errors", one, [](TourStage& s) {

@@ -3,11 +3,16 @@
 #include "service_fixture.h"
 
 #include "crypto.h"
+#include "support/capped_service.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace servicetest;
 using nlohmann::json;
@@ -36,6 +41,11 @@ json claimsOf(const std::string& token)
     return json::parse(payload);
 }
 
+Reply refresh(ServiceClient& client, const std::string& token)
+{
+    return client.post("/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", token}}.dump());
+}
+
 void waitOutRateLimit()
 {
     const int seconds = std::stoi(setting("EMAIL_RATE_LIMIT_SECONDS"));
@@ -58,6 +68,18 @@ std::string confirmedAccount(ServiceClient& client, const std::string& password)
 
 class LiveTestAuthService : public QObject {
     Q_OBJECT
+
+private:
+    // A service with the hosted reuse interval of refresh tokens, 10 seconds: the shared ones have
+    // none. Started by the first test that needs it.
+    std::unique_ptr<CappedService> m_hostedReuse;
+    ServiceClient hostedReuseClient()
+    {
+        if (!m_hostedReuse)
+            m_hostedReuse = std::make_unique<CappedService>(1000, 4, QString(),
+                                                            QStringList{"--refresh-token-reuse-interval", "10"});
+        return ServiceClient(ServiceClient::At{m_hostedReuse->url().toStdString()});
+    }
 
 private slots:
     void signUpRequiresConfirmationByLink()
@@ -124,21 +146,88 @@ private slots:
         QCOMPARE(followed->get_header_value("Location"), client.baseUrl() + "/local/v1/confirmed");
     }
 
+    // An address that has an account is answered as a new one is (the hosted service's look-alike
+    // user, whose empty identities are all that tells it apart): a new id, no times but this
+    // sign-up's, the data sent; nothing of the account, which keeps its password and data.
     void signUpOfARegisteredAddress()
     {
         ServiceClient client;
         const std::string email = confirmedAccount(client, "secret1");
-        const auto again = client.post("/auth/v1/signup", credentials(email, "another1"));
-        QCOMPARE(again.status, 200);
-        QVERIFY(again.json()["identities"].is_array());
-        QVERIFY(again.json()["identities"].empty());
-        // ... and the account keeps its password.
+        Database db;
+        const std::string id = db.scalar("select id from auth.users where email = '" + email + "'");
+        db.exec("update auth.users set created_at = now() - interval '1 day', raw_user_meta_data = "
+                "'{\"full_name\": \"First\"}' where id = '" +
+                id + "'");
         QCOMPARE(client.post("/auth/v1/token?grant_type=password", credentials(email, "secret1")).status, 200);
+        waitOutRateLimit();
+        const auto fresh = client.post("/auth/v1/signup", credentials(uniqueEmail(), "another1")).json();
+
+        const auto again =
+            client.post("/auth/v1/signup",
+                        json{{"email", email}, {"password", "another1"}, {"data", {{"full_name", "Other"}}}}.dump());
+        QCOMPARE(again.status, 200);
+        const auto user = again.json();
+        QVERIFY(user["identities"].is_array());
+        QVERIFY(user["identities"].empty());
+        QCOMPARE(user["email"].get<std::string>(), email);
+        QVERIFY(user["id"].get<std::string>() != id);
+        for (const char* unset : {"email_confirmed_at", "confirmed_at", "last_sign_in_at", "recovery_sent_at"})
+            QVERIFY2(user[unset].is_null(), unset);
+        QVERIFY(user["created_at"] == user["updated_at"]);
+        QVERIFY(user["created_at"] == user["confirmation_sent_at"]);
+        QVERIFY(user["created_at"].get<std::string>() > fresh["created_at"].get<std::string>());
+        QVERIFY(user["user_metadata"] == json({{"full_name", "Other"}}));
+        std::vector<std::string> keys, freshKeys;
+        for (const auto& [key, value] : user.items())
+            keys.push_back(key);
+        for (const auto& [key, value] : fresh.items())
+            freshKeys.push_back(key);
+        QVERIFY(keys == freshKeys);
+
+        // ... and the account keeps its password and data.
+        const auto signIn = client.post("/auth/v1/token?grant_type=password", credentials(email, "secret1"));
+        QCOMPARE(signIn.status, 200);
+        QVERIFY(signIn.json()["user"]["user_metadata"] == json({{"full_name", "First"}}));
+        QCOMPARE(client.post("/auth/v1/token?grant_type=password", credentials(email, "another1")).status, 400);
 
         ServiceClient autoConfirm("SUPABASE_URL_AUTO_CONFIRM");
         const auto refused = autoConfirm.post("/auth/v1/signup", credentials(email, "secret1"));
         QCOMPARE(refused.status, 422);
         QCOMPARE(refused.json()["code"].get<std::string>(), std::string("user_already_exists"));
+    }
+
+    // A second sign-up of an address not yet confirmed replaced its password, so whoever signed up
+    // second took the account over, and the first link stopped working. Now it changes nothing of
+    // the account and sends the link again; the first link still confirms it.
+    void signUpAgainBeforeConfirmationChangesNothing()
+    {
+        ServiceClient client;
+        const std::string email = uniqueEmail();
+        QCOMPARE(client
+                     .post("/auth/v1/signup",
+                           json{{"email", email}, {"password", "secret1"}, {"data", {{"full_name", "First"}}}}.dump())
+                     .status,
+                 200);
+        const std::string firstLink = latestMail(client, email)["link"].get<std::string>();
+        waitOutRateLimit();
+        const auto again =
+            client.post("/auth/v1/signup",
+                        json{{"email", email}, {"password", "taken over"}, {"data", {{"full_name", "Other"}}}}.dump());
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.json()["identities"].size(), std::size_t(1));
+        QVERIFY(again.json()["user_metadata"] == json({{"full_name", "Other"}})); // what was sent, not the account's
+        const auto mails = client.get("/local/v1/mail?to=" + urlEncode(email), mailboxAuthorization()).json();
+        QCOMPARE(mails.size(), std::size_t(2));
+        QVERIFY(mails[0]["link"].get<std::string>() != firstLink);
+
+        httplib::Client browser(client.baseUrl());
+        const auto followed = browser.Get(firstLink.substr(client.baseUrl().size()).c_str());
+        QVERIFY(followed);
+        QVERIFY(followed->get_header_value("Location").find("error") == std::string::npos);
+        QCOMPARE(client.post("/auth/v1/token?grant_type=password", credentials(email, "taken over")).status, 400);
+        const auto signIn = client.post("/auth/v1/token?grant_type=password", credentials(email, "secret1"));
+        QCOMPARE(signIn.status, 200);
+        QVERIFY(signIn.json()["user"]["user_metadata"] == json({{"full_name", "First"}}));
     }
 
     void autoConfirmSignUpReturnsASession()
@@ -214,6 +303,10 @@ private slots:
         const auto changed = signedIn.put("/auth/v1/user", json{{"password", "brand new 2"}}.dump());
         QCOMPARE(changed.status, 200);
         QCOMPARE(changed.json()["id"].get<std::string>(), user.id);
+        // The reset ends the sessions from before it; the one the code gave goes on.
+        QCOMPARE(refresh(client, user.refreshToken).status, 400);
+        QCOMPARE(signedIn.get("/auth/v1/user").status, 200);
+        QCOMPARE(refresh(client, verified.json()["refresh_token"].get<std::string>()).status, 200);
 
         QCOMPARE(client.post("/auth/v1/token?grant_type=password", credentials(user.email, user.password)).status, 400);
         QCOMPARE(client.post("/auth/v1/token?grant_type=password", credentials(user.email, "brand new 2")).status, 200);
@@ -253,6 +346,35 @@ private slots:
         QCOMPARE(reply.json()["code"].get<std::string>(), std::string("otp_expired"));
     }
 
+    // A new code every minute gave five more guesses every minute, about 7,200 a day. Wrong
+    // guesses now count for the address over the hour a code lives, whichever codes they were at.
+    void wrongGuessesCountAcrossCodes()
+    {
+        ServiceClient client;
+        const auto user = signUpAndSignIn();
+        QCOMPARE(client.post("/auth/v1/recover", json{{"email", user.email}}.dump()).status, 200);
+        const std::string first = latestMail(client, user.email)["code"].get<std::string>();
+        const std::string wrong = first == "123456" ? "654321" : "123456";
+        const auto verify = [&](const std::string& code) {
+            return client.post("/auth/v1/verify",
+                               json{{"type", "recovery"}, {"email", user.email}, {"token", code}}.dump());
+        };
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(verify(wrong).status, 403);
+        waitOutRateLimit();
+        QCOMPARE(client.post("/auth/v1/recover", json{{"email", user.email}}.dump()).status, 200);
+        const std::string second = latestMail(client, user.email)["code"].get<std::string>();
+        const auto refused = verify(second);
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(refused.json()["code"].get<std::string>(), std::string("otp_expired"));
+
+        // An hour after the wrong guesses, a code works again.
+        Database().exec("update auth.one_time_tokens set created_at = created_at - interval '1 hour' "
+                        "where user_id = '" +
+                        user.id + "' and failed_attempts > 0");
+        QCOMPARE(verify(second).status, 200);
+    }
+
     void recoveryAnswersAlikeForUnknownAddresses()
     {
         ServiceClient client;
@@ -280,10 +402,10 @@ private slots:
     // Each refresh token is exchanged once. Used again while its successor is still the session's
     // current token (an answer lost and the request sent again, at once or after a long time
     // without a line), it is answered with that successor; once the successor was exchanged too,
-    // refused.
+    // only within the reuse interval (with the current one), later refused.
     void refreshTokensRotate()
     {
-        ServiceClient client;
+        ServiceClient client = hostedReuseClient();
         const auto user = signUpAndSignIn();
         const auto refresh = [&client](const std::string& token) {
             return client.post("/auth/v1/token?grant_type=refresh_token", json{{"refresh_token", token}}.dump());
@@ -304,9 +426,10 @@ private slots:
         QCOMPARE(refresh("made up").status, 400);
         const auto third = refresh(next);
         QCOMPARE(third.status, 200);
+        // Within the reuse interval an older token too is answered with the session's current one.
         const auto grandparent = refresh(user.refreshToken);
-        QCOMPARE(grandparent.status, 400);
-        QCOMPARE(grandparent.json()["code"].get<std::string>(), std::string("refresh_token_already_used"));
+        QCOMPARE(grandparent.status, 200);
+        QVERIFY(grandparent.json()["refresh_token"] == third.json()["refresh_token"]);
 
         // The parent of the current token, exchanged long ago: still answered with the current one.
         Database().exec("update auth.refresh_tokens set revoked_at = revoked_at - interval '1 hour' "
@@ -319,6 +442,149 @@ private slots:
         const auto stale = refresh(next);
         QCOMPARE(stale.status, 400);
         QCOMPARE(stale.json()["code"].get<std::string>(), std::string("refresh_token_already_used"));
+    }
+
+    // A refresh token issued before a password change still gave a session. A change ends every
+    // other session of the user; the one that made it goes on.
+    void passwordChangeEndsTheOtherSessions()
+    {
+        ServiceClient client;
+        const auto user = signUpAndSignIn();
+        const auto other = client.post("/auth/v1/token?grant_type=password", credentials(user.email, user.password));
+        QCOMPARE(other.status, 200);
+        ServiceClient changer;
+        changer.setBearer(other.json()["access_token"].get<std::string>());
+        QCOMPARE(changer.put("/auth/v1/user", json{{"password", "brand new 2"}}.dump()).status, 200);
+
+        const auto ended = refresh(client, user.refreshToken);
+        QCOMPARE(ended.status, 400);
+        QCOMPARE(ended.json()["code"].get<std::string>(), std::string("refresh_token_not_found"));
+        ServiceClient endedSession;
+        endedSession.setBearer(user.accessToken);
+        QCOMPARE(endedSession.get("/auth/v1/user").json()["code"].get<std::string>(), std::string("session_not_found"));
+
+        QCOMPARE(changer.get("/auth/v1/user").status, 200);
+        QCOMPARE(refresh(client, other.json()["refresh_token"].get<std::string>()).status, 200);
+    }
+
+    // A refresh token used again: within the reuse interval it is answered with its session's
+    // current token (answers lost one after another); the parent of the current token at any time
+    // (an answer lost, then a long time without a line); any other, later, is taken for a stolen
+    // token and ends its whole session.
+    void reusedRefreshTokenEndsItsSession()
+    {
+        ServiceClient client = hostedReuseClient();
+        const auto user = signUpAndSignIn();
+        const std::string second = refresh(client, user.refreshToken).json()["refresh_token"].get<std::string>();
+        const std::string third = refresh(client, second).json()["refresh_token"].get<std::string>();
+        const std::string fourth = refresh(client, third).json()["refresh_token"].get<std::string>();
+
+        const auto recent = refresh(client, user.refreshToken);
+        QCOMPARE(recent.status, 200);
+        QCOMPARE(recent.json()["refresh_token"].get<std::string>(), fourth);
+
+        Database().exec("update auth.refresh_tokens set revoked_at = revoked_at - interval '1 hour' "
+                        "where session_id = (select session_id from auth.refresh_tokens where token_hash = '" +
+                        ulmora::backend::crypto::sha256Hex(fourth) + "')");
+        QCOMPARE(refresh(client, third).json()["refresh_token"].get<std::string>(), fourth);
+        const auto stolen = refresh(client, second);
+        QCOMPARE(stolen.status, 400);
+        QCOMPARE(stolen.json()["code"].get<std::string>(), std::string("refresh_token_already_used"));
+
+        for (const std::string& token : {fourth, third, user.refreshToken})
+            QCOMPARE(refresh(client, token).status, 400);
+        ServiceClient signedIn;
+        signedIn.setBearer(user.accessToken);
+        QCOMPARE(signedIn.get("/auth/v1/user").status, 403);
+        // The user's other sessions go on.
+        QCOMPARE(client.post("/auth/v1/token?grant_type=password", credentials(user.email, user.password)).status, 200);
+    }
+
+    // New passwords are hashed with bcrypt at cost 10; a hash of an older cost still signs in, and
+    // is made again at cost 10 then.
+    void passwordsAreHashedAtCost10()
+    {
+        ServiceClient client;
+        Database db;
+        const auto user = signUpAndSignIn();
+        const std::string hashOf = "select encrypted_password from auth.users where id = '" + user.id + "'";
+        QCOMPARE(db.scalar(hashOf).substr(0, 7), std::string("$2a$10$"));
+        db.exec("update auth.users set encrypted_password = crypt('" + user.password +
+                "', gen_salt('bf', 6)) "
+                "where id = '" +
+                user.id + "'");
+        QCOMPARE(db.scalar(hashOf).substr(0, 7), std::string("$2a$06$"));
+        QCOMPARE(client.post("/auth/v1/token?grant_type=password", credentials(user.email, user.password)).status, 200);
+        QCOMPARE(db.scalar(hashOf).substr(0, 7), std::string("$2a$10$"));
+        QCOMPARE(client.post("/auth/v1/token?grant_type=password", credentials(user.email, user.password)).status, 200);
+    }
+
+    // An address without an account costs a sign-in the same hash as one with an account, so the
+    // time of the answer does not tell them apart (0.7 against 6.6 ms before).
+    void unknownAddressCostsTheSameHash()
+    {
+        ServiceClient client;
+        const std::string known = signUpAndSignIn().email;
+        // The median time of five refused sign-ins; a negative one when any was not refused.
+        const auto median = [&client](const std::function<std::string()>& email) {
+            std::vector<double> ms;
+            for (int i = 0; i < 5; ++i) {
+                const auto started = std::chrono::steady_clock::now();
+                if (client.post("/auth/v1/token?grant_type=password", credentials(email(), "not it 123")).status != 400)
+                    return -1.0;
+                ms.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+            }
+            std::sort(ms.begin(), ms.end());
+            return ms[2];
+        };
+        const double knownMs = median([&] { return known; });
+        const double unknownMs = median([] { return uniqueEmail(); });
+        QVERIFY(knownMs > 0 && unknownMs > 0);
+        // Not a measure of speed: a bcrypt hash at cost 10 takes tens of milliseconds, a sign-in
+        // without one about one.
+        QVERIFY2(unknownMs > knownMs / 3,
+                 (std::to_string(unknownMs) + " ms against " + std::to_string(knownMs) + " ms").c_str());
+    }
+
+    // A token signed with the right secret is still refused unless made by this service for a
+    // signed-in user: its issuer and audience are checked.
+    void tokensOfAnotherIssuerOrAudienceAreRefused_data()
+    {
+        QTest::addColumn<QString>("claim");
+        QTest::addColumn<QString>("value"); // empty: the claim left out
+        QTest::newRow("audience") << "aud"
+                                  << "service";
+        QTest::newRow("no audience") << "aud"
+                                     << "";
+        QTest::newRow("issuer") << "iss"
+                                << "https://elsewhere.example/auth/v1";
+        QTest::newRow("no issuer") << "iss"
+                                   << "";
+    }
+    void tokensOfAnotherIssuerOrAudienceAreRefused()
+    {
+        QFETCH(QString, claim);
+        QFETCH(QString, value);
+        const auto user = signUpAndSignIn();
+        auto claims = nlohmann::ordered_json::parse(claimsOf(user.accessToken).dump());
+        ServiceClient genuine;
+        genuine.setBearer(signToken(claims));
+        QCOMPARE(genuine.get("/auth/v1/user").status, 200);
+        QCOMPARE(genuine.get("/rest/v1/profiles?select=id").status, 200);
+
+        if (value.isEmpty())
+            claims.erase(claim.toStdString());
+        else
+            claims[claim.toStdString()] = value.toStdString();
+        ServiceClient other;
+        other.setBearer(signToken(claims));
+        const auto auth = other.get("/auth/v1/user");
+        QCOMPARE(auth.status, 403);
+        QCOMPARE(auth.json()["code"].get<std::string>(), std::string("bad_jwt"));
+        const auto rest = other.get("/rest/v1/profiles?select=id");
+        QCOMPARE(rest.status, 401);
+        QCOMPARE(rest.json()["code"].get<std::string>(), std::string("PGRST301"));
     }
 
     void logoutEndsTheSession()

@@ -763,6 +763,16 @@ private slots:
                        "&profile_id=eq." + user.id + "&limit=1");
         QCOMPARE(memberRow.body, std::string(R"([{"role":"owner","profiles":{"full_name":null}}])"));
 
+        // Its unit is let: the property is not archived, the refusal naming the rule; once the
+        // tenancy has ended, it is.
+        const auto refused =
+            member.patch("/rest/v1/properties?id=eq." + p, R"({"archived_at": "2025-03-05T10:20:30.123Z"})");
+        QCOMPARE(refused.status, 400);
+        QCOMPARE(refused.json()["code"].get<std::string>(), std::string("23514"));
+        QVERIFY2(refused.body.find("properties_archive_occupied_units") != std::string::npos, refused.body.c_str());
+        const auto ended = member.patch("/rest/v1/tenancies?id=eq." + tenancy.json()["id"].get<std::string>(),
+                                        R"({"state": "ended", "end_date": "2025-03-01"})");
+        QCOMPARE(ended.status, 204);
         const auto archived =
             member.patch("/rest/v1/properties?id=eq." + p, R"({"archived_at": "2025-03-05T10:20:30.123Z"})");
         QCOMPARE(archived.status, 204);

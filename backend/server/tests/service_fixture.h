@@ -38,6 +38,9 @@ public:
     Reply put(const std::string& path, const std::string& body, const Headers& headers = {});
 
     void setBearer(const std::string& token) { m_bearer = token; }
+    // Connects from this loopback address (127.0.0.2, ...) instead of 127.0.0.1: another client
+    // address to the service's limits.
+    void setSourceAddress(const std::string& address) { m_client.set_interface(address); }
     void setApiKey(const std::string& key) { m_apiKey = key; }
     const std::string& baseUrl() const { return m_baseUrl; }
 

@@ -2,6 +2,8 @@
 
 #include "core/utils/currency_format.h"
 
+#include <cmath>
+
 namespace {
 
 struct RupeesAndPaise {
@@ -48,6 +50,15 @@ QString formatSignedRupeesOfPaise(qint64 paise)
 {
     const RupeesAndPaise parts = split(paise);
     return rupeeFigure(parts.negative, QString::number(roundedRupees(parts)));
+}
+
+QString formatInr(double rupees)
+{
+    if (!std::isfinite(rupees))
+        return formatWholeRupees(0);
+    const double rounded = std::round(rupees); // halves away from zero
+    // The digits of the double itself: exact for every whole number it holds, past qint64 too.
+    return rupeeFigure(rounded < 0, QString::number(std::fabs(rounded), 'f', 0));
 }
 
 QString formatWholeRupees(qint64 rupees)

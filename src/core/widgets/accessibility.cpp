@@ -7,6 +7,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_status_badge.h"
+#include "core/widgets/calendar_days_accessible.h"
 #include "core/widgets/chip_group.h"
 #include "core/widgets/segmented_control.h"
 #include "core/widgets/virtual_row_list.h"
@@ -15,8 +16,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QCalendarWidget>
 #include <QComboBox>
+#include <QTableView>
 
 namespace {
 
@@ -230,10 +231,8 @@ QAccessibleInterface* sharedComponentAccessible(const QString&, QObject* object)
         AccessibleSelection::chooseInDropDown(box);
         return nullptr;
     }
-    if (auto* calendar = qobject_cast<QCalendarWidget*>(widget)) {
-        AccessibleSelection::chooseInCalendar(calendar);
-        return nullptr;
-    }
+    if (CalendarDaysAccessible::calendarOf(widget))
+        return new CalendarDaysAccessible(static_cast<QTableView*>(widget));
     if (qobject_cast<ChipGroup*>(widget) || qobject_cast<SegmentedControl*>(widget))
         return new GroupAccessible(widget);
     // A row of a long list that is not pressable (a ledger line).

@@ -1,9 +1,7 @@
 #include "core/widgets/accessible_selection.h"
 
 #include <QAbstractItemView>
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDate>
 #include <QItemSelectionModel>
 
 #include <functional>
@@ -29,25 +27,6 @@ void onSelectedApart(QAbstractItemView* view, QObject* context, std::function<vo
                      });
 }
 
-// The date of the day in the calendar's cell: its day number in the month shown, or in the month
-// before (in the first week) or after (in the last two weeks).
-QDate dayOfCell(const QCalendarWidget* calendar, const QModelIndex& cell)
-{
-    bool isNumber = false;
-    const int day = cell.data(Qt::DisplayRole).toString().toInt(&isNumber);
-    if (!isNumber || day < 1)
-        return {};
-    const bool header = calendar->horizontalHeaderFormat() != QCalendarWidget::NoHorizontalHeader;
-    const int week = cell.row() - (header ? 1 : 0);
-    const QDate shown(calendar->yearShown(), calendar->monthShown(), 1);
-    QDate month = shown;
-    if (week == 0 && day > 7)
-        month = shown.addMonths(-1);
-    else if (week >= 4 && day < 15)
-        month = shown.addMonths(1);
-    return {month.year(), month.month(), day};
-}
-
 } // namespace
 
 namespace AccessibleSelection {
@@ -62,18 +41,6 @@ void chooseInDropDown(QComboBox* box)
         box->hidePopup();
         emit box->activated(index);
         emit box->textActivated(box->itemText(index));
-    });
-}
-
-void chooseInCalendar(QCalendarWidget* calendar)
-{
-    onSelectedApart(calendar->findChild<QAbstractItemView*>(), calendar, [calendar](const QModelIndex& cell) {
-        const QDate date = dayOfCell(calendar, cell);
-        if (!date.isValid() || date == calendar->selectedDate() || date < calendar->minimumDate() ||
-            date > calendar->maximumDate())
-            return;
-        calendar->setSelectedDate(date);
-        emit calendar->clicked(date);
     });
 }
 

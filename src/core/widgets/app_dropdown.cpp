@@ -71,6 +71,11 @@ AppDropdown::AppDropdown(const QString& hint, QWidget* parent)
     // As tall as the box and its wrapped error need (see AppTextField).
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 
+    // An error shown for a box left empty goes once an entry is chosen, however it is chosen.
+    connect(m_combo, &QComboBox::currentIndexChanged, this, [this] {
+        if (!errorText().isEmpty() && !m_requiredMessage.isEmpty())
+            check();
+    });
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
         const QString id = m_combo->itemData(index).toString();
         if (m_onChanged) {
@@ -132,4 +137,11 @@ void AppDropdown::setErrorText(const QString& error)
 QString AppDropdown::errorText() const
 {
     return m_error->text();
+}
+
+bool AppDropdown::check()
+{
+    const bool chosen = m_requiredMessage.isEmpty() || currentId().has_value();
+    setErrorText(chosen ? QString() : m_requiredMessage);
+    return chosen;
 }

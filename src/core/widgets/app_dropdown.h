@@ -34,10 +34,17 @@ public:
     void setErrorText(const QString& error);
     QString errorText() const;
 
+    // The error shown by check() while no entry is chosen; choosing one takes it away.
+    void setRequiredMessage(const QString& message) { m_requiredMessage = message; }
+    // Shows the required message while no entry is chosen, else no error; true when one is chosen
+    // (always, without a required message).
+    bool check();
+
     QComboBox* comboBox() const { return m_combo; }
 
 private:
     QComboBox* m_combo;
     FormErrorLabel* m_error;
     std::function<void(const QString&)> m_onChanged;
+    QString m_requiredMessage;
 };

@@ -56,6 +56,7 @@ AppTextField::AppTextField(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        recheck();
         if (m_onChanged) {
             m_onChanged(text);
         }
@@ -172,6 +173,37 @@ void AppTextField::setErrorText(const QString& error)
 QString AppTextField::errorText() const
 {
     return m_error->text();
+}
+
+void AppTextField::setRule(Rule rule)
+{
+    m_rule = std::move(rule);
+}
+
+AppTextField::Rule AppTextField::requiredRule(const QString& message)
+{
+    return [message](const QString& text) { return text.trimmed().isEmpty() ? message : QString(); };
+}
+
+bool AppTextField::check()
+{
+    const QString error = m_rule ? m_rule(text()) : QString();
+    setErrorText(error);
+    return error.isEmpty();
+}
+
+bool AppTextField::checkAll(std::initializer_list<AppTextField*> fields)
+{
+    bool right = true;
+    for (AppTextField* field : fields)
+        right = field->check() && right;
+    return right;
+}
+
+void AppTextField::recheck()
+{
+    if (m_rule && !errorText().isEmpty())
+        check();
 }
 
 void AppTextField::onReturn()

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 class FieldFrame;
 class FormErrorLabel;
@@ -65,6 +66,24 @@ public:
     void setErrorText(const QString& error);
     QString errorText() const;
 
+    // What is wrong with a text: the sentence shown under the field, or an empty text when the text
+    // is right.
+    using Rule = std::function<QString(const QString& text)>;
+    // The rule the field's text is checked by. check() shows what the rule says of the text; while
+    // the field then shows an error, every change of the text asks the rule again, so that the
+    // error goes as soon as the text is right (and says what is wrong meanwhile).
+    void setRule(Rule rule);
+    // The rule of a text that must not be blank: `message` while it is empty after trimming.
+    static Rule requiredRule(const QString& message);
+    // Shows what the rule says of the text as the field's error; true when the text is right (always,
+    // for a field without a rule).
+    bool check();
+    // check() on each field (every one, so that each shows its error): true when all are right.
+    static bool checkAll(std::initializer_list<AppTextField*> fields);
+    // Asks the rule again while the field shows an error: for a rule that reads more than the text
+    // (another field, a choice), when that changes.
+    void recheck();
+
     QLineEdit* lineEdit() const { return m_edit; }
 
 Q_SIGNALS:
@@ -86,6 +105,7 @@ private:
     std::function<void(const QString&)> m_onChanged;
     std::function<void()> m_onSubmit;
     std::function<void()> m_trailingAction;
+    Rule m_rule;
     bool m_hidden = false;
     KeyboardKind m_keyboard = KeyboardKind::text;
     InputAction m_inputAction = InputAction::done;

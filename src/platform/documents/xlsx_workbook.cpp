@@ -102,8 +102,15 @@ QByteArray XlsxWorkbook::finish()
     m_workbook = nullptr;
     const lxw_error closed = workbook_close(workbook);
     check(closed, "The workbook could not be written.");
+    // The workbook went to a temporary file: what is read back must be all of it, or the report
+    // would be saved empty or cut short.
     QFile file(QFile::decodeName(m_path));
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+        throw XlsxWorkbookError("The written workbook could not be read back: " + file.errorString().toStdString());
+    const qint64 size = file.size();
+    QByteArray bytes = file.readAll();
+    if (bytes.size() != size || file.error() != QFileDevice::NoError)
+        throw XlsxWorkbookError("The written workbook could not be read back whole: " +
+                                file.errorString().toStdString());
+    return bytes;
 }

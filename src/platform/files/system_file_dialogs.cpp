@@ -1,5 +1,6 @@
 #include "platform/files/system_file_dialogs.h"
 
+#include "platform/files/save_folder.h"
 #include "platform/ui/completer.h"
 
 #include <QFileDialog>
@@ -38,6 +39,7 @@ QCoro::Task<std::optional<QString>> SystemFileDialogs::chooseSaveFile(QWidget* p
     auto* dialog = new QFileDialog(parent ? parent->window() : nullptr);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDirectory(SaveFolder::start());
     dialog->selectFile(suggestedName);
     co_return co_await openDialog(dialog);
 }

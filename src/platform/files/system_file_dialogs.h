@@ -2,7 +2,8 @@
 
 #include "platform/files/file_dialogs.h"
 
-// The platform's file dialogs, opened window-modal with QFileDialog::open.
+// The platform's file dialogs, opened window-modal with QFileDialog::open. The save dialog starts in
+// SaveFolder::start().
 class SystemFileDialogs : public FileDialogs {
 public:
     QCoro::Task<std::optional<QString>> chooseSaveFile(QWidget* parent, QString suggestedName) override;

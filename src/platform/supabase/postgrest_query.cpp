@@ -231,10 +231,27 @@ QCoro::Task<Json> PostgrestQuery::sendOnce(PostgrestQuery query)
     co_return co_await send(std::move(stored), Shape::single);
 }
 
+QCoro::Task<Json> PostgrestQuery::sendAtMostOne(PostgrestQuery query)
+{
+    if (!query.m_limit || *query.m_limit > 2)
+        query.m_limit = 2;
+    const Json rows = co_await send(std::move(query), Shape::list);
+    if (rows.empty())
+        co_return Json(nullptr);
+    if (rows.size() == 1)
+        co_return rows.front();
+    // As the back end refuses a read of one object that finds several rows.
+    throw BackendError(QStringLiteral("PGRST116"),
+                       QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                       QStringLiteral("The result contains %1 rows").arg(rows.size()), {}, 406);
+}
+
 QCoro::Task<Json> PostgrestQuery::send(PostgrestQuery query, Shape shape)
 {
     if (query.m_insertOnce && shape == Shape::single)
         co_return co_await sendOnce(std::move(query));
+    if (shape == Shape::maybeSingle && query.m_method == Method::get)
+        co_return co_await sendAtMostOne(std::move(query));
     HttpRequest built = request(query, shape);
     const HttpResponse response = co_await query.m_client->sendData(std::move(built));
     if (shape == Shape::maybeSingle && !response.isSuccess()) {

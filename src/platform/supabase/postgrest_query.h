@@ -79,7 +79,8 @@ public:
     // the rows come again from the first.
     using RowSink = std::function<void(std::size_t part, const Json& row)>;
     QCoro::Task<void> forEachRow(RowSink take, std::function<void()> restart) const;
-    // At most one row: nothing when there is none; more than one is a BackendError.
+    // At most one row: nothing when there is none (an answer, not a refusal); more than one is a
+    // BackendError.
     QCoro::Task<std::optional<Json>> maybeSingle() const;
     // Exactly one row; none or several is a BackendError.
     QCoro::Task<Json> single() const;
@@ -98,6 +99,10 @@ private:
     static QCoro::Task<Json> send(PostgrestQuery query, Shape shape);
     // The row of an insertOnce(): the one this try inserted, or else the stored row of its id.
     static QCoro::Task<Json> sendOnce(PostgrestQuery query);
+    // The row of a read of at most one row (null for none), asked as a list of at most two: asked as
+    // one object, the back end would answer a read that finds no row with 406, a refused request in
+    // the log, where none is an answer. Two rows are refused as the back end refuses them.
+    static QCoro::Task<Json> sendAtMostOne(PostgrestQuery query);
     static HttpRequest request(const PostgrestQuery& query, Shape shape);
     static void throwUnlessSuccess(const HttpResponse& response);
     // A list answer's rows: null is none, anything else but a list is an error.

@@ -7,8 +7,7 @@
 #include "platform/supabase/session_store.h"
 
 #include <QDateTime>
-
-#include <QCoro/QCoroSignal>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -16,9 +15,9 @@ namespace {
 
 // Refresh this long before the access token expires (at most half its lifetime).
 constexpr qint64 kRefreshMarginSeconds = 60;
-// How often a refresh is sent before a lost connection is given up on. The service answers the
-// refresh token used again shortly after its exchange with the session it issued then, so a
-// refresh whose answer was lost is taken again at once, before that grace runs out.
+// How often one round of a refresh sends it before a lost connection ends the round. The service
+// answers a refresh token whose exchange the client never heard of with the session it issued
+// then, so a refresh whose answer was cut off is taken again at once, and its callers get it.
 constexpr int kRefreshTries = 3;
 
 // The service refused the refresh token itself (not a lost connection, a server fault or a limit).
@@ -30,13 +29,14 @@ bool isRefusal(const AuthError& error)
 } // namespace
 
 SupabaseAuth::SupabaseAuth(HttpTransport& transport, QUrl baseUrl, QString publishableKey, SessionStore& store,
-                           std::function<qint64()> secondsSinceEpoch, QObject* parent)
+                           std::function<qint64()> secondsSinceEpoch, RefreshRetryPauses retryPauses, QObject* parent)
     : QObject(parent)
     , m_transport(transport)
     , m_baseUrl(std::move(baseUrl))
     , m_publishableKey(std::move(publishableKey))
     , m_store(store)
     , m_secondsSinceEpoch(std::move(secondsSinceEpoch))
+    , m_retryPauses(retryPauses)
 {
 }
 
@@ -83,6 +83,7 @@ QCoro::Task<void> SupabaseAuth::adopt(AuthSession session, AuthChangeEvent event
 {
     m_session = session;
     ++m_sessionGeneration;
+    endRefreshOfFormerSession();
     co_await m_store.save(jsonBytes(session.toJson()));
     m_stream.publish({event, std::move(session)});
 }
@@ -91,6 +92,7 @@ QCoro::Task<void> SupabaseAuth::drop()
 {
     m_session.reset();
     ++m_sessionGeneration;
+    endRefreshOfFormerSession();
     co_await m_store.clear();
     m_stream.publish({AuthChangeEvent::signedOut, std::nullopt});
 }
@@ -112,24 +114,13 @@ QCoro::Task<void> SupabaseAuth::restoreSession()
     ++m_sessionGeneration;
 
     if (m_session && isExpiring(*m_session)) {
-        bool refused = false;
-        const QString refreshToken = m_session->refreshToken;
         try {
-            m_session = co_await refreshed(refreshToken);
-        } catch (const AuthError& error) {
-            refused = isRefusal(error);
-            logCaught("Refreshing the stored session at start");
+            co_await refreshShared();
         } catch (const std::exception&) {
-            // No connection or a passing fault: keep the session; the next request refreshes it.
+            // Refused: the refresh has dropped the session. No connection or a passing fault: the
+            // session is kept and its refresh goes on being tried.
             logCaught("Refreshing the stored session at start");
         }
-        if (refused) {
-            m_session.reset();
-            co_await m_store.clear();
-        } else {
-            co_await m_store.save(jsonBytes(m_session->toJson()));
-        }
-        ++m_sessionGeneration;
     }
     m_stream.publish({AuthChangeEvent::initialSession, m_session});
 }
@@ -213,7 +204,7 @@ QCoro::Task<void> SupabaseAuth::signOut()
     co_await drop();
 }
 
-QCoro::Task<AuthSession> SupabaseAuth::refreshed(QString refreshToken)
+QCoro::Task<AuthSession> SupabaseAuth::refreshed(std::shared_ptr<RefreshRun> run, QString refreshToken)
 {
     for (int tries = 1;; ++tries) {
         try {
@@ -223,7 +214,7 @@ QCoro::Task<AuthSession> SupabaseAuth::refreshed(QString refreshToken)
             const Json body = co_await call("POST", QStringLiteral("token"), std::move(query), std::move(request), {});
             co_return AuthSession::fromJson(body, nowSeconds());
         } catch (const ConnectionError&) {
-            if (tries >= kRefreshTries)
+            if (tries >= kRefreshTries || isStopped(*run))
                 throw;
         }
     }
@@ -240,45 +231,136 @@ QCoro::Task<AuthSession> SupabaseAuth::refreshSession()
     co_return AuthSession(*m_session);
 }
 
+bool SupabaseAuth::isCurrent(const RefreshRun& run) const
+{
+    return m_refresh.get() == &run && run.sessionGeneration == m_sessionGeneration;
+}
+
+void SupabaseAuth::settle(RefreshRun& run, std::exception_ptr error)
+{
+    const std::shared_ptr<RefreshRound> round = std::exchange(run.next, std::make_shared<RefreshRound>());
+    round->error = std::move(error);
+    round->settled = true;
+    for (Completer<bool>& waiter : round->waiters)
+        waiter.complete(true);
+}
+
+void SupabaseAuth::endPause(RefreshRun& run)
+{
+    if (run.pauseOver)
+        run.pauseOver->complete(true);
+}
+
+void SupabaseAuth::endRefreshOfFormerSession()
+{
+    if (!m_refresh)
+        return;
+    // It ends at its next step; one in its pause ends now.
+    endPause(*m_refresh);
+    m_refresh.reset();
+}
+
+void SupabaseAuth::stopRefreshRetries()
+{
+    ++m_stopCount;
+    if (!m_refresh)
+        return;
+    endPause(*m_refresh);
+    m_refresh.reset();
+}
+
 // One refresh at a time: the service rotates refresh tokens, so a second refresh with the same
-// token would be refused and end the session. Callers that arrive meanwhile wait for the first.
+// token would be refused and end the session. Callers that arrive meanwhile wait for the round
+// under way, or start the next one when the refresh is in its pause.
 QCoro::Task<void> SupabaseAuth::refreshShared()
 {
-    if (m_refresh) {
-        const std::shared_ptr<RefreshOutcome> outcome = m_refresh;
-        co_await qCoro(this, &SupabaseAuth::refreshSettled);
-        if (outcome->error)
-            std::rethrow_exception(outcome->error);
-        co_return;
-    }
     if (!m_session)
         co_return;
-
-    const auto outcome = std::make_shared<RefreshOutcome>();
-    m_refresh = outcome;
-    const quint64 generation = m_sessionGeneration;
-    const QString refreshToken = m_session->refreshToken;
-    bool refused = false;
-    try {
-        AuthSession fresh = co_await refreshed(refreshToken);
-        // A sign-out or another sign-in meanwhile wins over this refresh.
-        if (generation == m_sessionGeneration)
-            co_await adopt(std::move(fresh), AuthChangeEvent::tokenRefreshed);
-    } catch (const AuthError& error) {
-        refused = isRefusal(error);
-        outcome->error = std::current_exception();
-    } catch (...) {
-        outcome->error = std::current_exception();
+    std::shared_ptr<RefreshRound> round;
+    if (m_refresh) {
+        round = m_refresh->next;
+        endPause(*m_refresh);
+    } else {
+        auto run = std::make_shared<RefreshRun>();
+        run->sessionGeneration = m_sessionGeneration;
+        run->stopCount = m_stopCount;
+        round = run->next;
+        m_refresh = run;
+        // Left to run on its own: its rounds go on after every caller has had its outcome.
+        runRefresh(std::move(run), m_session->refreshToken);
     }
-    if (outcome->error)
-        qCWarning(ulmoraBackend, "The session's refresh failed%s: %s", refused ? ", refused for good" : "",
-                  qUtf8Printable(describeFailure(outcome->error)));
-    if (refused && generation == m_sessionGeneration)
-        co_await drop();
-    m_refresh.reset();
-    Q_EMIT refreshSettled();
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
+    if (!round->settled) {
+        Completer<bool> settled(this);
+        round->waiters.push_back(settled);
+        ++m_refreshWaiters;
+        co_await settled;
+        --m_refreshWaiters;
+    }
+    if (round->error)
+        std::rethrow_exception(round->error);
+}
+
+// The rounds of one refresh, until one gets through, the service refuses the token, the session
+// changes or the retries are stopped. After a round that failed on the line (or met a passing
+// fault of the service) the session stays as it is and the next round follows a pause, twice as
+// long each time up to the longest. Catches everything itself: nobody awaits it.
+QCoro::Task<void> SupabaseAuth::runRefresh(std::shared_ptr<RefreshRun> run, QString refreshToken)
+{
+    ++m_runningRefreshes;
+    std::chrono::milliseconds pause = m_retryPauses.first;
+    std::exception_ptr error;
+    for (;;) {
+        error = nullptr;
+        bool refused = false;
+        bool again = false;
+        try {
+            AuthSession fresh = co_await refreshed(run, refreshToken);
+            // A sign-out or another sign-in meanwhile wins over this refresh.
+            if (isCurrent(*run))
+                co_await adopt(std::move(fresh), AuthChangeEvent::tokenRefreshed);
+        } catch (const AuthError& caught) {
+            refused = isRefusal(caught);
+            again = !refused;
+            error = std::current_exception();
+        } catch (const ConnectionError&) {
+            again = true;
+            error = std::current_exception();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error)
+            qCWarning(ulmoraBackend, "The session's refresh failed%s: %s",
+                      refused ? ", refused for good" : (again ? ", to be tried again" : ""),
+                      qUtf8Printable(describeFailure(error)));
+        if (refused && isCurrent(*run)) {
+            try {
+                co_await drop();
+            } catch (...) {
+                logCaught("Ending the session its refresh was refused for");
+            }
+        }
+        if (!again || isStopped(*run) || !isCurrent(*run))
+            break;
+        settle(*run, error);
+        Completer<bool> pauseOver(this);
+        run->pauseOver = pauseOver;
+        QTimer::singleShot(pause, this, [pauseOver]() mutable { pauseOver.complete(true); });
+        co_await pauseOver;
+        run->pauseOver.reset();
+        if (isStopped(*run)) {
+            error = std::make_exception_ptr(ConnectionError("The refresh of the session was given up."));
+            break;
+        }
+        if (!isCurrent(*run)) {
+            error = nullptr; // the session changed: its callers take the one there is now
+            break;
+        }
+        pause = std::min(pause * 2, m_retryPauses.longest);
+    }
+    if (m_refresh == run)
+        m_refresh.reset();
+    --m_runningRefreshes;
+    settle(*run, error);
 }
 
 QCoro::Task<QString> SupabaseAuth::validAccessToken()
@@ -290,7 +372,7 @@ QCoro::Task<QString> SupabaseAuth::validAccessToken()
     co_return m_session ? m_session->accessToken : QString();
 }
 
-QCoro::Task<QString> SupabaseAuth::tokenAfterExpiry(QString rejectedToken)
+QCoro::Task<QString> SupabaseAuth::tokenAfterRejection(QString rejectedToken)
 {
     if (m_session && m_session->accessToken == rejectedToken)
         co_await refreshShared();

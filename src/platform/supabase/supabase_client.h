@@ -14,8 +14,8 @@ class SupabaseAuth;
 
 // The client of the back end: its authentication service (auth()), its REST data interface (from())
 // and its server functions (rpc()). Every call runs on the user-interface thread and is awaited.
-// Requests carry the publishable key and the signed-in user's access token; a request refused
-// because the token expired is sent once more after a refresh.
+// Requests carry the publishable key and the signed-in user's access token; a request whose token
+// the back end refused (401) is sent once more after a refresh.
 class SupabaseClient {
 public:
     explicit SupabaseClient(SupabaseClientOptions options);
@@ -40,11 +40,17 @@ public:
     // Sends a request of the data interface (path below /rest/v1/) with the key and token headers.
     QCoro::Task<HttpResponse> sendData(HttpRequest request);
 
-    // Aborts every request in flight; each caller gets ConnectionError at once. For the end of the
-    // program, so no work is left waiting on an answer. The client stays usable.
+    // Aborts every request in flight, and the retries of a refresh that could not get through; each
+    // caller gets ConnectionError at once. For the end of the program, so no work is left waiting
+    // on an answer. The client stays usable.
     void abortRequests();
 
 private:
+    // The access token for a request of the data interface: the current one, or after the back end
+    // refused `rejectedToken`, a fresh one. A refresh that cannot get through fails as a request
+    // that never left.
+    QCoro::Task<QString> tokenBeforeSending(QString rejectedToken);
+
     SupabaseClientOptions m_options;
     HttpTransport m_transport;
     std::unique_ptr<SessionStore> m_store;

@@ -8,6 +8,13 @@
 #include <chrono>
 #include <functional>
 
+// The pauses between the rounds of a refresh that failed on the line: the first, then each twice the
+// one before, up to the longest, for as long as the line stays down.
+struct RefreshRetryPauses {
+    std::chrono::milliseconds first{1000};
+    std::chrono::milliseconds longest{30000};
+};
+
 // How a SupabaseClient reaches its back end and keeps its session.
 struct SupabaseClientOptions {
     QUrl url;               // the project's endpoint
@@ -25,6 +32,10 @@ struct SupabaseClientOptions {
     int maxUrlLength = 6000;
     // A transfer that stalls this long counts as a lost connection.
     std::chrono::milliseconds transferTimeout{60000};
+    // A refresh of the session that cannot get through (no line, a passing fault of the service) is
+    // tried again after these pauses until it does; the session is kept meanwhile. A test shortens
+    // them.
+    RefreshRetryPauses refreshRetryPauses;
 
     // The time, in seconds since 1970, that the session's token expiry is judged by; empty: the
     // real time. The expiry is the service's own moment, so it is never the program's clock, which

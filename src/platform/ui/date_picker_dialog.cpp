@@ -33,6 +33,7 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidg
     weekend.setForeground(palette().color(QPalette::Text));
     m_calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
     m_calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+    markDaysOutsideRange();
     m_calendar->setMinimumHeight(260);
     struct Arrow {
         const char* name;
@@ -60,6 +61,22 @@ DatePickerDialog::DatePickerDialog(QDate initial, QDate first, QDate last, QWidg
         QStringLiteral("OK"), [this] { closeWith(selectedDate()); }, AppButtonVariant::primary)
         ->setObjectName(QStringLiteral("datePickerOk"));
     connect(m_calendar, &QCalendarWidget::activated, this, [this](QDate date) { closeWith(date); });
+}
+
+void DatePickerDialog::markDaysOutsideRange()
+{
+    // The calendar shows only the months of its range, but their grids hold days before the first
+    // date and after the last: those are drawn as disabled, as the calendar holds them. A month's
+    // grid reaches at most a week before its first day and two weeks after its last.
+    QTextCharFormat outside;
+    outside.setForeground(color(AppColors::faint));
+    outside.setFontStrikeOut(true);
+    const QDate firstShown = QDate(m_first.year(), m_first.month(), 1).addDays(-7);
+    for (QDate day = firstShown; day < m_first; day = day.addDays(1))
+        m_calendar->setDateTextFormat(day, outside);
+    const QDate lastShown = QDate(m_last.year(), m_last.month(), 1).addMonths(1).addDays(14);
+    for (QDate day = m_last.addDays(1); day <= lastShown; day = day.addDays(1))
+        m_calendar->setDateTextFormat(day, outside);
 }
 
 QDate DatePickerDialog::selectedDate() const

@@ -7,7 +7,8 @@
 class QCalendarWidget;
 
 // The date picker: a month calendar limited to first..last (both inclusive), opened at the initial
-// date held within the limits. "OK", a double click or Enter on a day closes it with that date;
+// date held within the limits; the days outside the limits are drawn, and told to assistive
+// technology, as disabled. "OK", a double click or Enter on a day closes it with that date;
 // "Cancel", Escape or a click outside close it without one.
 class DatePickerDialog : public AppDialog {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
     QCalendarWidget* calendar() const { return m_calendar; }
 
 private:
+    void markDaysOutsideRange();
+
     QDate m_first;
     QDate m_last;
     QCalendarWidget* m_calendar;

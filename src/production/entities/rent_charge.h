@@ -21,6 +21,10 @@ struct RentCharge {
     // The last day of a tenancy's first part-period, for the charge of that period (due on the start
     // date); none for the charge of a monthly cycle.
     std::optional<QDate> firstPartPeriodEnd;
+    // What the end of the tenancy took off the charge: cancelled by the proration credit, or paid
+    // for days after the end and given back as the tenant's credit (0 before an end). The rest is
+    // what the tenancy owed for it.
+    qint64 cancelledAtEndMinorUnits = 0;
 
     // A stored status other than pending stands; pending becomes overdue once the due day
     // is before the local calendar day of `now` (a charge due today is still pending).

@@ -45,6 +45,7 @@ struct UtilityBillFigures {
 // A utility bill.
 struct UtilityCharge {
     QString id;
+    QString unitId;
     std::optional<QString> tenancyId;
     UtilityType utilityType = UtilityType::electricity;
     UtilityBillingMode billingMode = UtilityBillingMode::metered;

@@ -57,11 +57,10 @@ namespace {
 
 // One running breakdown per tenancy in `slotOfTenancy`, filled in a single pass over the charges in
 // list order: each tenancy's charges are taken in the order they come, and the charges are walked
-// through memory once instead of once per tenancy at scattered places. `cancelled` holds what
-// proration credits took off each charge (none before a tenancy's end).
+// through memory once instead of once per tenancy at scattered places.
 QList<TenancyRentBreakdown> fillBreakdowns(const QHash<QString, qsizetype>& slotOfTenancy, qsizetype count,
-                                           const AllocationTotals& allocated, const AllocationTotals* cancelled,
-                                           const QDate& today, const QList<RentCharge>& rentCharges)
+                                           const AllocationTotals& allocated, const QDate& today,
+                                           const QList<RentCharge>& rentCharges)
 {
     QList<TenancyRentBreakdown> running(count);
     for (const RentCharge& charge : rentCharges) {
@@ -79,8 +78,9 @@ QList<TenancyRentBreakdown> fillBreakdowns(const QHash<QString, qsizetype>& slot
             breakdown.worstStatusDueDate = charge.dueDate;
         }
         if (sameMonth(charge.dueDate, today)) {
-            // What a proration credit cancelled was never owed for the month, nor collected.
-            const qint64 cancelledPart = cancelled ? cancelled->forRentCharge(charge.id) : 0;
+            // What the tenancy's end took off the charge (cancelled, or paid for days after the end
+            // and given back as a credit) was never owed for the month, nor collected.
+            const qint64 cancelledPart = charge.cancelledAtEndMinorUnits;
             const qint64 owed = amount - cancelledPart;
             const qint64 collected = std::min(owed, paid - cancelledPart);
             breakdown.dueThisMonthMinorUnits += owed;
@@ -135,13 +135,14 @@ RentAccountingCalculator::computeTenancyBreakdowns(const QList<PaymentAllocation
     const QHash<QString, qsizetype> slotOfTenancy = activeTenancySlots(tenants);
     const AllocationTotals allocated(allocations, AllocationTotals::Keys::rentOnly);
     const QList<TenancyRentBreakdown> running =
-        fillBreakdowns(slotOfTenancy, slotOfTenancy.size(), allocated, nullptr, localDay(now), rentCharges);
+        fillBreakdowns(slotOfTenancy, slotOfTenancy.size(), allocated, localDay(now), rentCharges);
     return activeBreakdowns(tenants, slotOfTenancy, running);
 }
 
-QList<TenancyRentBreakdown> RentAccountingCalculator::computeMonthBreakdowns(
-    const QList<PaymentAllocation>& allocations, const QDateTime& now, const QList<RentCharge>& rentCharges,
-    const QList<Tenant>& tenants, const QList<Tenancy>& tenancies, const QSet<QString>& cancellingPaymentIds)
+QList<TenancyRentBreakdown>
+RentAccountingCalculator::computeMonthBreakdowns(const QList<PaymentAllocation>& allocations, const QDateTime& now,
+                                                 const QList<RentCharge>& rentCharges, const QList<Tenant>& tenants,
+                                                 const QList<Tenancy>& tenancies)
 {
     const QDate today = localDay(now);
     const QDate monthStart(today.year(), today.month(), 1);
@@ -156,16 +157,8 @@ QList<TenancyRentBreakdown> RentAccountingCalculator::computeMonthBreakdowns(
     }
 
     const AllocationTotals allocated(allocations, AllocationTotals::Keys::rentOnly);
-    QList<PaymentAllocation> cancellations;
-    if (!ended.isEmpty()) {
-        for (const PaymentAllocation& allocation : allocations) {
-            if (cancellingPaymentIds.contains(allocation.paymentId))
-                cancellations.append(allocation);
-        }
-    }
-    const AllocationTotals cancelled(cancellations, AllocationTotals::Keys::rentOnly);
     const QList<TenancyRentBreakdown> running =
-        fillBreakdowns(slotOfTenancy, slotOfTenancy.size(), allocated, &cancelled, today, rentCharges);
+        fillBreakdowns(slotOfTenancy, slotOfTenancy.size(), allocated, today, rentCharges);
 
     QList<TenancyRentBreakdown> breakdowns = activeBreakdowns(tenants, slotOfTenancy, running);
     QHash<QString, const Tenant*> tenantById;
@@ -268,13 +261,13 @@ DashboardSummary RentAccountingCalculator::computeWorkspaceSummary(const QList<P
 PropertyRentSummaries RentAccountingCalculator::computePropertySummaries(
     const QList<PaymentAllocation>& allocations, const QDateTime& now, const QList<RentCharge>& rentCharges,
     const QList<QString>& propertyIds, const QList<Tenant>& tenants, const QList<Tenancy>& tenancies,
-    const QSet<QString>& cancellingPaymentIds, const QHash<QString, QString>& propertyOfUnit)
+    const QHash<QString, QString>& propertyOfUnit)
 {
     PropertyRentSummaries summaries;
     for (const QString& id : propertyIds)
         summaries.insert(id);
     for (const TenancyRentBreakdown& breakdown :
-         computeMonthBreakdowns(allocations, now, rentCharges, tenants, tenancies, cancellingPaymentIds)) {
+         computeMonthBreakdowns(allocations, now, rentCharges, tenants, tenancies)) {
         std::optional<QString> propertyId = breakdown.tenant.propertyId;
         if (!breakdown.tenant.activeTenancyId && breakdown.tenant.unitId) {
             const auto unitProperty = propertyOfUnit.constFind(*breakdown.tenant.unitId);

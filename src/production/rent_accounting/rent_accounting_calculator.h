@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 // Rent arithmetic over lists a caller has already loaded, judged at the moment `now`.
@@ -32,12 +31,14 @@ public:
     // `now`. First the breakdowns of computeTenancyBreakdowns, then one per tenancy that ended within
     // the month, in the tenancies' order, named after its tenant and without an active tenancy id,
     // so that what was received and is still owed in the month stays counted after a move-out.
-    // The allocations of the `cancellingPaymentIds` (the proration credits that close a tenancy's
-    // rent at its end) cancel what a charge no longer owes: it is neither due nor collected.
-    static QList<TenancyRentBreakdown>
-    computeMonthBreakdowns(const QList<PaymentAllocation>& allocations, const QDateTime& now,
-                           const QList<RentCharge>& rentCharges, const QList<Tenant>& tenants,
-                           const QList<Tenancy>& tenancies, const QSet<QString>& cancellingPaymentIds);
+    // What a tenancy's end took off a charge (RentCharge::cancelledAtEndMinorUnits: cancelled by a
+    // proration credit, or paid for days after the end and given back as a credit) is neither due
+    // nor collected.
+    static QList<TenancyRentBreakdown> computeMonthBreakdowns(const QList<PaymentAllocation>& allocations,
+                                                              const QDateTime& now,
+                                                              const QList<RentCharge>& rentCharges,
+                                                              const QList<Tenant>& tenants,
+                                                              const QList<Tenancy>& tenancies);
 
     // At most five tenants whose worst status is overdue or partial, overdue first.
     static QList<AttentionItem> computeNeedsAttention(const QList<PaymentAllocation>& allocations, const QDateTime& now,
@@ -60,7 +61,6 @@ public:
                                                           const QDateTime& now, const QList<RentCharge>& rentCharges,
                                                           const QList<QString>& propertyIds,
                                                           const QList<Tenant>& tenants, const QList<Tenancy>& tenancies,
-                                                          const QSet<QString>& cancellingPaymentIds,
                                                           const QHash<QString, QString>& propertyOfUnit);
 
     // The five latest payments (by paid-at, latest first; equal times keep list order), named

@@ -43,7 +43,6 @@ QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString works
     auto allocationsRead = m_allocations.getAllocationsForWorkspace(workspaceId);
     auto tenanciesRead = m_tenancies.getTenancies(workspaceId);
     auto paymentsRead = m_payments.getLatestPayments(workspaceId, RentAccountingCalculator::kMaxRecentPayments);
-    auto cancellationsRead = m_payments.getPaymentsByMethod(workspaceId, PaymentMethod::creditAdjustment);
     std::exception_ptr failure;
     const QList<Property> properties = co_await settled(std::move(propertiesRead), failure);
     const QList<Tenant> tenants = co_await settled(std::move(tenantsRead), failure);
@@ -51,7 +50,6 @@ QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString works
     const QList<PaymentAllocation> allocations = co_await settled(std::move(allocationsRead), failure);
     const QList<Tenancy> tenancies = co_await settled(std::move(tenanciesRead), failure);
     const QList<Payment> payments = co_await settled(std::move(paymentsRead), failure);
-    const QList<Payment> cancellations = co_await settled(std::move(cancellationsRead), failure);
     if (failure)
         std::rethrow_exception(failure);
 
@@ -66,11 +64,8 @@ QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString works
 
     // Summary and attention list come from one set of breakdowns: the same lists at the same now. The
     // month's figures count every tenancy active in the month; the attention list the active ones.
-    QSet<QString> cancellingPayments;
-    for (const Payment& payment : cancellations)
-        cancellingPayments.insert(payment.id);
-    const QList<TenancyRentBreakdown> breakdowns = RentAccountingCalculator::computeMonthBreakdowns(
-        allocations, now, charges, tenants, tenancies, cancellingPayments);
+    const QList<TenancyRentBreakdown> breakdowns =
+        RentAccountingCalculator::computeMonthBreakdowns(allocations, now, charges, tenants, tenancies);
     QList<TenancyRentBreakdown> active;
     for (const TenancyRentBreakdown& breakdown : breakdowns) {
         if (breakdown.tenant.activeTenancyId)
@@ -97,13 +92,11 @@ QCoro::Task<PropertyRentSummaries> RentAccountingLoader::loadPropertySummaries(Q
     auto chargesRead = m_rentCharges.getRentCharges(workspaceId);
     auto allocationsRead = m_allocations.getAllocationsForWorkspace(workspaceId);
     auto tenanciesRead = m_tenancies.getTenancies(workspaceId);
-    auto cancellationsRead = m_payments.getPaymentsByMethod(workspaceId, PaymentMethod::creditAdjustment);
     std::exception_ptr failure;
     const QList<Tenant> tenants = co_await settled(std::move(tenantsRead), failure);
     const QList<RentCharge> charges = co_await settled(std::move(chargesRead), failure);
     const QList<PaymentAllocation> allocations = co_await settled(std::move(allocationsRead), failure);
     const QList<Tenancy> tenancies = co_await settled(std::move(tenanciesRead), failure);
-    const QList<Payment> cancellations = co_await settled(std::move(cancellationsRead), failure);
     if (failure)
         std::rethrow_exception(failure);
 
@@ -126,9 +119,6 @@ QCoro::Task<PropertyRentSummaries> RentAccountingLoader::loadPropertySummaries(Q
     if (failure)
         std::rethrow_exception(failure);
 
-    QSet<QString> cancellingPayments;
-    for (const Payment& payment : cancellations)
-        cancellingPayments.insert(payment.id);
     co_return RentAccountingCalculator::computePropertySummaries(allocations, now, charges, propertyIds, tenants,
-                                                                 tenancies, cancellingPayments, propertyOfUnit);
+                                                                 tenancies, propertyOfUnit);
 }

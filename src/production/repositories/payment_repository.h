@@ -24,8 +24,6 @@ public:
     getPayments(QString workspaceId, std::optional<QString> tenancyId = std::nullopt, RowsRead rowsRead = {}) = 0;
     // The first `count` of the workspace's payments in that same order, read without the rest.
     virtual QCoro::Task<QList<Payment>> getLatestPayments(QString workspaceId, int count) = 0;
-    // The workspace's payments made by one method, the latest paid first.
-    virtual QCoro::Task<QList<Payment>> getPaymentsByMethod(QString workspaceId, PaymentMethod method) = 0;
     // `paidAt` travels as the wall-clock time it holds (no zone for a local time). A `paymentKey`
     // (a UUID, made once for one submission and sent with every try of it) becomes the payment's
     // id: a try whose key is already booked answers with the payment booked then, receipt and all.

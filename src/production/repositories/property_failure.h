@@ -6,4 +6,9 @@
 class PropertyFailure : public RepositoryFailure {
 public:
     using RepositoryFailure::RepositoryFailure;
+
+    // A property with an occupied unit is not archived: the properties page says so from its own
+    // list, and the back end refuses it whatever the page showed.
+    static constexpr const char* kOccupiedUnitsMessage =
+        "This property has occupied units. End their tenancies before archiving.";
 };

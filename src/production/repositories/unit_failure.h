@@ -6,4 +6,8 @@
 class UnitFailure : public RepositoryFailure {
 public:
     using RepositoryFailure::RepositoryFailure;
+
+    // A unit with an active tenancy is not archived: the units page says so from its own list, and
+    // the back end refuses it whatever the page showed.
+    static constexpr const char* kActiveTenancyMessage = "This unit has an active tenancy. End it before archiving.";
 };

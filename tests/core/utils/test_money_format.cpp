@@ -1,10 +1,12 @@
 #include "core/utils/currency_format.h"
 #include "core/utils/money_format.h"
 #include "core/utils/number_input.h"
+#include "features/reports/generation/report_document.h"
 
 #include <QList>
 #include <QTest>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -114,6 +116,56 @@ private Q_SLOTS:
         QCOMPARE(formatSignedRupeesOfPaise(paise), signedRounded);
         QCOMPARE(formatRupeesWithPaise(paise), withPaise);
         QCOMPARE(formatPlainRupeesWithPaise(paise), plain);
+        // The report document's forms are these, under the names the documents use.
+        QCOMPARE(ReportDocument::formatRupeeSymbol(paise), withPaise);
+        QCOMPARE(ReportDocument::formatRupeeDecimal(paise), plain);
+    }
+
+    // A rupee amount as a number, as formatInr writes it.
+    void rupeeAmounts_data()
+    {
+        QTest::addColumn<double>("rupees");
+        QTest::addColumn<QString>("expected");
+        const auto row = [](const char* name, double rupees, const char* expected) {
+            QTest::newRow(name) << rupees << QString::fromUtf8(expected);
+        };
+        row("zero", 0.0, "₹0");
+        row("minus zero", -0.0, "₹0");
+        row("three digits", 999.0, "₹999");
+        row("four digits", 1000.0, "₹1,000");
+        row("half rounds up into a group", 999.5, "₹1,000");
+        row("half away from zero", 2.5, "₹3");
+        row("minus half away from zero", -2.5, "-₹3");
+        row("just below half", 2.4999, "₹2");
+        row("small negative rounds to nothing, no sign", -0.4, "₹0");
+        row("minus half a rupee", -0.5, "-₹1");
+        row("lakh", 123456.0, "₹1,23,456");
+        row("ten lakh", 1234567.0, "₹12,34,567");
+        row("crore", 12345678.0, "₹1,23,45,678");
+        row("minus ten lakh", -1234567.0, "-₹12,34,567");
+        row("paise of a payment", 12345.67, "₹12,346");
+        row("the amount bound", double(kMaxAmountMinorUnits) / 100.0, "₹10,00,00,00,000");
+        // The largest paise amount in rupees, as the nearest double, is written digit for digit.
+        row("largest paise", double(kLargest) / 100.0, "₹92,23,37,20,36,85,47,760");
+        row("beyond 64 bits", 1e20, "₹10,00,00,00,00,00,00,00,00,000");
+        row("not a number", std::nan(""), "₹0");
+        row("infinity", std::numeric_limits<double>::infinity(), "₹0");
+        row("minus infinity", -std::numeric_limits<double>::infinity(), "₹0");
+    }
+    void rupeeAmounts()
+    {
+        QFETCH(double, rupees);
+        QFETCH(QString, expected);
+        QCOMPARE(formatInr(rupees), expected);
+    }
+
+    // Paise divided by 100, as the callers of formatInr pass them, read as the rounded form of the
+    // paise.
+    void rupeeAmountOfPaiseEqualsRoundedForm()
+    {
+        const QString difference = firstDifference(
+            sweptPaise(), [](qint64 paise) { return formatInr(double(paise) / 100.0); }, formatRupeesOfPaise);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     void wholeRupees_data()

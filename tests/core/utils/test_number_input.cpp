@@ -19,7 +19,7 @@ private Q_SLOTS:
         QTest::newRow("exponent") << QStringLiteral("1e3") << std::optional<double>(1000);
         QTest::newRow("empty") << QString() << std::optional<double>();
         QTest::newRow("letters") << QStringLiteral("12abc") << std::optional<double>();
-        QTest::newRow("grouped") << QStringLiteral("1,000") << std::optional<double>();
+        QTest::newRow("grouped") << QStringLiteral("1,000") << std::optional<double>(1000);
         QTest::newRow("inf") << QStringLiteral("inf") << std::optional<double>();
         QTest::newRow("-infinity") << QStringLiteral("-infinity") << std::optional<double>();
         QTest::newRow("nan") << QStringLiteral("nan") << std::optional<double>();
@@ -67,7 +67,38 @@ private Q_SLOTS:
         using V = std::optional<qint64>;
         QTest::newRow("12.5") << QStringLiteral("12.5") << V(1250) << V(1250) << none;
         QTest::newRow("15000.50") << QStringLiteral("15000.50") << V(1500050) << V(1500050) << none;
-        QTest::newRow("1,000") << QStringLiteral("1,000") << none << none << none;
+        // Digits grouped as the program writes amounts, after an optional rupee sign.
+        QTest::newRow("1,000") << QStringLiteral("1,000") << V(100000) << V(100000) << V(1000);
+        QTest::newRow("Indian lakh") << QStringLiteral("1,00,000") << V(10000000) << V(10000000) << V(100000);
+        QTest::newRow("Indian crore") << QStringLiteral("1,23,45,678") << V(1234567800) << V(1234567800) << V(12345678);
+        QTest::newRow("thousands") << QStringLiteral("100,000") << V(10000000) << V(10000000) << V(100000);
+        QTest::newRow("millions") << QStringLiteral("1,234,567") << V(123456700) << V(123456700) << V(1234567);
+        QTest::newRow("ten thousand") << QStringLiteral("10,000") << V(1000000) << V(1000000) << V(10000);
+        QTest::newRow("with paise") << QStringLiteral("1,00,000.50") << V(10000050) << V(10000050) << none;
+        QTest::newRow("rupee sign") << QStringLiteral("₹1,00,000.50") << V(10000050) << V(10000050) << none;
+        QTest::newRow("rupee sign, whole") << QStringLiteral("₹15,000") << V(1500000) << V(1500000) << V(15000);
+        QTest::newRow("rupee sign and a blank") << QStringLiteral(" ₹ 500 ") << V(50000) << V(50000) << V(500);
+        QTest::newRow("rupee sign, plain") << QStringLiteral("₹12.5") << V(1250) << V(1250) << none;
+        QTest::newRow("as a refund is written") << QStringLiteral("-₹1,500") << none << none << none;
+        QTest::newRow("grouped beyond the bound") << QStringLiteral("10,00,00,00,000.01") << none << none << none;
+        QTest::newRow("grouped, the bound") << QStringLiteral("₹10,00,00,00,000") << V(kMaxAmountMinorUnits)
+                                            << V(kMaxAmountMinorUnits) << V(10000000000);
+        // Commas anywhere else make no amount.
+        QTest::newRow("1,0,0") << QStringLiteral("1,0,0") << none << none << none;
+        QTest::newRow("trailing comma") << QStringLiteral("1,000,") << none << none << none;
+        QTest::newRow("leading comma") << QStringLiteral(",500") << none << none << none;
+        QTest::newRow("leading zero group") << QStringLiteral("0,500") << none << none << none;
+        QTest::newRow("groups mixed") << QStringLiteral("1,00,000,000") << none << none << none;
+        QTest::newRow("group of four") << QStringLiteral("1,0000") << none << none << none;
+        QTest::newRow("comma in the paise") << QStringLiteral("1,000.5,0") << none << none << none;
+        QTest::newRow("comma as the point") << QStringLiteral("12,5") << none << none << none;
+        QTest::newRow("grouped exponent") << QStringLiteral("1,000e3") << none << none << none;
+        QTest::newRow("letters after") << QStringLiteral("1,000abc") << none << none << none;
+        QTest::newRow("rupee sign alone") << QStringLiteral("₹") << none << none << none;
+        QTest::newRow("rupee sign after the digits") << QStringLiteral("500₹") << none << none << none;
+        QTest::newRow("sign after the rupee sign") << QStringLiteral("₹-500") << none << none << none;
+        QTest::newRow("two rupee signs") << QStringLiteral("₹₹500") << none << none << none;
+        QTest::newRow("Rs") << QStringLiteral("Rs 500") << none << none << none;
         QTest::newRow("0.004") << QStringLiteral("0.004") << none << V(0) << none;
         QTest::newRow("0.005") << QStringLiteral("0.005") << V(1) << V(1) << none;
         QTest::newRow("7.255") << QStringLiteral("7.255") << V(726) << V(726) << none;
@@ -110,6 +141,8 @@ private Q_SLOTS:
         QTest::newRow("negative, far beyond") << QStringLiteral("-40000000000000000") << true;
         QTest::newRow("an exponent beyond") << QStringLiteral("1e20") << true;
         QTest::newRow("letters") << QStringLiteral("abc") << false;
+        QTest::newRow("grouped, a paisa beyond") << QStringLiteral("₹10,00,00,00,000.01") << true;
+        QTest::newRow("commas out of place") << QStringLiteral("1,00,00,00,00,00,0000") << false;
         QTest::newRow("infinite") << QStringLiteral("inf") << false;
         QTest::newRow("zero") << QStringLiteral("0") << false;
     }

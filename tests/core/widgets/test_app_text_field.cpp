@@ -98,6 +98,66 @@ private Q_SLOTS:
         QTest::keyClicks(field.lineEdit(), QStringLiteral("ab"));
         QCOMPARE(seen, (QStringList{QStringLiteral("a"), QStringLiteral("ab")}));
     }
+
+    // A field's error shows when its form checks it, follows the text while it is wrong and goes as
+    // soon as the text is right (a key at a time: "1" on the way to "1234" is right already); before
+    // the first check, typing shows none.
+    void anErrorGoesOnceTheTextIsRight()
+    {
+        AppTextField field;
+        field.setRule([](const QString& text) {
+            if (text.isEmpty())
+                return QStringLiteral("Enter an amount");
+            return text.size() > 3 ? QStringLiteral("At most three digits") : QString();
+        });
+        auto* frame = field.findChild<FieldFrame*>();
+        field.show();
+        QTest::keyClicks(field.lineEdit(), QStringLiteral("12345"));
+        QCOMPARE(field.errorText(), QString());
+
+        field.lineEdit()->clear();
+        QVERIFY(!field.check());
+        QCOMPARE(field.errorText(), QStringLiteral("Enter an amount"));
+        field.setText(QStringLiteral("1234"));
+        QCOMPARE(field.errorText(), QStringLiteral("At most three digits"));
+        QVERIFY(frame->hasError());
+        QTest::keyClick(field.lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(field.errorText(), QString());
+        QVERIFY(!frame->hasError());
+        QCOMPARE(field.lineEdit()->accessibleDescription(), QString());
+        // Once right, a wrong text again waits for the next check.
+        QTest::keyClicks(field.lineEdit(), QStringLiteral("99"));
+        QCOMPARE(field.errorText(), QString());
+        QVERIFY(!field.check());
+        QCOMPARE(field.lineEdit()->accessibleDescription(), QStringLiteral("At most three digits"));
+    }
+
+    // A rule that reads another field is asked again when that field changes.
+    void aRuleOfTwoFieldsIsAskedAgain()
+    {
+        QWidget form;
+        auto* password = new AppTextField(&form);
+        auto* confirmation = new AppTextField(&form);
+        confirmation->setRule([password](const QString& text) {
+            return text != password->text() ? QStringLiteral("Passwords do not match") : QString();
+        });
+        QObject::connect(password, &AppTextField::textChanged, confirmation, &AppTextField::recheck);
+        password->setText(QStringLiteral("secret1"));
+        confirmation->setText(QStringLiteral("secret"));
+        QVERIFY(!AppTextField::checkAll({password, confirmation}));
+        QCOMPARE(confirmation->errorText(), QStringLiteral("Passwords do not match"));
+        password->setText(QStringLiteral("secret"));
+        QCOMPARE(confirmation->errorText(), QString());
+        QVERIFY(AppTextField::checkAll({password, confirmation}));
+    }
+
+    void aFieldWithoutARuleIsRight()
+    {
+        AppTextField field;
+        field.setErrorText(QStringLiteral("Refused"));
+        QVERIFY(field.check());
+        QCOMPARE(field.errorText(), QString());
+    }
 };
 
 QTEST_MAIN(TestAppTextField)

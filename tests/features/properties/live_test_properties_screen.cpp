@@ -24,6 +24,8 @@
 #include "platform/ui/window_layers.h"
 #include "production/supabase/repositories/supabase_payment_repository.h"
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_repository.h"
+#include "production/supabase/repositories/supabase_tenant_repository.h"
 #include "production/supabase/supabase_initializer.h"
 #include "support/await_task.h"
 #include "support/ledger_seed.h"
@@ -289,6 +291,39 @@ private Q_SLOTS:
                                                      "Plot' and workspace_id = '%1'")
                                           .arg(owner.workspaceId))
                      .isEmpty());
+    }
+
+    // The page showed the property without an occupied unit; another window of the landlord let its
+    // unit since. The back end refuses to archive it, and the page says so in its own sentence.
+    void archivingAPropertyLetFromAnotherWindowIsRefused()
+    {
+        const LiveSignIn::Owner owner = LiveSignIn::sharedOwner(QStringLiteral("props-archive-let"));
+        const QString unitId = LedgerSeed::addVacantUnit(owner.workspaceId); // "Hill Side"
+        Window window;
+        window.app.layers()->snackBars()->setAutoHideMs(60000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.page->status(), PropertiesScreen::LoadStatus::loaded, kLoadTimeout);
+        QCOMPARE(cardOf(window.page, QStringLiteral("Hill Side"))->property().occupiedUnits, 0);
+
+        const std::unique_ptr<SupabaseClient> otherWindow = LiveSignIn::clientOf(owner.email);
+        SupabaseTenantRepository otherTenants(*otherWindow);
+        SupabaseTenancyRepository otherTenancies(*otherWindow);
+        const Tenant tenant =
+            awaitTask(otherTenants.createTenant(QStringLiteral("Mira Das"), std::nullopt, owner.workspaceId));
+        awaitTask(otherTenancies.startTenancy(unitId, tenant.id, Clock::today().addMonths(-1), 1200000, std::nullopt,
+                                              owner.workspaceId));
+
+        triggerMenu(cardOf(window.page, QStringLiteral("Hill Side")), "propertyArchive");
+        auto* confirm = topRoute<ConfirmDialog>(window);
+        QVERIFY(confirm);
+        confirm->findChild<AppButton*>(QStringLiteral("confirmAccept"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            SnackBarHost::of(window.page)->currentText(),
+            QStringLiteral("This property has occupied units. End their tenancies before archiving."), kLoadTimeout);
+        QCOMPARE(cardNames(window.page), QStringList{QStringLiteral("Hill Side")});
+        QVERIFY(
+            LedgerSeed::sqlValue(QStringLiteral("select archived_at from public.properties where workspace_id = '%1'")
+                                     .arg(owner.workspaceId))
+                .isEmpty());
     }
 };
 

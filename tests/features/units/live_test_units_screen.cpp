@@ -26,6 +26,7 @@
 #include "features/utilities/presentation/quick_meter_reading_screen.h"
 #include "features/utilities/presentation/unit_utilities_screen.h"
 #include "platform/clock/clock.h"
+#include "platform/supabase/supabase_client.h"
 #include "platform/ui/confirm_dialog.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/popup_menu_button.h"
@@ -86,6 +87,7 @@ struct Window {
 
 // The owner's portfolio, written through the repositories on the shared client.
 struct Seed {
+    LiveSignIn::Owner owner;
     QString workspaceId;
     SupabasePropertyRepository properties{SupabaseInitializer::client()};
     SupabaseUnitRepository units{SupabaseInitializer::client()};
@@ -93,7 +95,8 @@ struct Seed {
     SupabaseTenancyRepository tenancies{SupabaseInitializer::client()};
 
     explicit Seed(const QString& tag)
-        : workspaceId(LiveSignIn::sharedOwner(tag).workspaceId)
+        : owner(LiveSignIn::sharedOwner(tag))
+        , workspaceId(owner.workspaceId)
     {
     }
     QString property(const QString& name)
@@ -358,6 +361,39 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(labels(page), (QStringList{QStringLiteral("102B"), QStringLiteral("101")}), kTimeout);
         QCOMPARE(stripValues(page),
                  (QStringList{QStringLiteral("Total=2"), QStringLiteral("Occupied=1"), QStringLiteral("Vacant=1")}));
+    }
+
+    // The page listed the unit vacant; another window of the landlord let it since. The back end
+    // refuses to archive it, and the page says so in its own sentence and keeps the unit.
+    void archivingAUnitLetFromAnotherWindowIsRefused()
+    {
+        Seed seed(QStringLiteral("units-archive-let"));
+        const QString lakeview = seed.property(QStringLiteral("Lakeview"));
+        const QString u201 = seed.unit(lakeview, QStringLiteral("201"), 12000);
+        const QString tenant = seed.tenant(QStringLiteral("Mira Das"));
+        Window w;
+        w.app.layers()->snackBars()->setAutoHideMs(60000);
+        UnitsScreen* page = w.openLoaded();
+        QVERIFY(page);
+        QCOMPARE(rowOf(page, QStringLiteral("201"))->unit().occupancy, UnitOccupancyStatus::vacant);
+
+        const std::unique_ptr<SupabaseClient> otherWindow = LiveSignIn::clientOf(seed.owner.email);
+        SupabaseTenancyRepository otherTenancies(*otherWindow);
+        awaitTask(otherTenancies.startTenancy(u201, tenant, Clock::today().addMonths(-1), 1200000, std::nullopt,
+                                              seed.workspaceId));
+
+        page->archiveUnit(rowOf(page, QStringLiteral("201"))->unit());
+        auto* confirm = w.top<ConfirmDialog>();
+        QVERIFY(confirm);
+        confirm->closeWith(true);
+        QTRY_COMPARE_WITH_TIMEOUT(w.app.layers()->snackBars()->currentText(),
+                                  QStringLiteral("This unit has an active tenancy. End it before archiving."),
+                                  kTimeout);
+        QCOMPARE(labels(page), QStringList{QStringLiteral("201")});
+        QList<QString> listed;
+        for (const RentalUnit& unit : awaitTask(seed.units.getUnits(seed.workspaceId)))
+            listed.append(unit.id);
+        QCOMPARE(listed, QList<QString>{u201});
     }
 
     void tappingStartsAndEndsATenancy()

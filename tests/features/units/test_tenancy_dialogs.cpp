@@ -255,7 +255,9 @@ private Q_SLOTS:
         QTest::newRow("decimal rent") << true << "800.50"
                                       << "" << false << invalid << false << 0;
         QTest::newRow("grouped rent") << true << "1,200"
-                                      << "" << false << invalid << false << 0;
+                                      << "" << false << QString() << false << 0;
+        QTest::newRow("rent with commas out of place") << true << "1,2,00"
+                                                       << "" << false << invalid << false << 0;
         QTest::newRow("empty rent") << true << ""
                                     << "" << false << invalid << false << 0;
         QTest::newRow("the bound of an amount") << true << "10000000000"
@@ -300,7 +302,40 @@ private Q_SLOTS:
         QTRY_VERIFY(outcome->arrived);
         QCOMPARE(calls.inputs.size(), 1);
         QCOMPARE(calls.inputs[0].dueDay, sentDueDay ? std::optional<int>(sentDueDay) : std::nullopt);
-        QCOMPARE(calls.inputs[0].agreedRentMinorUnits, rent.trimmed().toLongLong() * 100);
+        QCOMPARE(calls.inputs[0].agreedRentMinorUnits,
+                 QString(rent).remove(QLatin1Char(',')).trimmed().toLongLong() * 100);
+    }
+
+    // Each error a submit showed goes as soon as its field holds what it needs, the tenant's as soon as
+    // one is chosen; the others stay meanwhile.
+    void errorsGoOnceTheValuesAreRight()
+    {
+        dialogkit::DialogWindow window;
+        StartCalls calls;
+        dialogkit::collect(TenancyFormDialog::show(
+            window.home, [&calls](TenancyStartInput input) { return startTenancy(input, &calls); }, &noTenant,
+            twoTenants(), vacantUnit()));
+        auto* dialog = window.top<TenancyFormDialog>();
+        dialog->rentField()->setText(QStringLiteral("12.5"));
+        dialog->dueDayField()->setText(QStringLiteral("40"));
+        submitButton(dialog)->click();
+        QCOMPARE(dialog->tenantBox()->errorText(), QStringLiteral("Please choose a tenant"));
+        QCOMPARE(dialog->rentField()->errorText(), QStringLiteral("Enter a valid monthly rent"));
+        QCOMPARE(dialog->dueDayField()->errorText(), QStringLiteral("Enter a day between 1 and 31"));
+
+        choose(dialog->tenantBox(), 1);
+        QCOMPARE(dialog->tenantBox()->errorText(), QString());
+        QTest::keyClick(dialog->rentField()->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(dialog->rentField()->errorText(), QStringLiteral("Enter a valid monthly rent")); // "12."
+        dialog->rentField()->setText(QStringLiteral("15,000"));
+        QCOMPARE(dialog->rentField()->errorText(), QString());
+        QCOMPARE(dialog->dueDayField()->errorText(), QStringLiteral("Enter a day between 1 and 31"));
+        dialog->dueDayField()->setText(QStringLiteral("4"));
+        QCOMPARE(dialog->dueDayField()->errorText(), QString());
+        QVERIFY(calls.inputs.isEmpty());
+        submitButton(dialog)->click();
+        QTRY_COMPARE(calls.inputs.size(), 1);
+        QCOMPARE(calls.inputs[0].agreedRentMinorUnits, 1500000);
     }
 
     void dueDayEnterSubmits()

@@ -79,7 +79,9 @@ private Q_SLOTS:
         QTest::newRow("0") << "0" << qint64(0);
         QTest::newRow("spaces around") << "  800 " << qint64(800);
         QTest::newRow("decimal") << "800.50" << qint64(-1);
-        QTest::newRow("grouped") << "1,200" << qint64(-1);
+        QTest::newRow("grouped") << "1,200" << qint64(1200);
+        QTest::newRow("grouped the Indian way, after the rupee sign") << "₹1,00,000" << qint64(100000);
+        QTest::newRow("commas out of place") << "1,2,00" << qint64(-1);
         QTest::newRow("negative") << "-5" << qint64(-1);
         QTest::newRow("letters") << "12a" << qint64(-1);
         QTest::newRow("the bound of an amount") << "10000000000" << qint64(10000000000);

@@ -132,6 +132,33 @@ private Q_SLOTS:
                              << "apikey: <hidden>";
         QTest::newRow("e-mail") << "no account for asha.verma+1@example.co.in"
                                 << "no account for <e-mail>";
+        QTest::newRow("json with blanks") << R"({"email": "x", "password": "correct horse"})"
+                                          << R"({"email": "x", "password": "<hidden>"})";
+        QTest::newRow("reset code") << R"({"type":"recovery","token":"482913"})"
+                                    << R"({"type":"recovery","token":"<hidden>"})";
+        QTest::newRow("code given") << "code=4f1e9a&state=x"
+                                    << "code=<hidden>&state=x";
+        QTest::newRow("code stated") << "the code: 482913 was refused"
+                                     << "the code: <hidden> was refused";
+        QTest::newRow("secret key") << "service_role_key=sb_secret_k7 client_secret=abc"
+                                    << "service_role_key=<hidden> client_secret=<hidden>";
+        // A name that a sentence goes on after is no secret: the words stay.
+        QTest::newRow("a request's path") << "POST /auth/v1/token: answered 400"
+                                          << "POST /auth/v1/token: answered 400";
+        QTest::newRow("no answer") << "POST /auth/v1/token: no answer (RemoteHostClosedError)"
+                                   << "POST /auth/v1/token: no answer (RemoteHostClosedError)";
+        QTest::newRow("a caught failure")
+            << "Resetting the password: That code is invalid or has expired. (cause: otp_expired: Token has "
+               "expired or is invalid)"
+            << "Resetting the password: That code is invalid or has expired. (cause: otp_expired: Token has "
+               "expired or is invalid)";
+        QTest::newRow("the service's words")
+            << "The session's refresh failed: refresh_token_not_found: Invalid Refresh Token: Refresh Token Not Found"
+            << "The session's refresh failed: refresh_token_not_found: Invalid Refresh Token: Refresh Token Not Found";
+        QTest::newRow("an error code stays") << R"(error_code=otp_expired "error_code":"otp_expired")"
+                                             << R"(error_code=otp_expired "error_code":"otp_expired")";
+        QTest::newRow("e-mail in a sentence") << "Signing in: no account for owner@example.com, try again"
+                                              << "Signing in: no account for <e-mail>, try again";
         QTest::newRow("ids and amounts stay")
             << "tenancy 3f2a9c1e-7b4d-4e2a-9f0c-1d2e3f4a5b6c: 23514 amount 1200050 over the bound"
             << "tenancy 3f2a9c1e-7b4d-4e2a-9f0c-1d2e3f4a5b6c: 23514 amount 1200050 over the bound";

@@ -1,9 +1,13 @@
+#include "platform/files/save_folder.h"
 #include "platform/files/system_file_dialogs.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/window_layers.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -33,6 +37,26 @@ QCoro::Task<> ask(QCoro::Task<std::optional<QString>> task, Answer& answer)
     answer.done = true;
 }
 
+// The folder the system's save dialog shows when it opens (and the name it proposes in it); the
+// dialog is cancelled.
+QString startOfTheSaveDialog(QWidget* window)
+{
+    SystemFileDialogs dialogs;
+    Answer answer;
+    ask(dialogs.chooseSaveFile(window, QStringLiteral("Units_2026-03-05.csv")), answer);
+    QFileDialog* dialog = nullptr;
+    if (!QTest::qWaitFor([&dialog] { return (dialog = openFileDialog()) != nullptr; }))
+        return QStringLiteral("<no dialog>");
+    const QString folder = QDir::cleanPath(dialog->directory().absolutePath());
+    const QStringList selected = dialog->selectedFiles();
+    dialog->reject();
+    if (!QTest::qWaitFor([&answer] { return answer.done; }))
+        return QStringLiteral("<no answer>");
+    if (selected != QStringList{folder + QStringLiteral("/Units_2026-03-05.csv")})
+        return QStringLiteral("<proposed %1>").arg(selected.join(QLatin1Char(',')));
+    return folder;
+}
+
 } // namespace
 
 class TestFileDialogs : public QObject {
@@ -58,6 +82,49 @@ private Q_SLOTS:
         QTRY_VERIFY(answer.done);
         QCOMPARE(answer.chosen, std::optional<QString>(target));
         QTRY_VERIFY(!openFileDialog());
+    }
+
+    // The save dialog starts in the user's Documents folder, then in the folder last saved to (kept
+    // in the preferences file), and in Documents again once that folder is gone. The test's home has
+    // a Documents folder, and none later, where the home folder itself is the start.
+    void saveDialogStartsInDocumentsThenInTheLastSavedFolder()
+    {
+        QTemporaryDir home;
+        const QByteArray realHome = qgetenv("HOME");
+        const bool configSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        const QByteArray realConfig = qgetenv("XDG_CONFIG_HOME");
+        // The user's folders are named in the config home's user-dirs.dirs: the test's has none.
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+        SaveFolder::setPreferencesFile(home.filePath(QStringLiteral("preferences.ini")));
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", realHome);
+            if (configSet)
+                qputenv("XDG_CONFIG_HOME", realConfig);
+            else
+                qunsetenv("XDG_CONFIG_HOME");
+            SaveFolder::setPreferencesFile({});
+        });
+        const QString documents = home.filePath(QStringLiteral("Documents"));
+        QVERIFY(QDir().mkpath(documents));
+        QWidget window;
+        window.show();
+        QCOMPARE(startOfTheSaveDialog(&window), documents);
+
+        const QString reports = home.filePath(QStringLiteral("Rentals/Reports"));
+        QVERIFY(QDir().mkpath(reports));
+        SaveFolder::remember(reports + QStringLiteral("/Units_2026-03-05.csv"));
+        QCOMPARE(startOfTheSaveDialog(&window), reports);
+        // Kept in the preferences file, for the next run.
+        QCOMPARE(QSettings(home.filePath(QStringLiteral("preferences.ini")), QSettings::IniFormat)
+                     .value(QStringLiteral("saving/lastFolder"))
+                     .toString(),
+                 reports);
+
+        QVERIFY(QDir(home.filePath(QStringLiteral("Rentals"))).removeRecursively());
+        QCOMPARE(startOfTheSaveDialog(&window), documents);
+        QVERIFY(QDir(documents).removeRecursively());
+        QCOMPARE(startOfTheSaveDialog(&window), home.path());
     }
 
     void cancelledDialogGivesNothing()

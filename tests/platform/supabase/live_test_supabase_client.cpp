@@ -12,6 +12,7 @@
 #include "support/live_sign_in.h"
 #include "support/sample_failure.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTcpServer>
 
@@ -80,6 +81,30 @@ QCoro::Task<Json> workspaceRows(SupabaseClient& client)
     PostgrestQuery query = client.from(QStringLiteral("workspaces"));
     query.select(QStringLiteral("id"));
     co_return co_await query.execute();
+}
+
+// Settings for a client through `proxy` whose refresh is tried again after short pauses, so that a
+// test sees it get through soon after the line is back.
+SupabaseClientOptions throughProxy(const FaultProxy& proxy, RefreshRetryPauses pauses = {std::chrono::milliseconds(200),
+                                                                                         std::chrono::seconds(1)})
+{
+    SupabaseClientOptions options = LiveClient::options(proxy.url());
+    options.refreshRetryPauses = pauses;
+    return options;
+}
+
+// Ends every session of the user signed in on `client` on the service, as signing out everywhere
+// from another device does.
+void signOutEverywhere(const QString& email)
+{
+    const auto other = LiveSignIn::clientOf(email);
+    HttpRequest logout;
+    logout.method = "POST";
+    logout.url = QUrl(LiveClient::options().url.toString() + QStringLiteral("/auth/v1/logout?scope=global"));
+    logout.setHeader("apikey", LiveClient::options().publishableKey.toUtf8());
+    logout.setHeader("Authorization", "Bearer " + other->auth().currentSession()->accessToken.toUtf8());
+    HttpTransport transport(std::chrono::seconds(20));
+    QCOMPARE(awaitTask(transport.send(logout)).status, 204);
 }
 
 } // namespace
@@ -485,18 +510,116 @@ private Q_SLOTS:
     {
         QString email;
         auto client = LiveSignIn::newUserClient(QStringLiteral("client.revoked"), &email);
-        const auto other = LiveSignIn::clientOf(email);
-        HttpRequest logout;
-        logout.method = "POST";
-        logout.url = QUrl(LiveClient::options().url.toString() + QStringLiteral("/auth/v1/logout?scope=global"));
-        logout.setHeader("apikey", LiveClient::options().publishableKey.toUtf8());
-        logout.setHeader("Authorization", "Bearer " + other->auth().currentSession()->accessToken.toUtf8());
-        HttpTransport transport(std::chrono::seconds(20));
-        QCOMPARE(awaitTask(transport.send(logout)).status, 204);
+        signOutEverywhere(email);
 
         QVERIFY_THROWS_EXCEPTION(AuthError, awaitTask(client->auth().refreshSession()));
         QVERIFY(!client->auth().currentSession().has_value());
         QCOMPARE(client->auth().stateChanges().current()->event, AuthChangeEvent::signedOut);
+    }
+
+    // A refresh whose answer is lost, the line then down for longer than the service's reuse
+    // interval (10 s): the session is kept. Reads meanwhile fail as reads without a line do, at once
+    // rather than waiting for the line; the client goes on trying the refresh by itself and gets
+    // through once the line is back, and nobody is signed out.
+    void aLostRefreshKeepsTheSessionWhileTheLineStaysDown()
+    {
+        FaultProxy proxy(QUrl(LiveClient::options().url));
+        const QString email = LiveSignIn::newUser(QStringLiteral("client.line-down"));
+        qint64 now = QDateTime::currentSecsSinceEpoch();
+        SupabaseClientOptions options = throughProxy(proxy);
+        options.secondsSinceEpoch = [&now] { return now; };
+        SupabaseClient client(options);
+        awaitTask(client.start());
+        awaitTask(client.auth().signInWithPassword(email, QString::fromLatin1(LiveSignIn::kPassword)));
+        AuthEventLog events(client.auth());
+        QTRY_VERIFY(!events.isEmpty());
+        events.clear();
+        const QString before = client.auth().currentSession()->refreshToken;
+
+        // The read in the token's last minute refreshes it first; the back end does the exchange,
+        // the answer is lost and the network layer's resend meets a line that stays down.
+        proxy.setLineDownAfterDrop(std::chrono::seconds(15));
+        proxy.faultAnswers("POST /auth/v1/token?grant_type=refresh_token", 1,
+                           FaultProxy::AnswerFault::dropThenLineDown);
+        now = client.auth().currentSession()->expiresAt - 30;
+        const QString noLine = QString::fromLatin1(RepositoryFailure::kNoConnectionMessage);
+        QCOMPARE(failureOf(workspaceRows(client)), noLine);
+        QElapsedTimer down;
+        down.start();
+        QCOMPARE(proxy.faultedAnswers(), 1);
+        QVERIFY(proxy.isLineDown());
+        QVERIFY(client.auth().isRefreshing());
+
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(failureOf(workspaceRows(client)), noLine);
+        QVERIFY2(took.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(took.elapsed())));
+        QVERIFY(proxy.isLineDown());
+
+        QTRY_COMPARE_WITH_TIMEOUT(events.count(AuthChangeEvent::tokenRefreshed), 1, 30000);
+        QVERIFY(down.elapsed() >= 14000);
+        QCOMPARE(events.count(AuthChangeEvent::signedOut), 0);
+        QVERIFY(client.auth().currentSession().has_value());
+        QVERIFY(client.auth().currentSession()->refreshToken != before);
+        QVERIFY(!client.auth().isRefreshing());
+        awaitTask(workspaceRows(client));
+        awaitTask(client.auth().refreshSession());
+        QCOMPARE(events.count(AuthChangeEvent::signedOut), 0);
+    }
+
+    // A session ended for real on the service while its refresh could not get through: the first
+    // try the line lets through is refused, and the session ends here too, with nothing kept.
+    void aSessionRevokedWhileTheLineIsDownSignsOutOnceItIsBack()
+    {
+        FaultProxy proxy(QUrl(LiveClient::options().url));
+        const QString email = LiveSignIn::newUser(QStringLiteral("client.revoked-offline"));
+        const SupabaseClientOptions options = throughProxy(proxy);
+        SupabaseClient client(options);
+        awaitTask(client.start());
+        awaitTask(client.auth().signInWithPassword(email, QString::fromLatin1(LiveSignIn::kPassword)));
+        AuthEventLog events(client.auth());
+
+        proxy.lineDownFor(std::chrono::seconds(3));
+        QVERIFY_THROWS_EXCEPTION(ConnectionError, awaitTask(client.auth().refreshSession()));
+        QVERIFY(client.auth().currentSession().has_value());
+        signOutEverywhere(email);
+
+        QTRY_COMPARE_WITH_TIMEOUT(events.count(AuthChangeEvent::signedOut), 1, 20000);
+        QVERIFY(!client.auth().currentSession().has_value());
+        QVERIFY(!client.auth().isRefreshing());
+        SessionStore store(options.sessionStorageKey, options.preferencesFile, options.credentialStoreTimeout);
+        QVERIFY(!awaitTask(store.load()).has_value());
+    }
+
+    // The end of the program (its requests aborted, the client destroyed) ends a refresh that waits
+    // for its next try, at once, also with a read waiting on that try; a refresh asked for after
+    // an abort starts afresh.
+    void closingEndsARefreshWaitingForItsNextTry()
+    {
+        FaultProxy proxy(QUrl(LiveClient::options().url));
+        const QString email = LiveSignIn::newUser(QStringLiteral("client.closing-refresh"));
+        auto client =
+            std::make_unique<SupabaseClient>(throughProxy(proxy, {std::chrono::minutes(5), std::chrono::minutes(5)}));
+        awaitTask(client->start());
+        awaitTask(client->auth().signInWithPassword(email, QString::fromLatin1(LiveSignIn::kPassword)));
+
+        proxy.lineDownFor(std::chrono::seconds(2));
+        QVERIFY_THROWS_EXCEPTION(ConnectionError, awaitTask(client->auth().refreshSession()));
+        QVERIFY(client->auth().isRefreshing());
+        client->abortRequests();
+        QTRY_VERIFY(!client->auth().isRefreshing());
+        QTRY_VERIFY(!proxy.isLineDown());
+        awaitTask(client->auth().refreshSession());
+
+        proxy.lineDownFor(std::chrono::seconds(30));
+        QVERIFY_THROWS_EXCEPTION(ConnectionError, awaitTask(client->auth().refreshSession()));
+        QVERIFY(client->auth().isRefreshing());
+        QCoro::Task<Json> waiting = workspaceRows(*client); // wakes the refresh; its try is on the line
+        QElapsedTimer took;
+        took.start();
+        client.reset();
+        QVERIFY(took.elapsed() < 2000);
+        QVERIFY(waiting.isReady());
     }
 
     // Without the back end, signing out still ends the session on this machine: nothing of it is

@@ -84,6 +84,10 @@ private Q_SLOTS:
         QCOMPARE(charge.firstPartPeriodEnd, std::nullopt);
         QCOMPARE(rentChargeFromRow(withColumn(row, "first_part_period_end", "\"2026-04-04\"")).firstPartPeriodEnd,
                  std::optional<QDate>(QDate(2026, 4, 4)));
+        // What a tenancy's end took off the charge: 0 until an end takes something.
+        QCOMPARE(charge.cancelledAtEndMinorUnits, qint64(0));
+        QCOMPARE(rentChargeFromRow(withColumn(row, "cancelled_at_end_minor_units", "850000")).cancelledAtEndMinorUnits,
+                 qint64(850000));
     }
 
     void otherCharges()
@@ -212,6 +216,7 @@ private Q_SLOTS:
     {
         const ordered_json row = json(kUtilityChargeRow);
         const UtilityCharge charge = utilityChargeFromRow(row);
+        QCOMPARE(charge.unitId, QStringLiteral("u1"));
         QCOMPARE(charge.tenancyId, std::optional<QString>("t1"));
         QCOMPARE(charge.periodStart, QDate(2026, 3, 1));
         QCOMPARE(charge.periodEnd, QDate(2026, 3, 31));

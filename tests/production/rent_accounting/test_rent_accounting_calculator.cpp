@@ -329,7 +329,7 @@ private Q_SLOTS:
         };
         const QList<PaymentAllocation> allocations = {rentAllocation("a1", 4000), rentAllocation("b1", 20000)};
         const PropertyRentSummaries summaries = RentAccountingCalculator::computePropertySummaries(
-            allocations, at(2026, 3, 15), charges, {"p3", "p1", "p2"}, tenants, {}, {}, {});
+            allocations, at(2026, 3, 15), charges, {"p3", "p1", "p2"}, tenants, {}, {});
         QCOMPARE(summaries.ids(), (QList<QString>{"p3", "p1", "p2"}));
         const PropertyRentSummary p1 = summaries.value("p1");
         QCOMPARE(p1.expectedMinorUnits, 30000);
@@ -369,13 +369,59 @@ private Q_SLOTS:
         const QList<PaymentAllocation> allocations = {rentAllocation("a1", 10000), rentAllocation("b1", 12000)};
         const QHash<QString, QString> propertyOfUnit = {{"u-b", "p2"}, {"u-c", "p2"}};
         const PropertyRentSummaries summaries = RentAccountingCalculator::computePropertySummaries(
-            allocations, at(2026, 3, 15), charges, {"p1", "p2"}, tenants, tenancies, {}, propertyOfUnit);
+            allocations, at(2026, 3, 15), charges, {"p1", "p2"}, tenants, tenancies, propertyOfUnit);
         QCOMPARE(summaries.value("p1").expectedMinorUnits, 10000);
         QCOMPARE(summaries.value("p1").collectedMinorUnits, 10000);
         const PropertyRentSummary p2 = summaries.value("p2");
         QCOMPARE(p2.expectedMinorUnits, 30000);
         QCOMPARE(p2.collectedMinorUnits, 12000);
         QCOMPARE(p2.outstandingMinorUnits, 18000);
+    }
+
+    // A tenancy that ended this month, its cycle of 15,500 rupees cut to 7,000 by the end: whatever
+    // the end took off the charge (cancelled by a proration credit, or paid and given back as a
+    // credit) is neither due nor collected in the month.
+    void monthFiguresLeaveOutWhatTheEndTookOff_data()
+    {
+        QTest::addColumn<qint64>("paid");
+        QTest::addColumn<qint64>("cancelledByCredit");
+        QTest::addColumn<qint64>("takenOff");
+        QTest::addColumn<qint64>("due");
+        QTest::addColumn<qint64>("collected");
+        QTest::newRow("nothing paid, the rest cancelled")
+            << qint64(0) << qint64(850000) << qint64(850000) << qint64(700000) << qint64(0);
+        QTest::newRow("part paid, the rest cancelled")
+            << qint64(300000) << qint64(850000) << qint64(850000) << qint64(700000) << qint64(300000);
+        QTest::newRow("paid in full, the rest credited")
+            << qint64(1550000) << qint64(0) << qint64(850000) << qint64(700000) << qint64(700000);
+        QTest::newRow("paid beyond the end, part cancelled and part credited")
+            << qint64(1000000) << qint64(550000) << qint64(850000) << qint64(700000) << qint64(700000);
+        QTest::newRow("nothing taken off")
+            << qint64(400000) << qint64(0) << qint64(0) << qint64(1550000) << qint64(400000);
+    }
+    void monthFiguresLeaveOutWhatTheEndTookOff()
+    {
+        QFETCH(qint64, paid);
+        QFETCH(qint64, cancelledByCredit);
+        QFETCH(qint64, takenOff);
+        QFETCH(qint64, due);
+        QFETCH(qint64, collected);
+        Tenancy ended = tenancy("ty-a", "a");
+        ended.state = TenancyState::ended;
+        ended.endDate = QDate(2026, 3, 18);
+        RentCharge cycle = charge("a1", "ty-a", QDate(2026, 3, 1), 1550000, S::partial);
+        cycle.cancelledAtEndMinorUnits = takenOff;
+        QList<PaymentAllocation> allocations;
+        if (paid > 0)
+            allocations << rentAllocation("a1", paid);
+        if (cancelledByCredit > 0)
+            allocations << rentAllocation("a1", cancelledByCredit);
+        const auto month = RentAccountingCalculator::computeMonthBreakdowns(allocations, at(2026, 3, 20), {cycle},
+                                                                            {tenant("a", QString())}, {ended});
+        QCOMPARE(month.size(), 1);
+        QCOMPARE(month[0].dueThisMonthMinorUnits, due);
+        QCOMPARE(month[0].collectedThisMonthMinorUnits, collected);
+        QCOMPARE(month[0].outstandingThisMonthMinorUnits, due - collected);
     }
 
     void recentPayments()

@@ -82,8 +82,13 @@ private Q_SLOTS:
         QVERIFY(client.auth().currentSession().has_value());
         QCOMPARE(client.auth().currentUser()->email.value_or(QString()), email);
 
+        // The address has an account (user_already_exists): with the same password it is taken for
+        // this sign-up's own (its first answer lost) and signed in; with another it is refused.
         awaitTask(repository.signOut());
-        QCOMPARE(failureOf(repository.signUpWithEmail(email, kPassword)), kExisting); // user_already_exists
+        QCOMPARE(awaitTask(repository.signUpWithEmail(email, kPassword)), SignUpOutcome::signedIn);
+        QCOMPARE(client.auth().currentUser()->email.value_or(QString()), email);
+        awaitTask(repository.signOut());
+        QCOMPARE(failureOf(repository.signUpWithEmail(email, QStringLiteral("not-the-password"))), kExisting);
         QVERIFY(!client.auth().currentSession().has_value());
         QCOMPARE(failureOf(repository.signUpWithEmail(LiveClient::uniqueEmail(QStringLiteral("weak")),
                                                       QStringLiteral("12345"))),
@@ -99,6 +104,9 @@ private Q_SLOTS:
 
         QCOMPARE(awaitTask(repository.signUpWithEmail(email, kPassword)), SignUpOutcome::confirmationRequired);
         QVERIFY(!client.auth().currentSession().has_value());
+        // Again at once (within the address's e-mail window, or after it): still to be confirmed.
+        QCOMPARE(awaitTask(repository.signUpWithEmail(email, kPassword)), SignUpOutcome::confirmationRequired);
+        QVERIFY(!client.auth().currentSession().has_value());
         QCOMPARE(failureOf(repository.signInWithEmail(email, kPassword)),
                  QStringLiteral("Please confirm your email before signing in."));
 
@@ -106,8 +114,12 @@ private Q_SLOTS:
         QVERIFY(!link.isEmpty());
         QCOMPARE(LiveClient::httpGet(link), 200);
 
-        // A confirmed address: the service answers with a user without identities.
-        QCOMPARE(failureOf(repository.signUpWithEmail(email, kPassword)), kExisting);
+        // A confirmed address: the service answers with a user without identities; the account
+        // takes this password, so it signs in, and another password is refused as existing.
+        QCOMPARE(awaitTask(repository.signUpWithEmail(email, kPassword)), SignUpOutcome::signedIn);
+        awaitTask(repository.signOut());
+        QCOMPARE(failureOf(repository.signUpWithEmail(email, QStringLiteral("not-the-password"))), kExisting);
+        QVERIFY(!client.auth().currentSession().has_value());
         awaitTask(repository.signInWithEmail(email, kPassword));
         QVERIFY(client.auth().currentSession().has_value());
         awaitTask(repository.signOut());

@@ -162,8 +162,20 @@ private Q_SLOTS:
         const QList<SettlementStatementLine> lines =
             awaitTask(settlements.getStatementLines(m_owner.workspaceId, settlement.id));
         QVERIFY(lines.size() >= 4);
+        // It closes with the deposit refund and the credit, each on its own line: together they are
+        // the settlement's net position.
+        QCOMPARE(lines.at(lines.size() - 2).category, QStringLiteral("Net Position"));
+        QCOMPARE(lines.at(lines.size() - 2).description, QStringLiteral("Refund to tenant"));
+        QCOMPARE(lines.at(lines.size() - 2).amountMinorUnits, -settlement.depositRefundedMinorUnits);
         QCOMPARE(lines.last().category, QStringLiteral("Net Position"));
-        QCOMPARE(lines.last().amountMinorUnits, settlement.netPositionMinorUnits);
+        QCOMPARE(lines.last().description, QStringLiteral("Issued as a tenant credit — refund it from Tenant Credits"));
+        QCOMPARE(lines.last().amountMinorUnits, -settlement.tenantCreditIssuedMinorUnits);
+        qint64 closing = 0;
+        for (const SettlementStatementLine& line : lines) {
+            if (line.category == QStringLiteral("Net Position"))
+                closing += line.amountMinorUnits;
+        }
+        QCOMPARE(closing, settlement.netPositionMinorUnits);
         QCOMPARE(failureMessage<TenancySettlementFailure>(
                      settlements.getStatementLines(m_owner.workspaceId, LedgerSeed::unknownId())),
                  QStringLiteral("That could not be found. Please try again."));

@@ -3,15 +3,21 @@
 #include "platform/supabase/session_store.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
+#include "production/repositories/repository_failure.h"
 #include "production/repositories/state_error.h"
 #include "production/supabase/repositories/supabase_current_member_repository.h"
 #include "production/supabase/repositories/supabase_workspace_repository.h"
 #include "support/await_task.h"
+#include "support/fault_proxy.h"
+#include "support/ledger_seed.h"
 #include "support/live_client.h"
 #include "support/live_sign_in.h"
 
 #include <QTcpServer>
 #include <QTest>
+
+#include <chrono>
+#include <optional>
 
 namespace {
 
@@ -95,6 +101,44 @@ private Q_SLOTS:
         // A back-end error of the server function passes unchanged too.
         SupabaseWorkspaceRepository onlineWorkspaces(*online);
         QVERIFY_THROWS_EXCEPTION(BackendError, awaitTask(onlineWorkspaces.createWorkspace(QStringLiteral("  "))));
+    }
+
+    // A creation whose answer was lost after the request left, or that a gateway answered with a
+    // 5xx, may have been done: it says so, and called again it returns the one workspace made.
+    void aCreationWhoseAnswerIsLostIsUnknownAndDoneOnce_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("answer cut") << int(FaultProxy::AnswerFault::cut);
+        QTest::newRow("answer dropped, resend refused") << int(FaultProxy::AnswerFault::dropThenLineDown);
+        QTest::newRow("502") << int(FaultProxy::AnswerFault::badGateway);
+        QTest::newRow("504") << int(FaultProxy::AnswerFault::gatewayTimeout);
+    }
+    void aCreationWhoseAnswerIsLostIsUnknownAndDoneOnce()
+    {
+        QFETCH(int, fault);
+        FaultProxy proxy(QUrl(LiveClient::options().url));
+        proxy.setLineDownAfterDrop(std::chrono::milliseconds(500));
+        auto client = LiveSignIn::newUserClient(QStringLiteral("ws.lost"), nullptr, proxy.url());
+        SupabaseWorkspaceRepository workspaces(*client);
+        proxy.faultAnswers("rpc/bootstrap_workspace", 1, FaultProxy::AnswerFault(fault));
+        std::optional<RepositoryFailure> failure;
+        try {
+            awaitTask(workspaces.createWorkspace(QStringLiteral("Lost Answer Rentals")));
+        } catch (const RepositoryFailure& caught) {
+            failure = caught;
+        }
+        QVERIFY(failure.has_value());
+        QVERIFY(failure->outcomeUnknown());
+        QCOMPARE(failure->message(), QString::fromUtf8(RepositoryFailure::kAnswerLostMessage));
+        QTRY_VERIFY_WITH_TIMEOUT(!proxy.isLineDown(), 10000);
+
+        const Workspace again = awaitTask(workspaces.createWorkspace(QStringLiteral("Lost Answer Rentals")));
+        QCOMPARE(again.name, QStringLiteral("Lost Answer Rentals"));
+        QCOMPARE(awaitTask(workspaces.getCurrentWorkspace()).id, again.id);
+        QCOMPARE(LedgerSeed::sqlValue(QStringLiteral("select count(*) from public.workspace_members where "
+                                                     "profile_id = :'id'"),
+                                      {{QStringLiteral("id"), client->auth().currentUser()->id}}),
+                 QStringLiteral("1"));
     }
 };
 

@@ -68,6 +68,16 @@ private Q_SLOTS:
                                                << "23505" << duplicate << kDuplicateUnit;
         QTest::newRow("unit: check") << "unit"
                                      << "23514" << QStringLiteral("violates check constraint") << kUnit;
+        QTest::newRow("unit: archived with an active tenancy")
+            << "unit"
+            << "23514" << QStringLiteral("unit u1 has an active tenancy (units_archive_active_tenancy)")
+            << QStringLiteral("This unit has an active tenancy. End it before archiving.");
+        QTest::newRow("property: archived with an occupied unit")
+            << "property"
+            << "23514" << QStringLiteral("property p1 has occupied units (properties_archive_occupied_units)")
+            << QStringLiteral("This property has occupied units. End their tenancies before archiving.");
+        QTest::newRow("property: another check") << "property"
+                                                 << "23514" << QStringLiteral("violates check constraint") << kProperty;
         QTest::newRow("unit: foreign key") << "unit"
                                            << "23503" << QString() << kUnit;
         QTest::newRow("unit: no single row") << "unit"

@@ -127,16 +127,6 @@ void AuthFormPage::setBusy(bool busy)
     Q_EMIT busyChanged(busy);
 }
 
-bool AuthFormPage::showFieldErrors(std::initializer_list<std::pair<AppTextField*, QString>> errors)
-{
-    bool valid = true;
-    for (const auto& [field, error] : errors) {
-        field->setErrorText(error);
-        valid = valid && error.isEmpty();
-    }
-    return valid;
-}
-
 void AuthFormPage::showRequestFailure(const char* where)
 {
     logCaught(where);

@@ -53,8 +53,6 @@ protected:
                             std::function<void()> action, Qt::Alignment alignment = Qt::AlignHCenter);
 
     void setBusy(bool busy);
-    // Shows each field's error (an empty text clears it); true when none has one.
-    static bool showFieldErrors(std::initializer_list<std::pair<AppTextField*, QString>> errors);
     // From the catch block of a request: logs what was caught, and where; a refusal of the
     // authentication service (AuthFailure) shows its sentence in the red banner, anything else
     // only leaves the line in the log.

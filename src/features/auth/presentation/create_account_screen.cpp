@@ -14,6 +14,8 @@ CreateAccountScreen::CreateAccountScreen(AuthRepository& auth, std::function<voi
     m_password = addField(QStringLiteral("passwordField"), QStringLiteral("Password"), QStringLiteral("lock"),
                           KeyboardKind::text, InputAction::done, {QStringLiteral("newPassword")});
     makePasswordFields(m_password, {m_password});
+    m_email->setRule(&AuthFieldRules::emailError);
+    m_password->setRule(&AuthFieldRules::newPasswordError);
     addSubmitButton(QStringLiteral("Create account"));
     addLink(QStringLiteral("signInLink"), QStringLiteral("Already have an account? "), QStringLiteral("Sign in"),
             std::move(onSignIn));
@@ -21,8 +23,7 @@ CreateAccountScreen::CreateAccountScreen(AuthRepository& auth, std::function<voi
 
 bool CreateAccountScreen::validate()
 {
-    return showFieldErrors({{m_email, AuthFieldRules::emailError(m_email->text())},
-                            {m_password, AuthFieldRules::newPasswordError(m_password->text())}});
+    return AppTextField::checkAll({m_email, m_password});
 }
 
 ScopedTask<> CreateAccountScreen::submit()

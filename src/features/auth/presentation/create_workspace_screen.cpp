@@ -2,6 +2,7 @@
 
 #include "features/auth/presentation/sign_out_request.h"
 #include "platform/diagnostics/caught_failure.h"
+#include "production/repositories/repository_failure.h"
 #include "production/repositories/workspace_repository.h"
 
 CreateWorkspaceScreen::CreateWorkspaceScreen(WorkspaceRepository& workspaces, AuthRepository& auth,
@@ -15,6 +16,7 @@ CreateWorkspaceScreen::CreateWorkspaceScreen(WorkspaceRepository& workspaces, Au
     setObjectName(QStringLiteral("createWorkspaceScreen"));
     m_name = addField(QStringLiteral("workspaceNameField"), QStringLiteral("e.g. Velmor Properties"),
                       QStringLiteral("business"), KeyboardKind::text, InputAction::done);
+    m_name->setRule(AppTextField::requiredRule(QStringLiteral("Enter a name for your workspace")));
     addSubmitButton(QStringLiteral("Create workspace"));
     addLink(QStringLiteral("signOutLink"), {}, QStringLiteral("Sign out"), [this] { signOut(); });
 }
@@ -26,8 +28,7 @@ void CreateWorkspaceScreen::signOut()
 
 bool CreateWorkspaceScreen::validate()
 {
-    return showFieldErrors(
-        {{m_name, m_name->text().trimmed().isEmpty() ? QStringLiteral("Enter a name for your workspace") : QString()}});
+    return m_name->check();
 }
 
 ScopedTask<> CreateWorkspaceScreen::submit()
@@ -43,9 +44,14 @@ ScopedTask<> CreateWorkspaceScreen::submit()
             onCreated(workspace);
         }
         co_return;
+    } catch (const RepositoryFailure& failure) {
+        logCaught("Creating the workspace");
+        // The answer was lost after the workspace may have been made: pressed again, the page opens
+        // the workspace the back end holds for the user, never a second one.
+        setServerError(failure.outcomeUnknown() ? failure.message() : QString::fromUtf8(kCreateFailedMessage));
     } catch (...) {
         logCaught("Creating the workspace");
-        // Whatever went wrong, the back end's own words are not shown.
+        // Whatever else went wrong, the back end's own words are not shown.
         setServerError(QString::fromUtf8(kCreateFailedMessage));
     }
     setBusy(false);

@@ -15,13 +15,14 @@ ForgotPasswordScreen::ForgotPasswordScreen(AuthRepository& auth, std::function<v
     setObjectName(QStringLiteral("forgotPasswordScreen"));
     m_email = addField(QStringLiteral("emailField"), QStringLiteral("Email"), QStringLiteral("mail"),
                        KeyboardKind::email, InputAction::done, {QStringLiteral("email")});
+    m_email->setRule(&AuthFieldRules::emailError);
     addSubmitButton(QStringLiteral("Send reset code"));
     addLink(QStringLiteral("backToSignInLink"), {}, QStringLiteral("Back to sign in"), std::move(onBack));
 }
 
 bool ForgotPasswordScreen::validate()
 {
-    return showFieldErrors({{m_email, AuthFieldRules::emailError(m_email->text().trimmed())}});
+    return m_email->check();
 }
 
 ScopedTask<> ForgotPasswordScreen::submit()

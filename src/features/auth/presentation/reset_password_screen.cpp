@@ -22,6 +22,13 @@ ResetPasswordScreen::ResetPasswordScreen(AuthRepository& auth, const QString& em
         addField(QStringLiteral("confirmPasswordField"), QStringLiteral("Confirm new password"), QStringLiteral("lock"),
                  KeyboardKind::text, InputAction::done, {QStringLiteral("newPassword")});
     makePasswordFields(m_newPassword, {m_newPassword, m_confirmPassword});
+    m_code->setRule(AppTextField::requiredRule(QStringLiteral("Enter the code we emailed you")));
+    m_newPassword->setRule(&AuthFieldRules::newPasswordError);
+    m_confirmPassword->setRule([this](const QString& confirmation) {
+        return confirmation != m_newPassword->text() ? QStringLiteral("Passwords do not match") : QString();
+    });
+    // The confirmation is right or wrong by the new password too.
+    connect(m_newPassword, &AppTextField::textChanged, m_confirmPassword, &AppTextField::recheck);
     addSubmitButton(QStringLiteral("Reset password"));
     addLink(QStringLiteral("startOverLink"), {}, QStringLiteral("Didn't get a code? Start over"),
             std::move(onStartOver));
@@ -29,11 +36,7 @@ ResetPasswordScreen::ResetPasswordScreen(AuthRepository& auth, const QString& em
 
 bool ResetPasswordScreen::validate()
 {
-    return showFieldErrors(
-        {{m_code, m_code->text().trimmed().isEmpty() ? QStringLiteral("Enter the code we emailed you") : QString()},
-         {m_newPassword, AuthFieldRules::newPasswordError(m_newPassword->text())},
-         {m_confirmPassword,
-          m_confirmPassword->text() != m_newPassword->text() ? QStringLiteral("Passwords do not match") : QString()}});
+    return AppTextField::checkAll({m_code, m_newPassword, m_confirmPassword});
 }
 
 ScopedTask<> ResetPasswordScreen::submit()

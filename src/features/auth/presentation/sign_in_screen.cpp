@@ -15,6 +15,9 @@ SignInScreen::SignInScreen(AuthRepository& auth, std::function<void()> onCreateA
     m_password = addField(QStringLiteral("passwordField"), QStringLiteral("Password"), QStringLiteral("lock"),
                           KeyboardKind::text, InputAction::done, {QStringLiteral("password")});
     makePasswordFields(m_password, {m_password});
+    m_email->setRule(&AuthFieldRules::emailError);
+    m_password->setRule(
+        [](const QString& password) { return password.isEmpty() ? QStringLiteral("Enter your password") : QString(); });
     addLink(QStringLiteral("forgotPasswordLink"), {}, QStringLiteral("Forgot password?"), std::move(onForgotPassword),
             Qt::AlignRight);
     addSubmitButton(QStringLiteral("Sign in"));
@@ -25,9 +28,7 @@ SignInScreen::SignInScreen(AuthRepository& auth, std::function<void()> onCreateA
 
 bool SignInScreen::validate()
 {
-    return showFieldErrors(
-        {{m_email, AuthFieldRules::emailError(m_email->text())},
-         {m_password, m_password->text().isEmpty() ? QStringLiteral("Enter your password") : QString()}});
+    return AppTextField::checkAll({m_email, m_password});
 }
 
 ScopedTask<> SignInScreen::submit()

@@ -11,6 +11,7 @@
 #include "core/widgets/measured_label.h"
 #include "platform/diagnostics/caught_failure.h"
 #include "platform/files/file_dialogs.h"
+#include "platform/files/file_writer.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "production/repositories/backup_failure.h"
 
@@ -311,6 +312,10 @@ ScopedTask<> BackupDataScreen::downloadFullBackup()
         }
     } catch (const BackupFailure& failure) {
         logCaught("Making the backup");
+        m_generateState = GenerateState::failure;
+        m_generateMessage = failure.message();
+    } catch (const FileWriteError& failure) {
+        logCaught("Saving the backup");
         m_generateState = GenerateState::failure;
         m_generateMessage = failure.message();
     } catch (...) {

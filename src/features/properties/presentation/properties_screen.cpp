@@ -285,12 +285,17 @@ ScopedTask<> PropertiesScreen::editProperty(Property property)
         co_return;
     }
     const QString propertyId = property.id;
-    PropertyFormDialog::Submit submit = [repository, propertyId](PropertyFormValues values) {
-        return repository->updateProperty(propertyId, values.name, values.type, values.location);
-    };
+    WriteOutcomeWatch outcome;
+    PropertyFormDialog::Submit submit =
+        outcome.watch(PropertyFormDialog::Submit([repository, propertyId](PropertyFormValues values) {
+            return repository->updateProperty(propertyId, values.name, values.type, values.location);
+        }));
     Completer<Property> dialog = PropertyFormDialog::show(this, std::move(submit), property);
     const std::optional<Property> saved = co_await dialog;
     if (!saved) {
+        // Left after a lost answer, the change may be stored: the list shows what is.
+        if (outcome.mayHaveWritten())
+            load();
         co_return;
     }
     replaceRecord(m_properties, *saved);
@@ -304,7 +309,7 @@ ScopedTask<> PropertiesScreen::archiveProperty(Property property)
         co_return;
     }
     if (property.occupiedUnits > 0) {
-        showSnackBar(QString::fromLatin1(kOccupiedMessage));
+        showSnackBar(QString::fromUtf8(PropertyFailure::kOccupiedUnitsMessage));
         co_return;
     }
     const QString propertyId = property.id;

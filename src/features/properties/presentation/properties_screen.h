@@ -60,8 +60,6 @@ public:
 
     static constexpr const char* kSignedOutMessage = "Sign in to see your properties.";
     static constexpr const char* kLoadFailedMessage = "Something went wrong loading your properties. Please try again.";
-    static constexpr const char* kOccupiedMessage =
-        "This property has occupied units. End their tenancies before archiving.";
     static constexpr const char* kArchiveFailedMessage = "Could not archive this property. Please try again.";
 
 private:

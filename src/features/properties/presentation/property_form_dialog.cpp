@@ -35,6 +35,7 @@ PropertyFormDialog::PropertyFormDialog(Submit onSubmit, std::optional<Property> 
     m_name->setObjectName(QStringLiteral("propertyNameField"));
     m_name->setHint(QStringLiteral("Property name"));
     m_name->setInputAction(InputAction::next);
+    m_name->setRule(AppTextField::requiredRule(QString::fromLatin1(kNameRequired)));
     m_location->setObjectName(QStringLiteral("propertyLocationField"));
     m_location->setHint(QStringLiteral("Location / city (optional)"));
     m_location->setInputAction(InputAction::done);
@@ -87,8 +88,7 @@ ScopedTask<> PropertyFormDialog::submit()
     }
     const QString name = m_name->text().trimmed();
     m_formError->setMessage({});
-    m_name->setErrorText(name.isEmpty() ? QString::fromLatin1(kNameRequired) : QString());
-    if (name.isEmpty()) {
+    if (!m_name->check() || name.isEmpty()) {
         co_return;
     }
     const Submit onSubmit = m_submit;

@@ -4,7 +4,6 @@
 #include "platform/diagnostics/caught_failure.h"
 #include "production/repositories/late_fee_repository.h"
 #include "production/repositories/payment_allocation_repository.h"
-#include "production/repositories/payment_repository.h"
 #include "production/repositories/rent_charge_repository.h"
 #include "production/repositories/tenancy_repository.h"
 #include "production/repositories/tenant_credit_repository.h"
@@ -30,11 +29,13 @@ QCoro::Task<std::optional<QList<Result>>> unlessFailed(QCoro::Task<QList<Result>
 
 } // namespace
 
-RentOverviewReads::RentOverviewReads(
-    std::shared_ptr<TenantRepository> tenants, std::shared_ptr<RentChargeRepository> rentCharges,
-    std::shared_ptr<PaymentAllocationRepository> allocations, std::shared_ptr<LateFeeRepository> lateFees,
-    std::shared_ptr<UtilityChargeRepository> utilityCharges, std::shared_ptr<TenantCreditRepository> credits,
-    std::shared_ptr<TenancyRepository> tenancies, std::shared_ptr<PaymentRepository> payments)
+RentOverviewReads::RentOverviewReads(std::shared_ptr<TenantRepository> tenants,
+                                     std::shared_ptr<RentChargeRepository> rentCharges,
+                                     std::shared_ptr<PaymentAllocationRepository> allocations,
+                                     std::shared_ptr<LateFeeRepository> lateFees,
+                                     std::shared_ptr<UtilityChargeRepository> utilityCharges,
+                                     std::shared_ptr<TenantCreditRepository> credits,
+                                     std::shared_ptr<TenancyRepository> tenancies)
     : m_tenants(std::move(tenants))
     , m_rentCharges(std::move(rentCharges))
     , m_allocations(std::move(allocations))
@@ -42,7 +43,6 @@ RentOverviewReads::RentOverviewReads(
     , m_utilityCharges(std::move(utilityCharges))
     , m_credits(std::move(credits))
     , m_tenancies(std::move(tenancies))
-    , m_payments(std::move(payments))
 {
 }
 
@@ -68,14 +68,12 @@ QCoro::Task<RentOverviewReads::Ledger> RentOverviewReads::readLedger(QString wor
     if (m_credits)
         creditsRead.emplace(unlessFailed(m_credits->getCreditsForWorkspace(workspaceId)));
     auto tenanciesRead = m_tenancies->getTenancies(workspaceId);
-    auto prorationCreditsRead = m_payments->getPaymentsByMethod(workspaceId, PaymentMethod::creditAdjustment);
     std::exception_ptr failure;
     Ledger ledger;
     ledger.rentCharges = co_await settled(std::move(chargesRead), failure);
     ledger.lateFees = co_await settled(std::move(feesRead), failure);
     ledger.allocations = co_await settled(std::move(allocationsRead), failure);
     ledger.tenancies = co_await settled(std::move(tenanciesRead), failure);
-    ledger.prorationCredits = co_await settled(std::move(prorationCreditsRead), failure);
     if (creditsRead)
         ledger.credits = co_await std::move(*creditsRead);
     if (failure)

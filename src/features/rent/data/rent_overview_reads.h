@@ -18,7 +18,6 @@
 
 class LateFeeRepository;
 class PaymentAllocationRepository;
-class PaymentRepository;
 class RentChargeRepository;
 class TenancyRepository;
 class TenantCreditRepository;
@@ -36,8 +35,7 @@ public:
                       std::shared_ptr<PaymentAllocationRepository> allocations,
                       std::shared_ptr<LateFeeRepository> lateFees,
                       std::shared_ptr<UtilityChargeRepository> utilityCharges,
-                      std::shared_ptr<TenantCreditRepository> credits, std::shared_ptr<TenancyRepository> tenancies,
-                      std::shared_ptr<PaymentRepository> payments);
+                      std::shared_ptr<TenantCreditRepository> credits, std::shared_ptr<TenancyRepository> tenancies);
 
     // The results of one generation call; none when the call failed, which never stops the load.
     struct Generated {
@@ -58,10 +56,9 @@ public:
         QList<PaymentAllocation> allocations;
         // None when the credits could not be read (or there is no credit repository).
         std::optional<QList<TenantCredit>> credits;
-        // The workspace's tenancies and its proration credits, by which the month's figures count
-        // the tenancies that ended in the month too.
+        // The workspace's tenancies, by which the month's figures count the tenancies that ended in
+        // the month too.
         QList<Tenancy> tenancies;
-        QList<Payment> prorationCredits;
     };
     // The charges and their allocations; the first failure among them passes out unchanged.
     QCoro::Task<Ledger> readLedger(QString workspaceId);
@@ -74,5 +71,4 @@ private:
     std::shared_ptr<UtilityChargeRepository> m_utilityCharges;
     std::shared_ptr<TenantCreditRepository> m_credits;
     std::shared_ptr<TenancyRepository> m_tenancies;
-    std::shared_ptr<PaymentRepository> m_payments;
 };

@@ -33,7 +33,11 @@ QCoro::Task<PaymentDetailsData> PaymentDetailsLoader::load(Payment payment)
     const std::optional<PaymentReceiptSnapshot> snapshot = co_await m_snapshots.getSnapshot(payment.id);
     if (!snapshot)
         throw NoReceiptForPaymentException();
+    co_return co_await load(std::move(payment), *snapshot);
+}
 
+QCoro::Task<PaymentDetailsData> PaymentDetailsLoader::load(Payment payment, PaymentReceiptSnapshot snapshot)
+{
     const std::optional<Tenancy> tenancy = co_await m_tenancies.getTenancy(payment.tenancyId);
     const QList<PaymentAllocation> allocations = co_await m_allocations.getAllocationsForPayment(payment.id);
 
@@ -47,7 +51,7 @@ QCoro::Task<PaymentDetailsData> PaymentDetailsLoader::load(Payment payment)
 
     PaymentDetailsData data;
     data.payment = payment;
-    data.snapshot = *snapshot;
+    data.snapshot = std::move(snapshot);
     const QList<PendingPaymentDetailsLine> pending = matchPaymentAllocations(payment, allocations, charges);
     data.lines.reserve(pending.size());
     for (const PendingPaymentDetailsLine& line : pending) {

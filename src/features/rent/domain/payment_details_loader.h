@@ -25,6 +25,9 @@ public:
                          OtherChargeRepository& otherCharges);
 
     QCoro::Task<PaymentDetailsData> load(Payment payment);
+    // The details of a payment whose receipt record was read already (with the receipts of other
+    // payments, in one read).
+    QCoro::Task<PaymentDetailsData> load(Payment payment, PaymentReceiptSnapshot snapshot);
 
 private:
     QCoro::Task<qint64> paidToDate(QString workspaceId, PendingPaymentDetailsLine line);

@@ -1,6 +1,7 @@
 #include "features/rent/domain/receipt_formatting.h"
 
 #include "core/models/payment_method_label.h"
+#include "core/utils/date_period.h"
 #include "features/rent/domain/payment_details.h"
 
 #include <array>
@@ -25,7 +26,7 @@ QString formatMonthYear(const QDate& date)
 
 QString formatBillingPeriod(const BillingPeriod& period)
 {
-    return formatReceiptDate(period.start) + QStringLiteral(" - ") + formatReceiptDate(period.end);
+    return formatDatePeriod(period.start, period.end, &formatReceiptDate, QStringLiteral(" - "));
 }
 
 QString receiptMethodLabel(PaymentMethod method)

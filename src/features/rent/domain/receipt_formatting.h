@@ -23,7 +23,8 @@ inline QString formatMonthYear(const QDateTime& dateTime)
 struct BillingPeriod;
 struct PaymentDetailsLine;
 
-// The start and end through formatReceiptDate joined by " - " ("01/03/2025 - 31/03/2025").
+// The start and end through formatReceiptDate joined by " - " ("01/03/2025 - 31/03/2025"); a
+// period of one day is that day ("09/12/2026").
 QString formatBillingPeriod(const BillingPeriod& period);
 
 // How a payment was made, as payment details and receipts name it: "UPI", "Bank Transfer", "Cash",

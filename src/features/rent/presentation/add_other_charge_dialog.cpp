@@ -24,11 +24,13 @@ AddOtherChargeDialog::AddOtherChargeDialog(Submit onSubmit, QWidget* parent)
     m_description->setObjectName(QStringLiteral("descriptionField"));
     m_description->setHint(QStringLiteral("Description (e.g. Broken window pane)"));
     m_description->setInputAction(InputAction::next);
+    m_description->setRule(AppTextField::requiredRule(QString::fromUtf8(kMissingDescriptionMessage)));
 
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setHint(QStringLiteral("Amount (₹)"));
     m_amount->setKeyboardKind(KeyboardKind::decimal);
     m_amount->setInputAction(InputAction::done);
+    m_amount->setRule([](const QString& text) { return positiveAmountError(text, kInvalidAmountMessage); });
 
     m_chargeDateField->setObjectName(QStringLiteral("chargeDateField"));
     m_chargeDateField->setOnChanged([this](QDate picked) {
@@ -68,9 +70,7 @@ ScopedTask<> AddOtherChargeDialog::submit()
     const QString description = m_description->text().trimmed();
     const std::optional<qint64> amount = parsePositiveHundredths(m_amount->text());
     m_formError->setMessage({});
-    m_description->setErrorText(description.isEmpty() ? QString::fromUtf8(kMissingDescriptionMessage) : QString());
-    m_amount->setErrorText(amount ? QString() : refusedAmountMessage(m_amount->text(), kInvalidAmountMessage));
-    if (description.isEmpty() || !amount) {
+    if (!AppTextField::checkAll({m_description, m_amount}) || !amount) {
         co_return;
     }
     NewOtherCharge charge;

@@ -38,6 +38,7 @@ AddRentChargeDialog::AddRentChargeDialog(qint64 defaultAmountMinorUnits, Submit 
     m_amount->setHint(QStringLiteral("Amount (₹)"));
     m_amount->setKeyboardKind(KeyboardKind::decimal);
     m_amount->setInputAction(InputAction::done);
+    m_amount->setRule([](const QString& text) { return positiveAmountError(text, kInvalidAmountMessage); });
     m_amount->setText(decimalTextOfHundredths(defaultAmountMinorUnits));
 
     contentLayout()->addWidget(m_formError);
@@ -70,8 +71,7 @@ ScopedTask<> AddRentChargeDialog::submit()
     }
     const std::optional<qint64> amount = parsePositiveHundredths(m_amount->text());
     m_formError->setMessage({});
-    m_amount->setErrorText(amount ? QString() : refusedAmountMessage(m_amount->text(), kInvalidAmountMessage));
-    if (!amount) {
+    if (!m_amount->check() || !amount) {
         co_return;
     }
     NewRentCharge charge;

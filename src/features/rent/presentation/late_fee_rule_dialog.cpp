@@ -72,14 +72,25 @@ LateFeeRuleDialog::LateFeeRuleDialog(std::optional<LateFeeRule> rule, Submit onS
     m_value->setObjectName(QStringLiteral("feeValueField"));
     m_value->setKeyboardKind(KeyboardKind::decimal);
     m_value->setInputAction(InputAction::next);
+    // The rule keeps whole hundredths of the fee or the rate; the wording follows the fee type.
+    m_value->setRule(
+        [this](const QString& text) { return parsePositiveHundredths(text) ? QString() : valueErrorMessage(); });
     m_grace->setObjectName(QStringLiteral("graceField"));
     m_grace->setHint(QStringLiteral("Grace period (days)"));
     m_grace->setKeyboardKind(KeyboardKind::number);
     m_grace->setInputAction(InputAction::next);
+    m_grace->setRule([](const QString& text) {
+        const std::optional<qint64> grace = parseWholeNumberInput(text);
+        return grace && *grace >= 0 && *grace <= kLongestGracePeriodDays ? QString()
+                                                                         : QString::fromUtf8(kInvalidGraceMessage);
+    });
     m_cap->setObjectName(QStringLiteral("capField"));
     m_cap->setHint(QStringLiteral("Maximum fee (₹, optional)"));
     m_cap->setKeyboardKind(KeyboardKind::decimal);
     m_cap->setInputAction(InputAction::done);
+    m_cap->setRule([](const QString& text) {
+        return text.trimmed().isEmpty() ? QString() : positiveAmountError(text, kInvalidCapMessage);
+    });
 
     if (rule) {
         m_feeType = rule->feeType;
@@ -125,9 +136,7 @@ void LateFeeRuleDialog::setFeeType(LateFeeType type)
     // The typed value stays; its hint and the wording of a shown error follow the
     // type.
     m_value->setHint(QString::fromUtf8(kFeeTypes[static_cast<std::size_t>(index)].valueHint));
-    if (!m_value->errorText().isEmpty()) {
-        m_value->setErrorText(valueErrorMessage());
-    }
+    m_value->recheck();
 }
 
 QString LateFeeRuleDialog::valueErrorMessage() const
@@ -148,18 +157,15 @@ ScopedTask<> LateFeeRuleDialog::submit()
     if (isSubmitting()) {
         co_return;
     }
+    m_formError->setMessage({});
+    if (!AppTextField::checkAll({m_value, m_grace, m_cap})) {
+        co_return;
+    }
     const std::optional<qint64> value = parsePositiveHundredths(m_value->text());
     const std::optional<qint64> grace = parseWholeNumberInput(m_grace->text());
-    const bool graceValid = grace && *grace >= 0 && *grace <= kLongestGracePeriodDays;
     const bool capBlank = m_cap->text().trimmed().isEmpty();
     const std::optional<qint64> cap = capBlank ? std::nullopt : parsePositiveHundredths(m_cap->text());
-    const bool capValid = capBlank || cap.has_value();
-
-    m_formError->setMessage({});
-    m_value->setErrorText(value ? QString() : valueErrorMessage());
-    m_grace->setErrorText(graceValid ? QString() : QString::fromUtf8(kInvalidGraceMessage));
-    m_cap->setErrorText(capValid ? QString() : refusedAmountMessage(m_cap->text(), kInvalidCapMessage));
-    if (!value || !graceValid || !capValid) {
+    if (!value || !grace) {
         co_return;
     }
     LateFeeRuleTerms terms;

@@ -15,6 +15,7 @@
 #include "features/reports/generation/pdf_report_generator.h"
 #include "platform/clock/clock.h"
 #include "platform/diagnostics/caught_failure.h"
+#include "platform/files/file_writer.h"
 #include "production/repositories/tenancy_settlement_failure.h"
 
 #include <QHBoxLayout>
@@ -150,6 +151,9 @@ ScopedTask<> MoveOutSettlementScreen::downloadStatement(TenancySettlement settle
         co_await exportReport(std::move(request));
     } catch (const TenancySettlementFailure& error) {
         logCaught("Writing the settlement statement");
+        failure = error.message();
+    } catch (const FileWriteError& error) {
+        logCaught("Saving the settlement statement");
         failure = error.message();
     } catch (...) {
         logCaught("Writing the settlement statement");

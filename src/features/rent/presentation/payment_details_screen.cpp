@@ -12,6 +12,7 @@
 #include "features/rent/generation/receipt_pdf_generator.h"
 #include "features/rent/presentation/tenancy_ledger_repositories.h"
 #include "platform/diagnostics/caught_failure.h"
+#include "platform/files/file_writer.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "production/meter_reading.h"
 
@@ -397,6 +398,9 @@ ScopedTask<> PaymentDetailsScreen::downloadPdf()
         const ReceiptDownloadResult result = co_await save(std::move(bytes), fileName);
         if (result.outcome == ReceiptDownloadOutcome::saved)
             notice = QString::fromUtf8(kSavedMessage);
+    } catch (const FileWriteError& error) {
+        logCaught("Saving a receipt");
+        notice = error.message();
     } catch (...) {
         logCaught("Writing a receipt");
         notice = QString::fromUtf8(kDownloadFailedMessage);

@@ -74,6 +74,7 @@ RecordPaymentDialog::RecordPaymentDialog(Submit onSubmit, QList<OutstandingCharg
     m_amount->setHint(QStringLiteral("Amount (₹)"));
     m_amount->setKeyboardKind(KeyboardKind::decimal);
     m_amount->setInputAction(InputAction::next);
+    m_amount->setRule([](const QString& text) { return positiveAmountError(text, kInvalidAmountMessage); });
     m_amount->setOnChanged([this](const QString&) {
         renewPaymentKey();
         rebuildPreview();
@@ -248,10 +249,9 @@ ScopedTask<> RecordPaymentDialog::submit()
     if (isSubmitting()) {
         co_return;
     }
-    const std::optional<qint64> amount = typedAmountMinorUnits();
     m_formError->setMessage({});
-    m_amount->setErrorText(amount ? QString() : refusedAmountMessage(m_amount->text(), kInvalidAmountMessage));
-    if (!amount) {
+    const std::optional<qint64> amount = typedAmountMinorUnits();
+    if (!m_amount->check() || !amount) {
         co_return;
     }
     RecordPaymentSubmission submission;

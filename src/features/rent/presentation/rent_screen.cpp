@@ -295,14 +295,12 @@ ScopedTask<> RentScreen::load()
     const auto allocations = m_allocations.shared();
     const auto lateFees = m_lateFees.shared();
     const auto tenancies = m_tenancies.shared();
-    const auto payments = m_payments.shared();
-    if (!workspaces || !tenants || !rentCharges || !allocations || !lateFees || !tenancies || !payments) {
+    if (!workspaces || !tenants || !rentCharges || !allocations || !lateFees || !tenancies) {
         showLoadError(QString::fromUtf8(kSignInMessage));
         co_return;
     }
-    const auto reads =
-        std::make_shared<RentOverviewReads>(tenants, rentCharges, allocations, lateFees, m_utilityCharges.shared(),
-                                            m_tenantCredits.shared(), tenancies, payments);
+    const auto reads = std::make_shared<RentOverviewReads>(
+        tenants, rentCharges, allocations, lateFees, m_utilityCharges.shared(), m_tenantCredits.shared(), tenancies);
 
     // A later load replaces this one.
     const auto stale = [this, read] { return !m_load.isLatest(read); };
@@ -343,12 +341,8 @@ ScopedTask<> RentScreen::load()
 
         // The figures count every tenancy active in the month, those ended since included; the list
         // shows the active ones.
-        QSet<QString> cancellingPayments;
-        for (const Payment& credit : std::as_const(ledger.prorationCredits))
-            cancellingPayments.insert(credit.id);
-        const QList<TenancyRentBreakdown> month =
-            RentAccountingCalculator::computeMonthBreakdowns(ledger.allocations, Clock::now(), ledger.rentCharges,
-                                                             generated.tenants, ledger.tenancies, cancellingPayments);
+        const QList<TenancyRentBreakdown> month = RentAccountingCalculator::computeMonthBreakdowns(
+            ledger.allocations, Clock::now(), ledger.rentCharges, generated.tenants, ledger.tenancies);
         for (const TenancyRentBreakdown& breakdown : month) {
             loaded.expected += breakdown.dueThisMonthMinorUnits;
             loaded.collected += breakdown.collectedThisMonthMinorUnits;

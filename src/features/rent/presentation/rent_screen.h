@@ -6,7 +6,6 @@
 #include "platform/ui/page.h"
 #include "production/repositories/late_fee_repository.h"
 #include "production/repositories/payment_allocation_repository.h"
-#include "production/repositories/payment_repository.h"
 #include "production/repositories/rent_charge_repository.h"
 #include "production/repositories/tenancy_repository.h"
 #include "production/repositories/tenant_credit_repository.h"
@@ -114,7 +113,6 @@ private:
     LazyRepository<TenantCreditRepository> m_tenantCredits;
     LazyRepository<UtilityChargeRepository> m_utilityCharges;
     LazyRepository<TenancyRepository> m_tenancies;
-    LazyRepository<PaymentRepository> m_payments;
 
     QWidget* m_loadedArea;
     QVBoxLayout* m_bannerColumn;

@@ -9,6 +9,7 @@
 #include "features/rent/presentation/tenancy_ledger_repositories.h"
 #include "platform/clock/clock.h"
 #include "platform/diagnostics/caught_failure.h"
+#include "platform/ui/failure_message.h"
 #include "platform/ui/navigator.h"
 #include "production/repositories/late_fee_failure.h"
 #include "production/repositories/request_key.h"
@@ -45,6 +46,8 @@ QCoro::Task<LateFeeRule> storeLateFeeRule(std::shared_ptr<TenancyLedgerRepositor
     co_return co_await repositories->lateFees->createRule(workspaceId, tenancyId, terms.feeType, terms.feeValue,
                                                           terms.gracePeriodDays, terms.capMinorUnits, key);
 }
+
+using WaiveCall = std::function<QCoro::Task<LateFeeAdjustment>(QString reason)>;
 
 // Records the payment with its allocation lines over the open items; the payment goes to
 // `recorded`.
@@ -138,23 +141,22 @@ ScopedTask<> TenancyRentScreen::waiveLateFee(LateFeeCharge fee)
     const QString reason = typed->trimmed();
     if (reason.isEmpty())
         co_return;
+    // The page waives the fee itself, once: its notice says what came of it.
+    WriteOutcomeWatch outcome;
+    const WaiveCall waive =
+        outcome.watch(WaiveCall([repos, workspaceId, feeId = fee.id, key = newRequestKey()](QString reason) {
+            return repos->lateFees->waiveCharge(workspaceId, feeId, LateFeeAdjustmentReason::waived, reason, key);
+        }));
     QString failure;
-    bool mayHaveWaived = false;
     try {
-        co_await repos->lateFees->waiveCharge(workspaceId, fee.id, LateFeeAdjustmentReason::waived, reason,
-                                              newRequestKey());
-    } catch (const LateFeeFailure& error) {
-        logCaught("Acting on a tenancy's rent");
-        failure = error.message();
-        mayHaveWaived = error.outcomeUnknown();
+        co_await waive(reason);
     } catch (...) {
-        logCaught("Acting on a tenancy's rent");
-        failure = QString::fromUtf8(kGenericActionError);
+        failure = failureMessageOr<LateFeeFailure>(std::current_exception(), QString::fromUtf8(kGenericActionError));
     }
     if (!failure.isEmpty())
         showSnackBar(failure);
     // After a lost answer the page shows whether the fee was waived.
-    if (failure.isEmpty() || mayHaveWaived)
+    if (failure.isEmpty() || outcome.mayHaveWritten())
         startLoad();
 }
 

@@ -192,25 +192,40 @@ void TenancyRentScreen::showLoadError(const QString& message)
     m_body->showError(message);
 }
 
-void TenancyRentScreen::loadPaymentDetails(const QList<Payment>& payments)
+ScopedTask<> TenancyRentScreen::loadPaymentDetails(QList<Payment> payments)
 {
     const std::shared_ptr<TenancyLedgerRepositories> repos = repositories();
-    if (!repos)
-        return;
-    // Every payment's details at once; each one that arrives updates its row.
-    for (const Payment& payment : payments)
-        loadOnePaymentDetails(payment, repos);
+    if (!repos || payments.isEmpty())
+        co_return;
+    // The receipts of every payment in one read; a payment without one (a deposit applied, a credit
+    // adjustment) keeps its compact row, and that is no failure.
+    QStringList paymentIds;
+    for (const Payment& payment : std::as_const(payments))
+        paymentIds.append(payment.id);
+    QHash<QString, PaymentReceiptSnapshot> receipts;
+    try {
+        receipts = co_await repos->receiptSnapshots->getSnapshots(m_workspaceId, paymentIds);
+    } catch (...) {
+        logCaught("Reading the payments' receipts");
+        co_return;
+    }
+    // The details of every payment with a receipt at once; each one that arrives updates its row.
+    for (const Payment& payment : std::as_const(payments)) {
+        const auto receipt = receipts.constFind(payment.id);
+        if (receipt != receipts.cend())
+            loadOnePaymentDetails(payment, *receipt, repos);
+    }
 }
 
-ScopedTask<> TenancyRentScreen::loadOnePaymentDetails(Payment payment,
+ScopedTask<> TenancyRentScreen::loadOnePaymentDetails(Payment payment, PaymentReceiptSnapshot receipt,
                                                       std::shared_ptr<TenancyLedgerRepositories> repositories)
 {
     std::optional<PaymentDetailsData> details;
     try {
-        details = co_await repositories->detailsLoader.load(payment);
+        details = co_await repositories->detailsLoader.load(payment, std::move(receipt));
     } catch (...) {
         logCaught("Reading a payment's details");
-        // A payment without details (no receipt, a failed read) keeps its compact row.
+        // A payment whose details could not be read keeps its compact row.
         co_return;
     }
     m_detailsCache.insert(payment.id, *details);

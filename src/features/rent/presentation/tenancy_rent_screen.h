@@ -145,8 +145,9 @@ private:
     void showLoadError(const QString& message);
     // The repositories, created on first use; none while the back-end client has not started.
     std::shared_ptr<TenancyLedgerRepositories> repositories();
-    void loadPaymentDetails(const QList<Payment>& payments);
-    ScopedTask<> loadOnePaymentDetails(Payment payment, std::shared_ptr<TenancyLedgerRepositories> repositories);
+    ScopedTask<> loadPaymentDetails(QList<Payment> payments);
+    ScopedTask<> loadOnePaymentDetails(Payment payment, PaymentReceiptSnapshot receipt,
+                                       std::shared_ptr<TenancyLedgerRepositories> repositories);
 
     // The header and the ledger's sections (tenancy_rent_view.cpp).
     QWidget* buildHeader();

@@ -29,6 +29,13 @@ TenantCreditRefundDialog::TenantCreditRefundDialog(qint64 remainingMinorUnits, S
     m_amount->setHint(QStringLiteral("Amount (₹)"));
     m_amount->setKeyboardKind(KeyboardKind::decimal);
     m_amount->setInputAction(InputAction::next);
+    // Paise against paise: the whole remaining balance, to the paisa, can be refunded.
+    m_amount->setRule([this](const QString& text) {
+        const std::optional<qint64> amount = parsePositiveHundredths(text);
+        if (!amount)
+            return refusedAmountMessage(text, kInvalidAmountMessage);
+        return *amount > m_remainingMinorUnits ? QString::fromUtf8(kTooMuchMessage) : QString();
+    });
     m_amount->setOnSubmit([this] { m_note->lineEdit()->setFocus(); });
     m_note->setObjectName(QStringLiteral("refundNoteField"));
     m_note->setHint(QStringLiteral("Note (optional)"));
@@ -68,14 +75,7 @@ ScopedTask<> TenantCreditRefundDialog::submit()
         co_return;
     const std::optional<qint64> amountMinorUnits = parsePositiveHundredths(m_amount->text());
     m_generalError->setMessage({});
-    QString fieldError;
-    // Paise against paise: the whole remaining balance, to the paisa, can be refunded.
-    if (!amountMinorUnits)
-        fieldError = refusedAmountMessage(m_amount->text(), kInvalidAmountMessage);
-    else if (*amountMinorUnits > m_remainingMinorUnits)
-        fieldError = QString::fromUtf8(kTooMuchMessage);
-    m_amount->setErrorText(fieldError);
-    if (!fieldError.isEmpty())
+    if (!m_amount->check() || !amountMinorUnits)
         co_return;
 
     const qint64 amount = *amountMinorUnits;

@@ -431,27 +431,54 @@ QCoro::Task<QList<UtilityChargeReportRow>> ReportDataSource::utilityReport(Repor
     const QString workspace = co_await workspaceId();
     const Lookups lookups = co_await loadLookups(workspace);
     const QHash<QString, Tenancy> tenancies = indexById(lookups.tenancies);
+    // Every bill of the type on record, of archived units too, in one list read; grouped by unit in
+    // the order read.
+    const QList<UtilityCharge> bills =
+        co_await m_repositories.utilityCharges->getCharges(workspace, std::nullopt, utilityType);
+    QHash<QString, QList<const UtilityCharge*>> billsOfUnit;
+    QList<QString> unitsBilled;
+    for (const UtilityCharge& bill : bills) {
+        QList<const UtilityCharge*>& ofUnit = billsOfUnit[bill.unitId];
+        if (ofUnit.isEmpty())
+            unitsBilled.append(bill.unitId);
+        ofUnit.append(&bill);
+    }
+
+    // The listed units in the lookups' order, then the units the lists leave out (archived ones),
+    // read on their own, in the order of their first bill.
     QList<RentalUnit> units;
     for (const RentalUnit& unit : lookups.unitList) {
-        if (matches(filter, unit.propertyId, unit.id))
+        if (billsOfUnit.contains(unit.id) && matches(filter, unit.propertyId, unit.id))
             units.append(unit);
     }
-    UtilityChargeRepository* charges = m_repositories.utilityCharges.get();
-    // The operations are named: GCC destroys a temporary argument of an awaited coroutine call twice.
-    auto readBills = [charges, workspace, utilityType](const RentalUnit& unit) {
-        return charges->getCharges(workspace, unit.id, utilityType);
-    };
-    const QList<QList<UtilityCharge>> bills = co_await mapBounded(units, std::move(readBills));
     NameResolver names(lookups, m_repositories);
+    for (const QString& unitId : std::as_const(unitsBilled)) {
+        if (lookups.units.contains(unitId))
+            continue;
+        // Named as a tenancy's parties are: its property only when the unit was found.
+        const std::optional<RentalUnit> found = co_await names.unit(unitId);
+        RentalUnit unit;
+        unit.id = unitId;
+        unit.label = found ? found->label : kUnknownUnit;
+        std::optional<Property> property;
+        if (found) {
+            unit.propertyId = found->propertyId;
+            property = co_await names.property(found->propertyId);
+        }
+        unit.propertyName = property ? property->name : kUnknownProperty;
+        const std::optional<QString> propertyId = found ? std::optional<QString>(found->propertyId) : std::nullopt;
+        if (matches(filter, propertyId, unitId))
+            units.append(std::move(unit));
+    }
+
     QList<UtilityChargeReportRow> rows;
-    for (qsizetype u = 0; u < units.size(); ++u) {
-        const RentalUnit& unit = units[u];
-        for (const UtilityCharge& bill : bills[u]) {
-            if (!filter.matchesDate(bill.periodStart))
+    for (const RentalUnit& unit : std::as_const(units)) {
+        for (const UtilityCharge* bill : billsOfUnit.value(unit.id)) {
+            if (!filter.matchesDate(bill->periodStart))
                 continue;
             std::optional<QString> tenantName;
-            if (bill.tenancyId) {
-                if (const auto tenancy = tenancies.constFind(*bill.tenancyId); tenancy != tenancies.constEnd()) {
+            if (bill->tenancyId) {
+                if (const auto tenancy = tenancies.constFind(*bill->tenancyId); tenancy != tenancies.constEnd()) {
                     std::optional<Tenant> tenant;
                     if (const std::optional<Tenant>* known = names.knownTenant(tenancy->tenantId))
                         tenant = *known;
@@ -460,9 +487,9 @@ QCoro::Task<QList<UtilityChargeReportRow>> ReportDataSource::utilityReport(Repor
                     tenantName = tenant ? std::optional(tenant->fullName) : std::nullopt;
                 }
             }
-            rows.append({unit.propertyName, unit.label, tenantName, bill.periodStart, bill.periodEnd, bill.billingMode,
-                         bill.previousReadingMilliUnits, bill.currentReadingMilliUnits, bill.rateMinorUnits,
-                         bill.fixedChargeMinorUnits, bill.totalAmountMinorUnits});
+            rows.append({unit.propertyName, unit.label, tenantName, bill->periodStart, bill->periodEnd,
+                         bill->billingMode, bill->previousReadingMilliUnits, bill->currentReadingMilliUnits,
+                         bill->rateMinorUnits, bill->fixedChargeMinorUnits, bill->totalAmountMinorUnits});
         }
     }
     co_return rows;

@@ -3,6 +3,7 @@
 #include "features/reports/export/filename_sanitizer.h"
 #include "platform/files/file_dialogs.h"
 #include "platform/files/file_writer.h"
+#include "platform/files/save_folder.h"
 
 #include <QApplication>
 
@@ -14,5 +15,6 @@ QCoro::Task<ReportExportResult> exportReport(ReportExportRequest request)
     if (!path)
         co_return ReportExportResult{};
     writeWholeFile(*path, request.bytes);
+    SaveFolder::remember(*path);
     co_return ReportExportResult{true, *path};
 }

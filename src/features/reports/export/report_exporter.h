@@ -28,8 +28,9 @@ struct ReportExportRequest {
 };
 
 // Proposes the cleaned suggested name in the save dialog and writes the bytes where the user chooses,
-// replacing any file there. Cancelling is no error: the result is not saved and nothing is written.
-// A failed write throws (FileWriteError) to the caller.
+// whole, replacing any file there (writeWholeFile); the folder is remembered as where the next save
+// dialog starts. Cancelling is no error: the result is not saved and nothing is written. A failed
+// write throws FileWriteError to the caller and leaves any file at the path as it was.
 QCoro::Task<ReportExportResult> exportReport(ReportExportRequest request);
 
 // Pages take the export as a function of this shape, so that another way of handing over the file

@@ -1,5 +1,7 @@
 #include "features/reports/generation/report_document.h"
 
+#include "core/utils/money_format.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -12,6 +14,16 @@ QChar digit(int value)
 }
 
 } // namespace
+
+QString ReportDocument::formatRupeeSymbol(qint64 paise)
+{
+    return formatRupeesWithPaise(paise);
+}
+
+QString ReportDocument::formatRupeeDecimal(qint64 paise)
+{
+    return formatPlainRupeesWithPaise(paise);
+}
 
 QString ReportDocument::formatIsoDate(const QDate& date)
 {

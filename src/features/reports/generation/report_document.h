@@ -10,6 +10,11 @@ class ReportDocument {
 public:
     ReportDocument() = delete;
 
+    // Paise as "₹12,34,567.89", "-" before a negative amount: formatRupeesWithPaise (money_format.h).
+    static QString formatRupeeSymbol(qint64 paise);
+    // Paise as plain "1234567.89", "-" before a negative amount: formatPlainRupeesWithPaise.
+    static QString formatRupeeDecimal(qint64 paise);
+
     // The date's own calendar fields as YYYY-MM-DD (at least four digits of year).
     static QString formatIsoDate(const QDate& date);
     static QString formatIsoDate(const QDateTime& dateTime) { return formatIsoDate(dateTime.date()); }

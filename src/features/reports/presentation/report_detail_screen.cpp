@@ -16,6 +16,7 @@
 #include "features/reports/presentation/widgets/export_format_picker.h"
 #include "platform/clock/clock.h"
 #include "platform/diagnostics/caught_failure.h"
+#include "platform/files/file_writer.h"
 #include "platform/ui/event_loop_turn.h"
 #include "platform/ui/pushed_page_frame.h"
 
@@ -366,6 +367,9 @@ ScopedTask<> ReportDetailScreen::generate()
         }
     } catch (const ReportDataFailure& dataFailure) {
         failure = dataFailure.message();
+    } catch (const FileWriteError& writeFailure) {
+        logCaught("Saving a report");
+        failure = writeFailure.message();
     } catch (...) {
         logCaught("Generating a report");
         failure = kGenerateFailed;

@@ -19,6 +19,7 @@ SecurityDepositSetupDialog::SecurityDepositSetupDialog(Submit onSubmit, QWidget*
     m_amount->setObjectName(QStringLiteral("agreedAmountField"));
     m_amount->setHint(QStringLiteral("Agreed deposit amount (₹)"));
     m_amount->setKeyboardKind(KeyboardKind::decimal);
+    m_amount->setRule([](const QString& text) { return nonNegativeAmountError(text, kInvalidAmountMessage); });
     m_amount->setOnSubmit([this] { submit(); });
     contentLayout()->addWidget(m_generalError);
     contentLayout()->addWidget(m_amount);
@@ -44,11 +45,8 @@ ScopedTask<> SecurityDepositSetupDialog::submit()
         co_return;
     const std::optional<qint64> amountMinorUnits = parseNonNegativeHundredths(m_amount->text());
     m_generalError->setMessage({});
-    if (!amountMinorUnits) {
-        m_amount->setErrorText(refusedAmountMessage(m_amount->text(), kInvalidAmountMessage));
+    if (!m_amount->check() || !amountMinorUnits)
         co_return;
-    }
-    m_amount->setErrorText({});
     const qint64 amount = *amountMinorUnits;
     const auto call = [submit = m_onSubmit, amount] { return submit(amount); };
     const QString fallback = QString::fromUtf8(kFailedMessage);

@@ -53,7 +53,7 @@ SecurityDepositTransactionDialog::SecurityDepositTransactionDialog(SecurityDepos
     contentLayout()->addWidget(m_generalError);
     if (texts.showsBalance) {
         auto* balance =
-            new QLabel(QStringLiteral("Current refundable balance: ") + formatRupeesOfPaise(balanceMinorUnits));
+            new QLabel(QStringLiteral("Current refundable balance: ") + formatRupeesWithPaise(balanceMinorUnits));
         balance->setObjectName(QStringLiteral("balanceLine"));
         contentLayout()->addWidget(balance);
     }
@@ -61,11 +61,14 @@ SecurityDepositTransactionDialog::SecurityDepositTransactionDialog(SecurityDepos
     m_amount->setHint(QStringLiteral("Amount (₹)"));
     m_amount->setKeyboardKind(KeyboardKind::decimal);
     m_amount->setInputAction(InputAction::next);
+    m_amount->setRule([](const QString& text) { return positiveAmountError(text, kInvalidAmountMessage); });
     m_date->setObjectName(QStringLiteral("transactionDateField"));
     m_date->setOnChanged([this](QDate picked) { m_date->setDate(picked); });
     m_reason->setObjectName(QStringLiteral("transactionReasonField"));
     m_reason->setHint(QString::fromUtf8(texts.reasonLabel));
     m_reason->setOnSubmit([this] { submit(); });
+    if (type == SecurityDepositTransactionType::deduction)
+        m_reason->setRule(AppTextField::requiredRule(QString::fromUtf8(kReasonRequiredMessage)));
     contentLayout()->addWidget(m_amount);
     contentLayout()->addWidget(m_date);
     contentLayout()->addWidget(m_reason);
@@ -98,11 +101,7 @@ ScopedTask<> SecurityDepositTransactionDialog::submit()
     const std::optional<qint64> amountMinorUnits = parsePositiveHundredths(m_amount->text());
     const QString reason = m_reason->text().trimmed();
     m_generalError->setMessage({});
-    const bool badAmount = !amountMinorUnits;
-    const bool missingReason = m_type == SecurityDepositTransactionType::deduction && reason.isEmpty();
-    m_amount->setErrorText(badAmount ? refusedAmountMessage(m_amount->text(), kInvalidAmountMessage) : QString());
-    m_reason->setErrorText(missingReason ? QString::fromUtf8(kReasonRequiredMessage) : QString());
-    if (badAmount || missingReason)
+    if (!AppTextField::checkAll({m_amount, m_reason}) || !amountMinorUnits)
         co_return;
 
     const qint64 amount = *amountMinorUnits;

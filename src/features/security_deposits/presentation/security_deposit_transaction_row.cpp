@@ -12,7 +12,7 @@
 
 QString SecurityDepositTransactionRow::amountText(const SecurityDepositTransaction& transaction)
 {
-    const QString amount = formatRupeesOfPaise(transaction.amountMinorUnits);
+    const QString amount = formatRupeesWithPaise(transaction.amountMinorUnits);
     return (transaction.type == SecurityDepositTransactionType::received ? QStringLiteral("+")
                                                                          : QStringLiteral("\u2212")) +
            amount;

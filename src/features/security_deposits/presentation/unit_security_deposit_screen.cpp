@@ -35,7 +35,7 @@ QWidget* figureRow(const QString& text, qint64 amountMinorUnits, bool emphasized
     const QFont::Weight weight = emphasized ? QFont::Bold : QFont::Normal;
     QLabel* label =
         pageLabel(text, QStringLiteral("figureLabel"), emphasized ? AppColors::ink : AppColors::muted, weight);
-    auto* amount = pageLabel(formatRupeesOfPaise(amountMinorUnits), QStringLiteral("figureAmount"), AppColors::ink,
+    auto* amount = pageLabel(formatRupeesWithPaise(amountMinorUnits), QStringLiteral("figureAmount"), AppColors::ink,
                              weight, emphasized ? 1.2 : 1.0);
     return labelledAmountRow(QStringLiteral("depositFigure"), label, amount);
 }
@@ -59,6 +59,17 @@ QString UnitSecurityDepositScreen::tenancyLabel(const Tenancy& tenancy)
     if (tenancy.endDate)
         return QStringLiteral("Ended ") + formatShortDate(*tenancy.endDate);
     return QStringLiteral("Tenancy history");
+}
+
+QString UnitSecurityDepositScreen::balanceClearingText(qint64 balanceMinorUnits)
+{
+    if (balanceMinorUnits % 100 == 0)
+        return {};
+    if (balanceMinorUnits > 0)
+        return QStringLiteral("Record a refund or a deduction of ") + formatRupeesWithPaise(balanceMinorUnits) +
+               QStringLiteral(" to bring it to ₹0.");
+    return QStringLiteral("Record ") + formatRupeesWithPaise(-balanceMinorUnits) +
+           QStringLiteral(" received to bring it to ₹0.");
 }
 
 QList<Tenancy> UnitSecurityDepositScreen::listedTenancies(const QList<Tenancy>& tenancies)
@@ -268,6 +279,9 @@ QWidget* UnitSecurityDepositScreen::buildContent()
             rows->addWidget(
                 pageLabel(QStringLiteral("The balance must be exactly ₹0 before this deposit can be settled."),
                           QStringLiteral("settleNote"), AppColors::muted));
+            // Paise left over are easily missed beside the rupees: say what brings the balance to 0.
+            if (const QString clearing = balanceClearingText(balance); !clearing.isEmpty())
+                rows->addWidget(pageLabel(clearing, QStringLiteral("settleClearingNote"), AppColors::muted));
         }
     }
     column->addWidget(card);

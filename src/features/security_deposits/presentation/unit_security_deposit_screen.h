@@ -45,6 +45,10 @@ public:
     // The tenancies a deposit can belong to: the active ones in the order given, then the ended ones
     // by end date (start date when there is none), latest first.
     static QList<Tenancy> listedTenancies(const QList<Tenancy>& tenancies);
+    // Under the settle note, for a balance that is not whole rupees: the movement that brings it to 0
+    // ("Record a refund or a deduction of ₹0.40 to bring it to ₹0."); empty for whole rupees, which
+    // the balance line already gives as they are.
+    static QString balanceClearingText(qint64 balanceMinorUnits);
 
     static constexpr const char* kSignInMessage = "Sign in to see the security deposit.";
     static constexpr const char* kNoTenancyMessage =

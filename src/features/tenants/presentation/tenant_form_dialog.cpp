@@ -21,6 +21,7 @@ TenantFormDialog::TenantFormDialog(Submit onSubmit, std::optional<Tenant> existi
     m_name->setObjectName(QStringLiteral("tenantNameField"));
     m_name->setHint(QStringLiteral("Full name"));
     m_name->setInputAction(InputAction::next);
+    m_name->setRule(AppTextField::requiredRule(QString::fromLatin1(kNameRequired)));
     m_phone->setObjectName(QStringLiteral("tenantPhoneField"));
     m_phone->setHint(QStringLiteral("Phone (optional)"));
     m_phone->setKeyboardKind(KeyboardKind::phone);
@@ -62,8 +63,7 @@ ScopedTask<> TenantFormDialog::submit()
     const QString fullName = m_name->text().trimmed();
     const QString phone = m_phone->text().trimmed();
     m_formError->setMessage({});
-    m_name->setErrorText(fullName.isEmpty() ? QString::fromLatin1(kNameRequired) : QString());
-    if (fullName.isEmpty()) {
+    if (!m_name->check() || fullName.isEmpty()) {
         co_return;
     }
     const Submit onSubmit = m_onSubmit;

@@ -186,12 +186,17 @@ ScopedTask<> TenantsScreen::editTenant(Tenant tenant)
         co_return;
     }
     const QString tenantId = tenant.id;
-    TenantFormDialog::Submit submit = [repository, tenantId](TenantFormValues values) {
-        return repository->updateTenant(tenantId, values.fullName, values.phone);
-    };
+    WriteOutcomeWatch outcome;
+    TenantFormDialog::Submit submit =
+        outcome.watch(TenantFormDialog::Submit([repository, tenantId](TenantFormValues values) {
+            return repository->updateTenant(tenantId, values.fullName, values.phone);
+        }));
     Completer<Tenant> dialog = TenantFormDialog::show(this, std::move(submit), tenant);
     const std::optional<Tenant> saved = co_await dialog;
     if (!saved) {
+        // Left after a lost answer, the change may be stored: the list shows what is.
+        if (outcome.mayHaveWritten())
+            load();
         co_return;
     }
     replaceRecord(m_tenants, *saved);

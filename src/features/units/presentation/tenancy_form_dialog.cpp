@@ -68,6 +68,7 @@ TenancyFormDialog::TenancyFormDialog(TenancyStartSubmit onSubmit, NewTenantSubmi
     for (const Tenant& tenant : std::as_const(m_tenants)) {
         m_tenantBox->addEntry(tenant.id, tenant.fullName);
     }
+    m_tenantBox->setRequiredMessage(QString::fromUtf8(kTenantError));
     tenantBlock->addWidget(m_tenantBox);
     form->addLayout(tenantBlock);
 
@@ -83,6 +84,7 @@ TenancyFormDialog::TenancyFormDialog(TenancyStartSubmit onSubmit, NewTenantSubmi
     m_rent->setHint(QStringLiteral("Agreed monthly rent (₹)"));
     m_rent->setKeyboardKind(KeyboardKind::number);
     m_rent->setInputAction(InputAction::next);
+    m_rent->setRule([](const QString& text) { return wholeRupeesError(text, kRentError); });
     m_rent->setText(QString::number(m_unit.monthlyRent));
     form->addWidget(m_rent);
 
@@ -90,6 +92,11 @@ TenancyFormDialog::TenancyFormDialog(TenancyStartSubmit onSubmit, NewTenantSubmi
     m_dueDay->setHint(QStringLiteral("Rent due day (optional, 1-31)"));
     m_dueDay->setKeyboardKind(KeyboardKind::number);
     m_dueDay->setInputAction(InputAction::done);
+    m_dueDay->setRule([](const QString& text) {
+        const QString due = text.trimmed();
+        const std::optional<qint64> day = parseWholeNumberInput(due);
+        return due.isEmpty() || (day && *day >= 1 && *day <= 31) ? QString() : QString::fromUtf8(kDueDayError);
+    });
     m_dueDay->setOnSubmit([this] { submit(); });
     form->addWidget(m_dueDay);
 
@@ -160,18 +167,16 @@ ScopedTask<> TenancyFormDialog::submit()
     if (isSubmitting()) {
         co_return;
     }
+    m_formError->setMessage({});
+    const bool tenantChosen = m_tenantBox->check();
+    if (!AppTextField::checkAll({m_rent, m_dueDay}) || !tenantChosen) {
+        co_return;
+    }
     const std::optional<qint64> rent = parseWholeRupees(m_rent->text());
     const QString dueText = m_dueDay->text().trimmed();
     const std::optional<qint64> dueDay = dueText.isEmpty() ? std::nullopt : parseWholeNumberInput(dueText);
     const std::optional<QString> tenantId = m_tenantBox->currentId();
-
-    const bool rentValid = rent.has_value();
-    const bool dueDayValid = dueText.isEmpty() || (dueDay && *dueDay >= 1 && *dueDay <= 31);
-    m_formError->setMessage({});
-    m_tenantBox->setErrorText(tenantId ? QString() : QString::fromUtf8(kTenantError));
-    m_rent->setErrorText(rentValid ? QString() : refusedAmountMessage(m_rent->text(), kRentError));
-    m_dueDay->setErrorText(dueDayValid ? QString() : QString::fromUtf8(kDueDayError));
-    if (!tenantId || !rentValid || !dueDayValid) {
+    if (!rent || !tenantId) {
         co_return;
     }
 
@@ -213,6 +218,5 @@ ScopedTask<> TenancyFormDialog::addTenantInline()
         m_tenants.append(*added);
         m_tenantBox->addEntry(added->id, added->fullName);
         m_tenantBox->setCurrentId(added->id);
-        m_tenantBox->setErrorText({});
     }
 }

@@ -41,6 +41,7 @@ UnitFormDialog::UnitFormDialog(UnitFormSubmit onSubmit, QList<Property> properti
         if (m_properties.size() == 1) {
             m_propertyBox->setCurrentId(m_properties.first().id);
         }
+        m_propertyBox->setRequiredMessage(QString::fromUtf8(kPropertyError));
         propertyBlock->addWidget(m_propertyBox);
     } else {
         m_propertyName = new QLabel(m_lockedProperty ? m_lockedProperty->name : m_existing->propertyName);
@@ -56,10 +57,12 @@ UnitFormDialog::UnitFormDialog(UnitFormSubmit onSubmit, QList<Property> properti
     m_label->setObjectName(QStringLiteral("labelField"));
     m_label->setHint(QStringLiteral("e.g. 101, Shop 4, Flat A-203"));
     m_label->setInputAction(InputAction::next);
+    m_label->setRule(AppTextField::requiredRule(QString::fromUtf8(kLabelError)));
     m_rent->setObjectName(QStringLiteral("rentField"));
     m_rent->setHint(QStringLiteral("Monthly rent (₹)"));
     m_rent->setKeyboardKind(KeyboardKind::number);
     m_rent->setInputAction(InputAction::done);
+    m_rent->setRule([](const QString& text) { return wholeRupeesError(text, kRentError); });
     m_rent->setOnSubmit([this] { submit(); });
     if (m_existing) {
         m_label->setText(m_existing->label);
@@ -111,14 +114,9 @@ ScopedTask<> UnitFormDialog::submit()
     const QString label = m_label->text().trimmed();
     const std::optional<qint64> rent = parseWholeRupees(m_rent->text());
     const std::optional<QString> propertyId = selectedPropertyId();
-    const bool rentValid = rent.has_value();
     m_formError->setMessage({});
-    m_label->setErrorText(label.isEmpty() ? QString::fromUtf8(kLabelError) : QString());
-    m_rent->setErrorText(rentValid ? QString() : refusedAmountMessage(m_rent->text(), kRentError));
-    if (m_propertyBox) {
-        m_propertyBox->setErrorText(propertyId ? QString() : QString::fromUtf8(kPropertyError));
-    }
-    if (label.isEmpty() || !rentValid || !propertyId) {
+    const bool propertyChosen = !m_propertyBox || m_propertyBox->check();
+    if (!AppTextField::checkAll({m_label, m_rent}) || !propertyChosen || label.isEmpty() || !rent || !propertyId) {
         co_return;
     }
 

@@ -94,7 +94,6 @@ public:
 
     static constexpr const char* kSignedOutMessage = "Sign in to see your units.";
     static constexpr const char* kLoadFailedMessage = "Something went wrong loading your units. Please try again.";
-    static constexpr const char* kOccupiedMessage = "This unit has an active tenancy. End it before archiving.";
     static constexpr const char* kArchiveFailedMessage = "Could not archive this unit. Please try again.";
     static constexpr const char* kNoMeteredElectricityMessage =
         "Set up metered electricity billing for this unit first.";
@@ -117,8 +116,11 @@ private:
                                                 QString fullName, std::optional<QString> phone,
                                                 std::shared_ptr<QString> key);
     // Ends the tenancy unless the back end holds money to settle; that money, or nothing once ended.
-    static QCoro::Task<std::optional<MoneyToSettle>>
-    endTenancyWith(std::shared_ptr<TenancyRepository> tenancies, QString workspaceId, QString tenancyId, QDate endDate);
+    // After an earlier try whose answer was lost (`mayHaveEnded`), a tenancy that try ended on the
+    // same day is ended already.
+    static QCoro::Task<std::optional<MoneyToSettle>> endTenancyWith(std::shared_ptr<TenancyRepository> tenancies,
+                                                                    QString workspaceId, QString tenancyId,
+                                                                    QDate endDate, bool mayHaveEnded);
     ScopedTask<> openMoveOutSettlement(RentalUnit unit, Tenancy tenancy, QDate moveOutDate);
 
     // The unit itself (units_unit_actions.cpp).

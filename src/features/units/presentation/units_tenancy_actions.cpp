@@ -119,14 +119,17 @@ ScopedTask<> UnitsScreen::endTenancy(RentalUnit unit)
     }
     const QString workspaceId = *m_workspaceId;
     const QString tenancyId = tenancy->id;
-    Completer<TenancyDetailsResult> dialog = TenancyDetailsDialog::show(
-        this,
-        [tenancies, workspaceId, tenancyId](QDateTime moveOut) {
-            return endTenancyWith(tenancies, workspaceId, tenancyId, moveOut.date());
-        },
-        *tenancy, unit);
+    WriteOutcomeWatch outcome;
+    const TenancyEndSubmit submit =
+        outcome.watch(TenancyEndSubmit([tenancies, workspaceId, tenancyId, outcome](QDateTime moveOut) {
+            return endTenancyWith(tenancies, workspaceId, tenancyId, moveOut.date(), outcome.mayHaveWritten());
+        }));
+    Completer<TenancyDetailsResult> dialog = TenancyDetailsDialog::show(this, submit, *tenancy, unit);
     const std::optional<TenancyDetailsResult> result = co_await dialog;
     if (!result) {
+        // Left after a lost answer, the tenancy may have ended: the list shows what is.
+        if (outcome.mayHaveWritten())
+            co_await load();
         co_return;
     }
     if (result->choice == TenancyDetailsResult::Choice::settle) {
@@ -138,8 +141,13 @@ ScopedTask<> UnitsScreen::endTenancy(RentalUnit unit)
 
 QCoro::Task<std::optional<MoneyToSettle>> UnitsScreen::endTenancyWith(std::shared_ptr<TenancyRepository> tenancies,
                                                                       QString workspaceId, QString tenancyId,
-                                                                      QDate endDate)
+                                                                      QDate endDate, bool mayHaveEnded)
 {
+    if (mayHaveEnded) {
+        const std::optional<Tenancy> current = co_await tenancies->getTenancy(tenancyId);
+        if (current && current->state == TenancyState::ended && current->endDate == endDate)
+            co_return std::nullopt;
+    }
     // What the back end holds decides: a tenancy with money to settle is ended by its settlement.
     const MoneyToSettle money = co_await tenancies->getMoneyToSettle(workspaceId, tenancyId, endDate);
     if (money.needsSettlement()) {

@@ -53,12 +53,16 @@ ScopedTask<> UnitsScreen::editUnit(RentalUnit unit)
         co_return;
     }
     const QString unitId = unit.id;
-    Completer<RentalUnit> dialog = UnitFormDialog::show(
-        this,
-        [units, unitId](UnitFormInput input) { return updateUnitWith(units, unitId, input.label, input.monthlyRent); },
-        m_properties, unit);
+    WriteOutcomeWatch outcome;
+    const UnitFormSubmit submit = outcome.watch(UnitFormSubmit([units, unitId](UnitFormInput input) {
+        return updateUnitWith(units, unitId, input.label, input.monthlyRent);
+    }));
+    Completer<RentalUnit> dialog = UnitFormDialog::show(this, submit, m_properties, unit);
     const std::optional<RentalUnit> saved = co_await dialog;
     if (!saved) {
+        // Left after a lost answer, the change may be stored: the list shows what is.
+        if (outcome.mayHaveWritten())
+            load();
         co_return;
     }
     replaceRecord(m_units, *saved);
@@ -78,7 +82,7 @@ ScopedTask<> UnitsScreen::archiveUnit(RentalUnit unit)
         co_return;
     }
     if (isOccupied(unit)) {
-        showSnackBar(QString::fromUtf8(kOccupiedMessage));
+        showSnackBar(QString::fromUtf8(UnitFailure::kActiveTenancyMessage));
         co_return;
     }
     const QString unitId = unit.id;
@@ -144,17 +148,24 @@ ScopedTask<> UnitsScreen::startMeterReading(RentalUnit unit)
         // The reads before the flow report nothing: the action just ends.
         co_return;
     }
-    // The flow's pages and dialogs show their own saving failures; its result is not used here.
-    UtilityChargeSubmit onSubmitCharge = utilityChargeSubmitHandler(charges, workspaceId, unit.id, unit.activeTenancyId,
-                                                                    config->utilityType, config->billingMode);
+    // The flow's pages and dialogs show their own saving failures; a saved bill changes nothing the
+    // page shows.
+    WriteOutcomeWatch outcome;
+    UtilityChargeSubmit onSubmitCharge = outcome.watch(utilityChargeSubmitHandler(
+        charges, workspaceId, unit.id, unit.activeTenancyId, config->utilityType, config->billingMode));
     UtilityConfigSubmit onSubmitConfig = utilityConfigUpdateHandler(configs, config->id);
     const UtilityConfig chosen = *config;
     const bool vacant = !isOccupied(unit);
+    MeterReadingFlowResult result;
     try {
-        co_await startMeterReadingFlow(this, unit, chosen, latest, vacant, std::move(onSubmitCharge),
-                                       std::move(onSubmitConfig));
+        result = co_await startMeterReadingFlow(this, unit, chosen, latest, vacant, std::move(onSubmitCharge),
+                                                std::move(onSubmitConfig));
     } catch (...) {
         logCaught("A unit action's flow");
         // Nothing of the page depends on the flow.
     }
+    // Left after a lost answer, the bill may be booked: the page shows what is (a next reading of
+    // the unit reads its bills afresh).
+    if (!result.charge && outcome.mayHaveWritten())
+        load();
 }

@@ -115,6 +115,13 @@ QuickMeterReadingScreen::QuickMeterReadingScreen(RentalUnit unit, UtilityType ut
     QFont readingFont = m_reading->lineEdit()->font();
     readingFont.setPointSizeF(32);
     m_reading->lineEdit()->setFont(readingFont);
+    m_reading->setRule([this](const QString& text) {
+        const std::optional<qint64> current = parseReadingToMilliUnits(text);
+        if (!current)
+            return QStringLiteral("Enter the current reading");
+        return *current < previousReadingMilliUnits() ? QStringLiteral("Cannot be less than the previous reading")
+                                                      : QString();
+    });
     m_reading->setOnChanged([this](const QString&) { updatePreview(); });
     m_reading->setOnSubmit([this] { startOnce<&QuickMeterReadingScreen::submit>(*this); });
     readingBox->addWidget(m_reading);
@@ -236,13 +243,7 @@ ScopedTask<> QuickMeterReadingScreen::submit()
         co_return;
     const std::optional<qint64> current = currentReadingMilliUnits();
     m_saveError->setMessage({});
-    QString readingError;
-    if (!current)
-        readingError = QStringLiteral("Enter the current reading");
-    else if (*current < previousReadingMilliUnits())
-        readingError = QStringLiteral("Cannot be less than the previous reading");
-    m_reading->setErrorText(readingError);
-    if (!readingError.isEmpty())
+    if (!m_reading->check() || !current)
         co_return;
     if (!m_config.defaultRateMinorUnits) {
         co_await recordInFullForm();

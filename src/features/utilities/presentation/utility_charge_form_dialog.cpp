@@ -81,11 +81,31 @@ UtilityChargeFormDialog::UtilityChargeFormDialog(UtilityType utilityType, Utilit
                                                             : QString());
         m_fixedCharge = numberField(QStringLiteral("fixedChargeField"),
                                     QStringLiteral("Additional fixed charge (optional, ₹)"), fixedText);
+        m_previous->setRule([](const QString& text) {
+            return parseReadingToMilliUnits(text) ? QString() : QStringLiteral("Enter the previous reading");
+        });
+        m_current->setRule([this](const QString& text) {
+            const std::optional<qint64> current = parseReadingToMilliUnits(text);
+            const std::optional<qint64> previous = readingOf(m_previous);
+            if (!current)
+                return QStringLiteral("Enter the current reading");
+            return previous && *current < *previous ? QStringLiteral("Cannot be less than the previous reading")
+                                                    : QString();
+        });
+        // The current reading is right or wrong by the previous one too.
+        connect(m_previous, &AppTextField::textChanged, m_current, &AppTextField::recheck);
+        m_rate->setRule([](const QString& text) { return nonNegativeAmountError(text, "Enter a valid rate"); });
+        // The fixed charge is optional here; one beyond the bound is refused all the same.
+        m_fixedCharge->setRule([](const QString& text) {
+            return exceedsAmountBound(text) ? QString::fromUtf8(kAmountTooLargeMessage) : QString();
+        });
         column->addWidget(m_previous);
         column->addWidget(m_current);
         column->addWidget(m_rate);
     } else {
         m_fixedCharge = numberField(QStringLiteral("fixedChargeField"), QStringLiteral("Fixed charge (₹)"), fixedText);
+        m_fixedCharge->setRule(
+            [](const QString& text) { return nonNegativeAmountError(text, "Enter a valid fixed charge"); });
     }
     m_fixedCharge->setInputAction(InputAction::done);
     m_fixedCharge->setOnSubmit([this] { submit(); });
@@ -214,34 +234,9 @@ ScopedTask<> UtilityChargeFormDialog::submit()
     const std::optional<double> fixedCharge = parseDecimalInput(m_fixedCharge->text());
 
     m_saveError->setMessage({});
-    bool invalid = false;
-    if (metered) {
-        const QString previousError = previous ? QString() : QStringLiteral("Enter the previous reading");
-        QString currentError;
-        if (!current)
-            currentError = QStringLiteral("Enter the current reading");
-        else if (previous && *current < *previous)
-            currentError = QStringLiteral("Cannot be less than the previous reading");
-        QString rateError = rate && *rate >= 0 ? QString() : QStringLiteral("Enter a valid rate");
-        if (rateError.isEmpty() && exceedsAmountBound(m_rate->text()))
-            rateError = QString::fromUtf8(kAmountTooLargeMessage);
-        // The fixed charge is optional here; one beyond the bound is refused all the same.
-        const QString fixedError =
-            exceedsAmountBound(m_fixedCharge->text()) ? QString::fromUtf8(kAmountTooLargeMessage) : QString();
-        m_previous->setErrorText(previousError);
-        m_current->setErrorText(currentError);
-        m_rate->setErrorText(rateError);
-        m_fixedCharge->setErrorText(fixedError);
-        invalid = !previousError.isEmpty() || !currentError.isEmpty() || !rateError.isEmpty() || !fixedError.isEmpty();
-    } else {
-        QString fixedError =
-            fixedCharge && *fixedCharge >= 0 ? QString() : QStringLiteral("Enter a valid fixed charge");
-        if (fixedError.isEmpty() && exceedsAmountBound(m_fixedCharge->text()))
-            fixedError = QString::fromUtf8(kAmountTooLargeMessage);
-        m_fixedCharge->setErrorText(fixedError);
-        invalid = !fixedError.isEmpty();
-    }
-    if (invalid)
+    const bool valid =
+        metered ? AppTextField::checkAll({m_previous, m_current, m_rate, m_fixedCharge}) : m_fixedCharge->check();
+    if (!valid || (metered && (!previous || !current || !rate)) || (!metered && !fixedCharge))
         co_return;
     const std::optional<qint64> total = previewTotal();
     if (!total)

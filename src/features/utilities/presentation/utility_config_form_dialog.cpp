@@ -68,6 +68,9 @@ UtilityConfigFormDialog::UtilityConfigFormDialog(UtilityType utilityType, std::o
                             ? decimalTextOfHundredths(*m_existing->defaultRateMinorUnits)
                             : QString());
     m_rate->setInputAction(InputAction::next);
+    m_rate->setRule([this](const QString& text) {
+        return isMetered() ? nonNegativeAmountError(text, "Enter a valid rate") : QString();
+    });
 
     // One text serves as the metered form's additional fixed charge and the fixed form's charge.
     m_fixedCharge = moneyField(QStringLiteral("fixedChargeField"), QString(),
@@ -75,6 +78,10 @@ UtilityConfigFormDialog::UtilityConfigFormDialog(UtilityType utilityType, std::o
                                    ? decimalTextOfHundredths(*m_existing->defaultFixedChargeMinorUnits)
                                    : QString());
     m_fixedCharge->setInputAction(InputAction::done);
+    // The additional fixed charge of the metered form is optional and never shows an error.
+    m_fixedCharge->setRule([this](const QString& text) {
+        return isMetered() ? QString() : nonNegativeAmountError(text, "Enter a valid fixed charge");
+    });
     m_fixedCharge->setOnSubmit([this] { submit(); });
 
     m_autoBill = new AppSwitch(QStringLiteral("Auto-bill monthly"),
@@ -130,14 +137,9 @@ void UtilityConfigFormDialog::showMode()
     m_rate->setVisible(metered);
     m_fixedCharge->setHint(QString::fromUtf8(metered ? kAdditionalFixedHint : kFixedHint));
     m_autoBill->setVisible(!metered);
-    showErrors();
-}
-
-void UtilityConfigFormDialog::showErrors()
-{
-    m_rate->setErrorText(m_rateError);
-    // The additional fixed charge of the metered form is optional and never shows an error.
-    m_fixedCharge->setErrorText(isMetered() ? QString() : m_fixedChargeError);
+    // An error shown for the other mode's field goes.
+    m_rate->recheck();
+    m_fixedCharge->recheck();
 }
 
 ScopedTask<> UtilityConfigFormDialog::submit()
@@ -149,15 +151,7 @@ ScopedTask<> UtilityConfigFormDialog::submit()
     const std::optional<double> fixedCharge = parseDecimalInput(m_fixedCharge->text());
 
     m_saveError->setMessage({});
-    m_rateError = metered && (!rate || *rate < 0) ? QStringLiteral("Enter a valid rate") : QString();
-    if (metered && m_rateError.isEmpty() && exceedsAmountBound(m_rate->text()))
-        m_rateError = QString::fromUtf8(kAmountTooLargeMessage);
-    m_fixedChargeError =
-        !metered && (!fixedCharge || *fixedCharge < 0) ? QStringLiteral("Enter a valid fixed charge") : QString();
-    if (!metered && m_fixedChargeError.isEmpty() && exceedsAmountBound(m_fixedCharge->text()))
-        m_fixedChargeError = QString::fromUtf8(kAmountTooLargeMessage);
-    showErrors();
-    if (!m_rateError.isEmpty() || !m_fixedChargeError.isEmpty())
+    if (!AppTextField::checkAll({m_rate, m_fixedCharge}) || (metered && !rate) || (!metered && !fixedCharge))
         co_return;
     // The metered form's additional fixed charge shows no error; one beyond the bound is not sent.
     if (metered && exceedsAmountBound(m_fixedCharge->text())) {

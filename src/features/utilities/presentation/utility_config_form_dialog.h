@@ -46,14 +46,11 @@ private:
     bool isMetered() const;
     ScopedTask<> submit();
     void showMode();
-    void showErrors();
 
     UtilityType m_utilityType;
     std::optional<UtilityConfig> m_existing;
     UtilityConfigSubmit m_onSubmit;
     QDate m_today;
-    QString m_rateError;
-    QString m_fixedChargeError;
 
     FormErrorLabel* m_saveError;
     SegmentedControl* m_mode;

@@ -16,6 +16,7 @@ RentCharge rentChargeFromRow(const nlohmann::ordered_json& row)
     checkDateTime(row, "updated_at");
     charge.chargeId = optionalText(row, "charge_id");
     charge.firstPartPeriodEnd = optionalDate(row, "first_part_period_end");
+    charge.cancelledAtEndMinorUnits = optionalTruncatedNumber(row, "cancelled_at_end_minor_units").value_or(0);
     return charge;
 }
 

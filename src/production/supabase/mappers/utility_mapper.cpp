@@ -60,7 +60,7 @@ UtilityCharge utilityChargeFromRow(const ordered_json& row)
     UtilityCharge charge;
     charge.id = requiredText(row, "id");
     checkText(row, "workspace_id");
-    checkText(row, "unit_id");
+    charge.unitId = requiredText(row, "unit_id");
     charge.tenancyId = optionalText(row, "tenancy_id");
     charge.utilityType = enumByName<UtilityType>(requiredText(row, "utility_type"), "utility_type");
     charge.billingMode = enumByName<UtilityBillingMode>(requiredText(row, "billing_mode"), "billing_mode");

@@ -49,6 +49,14 @@ inline std::pair<QString, RepositoryFailure::Kind> refusalOf(std::pair<QString, 
     return refusal;
 }
 
+// The failure of a write that may have been done after all, made from the error it ended with.
+template <typename Failure, typename Error>
+Failure outcomeUnknownOf(const Error& error)
+{
+    return Failure(QString::fromUtf8(RepositoryFailure::kAnswerLostMessage), causeOf(error),
+                   RepositoryFailure::Kind::outcomeUnknown);
+}
+
 template <typename Failure, typename Error, Kind kind, typename Mapping, typename T>
 QCoro::Task<T> run(Mapping mapping, QCoro::Task<T> task)
 {
@@ -61,14 +69,12 @@ QCoro::Task<T> run(Mapping mapping, QCoro::Task<T> task)
         }
     } catch (const Error& error) {
         if (kind == Kind::write && isGatewayAnswer(error))
-            throw Failure(QString::fromUtf8(RepositoryFailure::kAnswerLostMessage), causeOf(error),
-                          RepositoryFailure::Kind::outcomeUnknown);
+            throw outcomeUnknownOf<Failure>(error);
         auto [sentence, refusal] = refusalOf(mapping(error));
         throw Failure(std::move(sentence), causeOf(error), refusal);
     } catch (const ConnectionError& error) {
         if (kind == Kind::write && error.mayHaveArrived())
-            throw Failure(QString::fromUtf8(RepositoryFailure::kAnswerLostMessage), causeOf(error),
-                          RepositoryFailure::Kind::outcomeUnknown);
+            throw outcomeUnknownOf<Failure>(error);
         throw Failure(QString::fromLatin1(RepositoryFailure::kNoConnectionMessage), causeOf(error));
     }
 }
@@ -95,4 +101,28 @@ template <typename Failure, typename Error = BackendError, typename Mapping, typ
 QCoro::Task<T> guardedWrite(Mapping mapping, QCoro::Task<T> task)
 {
     return guarded_detail::run<Failure, Error, guarded_detail::Kind::write>(std::move(mapping), std::move(task));
+}
+
+// A write of a repository whose errors otherwise pass on unchanged (the workspace's): when the
+// write may have been done (its answer lost after the request left, or a gateway's 502, 503 or 504
+// in the back end's place), a RepositoryFailure with the answer-lost sentence and an unknown
+// outcome; every other error passes on unchanged.
+template <typename T>
+QCoro::Task<T> unknownOutcomeTold(QCoro::Task<T> task)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+        } else {
+            co_return co_await std::move(task);
+        }
+    } catch (const BackendError& error) {
+        if (!guarded_detail::isGatewayAnswer(error))
+            throw;
+        throw guarded_detail::outcomeUnknownOf<RepositoryFailure>(error);
+    } catch (const ConnectionError& error) {
+        if (!error.mayHaveArrived())
+            throw;
+        throw guarded_detail::outcomeUnknownOf<RepositoryFailure>(error);
+    }
 }

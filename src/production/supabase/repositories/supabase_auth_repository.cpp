@@ -57,13 +57,48 @@ QCoro::Task<SignUpOutcome> SupabaseAuthRepository::signUpWithEmail(QString email
 QCoro::Task<SignUpOutcome> SupabaseAuthRepository::signUp(QString email, QString password)
 {
     const QString redirectTo = QString::fromUtf8(BuildConfig::kEmailConfirmationRedirectUrl).trimmed();
-    const SignUpResult result = co_await m_client.auth().signUp(std::move(email), std::move(password), redirectTo);
-    if (result.session)
+    std::exception_ptr refusal;
+    try {
+        const SignUpResult result = co_await m_client.auth().signUp(email, password, redirectTo);
+        if (result.session)
+            co_return SignUpOutcome::signedIn;
+        // The service answers an address that is already registered with a user without identities.
+        if (!result.user || !result.user->identityCount || *result.user->identityCount != 0)
+            co_return SignUpOutcome::confirmationRequired;
+        refusal = std::make_exception_ptr(AuthFailure(QString::fromUtf8(kExistingAccountMessage)));
+    } catch (const AuthError& error) {
+        if (!mayFollowAnEarlierSignUp(error))
+            throw;
+        refusal = std::current_exception();
+    }
+    co_return co_await outcomeOfEarlierSignUp(std::move(email), std::move(password), refusal);
+}
+
+bool SupabaseAuthRepository::mayFollowAnEarlierSignUp(const AuthError& error)
+{
+    // The account exists, or a sign-up of the address a moment ago sent its confirmation e-mail
+    // (the service sends one per address in a while).
+    return error.code() == QLatin1String("user_already_exists") ||
+           error.code() == QLatin1String("over_email_send_rate_limit");
+}
+
+QCoro::Task<SignUpOutcome> SupabaseAuthRepository::outcomeOfEarlierSignUp(QString email, QString password,
+                                                                          std::exception_ptr refusal)
+{
+    // The account may be this very sign-up's: its answer lost, the request sent again (by the
+    // network layer or by a second press) and answered as an address already registered. Signing
+    // in with the same password tells: it works, or it says the address is still to be confirmed,
+    // and the sign-up goes on as its first answer would have. Anything else is a real refusal.
+    bool unconfirmed = false;
+    try {
+        co_await m_client.auth().signInWithPassword(std::move(email), std::move(password));
         co_return SignUpOutcome::signedIn;
-    // The service answers an address that is already registered with a user without identities.
-    if (!result.user || !result.user->identityCount || *result.user->identityCount != 0)
+    } catch (const AuthError& error) {
+        unconfirmed = error.code() == QLatin1String("email_not_confirmed");
+    }
+    if (unconfirmed)
         co_return SignUpOutcome::confirmationRequired;
-    throw AuthFailure(QString::fromUtf8(kExistingAccountMessage));
+    std::rethrow_exception(refusal);
 }
 
 QCoro::Task<void> SupabaseAuthRepository::requestPasswordReset(QString email)

@@ -2,6 +2,8 @@
 
 #include "production/repositories/auth_repository.h"
 
+#include <exception>
+
 class AuthError;
 class SupabaseClient;
 
@@ -30,6 +32,10 @@ public:
 
 private:
     QCoro::Task<SignUpOutcome> signUp(QString email, QString password);
+    static bool mayFollowAnEarlierSignUp(const AuthError& error);
+    // After a sign-up answered as an address already registered: signedIn or confirmationRequired
+    // when the account takes this password, else `refusal` is thrown.
+    QCoro::Task<SignUpOutcome> outcomeOfEarlierSignUp(QString email, QString password, std::exception_ptr refusal);
     QCoro::Task<void> verifyRecoveryCode(QString code, QString email);
 
     SupabaseClient& m_client;

@@ -167,5 +167,6 @@ QCoro::Task<LateFeeAdjustment> SupabaseLateFeeRepository::waiveCharge(QString wo
 
 QCoro::Task<QList<LateFeeGenerationResult>> SupabaseLateFeeRepository::generateLateFees(QString workspaceId)
 {
-    co_return co_await guarded<LateFeeFailure>(&messageFor, callGenerate(m_client, std::move(workspaceId)));
+    // The generation books fees: a write, safe to send again (it books what is due and missing).
+    co_return co_await guardedWrite<LateFeeFailure>(&messageFor, callGenerate(m_client, std::move(workspaceId)));
 }

@@ -42,15 +42,12 @@ constexpr ErrorMessageRule kRules[] = {
 };
 
 QCoro::Task<QList<Payment>> fetchPayments(SupabaseClient& client, QString workspaceId, std::optional<QString> tenancyId,
-                                          std::optional<int> count, RowsRead rowsRead = {},
-                                          std::optional<PaymentMethod> method = std::nullopt)
+                                          std::optional<int> count, RowsRead rowsRead = {})
 {
     PostgrestQuery query = client.from(QStringLiteral("payments"));
     query.select().eq(QStringLiteral("workspace_id"), workspaceId);
     if (tenancyId)
         query.eq(QStringLiteral("tenancy_id"), *tenancyId);
-    if (method)
-        query.eq(QStringLiteral("method"), wireWord(*method));
     query.order(QStringLiteral("paid_at"));
     if (count) {
         // Equal paid-at times fall in id order, latest id first, as in the full list's pages.
@@ -116,12 +113,6 @@ QCoro::Task<QList<Payment>> SupabasePaymentRepository::getPayments(QString works
     co_return co_await guarded<PaymentFailure>(
         &messageFor,
         fetchPayments(m_client, std::move(workspaceId), std::move(tenancyId), std::nullopt, std::move(rowsRead)));
-}
-
-QCoro::Task<QList<Payment>> SupabasePaymentRepository::getPaymentsByMethod(QString workspaceId, PaymentMethod method)
-{
-    co_return co_await guarded<PaymentFailure>(
-        &messageFor, fetchPayments(m_client, std::move(workspaceId), std::nullopt, std::nullopt, {}, method));
 }
 
 QCoro::Task<QList<Payment>> SupabasePaymentRepository::getLatestPayments(QString workspaceId, int count)

@@ -18,7 +18,6 @@ public:
     QCoro::Task<QList<Payment>> getPayments(QString workspaceId, std::optional<QString> tenancyId = std::nullopt,
                                             RowsRead rowsRead = {}) override;
     QCoro::Task<QList<Payment>> getLatestPayments(QString workspaceId, int count) override;
-    QCoro::Task<QList<Payment>> getPaymentsByMethod(QString workspaceId, PaymentMethod method) override;
     QCoro::Task<Payment> recordPaymentWithAllocations(QString workspaceId, QString tenancyId, qint64 amountMinorUnits,
                                                       PaymentMethod method, QDateTime paidAt,
                                                       std::optional<QString> referenceNote,

@@ -25,6 +25,8 @@ QString SupabasePropertyRepository::messageFor(const BackendError& error)
 {
     if (error.code() == QLatin1String("42501"))
         return QString::fromLatin1(RepositoryFailure::kPermissionMessage);
+    if (error.code() == QLatin1String("23514") && error.message().contains(QLatin1String(kArchiveRefusal)))
+        return QString::fromUtf8(PropertyFailure::kOccupiedUnitsMessage);
     if (error.code() == QLatin1String("P0001") && error.message().contains(QLatin1String(kKeyUsedForOtherValues)))
         return QString::fromLatin1(kKeyUsedMessage);
     return QString::fromLatin1(kFallbackMessage);

@@ -28,6 +28,9 @@ public:
     static constexpr const char* kFallbackMessage = "Something went wrong saving this property. Please try again.";
     static constexpr const char* kKeyUsedMessage =
         "This property was already saved with other details. Close the dialog and check the properties.";
+    // What the back end's refusal to archive a property with an occupied unit names (a check
+    // violation).
+    static constexpr const char* kArchiveRefusal = "properties_archive_occupied_units";
 
 private:
     SupabaseClient& m_client;

@@ -83,6 +83,7 @@ QCoro::Task<RentCharge> SupabaseRentChargeRepository::createRentCharge(QString w
 
 QCoro::Task<QList<RentChargeGenerationResult>> SupabaseRentChargeRepository::generateDueCharges(QString workspaceId)
 {
-    co_return co_await guarded<RentChargeFailure>(&messageFor,
-                                                  callGenerateDueCharges(m_client, std::move(workspaceId)));
+    // The generation books charges: a write, safe to send again (it books what is due and missing).
+    co_return co_await guardedWrite<RentChargeFailure>(&messageFor,
+                                                       callGenerateDueCharges(m_client, std::move(workspaceId)));
 }

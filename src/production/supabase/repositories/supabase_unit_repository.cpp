@@ -35,6 +35,8 @@ QString SupabaseUnitRepository::messageFor(const BackendError& error)
         return QString::fromLatin1(RepositoryFailure::kPermissionMessage);
     if (error.code() == QLatin1String("23505"))
         return QString::fromLatin1(kDuplicateLabelMessage);
+    if (error.code() == QLatin1String("23514") && error.message().contains(QLatin1String(kArchiveRefusal)))
+        return QString::fromUtf8(UnitFailure::kActiveTenancyMessage);
     if (error.code() == QLatin1String(kAmountBoundRule.code) && error.message().contains(QLatin1String("_bound_chk")))
         return QString::fromUtf8(kAmountBoundRule.sentence);
     if (error.code() == QLatin1String("P0001") && error.message().contains(QLatin1String(kKeyUsedForOtherValues)))

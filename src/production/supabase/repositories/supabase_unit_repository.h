@@ -28,6 +28,8 @@ public:
     static constexpr const char* kFallbackMessage = "Something went wrong saving this unit. Please try again.";
     static constexpr const char* kKeyUsedMessage =
         "This unit was already saved with other details. Close the dialog and check the units.";
+    // What the back end's refusal to archive a unit with an active tenancy names (a check violation).
+    static constexpr const char* kArchiveRefusal = "units_archive_active_tenancy";
 
 private:
     SupabaseClient& m_client;

@@ -107,5 +107,6 @@ QCoro::Task<UtilityCharge> SupabaseUtilityChargeRepository::createCharge(
 QCoro::Task<QList<UtilityChargeGenerationResult>>
 SupabaseUtilityChargeRepository::generateDueCharges(QString workspaceId)
 {
-    co_return co_await guarded<UtilityChargeFailure>(&messageFor, callGenerate(m_client, std::move(workspaceId)));
+    // The generation books bills: a write, safe to send again (it books what is due and missing).
+    co_return co_await guardedWrite<UtilityChargeFailure>(&messageFor, callGenerate(m_client, std::move(workspaceId)));
 }

@@ -4,6 +4,19 @@
 #include "platform/supabase/supabase_client.h"
 #include "production/repositories/state_error.h"
 #include "production/supabase/mappers/workspace_mapper.h"
+#include "production/supabase/repositories/guarded_call.h"
+
+namespace {
+
+QCoro::Task<Workspace> callBootstrap(SupabaseClient& client, QString name)
+{
+    Json parameters = Json::object();
+    parameters["workspace_name"] = name.toStdString();
+    const Json row = co_await client.rpc(QStringLiteral("bootstrap_workspace"), std::move(parameters));
+    co_return workspaceFromRow(row);
+}
+
+} // namespace
 
 SupabaseWorkspaceRepository::SupabaseWorkspaceRepository(SupabaseClient& client)
     : m_client(client)
@@ -34,8 +47,7 @@ QCoro::Task<Workspace> SupabaseWorkspaceRepository::getCurrentWorkspace()
 
 QCoro::Task<Workspace> SupabaseWorkspaceRepository::createWorkspace(QString name)
 {
-    Json parameters = Json::object();
-    parameters["workspace_name"] = name.toStdString();
-    const Json row = co_await m_client.rpc(QStringLiteral("bootstrap_workspace"), std::move(parameters));
-    co_return workspaceFromRow(row);
+    // The back end gives a user one workspace: sent again after a lost answer, the call returns the
+    // workspace the first one made.
+    co_return co_await unknownOutcomeTold(callBootstrap(m_client, std::move(name)));
 }

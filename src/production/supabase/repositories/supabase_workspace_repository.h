@@ -5,7 +5,8 @@
 class SupabaseClient;
 
 // WorkspaceRepository over the back end: the membership row of the signed-in user, and the
-// server function bootstrap_workspace. Every error passes on unchanged.
+// server function bootstrap_workspace. Every error passes on unchanged, but for a creation that
+// may have been done (see WorkspaceRepository::createWorkspace).
 class SupabaseWorkspaceRepository : public WorkspaceRepository {
 public:
     explicit SupabaseWorkspaceRepository(SupabaseClient& client);

@@ -1,5 +1,6 @@
 // The backup page against the local back end: downloading a verified backup through an export
-// function the test answers, validating chosen files, and a staff member's refusal.
+// function the test answers or onto a full disk, validating chosen files, and a staff member's
+// refusal.
 
 #include "features/backup/presentation/backup_data_screen.h"
 
@@ -12,6 +13,7 @@
 #include "platform/ui/navigator.h"
 
 #include "support/backup_fixtures.h"
+#include "support/full_disk.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
 #include "support/live_sign_in.h"
@@ -131,6 +133,24 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(screen->generateState(), BackupDataScreen::GenerateState::idle, 60000);
         QVERIFY(screen->generateMessageLabel()->isHidden());
         QVERIFY(screen->generateSummaryLabel()->isHidden());
+    }
+
+    // Saved through the save dialog over the backup saved there before, onto a disk that fills up
+    // as it is saved: the card says why and never "Saved to", shows no summary, and the earlier
+    // backup stays as it was.
+    void aFullDiskKeepsTheEarlierBackup()
+    {
+        FullDiskSave save(QStringLiteral("backup.zip"), "PK\x03\x04 the backup saved last month", 4096);
+        QVERIFY(save.disk.isReady());
+        BackupDataScreen* screen = open(ReportExportFunction(&exportReport));
+        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->generateState(), BackupDataScreen::GenerateState::failure, 60000);
+        save.disk.release();
+        QCOMPARE(save.dialogs->proposed.size(), 1);
+        QCOMPARE(screen->generateMessageLabel()->text(), save.disk.refusalSentence());
+        QVERIFY(inErrorColour(screen->generateMessageLabel()));
+        QVERIFY(screen->generateSummaryLabel()->isHidden());
+        QCOMPARE(save.changeToTheEarlierFile(), QString());
     }
 
     void validatesChosenFiles()
@@ -264,9 +284,9 @@ private Q_SLOTS:
     void cleanupTestCase() { m_window.reset(); }
 
 private:
-    BackupDataScreen* open()
+    BackupDataScreen* open(ReportExportFunction exportFile = &fakeExport)
     {
-        auto screen = std::make_unique<BackupDataScreen>(&fakeExport, &fakePick);
+        auto screen = std::make_unique<BackupDataScreen>(std::move(exportFile), &fakePick);
         BackupDataScreen* shown = screen.get();
         m_window->navigator()->push<bool>(std::move(screen));
         [&] { QTRY_COMPARE_WITH_TIMEOUT(shown->loadStatus(), BackupDataScreen::LoadStatus::loaded, 30000); }();

@@ -332,7 +332,16 @@ class LiveTestMoveOutSettlementCases : public QObject {
             statement.append({QStringLiteral("Tenant Credit"), -f.prorationCredit});
         if (f.unallocatedLeftOver > 0)
             statement.append({QStringLiteral("Tenant Credit"), -f.unallocatedLeftOver});
-        statement.append({QStringLiteral("Net Position"), f.net});
+        // It closes with what the settlement did, each part apart, as the result says it.
+        const MoveOutOutcome outcome = moveOutOutcome(f);
+        if (outcome.owed > 0)
+            statement.append({QStringLiteral("Net Position"), outcome.owed});
+        if (outcome.refund > 0)
+            statement.append({QStringLiteral("Net Position"), -outcome.refund});
+        if (outcome.credit > 0)
+            statement.append({QStringLiteral("Net Position"), -outcome.credit});
+        if (outcome.fullySettled())
+            statement.append({QStringLiteral("Net Position"), 0});
         return statement;
     }
 

@@ -10,6 +10,7 @@
 #include "features/rent/presentation/move_out_settlement_screen.h"
 #include "features/units/presentation/widgets/date_picker_field.h"
 #include "platform/clock/clock.h"
+#include "platform/files/file_writer.h"
 #include "platform/supabase/supabase_client.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/confirm_dialog.h"
@@ -23,6 +24,7 @@
 
 #include "support/answering_file_dialogs.h"
 #include "support/await_task.h"
+#include "support/full_disk.h"
 #include "support/ledger_seed.h"
 #include "support/live_sign_in.h"
 #include "support/page_test_window.h"
@@ -107,23 +109,46 @@ class LiveTestMoveOutSettlementScreen : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isDownloading(), kTimeout);
     }
 
-    // The statement is saved where the save dialog says and reads back; a failed save shows the
-    // page's sentence, and a cancelled one shows nothing.
+    // A tenancy from a month before the move-out, due on the 1st, whose rent of the move-out's cycle
+    // is paid in full on the move-out day: all but the one day's rent is paid ahead.
+    LedgerSeed::Tenancy tenancyPaidAhead(qint64 rent)
+    {
+        SupabaseClient& client = SupabaseInitializer::client();
+        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, m_moveOut.addMonths(-1), rent, 1);
+        SupabaseRentChargeRepository rentCharges(client);
+        SupabasePaymentRepository payments(client);
+        const RentCharge current =
+            awaitTask(rentCharges.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, rent, m_moveOut));
+        awaitTask(payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, rent,
+                                                        PaymentMethod::upi, QDateTime(m_moveOut, QTime(9, 0)),
+                                                        std::nullopt, {{PayableChargeType::rent, current.id, rent}}));
+        return tenancy;
+    }
+
+    // Downloads the statement to `target`, as the save dialog answers, and reads it back.
+    PdfInspection::Document savedStatement(MoveOutSettlementScreen* screen, AnsweringDialogs& dialogs,
+                                           const QString& target)
+    {
+        dialogs.answer = target;
+        pressDownload(screen);
+        [&] { QCOMPARE(screen->downloadError(), std::nullopt); }();
+        QFile saved(target);
+        [&] { QVERIFY(saved.open(QIODevice::ReadOnly)); }();
+        return PdfInspection::read(saved.readAll());
+    }
+
+    // The statement is saved where the save dialog says and reads back; a failed save says why and
+    // leaves the statement saved there before as it was; a cancelled one shows nothing.
     void downloadsTheStatement(MoveOutSettlementScreen* screen, const TenancySettlement& settled)
     {
         const auto dialogs = std::make_shared<AnsweringDialogs>();
         FileDialogs::setCurrent(dialogs);
         const auto restore = qScopeGuard([] { FileDialogs::setCurrent(nullptr); });
         QTemporaryDir folder;
-        const QString target = folder.filePath(QStringLiteral("statement.pdf"));
-        dialogs->answer = target;
-        pressDownload(screen);
-        QCOMPARE(screen->downloadError(), std::nullopt);
+        const PdfInspection::Document pdf =
+            savedStatement(screen, *dialogs, folder.filePath(QStringLiteral("statement.pdf")));
         const QString moveOut = m_moveOut.toString(QStringLiteral("d MMM yyyy"));
         QCOMPARE(dialogs->proposed, QStringList{QStringLiteral("Settlement-Asha Rao-%1.pdf").arg(moveOut)});
-        QFile saved(target);
-        QVERIFY(saved.open(QIODevice::ReadOnly));
-        const PdfInspection::Document pdf = PdfInspection::read(saved.readAll());
         QCOMPARE(pdf.pages.size(), 1);
         QCOMPARE(pdf.title, QStringLiteral("Final Settlement Statement — Asha Rao"));
         const QString text = pdf.pages[0].text;
@@ -135,13 +160,24 @@ class LiveTestMoveOutSettlementScreen : public QObject {
               QStringLiteral("Description"), QStringLiteral("Amount"), QStringLiteral("Page 1 of 1")})
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" in ") + text));
 
-        // A place that cannot be written: the page's own sentence, in red above the buttons.
+        // A place that cannot be written: why, in red above the buttons.
         dialogs->answer = folder.path();
         pressDownload(screen);
-        const QString failed = QString::fromUtf8(MoveOutSettlementScreen::kStatementFailedMessage);
+        const QString failed = QString::fromUtf8(FileWriteError::kNotWritableMessage);
         QCOMPARE(screen->downloadError(), std::optional<QString>(failed));
         QCOMPARE(shownChild<QLabel>(screen, QStringLiteral("downloadError"))->text(), failed);
 
+        // A disk that fills up as the statement is saved over the one saved before.
+        {
+            FullDiskSave save(QStringLiteral("statement.pdf"), "%PDF-1.5 the statement saved yesterday", 4096);
+            QVERIFY(save.disk.isReady());
+            pressDownload(screen);
+            save.disk.release();
+            QCOMPARE(save.dialogs->proposed.size(), 1);
+            QCOMPARE(screen->downloadError(), std::optional<QString>(save.disk.refusalSentence()));
+            QCOMPARE(save.changeToTheEarlierFile(), QString());
+        }
+        FileDialogs::setCurrent(dialogs);
         // Cancelling the save dialog clears the error and shows nothing.
         dialogs->answer = std::nullopt;
         pressDownload(screen);
@@ -261,7 +297,7 @@ private Q_SLOTS:
 
         // What is not whole rupees is refused under its field, never taken as 0, and holds the
         // confirmation back until the field reads an amount again.
-        for (const QString& text : {QStringLiteral("12.5"), QStringLiteral("1,000"), QStringLiteral("-5"), QString()}) {
+        for (const QString& text : {QStringLiteral("12.5"), QStringLiteral("1,0,0"), QStringLiteral("-5"), QString()}) {
             field->lineEdit()->setText(text);
             QCOMPARE(field->errorText(), QStringLiteral("Enter whole rupees"));
             QCOMPARE(screen->allocation().forCharge(cleaning.chargeId), 9999900);
@@ -312,17 +348,9 @@ private Q_SLOTS:
     // in the future is refused by the back end.
     void advancePaidRentAddedChargeAndRefusedDate()
     {
-        SupabaseClient& client = SupabaseInitializer::client();
         const qint64 rent = 3100000;
         const QDate tenancyStart = m_moveOut.addMonths(-1);
-        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, tenancyStart, rent, 1);
-        SupabaseRentChargeRepository rentCharges(client);
-        SupabasePaymentRepository payments(client);
-        const RentCharge current =
-            awaitTask(rentCharges.createRentCharge(m_owner.workspaceId, tenancy.tenancyId, rent, m_moveOut));
-        awaitTask(payments.recordPaymentWithAllocations(m_owner.workspaceId, tenancy.tenancyId, rent,
-                                                        PaymentMethod::upi, QDateTime(m_moveOut, QTime(9, 0)),
-                                                        std::nullopt, {{PayableChargeType::rent, current.id, rent}}));
+        const LedgerSeed::Tenancy tenancy = tenancyPaidAhead(rent);
 
         MoveOutSettlementScreen* screen = open(tenancy);
         QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
@@ -372,6 +400,75 @@ private Q_SLOTS:
         auto* field = shownChild<DatePickerField>(screen, QStringLiteral("moveOutDateField"));
         QCOMPARE(field->firstDate(), tenancyStart);
         QCOMPARE(field->lastDate(), Clock::today());
+        screen->dismiss();
+    }
+
+    // Rent paid for the days after the move-out is issued as a tenant credit: the statement closes
+    // with what the tenant owes, the deposit refund and that credit, each on its own line as the
+    // result says them, and never calls the credit a refund due.
+    void theStatementSaysCreditWhereACreditWasIssued_data()
+    {
+        QTest::addColumn<qint64>("deposit");
+        QTest::addColumn<qint64>("addedCharge");
+        QTest::newRow("a credit alone") << qint64(0) << qint64(0);
+        QTest::newRow("a credit and the deposit refunded") << qint64(1500000) << qint64(0);
+        QTest::newRow("a charge owed and a credit") << qint64(0) << qint64(25050);
+    }
+    void theStatementSaysCreditWhereACreditWasIssued()
+    {
+        QFETCH(qint64, deposit);
+        QFETCH(qint64, addedCharge);
+        SupabaseClient& client = SupabaseInitializer::client();
+        const qint64 rent = 1550000;
+        const LedgerSeed::Tenancy tenancy = tenancyPaidAhead(rent);
+        if (deposit > 0) {
+            SupabaseSecurityDepositRepository deposits(client);
+            const SecurityDeposit held =
+                awaitTask(deposits.createDeposit(m_owner.workspaceId, tenancy.unitId, tenancy.tenancyId, deposit));
+            awaitTask(deposits.addTransaction(m_owner.workspaceId, held.id, SecurityDepositTransactionType::received,
+                                              deposit, m_moveOut.addMonths(-1), std::nullopt));
+        }
+        if (addedCharge > 0) {
+            SupabaseOtherChargeRepository otherCharges(client);
+            awaitTask(otherCharges.createOtherCharge(m_owner.workspaceId, tenancy.tenancyId,
+                                                     QStringLiteral("Broken tap"), addedCharge, m_moveOut));
+        }
+
+        MoveOutSettlementScreen* screen = open(tenancy);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->status(), MoveOutSettlementScreen::LoadStatus::loaded, kTimeout);
+        shownChild<AppButton>(screen, QStringLiteral("confirmSettlementButton"))->click();
+        confirmInDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->settlement().has_value(), kTimeout);
+        const TenancySettlement settled = *screen->settlement();
+        const qint64 prorated = (rent + m_moveOut.daysInMonth() / 2) / m_moveOut.daysInMonth();
+        const qint64 credit = rent - prorated;
+        QCOMPARE(settled.tenantCreditIssuedMinorUnits, credit);
+        QCOMPARE(settled.depositRefundedMinorUnits, deposit);
+        QCOMPARE(settled.netPositionMinorUnits, addedCharge - deposit - credit);
+
+        const auto dialogs = std::make_shared<AnsweringDialogs>();
+        FileDialogs::setCurrent(dialogs);
+        const auto restore = qScopeGuard([] { FileDialogs::setCurrent(nullptr); });
+        QTemporaryDir folder;
+        const PdfInspection::Document pdf =
+            savedStatement(screen, *dialogs, folder.filePath(QStringLiteral("statement.pdf")));
+        QCOMPARE(pdf.pages.size(), 1);
+        const QString text = pdf.pages[0].text.simplified();
+        // The closing lines, in their order, each with its amount, after the lines they close.
+        QStringList closing;
+        if (addedCharge > 0)
+            closing << QStringLiteral("Net Position Tenant owes ") + formatRupeesWithPaise(addedCharge);
+        if (deposit > 0)
+            closing << QStringLiteral("Net Position Refund to tenant ") + formatRupeesWithPaise(-deposit);
+        closing << QStringLiteral("Net Position Issued as a tenant credit — refund it from Tenant Credits ") +
+                       formatRupeesWithPaise(-credit);
+        const QString closingText = closing.join(QLatin1Char(' ')) + QStringLiteral(" Page 1 of 1");
+        QVERIFY2(text.contains(closingText), qPrintable(closingText + QStringLiteral(" not in ") + text));
+        QVERIFY2(text.contains(QStringLiteral("Rent paid beyond the move-out date credited to tenant ") +
+                               formatRupeesWithPaise(-credit)),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Refund due to tenant")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("Net Position")), closing.size());
         screen->dismiss();
     }
 

@@ -2,7 +2,10 @@
 // plain end, a write straight to the table): over one table of end cases, the rent the settlement's
 // rule owes on the end date (the move-out page's figures for that date, read before the end), the
 // closed-tenancies page afterwards and the dashboard of the end's month agree, and each is the figure
-// worked out by hand. And the month's figures stay counted across a move-out in the same month.
+// worked out by hand. And the month's figures stay counted across a move-out in the same month:
+// over one table of settlements (rent left owed, the deposit applied and the rest refunded, rent
+// paid ahead issued as a credit, that credit refunded), the dashboard, the rent overview and the
+// property cards count what the tenancy owed for the month, and what was paid of it, alike.
 
 #include "core/utils/money_format.h"
 #include "core/widgets/app_button.h"
@@ -27,6 +30,8 @@
 #include "production/supabase/repositories/supabase_rent_charge_repository.h"
 #include "production/supabase/repositories/supabase_security_deposit_repository.h"
 #include "production/supabase/repositories/supabase_tenancy_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_settlement_repository.h"
+#include "production/supabase/repositories/supabase_tenant_credit_repository.h"
 #include "production/supabase/repositories/supabase_tenant_repository.h"
 #include "production/supabase/repositories/supabase_unit_repository.h"
 #include "production/supabase/supabase_initializer.h"
@@ -136,7 +141,12 @@ const QList<EndCase>& cases()
     return all;
 }
 
+// How a settlement in the month ends a tenancy whose month's rent is due on the 1st.
+enum class SettledEnd { owed, depositRefunded, creditIssued, creditRefunded };
+
 } // namespace
+
+Q_DECLARE_METATYPE(SettledEnd)
 
 class LiveTestTenancyEndMoney : public QObject {
     Q_OBJECT
@@ -382,7 +392,8 @@ private Q_SLOTS:
         QCOMPARE(before.collectedThisMonth, rentAmount / 100);
 
         // Both move out today: the paid one through its settlement (the rent paid beyond today
-        // becomes its credit), the unpaid one plainly, owing this month's days to today.
+        // becomes its credit, which the month no longer counts), the unpaid one plainly, owing
+        // this month's days to today.
         MoveOutSettlementScreen* moveOut = openMoveOut(owner.workspaceId, paid, today);
         QVERIFY(moveOut);
         QVERIFY(settle(moveOut));
@@ -393,15 +404,15 @@ private Q_SLOTS:
         const qint64 owedToday = qint64(std::llround(double(rentAmount) * today.day() / days));
 
         const DashboardSummary after = dashboardOn(owner.workspaceId, now);
-        // Received this month, and due: the paid month in full, the unpaid one to today.
-        QCOMPARE(after.collectedThisMonth, rentAmount / 100);
-        QCOMPARE(after.dueThisMonth, (rentAmount + owedToday) / 100);
+        // Due this month: both to today; received and kept: the paid one's days to today.
+        QCOMPARE(after.collectedThisMonth, owedToday / 100);
+        QCOMPARE(after.dueThisMonth, (2 * owedToday) / 100);
         QCOMPARE(after.pendingOutstanding + after.overdueOutstanding, owedToday / 100);
 
         // Each property's card counts its tenancy that moved out this month the same way.
         const PropertyRentSummaries cards = propertiesOn(owner.workspaceId, {paid.propertyId, unpaid.propertyId}, now);
-        QCOMPARE(cards.value(paid.propertyId).expectedMinorUnits, rentAmount);
-        QCOMPARE(cards.value(paid.propertyId).collectedMinorUnits, rentAmount);
+        QCOMPARE(cards.value(paid.propertyId).expectedMinorUnits, owedToday);
+        QCOMPARE(cards.value(paid.propertyId).collectedMinorUnits, owedToday);
         QCOMPARE(cards.value(paid.propertyId).outstandingMinorUnits, 0);
         QCOMPARE(cards.value(unpaid.propertyId).expectedMinorUnits, owedToday);
         QCOMPARE(cards.value(unpaid.propertyId).collectedMinorUnits, 0);
@@ -412,8 +423,116 @@ private Q_SLOTS:
         RentScreen* rentScreen = page.get();
         navigator()->push<bool>(std::move(page));
         QTRY_COMPARE_WITH_TIMEOUT(rentScreen->loadStatus(), RentScreen::LoadStatus::loaded, kTimeout);
-        QCOMPARE(rentScreen->kpiCard(0)->value(), formatRupeesOfPaise(rentAmount + owedToday));
-        QCOMPARE(rentScreen->kpiCard(1)->value(), formatRupeesOfPaise(rentAmount));
+        QCOMPARE(rentScreen->kpiCard(0)->value(), formatRupeesOfPaise(2 * owedToday));
+        QCOMPARE(rentScreen->kpiCard(1)->value(), formatRupeesOfPaise(owedToday));
+        rentScreen->dismiss();
+    }
+
+    void theMonthsFiguresAgreeAfterEveryKindOfSettlement_data()
+    {
+        QTest::addColumn<SettledEnd>("end");
+        QTest::newRow("rent left owed") << SettledEnd::owed;
+        QTest::newRow("the deposit applied, the rest refunded") << SettledEnd::depositRefunded;
+        QTest::newRow("rent paid ahead issued as a credit") << SettledEnd::creditIssued;
+        QTest::newRow("that credit refunded") << SettledEnd::creditRefunded;
+    }
+    // A tenancy at 15,500 rupees a month moves out mid-month through its settlement, beside a tenancy
+    // that stays, part paid. Whatever the settlement did with the rent its end cancelled, the month
+    // counts the prorated cycle as due, and what was paid of it (by the tenant or from the deposit)
+    // as collected, on the dashboard, the rent overview and the property cards alike.
+    void theMonthsFiguresAgreeAfterEveryKindOfSettlement()
+    {
+        QFETCH(SettledEnd, end);
+        const LiveSignIn::Owner owner = LiveSignIn::sharedOwner(QStringLiteral("end-month"));
+        const ClockOverride clock = ProgramClock::onBusinessDay();
+        const QDate today = Clock::today();
+        const QDate thisMonth(today.year(), today.month(), 1);
+        // Before the month's last day, so that the end cuts the cycle.
+        const QDate moveOut = today.day() == today.daysInMonth() ? today.addDays(-1) : today;
+        constexpr qint64 rentAmount = 1550000;
+        constexpr qint64 stayingRent = 2000000;
+        constexpr qint64 stayingPaid = 500000;
+        constexpr qint64 deposit = 2000000;
+        const LedgerSeed::Tenancy leaving = LedgerSeed::addTenancy(owner.workspaceId, thisMonth, rentAmount, 1);
+        const LedgerSeed::Tenancy staying = LedgerSeed::addTenancy(owner.workspaceId, thisMonth, stayingRent, 1);
+        SupabaseRentChargeRepository rent(*m_client);
+        SupabasePaymentRepository payments(*m_client);
+        const RentCharge cycle =
+            awaitTask(rent.createRentCharge(owner.workspaceId, leaving.tenancyId, rentAmount, thisMonth));
+        const RentCharge stayingCycle =
+            awaitTask(rent.createRentCharge(owner.workspaceId, staying.tenancyId, stayingRent, thisMonth));
+        awaitTask(payments.recordPaymentWithAllocations(
+            owner.workspaceId, staying.tenancyId, stayingPaid, PaymentMethod::cash, QDateTime(thisMonth, QTime(10, 0)),
+            std::nullopt, {{PayableChargeType::rent, stayingCycle.id, stayingPaid}}));
+        if (end == SettledEnd::creditIssued || end == SettledEnd::creditRefunded)
+            payInFull(owner.workspaceId, leaving.tenancyId, cycle, thisMonth);
+        if (end == SettledEnd::depositRefunded) {
+            SupabaseSecurityDepositRepository deposits(*m_client);
+            const SecurityDeposit held =
+                awaitTask(deposits.createDeposit(owner.workspaceId, leaving.unitId, leaving.tenancyId, deposit));
+            awaitTask(deposits.addTransaction(owner.workspaceId, held.id, SecurityDepositTransactionType::received,
+                                              deposit, thisMonth, std::nullopt));
+        }
+
+        // The settlement: the cycle cut at the move-out, the deposit (if any) applied to it.
+        SupabaseTenancySettlementRepository settlements(*m_client);
+        const SettlementPreview preview =
+            awaitTask(settlements.previewSettlement(owner.workspaceId, leaving.tenancyId, moveOut));
+        const qint64 owedForTheMonth = preview.proratedCurrentCycleLiability;
+        QVERIFY(owedForTheMonth > 0 && owedForTheMonth < rentAmount);
+        QList<DepositAllocationLine> applied;
+        if (end == SettledEnd::depositRefunded)
+            applied.append({std::nullopt, owedForTheMonth, true});
+        const TenancySettlement settled =
+            awaitTask(settlements.settleMoveOut(owner.workspaceId, leaving.tenancyId, moveOut, applied));
+        const MoveOutOutcome outcome = moveOutOutcome(settled);
+        switch (end) {
+        case SettledEnd::owed:
+            QCOMPARE(outcome.owed, owedForTheMonth);
+            break;
+        case SettledEnd::depositRefunded:
+            QCOMPARE(settled.depositAppliedMinorUnits, owedForTheMonth);
+            QCOMPARE(outcome.refund, deposit - owedForTheMonth);
+            break;
+        case SettledEnd::creditIssued:
+        case SettledEnd::creditRefunded:
+            QCOMPARE(outcome.credit, rentAmount - owedForTheMonth);
+            break;
+        }
+        if (end == SettledEnd::creditRefunded) {
+            SupabaseTenantCreditRepository credits(*m_client);
+            const std::optional<TenantCredit> credit =
+                awaitTask(credits.getCredit(owner.workspaceId, leaving.tenancyId));
+            QVERIFY(credit);
+            awaitTask(credits.refundCredit(owner.workspaceId, credit->id, settled.tenantCreditIssuedMinorUnits, moveOut,
+                                           std::nullopt));
+            QCOMPARE(awaitTask(credits.getCredit(owner.workspaceId, leaving.tenancyId))->state,
+                     TenantCreditState::refunded);
+        }
+
+        // The month: the leaving tenancy's prorated cycle, and what was paid of it.
+        const qint64 collectedOfTheMonth = end == SettledEnd::owed ? 0 : owedForTheMonth;
+        const qint64 due = owedForTheMonth + stayingRent;
+        const qint64 collected = collectedOfTheMonth + stayingPaid;
+
+        const PropertyRentSummaries cards =
+            propertiesOn(owner.workspaceId, {leaving.propertyId, staying.propertyId}, Clock::now());
+        QCOMPARE(cards.value(leaving.propertyId).expectedMinorUnits, owedForTheMonth);
+        QCOMPARE(cards.value(leaving.propertyId).collectedMinorUnits, collectedOfTheMonth);
+        QCOMPARE(cards.value(leaving.propertyId).outstandingMinorUnits, owedForTheMonth - collectedOfTheMonth);
+        QCOMPARE(cards.value(staying.propertyId).expectedMinorUnits, stayingRent);
+        QCOMPARE(cards.value(staying.propertyId).collectedMinorUnits, stayingPaid);
+
+        const DashboardSummary month = dashboardOn(owner.workspaceId, Clock::now());
+        QCOMPARE(month.dueThisMonth, due / 100);
+        QCOMPARE(month.collectedThisMonth, collected / 100);
+
+        auto page = std::make_unique<RentScreen>(RentScreen::Pages{});
+        RentScreen* rentScreen = page.get();
+        navigator()->push<bool>(std::move(page));
+        QTRY_COMPARE_WITH_TIMEOUT(rentScreen->loadStatus(), RentScreen::LoadStatus::loaded, kTimeout);
+        QCOMPARE(rentScreen->kpiCard(0)->value(), formatRupeesOfPaise(due));
+        QCOMPARE(rentScreen->kpiCard(1)->value(), formatRupeesOfPaise(collected));
         rentScreen->dismiss();
     }
 };

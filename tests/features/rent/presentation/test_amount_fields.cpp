@@ -14,6 +14,7 @@
 #include "features/security_deposits/presentation/security_deposit_setup_dialog.h"
 #include "features/security_deposits/presentation/security_deposit_transaction_dialog.h"
 #include "features/units/presentation/tenancy_form_dialog.h"
+#include "features/units/presentation/unit_form_dialog.h"
 #include "support/dialog_test_kit.h"
 
 #include <QApplication>
@@ -184,6 +185,26 @@ QString tenancyRent(DialogWindow& w, const QString& typed)
     return outcomeOf(*recorded, dialog->rentField());
 }
 
+QString unitRent(DialogWindow& w, const QString& typed)
+{
+    auto recorded = std::make_shared<std::optional<QString>>();
+    Property property;
+    property.id = QStringLiteral("p-1");
+    property.name = QStringLiteral("Lake View");
+    UnitFormDialog::show(
+        w.home,
+        [recorded](UnitFormInput input) {
+            *recorded = sent(input.monthlyRent * 100);
+            return answerWith(RentalUnit{});
+        },
+        {}, std::nullopt, property);
+    auto* dialog = w.top<UnitFormDialog>();
+    dialog->labelField()->setText(QStringLiteral("101"));
+    dialog->rentField()->setText(typed);
+    dialog->submit();
+    return outcomeOf(*recorded, dialog->rentField());
+}
+
 // The move-out deposit allocation fields read whole rupees; what they refuse is never sent.
 QString depositAllocation(DialogWindow&, const QString& typed)
 {
@@ -195,6 +216,7 @@ const QString kInvalidAmount = QStringLiteral("refused: Enter a valid amount");
 const QString kInvalidCap = QStringLiteral("refused: Enter a valid maximum amount, or leave it blank");
 const QString kInvalidRent = QStringLiteral("refused: Enter a valid monthly rent");
 const QString kInvalidDeposit = QStringLiteral("refused: Enter a valid agreed deposit amount");
+const QString kInvalidUnitRent = QStringLiteral("refused: ") + QString::fromUtf8(UnitFormDialog::kRentError);
 const QString kNotWholeRupees = QStringLiteral("refused: Enter whole rupees");
 const QString kBeyondTheBound = QStringLiteral("refused: Enter an amount of at most ₹10,00,00,00,000.00.");
 // Stands in a table for a text beyond the bound of every amount (₹10,00,00,00,000.00).
@@ -226,7 +248,13 @@ private Q_SLOTS:
             {QStringLiteral("0.005"), sent(1)},
             {QStringLiteral("7.255"), sent(726)},
             {QStringLiteral(" 1e3 "), sent(100000)},
-            {QStringLiteral("1,000"), QString()},
+            // As the program writes amounts: grouped digits, after a rupee sign or not.
+            {QStringLiteral("1,000"), sent(100000)},
+            {QStringLiteral("1,00,000"), sent(10000000)},
+            {QStringLiteral("100,000"), sent(10000000)},
+            {QStringLiteral("₹1,00,000.50"), sent(10000050)},
+            {QStringLiteral("1,0,0"), QString()},
+            {QStringLiteral("1,000,"), QString()},
             {QStringLiteral("abc"), QString()},
             {QStringLiteral("-5"), QString()},
             // The bound of every amount, and beyond it: the field says so.
@@ -281,7 +309,11 @@ private Q_SLOTS:
             {QStringLiteral("0"), sent(0)},
             {QStringLiteral("12.5"), QString()},
             {QStringLiteral("15000.50"), QString()},
-            {QStringLiteral("1,000"), QString()},
+            {QStringLiteral("1,000"), sent(100000)},
+            {QStringLiteral("1,00,000"), sent(10000000)},
+            {QStringLiteral("₹15,000"), sent(1500000)},
+            {QStringLiteral("1,000.50"), QString()},
+            {QStringLiteral("1,0,0"), QString()},
             {QStringLiteral("0.004"), QString()},
             {QStringLiteral("0.005"), QString()},
             {QString(), QString()},
@@ -294,6 +326,8 @@ private Q_SLOTS:
         for (const auto& [text, outcome] : wholeRupees) {
             QTest::addRow("agreed rent %s", qPrintable(text))
                 << Probe(&tenancyRent) << text << refusal(outcome, kInvalidRent);
+            QTest::addRow("unit rent %s", qPrintable(text))
+                << Probe(&unitRent) << text << refusal(outcome, kInvalidUnitRent);
             // An allocation is at most the deposit, itself within the bound: the field's own words.
             QTest::addRow("deposit allocation %s", qPrintable(text))
                 << Probe(&depositAllocation) << text << refusal(outcome, kNotWholeRupees, false);

@@ -335,7 +335,9 @@ private Q_SLOTS:
         QTest::newRow("decimal") << QStringLiteral("12.5") << refused;
         QTest::newRow("negative") << QStringLiteral("-5") << refused;
         QTest::newRow("empty") << QString() << refused;
-        QTest::newRow("grouped") << QStringLiteral("1,000") << refused;
+        QTest::newRow("grouped") << QStringLiteral("1,000") << std::optional<qint64>(100000);
+        QTest::newRow("grouped the Indian way") << QStringLiteral("₹1,00,000") << std::optional<qint64>(10000000);
+        QTest::newRow("commas out of place") << QStringLiteral("1,0,0") << refused;
         QTest::newRow("too large") << QStringLiteral("99999999999999999999") << refused;
         QTest::newRow("paise do not fit") << QStringLiteral("92233720368547759") << refused;
     }

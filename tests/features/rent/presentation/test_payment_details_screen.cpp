@@ -13,6 +13,7 @@
 #include "platform/ui/window_layers.h"
 
 #include "support/answering_file_dialogs.h"
+#include "support/full_disk.h"
 #include "support/ledger_fixtures.h"
 
 #include <QFile>
@@ -366,11 +367,7 @@ private Q_SLOTS:
         FileDialogs::setCurrent(dialogs);
         QTemporaryDir dir;
         dialogs->answer = dir.filePath(QStringLiteral("receipt.pdf"));
-        PaymentDetailsData data = details(100000, {});
-        auto owned = std::make_unique<PaymentDetailsScreen>(data.payment, PaymentDetailsScreen::ReceiptSaver{}, nullptr,
-                                                            std::move(data));
-        PaymentDetailsScreen* screen = owned.get();
-        m_window->navigator()->push<bool>(std::move(owned));
+        PaymentDetailsScreen* screen = openSavingThroughTheDialog(details(100000, {}));
         QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isDownloading(), 30000);
         FileDialogs::setCurrent(nullptr);
@@ -381,13 +378,34 @@ private Q_SLOTS:
         QCOMPARE(m_window->snackBars()->currentText(), QStringLiteral("Receipt saved successfully."));
     }
 
-private:
-    PaymentDetailsScreen* open(PaymentDetailsData data)
+    // Onto a disk that fills up as the receipt is saved: the snack bar says why, and the receipt
+    // saved there before stays as it was.
+    void aFullDiskKeepsTheEarlierReceiptAndSaysWhy()
     {
-        auto screen = std::make_unique<PaymentDetailsScreen>(data.payment, &fakeSave, nullptr, std::move(data));
+        FullDiskSave save(QStringLiteral("RCPT-7.pdf"), "%PDF-1.5 the receipt saved last week", 8192);
+        QVERIFY(save.disk.isReady());
+        PaymentDetailsScreen* screen = openSavingThroughTheDialog(details(100000, {}));
+        QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isDownloading(), 30000);
+        save.disk.release();
+        QCOMPARE(save.dialogs->proposed.size(), 1);
+        QCOMPARE(m_window->snackBars()->currentText(), save.disk.refusalSentence());
+        QCOMPARE(save.changeToTheEarlierFile(), QString());
+    }
+
+private:
+    PaymentDetailsScreen* open(PaymentDetailsData data, PaymentDetailsScreen::ReceiptSaver save = &fakeSave)
+    {
+        auto screen = std::make_unique<PaymentDetailsScreen>(data.payment, std::move(save), nullptr, std::move(data));
         PaymentDetailsScreen* shown = screen.get();
         m_window->navigator()->push<bool>(std::move(screen));
         return shown;
+    }
+
+    // Without a saver of its own the page saves through the save dialog.
+    PaymentDetailsScreen* openSavingThroughTheDialog(PaymentDetailsData data)
+    {
+        return open(std::move(data), PaymentDetailsScreen::ReceiptSaver{});
     }
 
     std::unique_ptr<SaveGate> m_gate;

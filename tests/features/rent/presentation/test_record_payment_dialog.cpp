@@ -155,7 +155,8 @@ private Q_SLOTS:
         QTest::newRow("zero") << QStringLiteral("0") << invalid;
         QTest::newRow("negative") << QStringLiteral("-5") << invalid;
         QTest::newRow("not a number") << QStringLiteral("abc") << invalid;
-        QTest::newRow("grouped digits") << QStringLiteral("1,000") << invalid;
+        QTest::newRow("commas out of place") << QStringLiteral("1,0,0") << invalid;
+        QTest::newRow("a trailing comma") << QStringLiteral("1,000,") << invalid;
         QTest::newRow("infinity") << QStringLiteral("inf") << invalid;
         QTest::newRow("not-a-number") << QStringLiteral("nan") << invalid;
         QTest::newRow("overflowing") << QStringLiteral("1e400") << invalid;
@@ -180,7 +181,12 @@ private Q_SLOTS:
         QVERIFY(opened.dialog->isShown());
         QVERIFY(!opened.dialog->isSubmitting());
 
-        // a valid amount clears the error on the next submit
+        // the error stays while the amount is still no amount, and goes as soon as it is one
+        opened.dialog->amountField()->setText(QStringLiteral("1,2"));
+        QCOMPARE(opened.dialog->amountField()->errorText(), QStringLiteral("Enter a valid amount"));
+        typeAmount(opened.dialog, QStringLiteral("12000"));
+        QCOMPARE(opened.dialog->amountField()->errorText(), QString());
+        QVERIFY(!opened.dialog->previewSection()->isHidden());
         typeAmount(opened.dialog, QStringLiteral("10"));
         pressSubmit(opened.dialog);
         QCOMPARE(opened.dialog->amountField()->errorText(), QString());
@@ -242,6 +248,11 @@ private Q_SLOTS:
         QTest::newRow("paise under a rupee's half")
             << QStringLiteral("12.50") << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹12.50")}
             << Allocations{{QStringLiteral("rent-1"), 1250}} << QString();
+        QTest::newRow("as the program writes it")
+            << QStringLiteral("3,200.00")
+            << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹3,000.00"),
+                           QStringLiteral("Late fee · 5 Mar 2025 = ₹200.00")}
+            << Allocations{{QStringLiteral("rent-1"), 300000}, {QStringLiteral("fee-1"), 20000}} << QString();
         QTest::newRow("exactly what is owed")
             << QStringLiteral("3500")
             << QStringList{QStringLiteral("Rent · 1 Mar 2025 = ₹3,000.00"),

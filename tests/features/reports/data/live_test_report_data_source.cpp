@@ -404,6 +404,70 @@ private Q_SLOTS:
         QCOMPARE(metered[0].unitLabel, QStringLiteral("A-101"));
     }
 
+    // "Every electricity bill on record": the bills of a unit archived since, with its tenancy's or
+    // without one, are in the report after those of the listed units, under the unit's own names.
+    void utilityReportsHoldTheBillsOfArchivedUnits()
+    {
+        LedgerSeed::Owner owner = LedgerSeed::ownerWithWorkspace(QStringLiteral("report-archived-bills"));
+        const LedgerSeed::Tenancy listed = LedgerSeed::addTenancy(owner.workspaceId, QDate(2025, 1, 1), 500000);
+        const LedgerSeed::Tenancy gone = LedgerSeed::addNamedTenancy(
+            owner.workspaceId, {QStringLiteral("Hill Top"), QStringLiteral("B-7"), QStringLiteral("Ravi Kumar")},
+            QDate(2025, 1, 1), 500000);
+        const QString vacantGone = LedgerSeed::addVacantUnit(owner.workspaceId);
+        SupabaseUtilityChargeRepository charges(*owner.client);
+        const auto bill = [&](const QString& unitId, const std::optional<QString>& tenancyId, UtilityType type,
+                              const QDate& start, qint64 total) {
+            awaitTask(charges.createCharge(owner.workspaceId, unitId, tenancyId, type, UtilityBillingMode::fixed, start,
+                                           start.addMonths(1).addDays(-1), std::nullopt, std::nullopt, std::nullopt,
+                                           total, total));
+        };
+        bill(listed.unitId, listed.tenancyId, UtilityType::electricity, QDate(2025, 2, 1), 10000);
+        bill(gone.unitId, gone.tenancyId, UtilityType::electricity, QDate(2025, 2, 1), 20000);
+        bill(gone.unitId, gone.tenancyId, UtilityType::electricity, QDate(2025, 3, 1), 30000);
+        bill(gone.unitId, gone.tenancyId, UtilityType::water, QDate(2025, 3, 1), 40000);
+        bill(vacantGone, std::nullopt, UtilityType::electricity, QDate(2025, 3, 1), 50000);
+        // Hill Top's tenancy ends; the unit and its property are archived, and so is the vacant unit.
+        LiveClient::runSql(QStringLiteral("update public.tenancies set state = 'ended', end_date = '2025-03-31' "
+                                          "where id = :'tn';\n"
+                                          "update public.units set archived_at = now() where id in (:'u', :'v');\n"
+                                          "update public.properties set archived_at = now() where id = :'p';"),
+                           {{QStringLiteral("tn"), gone.tenancyId},
+                            {QStringLiteral("u"), gone.unitId},
+                            {QStringLiteral("v"), vacantGone},
+                            {QStringLiteral("p"), gone.propertyId}});
+        ReportDataSource source = sourceOver(*owner.client);
+
+        const auto described = [](const QList<UtilityChargeReportRow>& rows) {
+            QStringList lines;
+            for (const UtilityChargeReportRow& row : rows)
+                lines.append(QStringLiteral("%1 | %2 | %3 | %4 | %5")
+                                 .arg(row.propertyName, row.unitLabel, row.tenantName.value_or(QStringLiteral("-")),
+                                      row.periodStart.toString(Qt::ISODate))
+                                 .arg(row.totalAmountMinorUnits));
+            return lines;
+        };
+        const QStringList electricity = described(awaitTask(source.electricity({})));
+        QCOMPARE(electricity.size(), 4);
+        QCOMPARE(electricity.first(), QStringLiteral("Lake View | A-101 | Asha Rao | 2025-02-01 | 10000"));
+        const QStringList archived = electricity.mid(1);
+        QVERIFY2(archived.contains(QStringLiteral("Hill Top | B-7 | Ravi Kumar | 2025-02-01 | 20000")),
+                 qPrintable(electricity.join(QStringLiteral(" / "))));
+        QVERIFY(archived.contains(QStringLiteral("Hill Top | B-7 | Ravi Kumar | 2025-03-01 | 30000")));
+        QVERIFY(archived.contains(QStringLiteral("Hill Side | B-2 | - | 2025-03-01 | 50000")));
+        QCOMPARE(described(awaitTask(source.water({}))),
+                 QStringList{QStringLiteral("Hill Top | B-7 | Ravi Kumar | 2025-03-01 | 40000")});
+
+        // The filters reach them as they reach any unit.
+        QCOMPARE(awaitTask(source.electricity(propertyFilter(gone.propertyId))).size(), 2);
+        ReportFilter ofUnit;
+        ofUnit.unitId = vacantGone;
+        QCOMPARE(described(awaitTask(source.electricity(ofUnit))).size(), 1);
+        ReportFilter march;
+        march.from = QDate(2025, 3, 1);
+        march.to = QDate(2025, 3, 31);
+        QCOMPARE(awaitTask(source.electricity(march)).size(), 2);
+    }
+
     void tenantsAndUnitsByProperty()
     {
         LiveClient::runSql(

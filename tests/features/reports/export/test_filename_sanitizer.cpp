@@ -21,7 +21,25 @@ private Q_SLOTS:
         QTest::newRow("device name after trailing dot") << QStringLiteral("NUL.") << QStringLiteral("NUL_report");
         QTest::newRow("COM10") << QStringLiteral("COM10") << QStringLiteral("COM10");
         QTest::newRow("COM10 with extension") << QStringLiteral("COM10.pdf") << QStringLiteral("COM10.pdf");
-        QTest::newRow("COM0") << QStringLiteral("COM0") << QStringLiteral("COM0");
+        QTest::newRow("COM0") << QStringLiteral("COM0") << QStringLiteral("COM0_report");
+        QTest::newRow("COM with two digits") << QStringLiteral("COM01.pdf") << QStringLiteral("COM01.pdf");
+        QTest::newRow("LPT with a superscript four") << QStringLiteral("LPT⁴.pdf") << QStringLiteral("LPT⁴.pdf");
+        QTest::newRow("CONIN without its dollar") << QStringLiteral("CONIN.pdf") << QStringLiteral("CONIN.pdf");
+        QTest::newRow("a space before the extension")
+            << QStringLiteral("CON .pdf") << QStringLiteral("CON_report .pdf");
+        QTest::newRow("spaces and dots before the extension")
+            << QStringLiteral("aux  ..pdf") << QStringLiteral("aux_report  ..pdf");
+        QTest::newRow("a space inside the device name") << QStringLiteral("CO N.pdf") << QStringLiteral("CO N.pdf");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("invoice\u202Efdp.exe") << QStringLiteral("invoicefdp.exe");
+        QTest::newRow("every direction control")
+            << QStringLiteral("a\u202Ab\u202Bc\u202Cd\u202De\u202Ef\u2066g\u2067h\u2068i\u2069j\u200Ek\u200Fl"
+                              "\u061Cm.pdf")
+            << QStringLiteral("abcdefghijklm.pdf");
+        QTest::newRow("only direction controls") << QStringLiteral("\u202E\u200F") << QStringLiteral("report");
+        QTest::newRow("direction control hiding a device name")
+            << QStringLiteral("C\u200EON.pdf") << QStringLiteral("CON_report.pdf");
+        QTest::newRow("Arabic letters stay") << QStringLiteral("إيصال.pdf") << QStringLiteral("إيصال.pdf");
         QTest::newRow("CONSOLE") << QStringLiteral("CONSOLE") << QStringLiteral("CONSOLE");
         QTest::newRow("CONSOLE with extension") << QStringLiteral("CONSOLE.pdf") << QStringLiteral("CONSOLE.pdf");
         QTest::newRow("device name inside the stem") << QStringLiteral("a.CON.pdf") << QStringLiteral("a.CON.pdf");
@@ -37,25 +55,33 @@ private Q_SLOTS:
         QCOMPARE(sanitizeFileName(name), expected);
     }
 
-    // Every reserved device name, alone or before any extension, in any letter case, is mended after its
-    // stem; the letter case and the extension stay as they were.
+    // Every reserved device name, alone or before any extension, also with spaces before it, in any
+    // letter case, is mended after its stem; the letter case and the extension stay as they were.
     void reservedDeviceNames_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QStringList reserved{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
-                             QStringLiteral("NUL")};
-        for (int i = 1; i <= 9; ++i)
+        QStringList reserved{QStringLiteral("CON"),  QStringLiteral("PRN"),    QStringLiteral("AUX"),
+                             QStringLiteral("NUL"),  QStringLiteral("CONIN$"), QStringLiteral("CONOUT$"),
+                             QStringLiteral("COM¹"), QStringLiteral("COM²"),   QStringLiteral("COM³"),
+                             QStringLiteral("LPT¹"), QStringLiteral("LPT²"),   QStringLiteral("LPT³")};
+        for (int i = 0; i <= 9; ++i)
             reserved << QStringLiteral("COM%1").arg(i) << QStringLiteral("LPT%1").arg(i);
-        QCOMPARE(reserved.size(), 22);
+        QCOMPARE(reserved.size(), 32);
         const QStringList endings{QString(), QStringLiteral(".pdf"), QStringLiteral(".zip"), QStringLiteral(".tar.gz"),
                                   QStringLiteral(".")};
+        // Spaces before the extension are part of no name Windows tells from the device.
+        const QStringList spacedEndings{QStringLiteral(" .pdf"), QStringLiteral("  .zip"), QStringLiteral(" ..pdf")};
         for (const QString& device : reserved) {
             for (const QString& stem : {device, device.toLower(), device.left(1) + device.mid(1).toLower()}) {
                 for (const QString& ending : endings) {
                     const QString kept = ending == QStringLiteral(".") ? QString() : ending;
                     QTest::addRow("%s", qPrintable(stem + ending))
                         << stem + ending << stem + QStringLiteral("_report") + kept;
+                }
+                for (const QString& ending : spacedEndings) {
+                    QTest::addRow("%s", qPrintable(stem + ending))
+                        << stem + ending << stem + QStringLiteral("_report") + ending;
                 }
             }
         }

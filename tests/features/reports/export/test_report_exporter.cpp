@@ -1,6 +1,7 @@
 #include "features/reports/export/report_exporter.h"
 #include "platform/files/file_dialogs.h"
 #include "platform/files/file_writer.h"
+#include "platform/files/save_folder.h"
 
 #include "support/answering_file_dialogs.h"
 #include "support/await_task.h"
@@ -27,14 +28,20 @@ class TestReportExporter : public QObject {
 private:
     std::shared_ptr<AnsweringDialogs> m_dialogs;
     QTemporaryDir m_dir;
+    QTemporaryDir m_preferences;
 
 private Q_SLOTS:
     void init()
     {
         m_dialogs = std::make_shared<AnsweringDialogs>();
         FileDialogs::setCurrent(m_dialogs);
+        SaveFolder::setPreferencesFile(m_preferences.filePath(QStringLiteral("preferences.ini")));
     }
-    void cleanup() { FileDialogs::setCurrent(nullptr); }
+    void cleanup()
+    {
+        FileDialogs::setCurrent(nullptr);
+        SaveFolder::setPreferencesFile({});
+    }
 
     void cancelledDialogWritesNothing()
     {
@@ -89,6 +96,28 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(
             FileWriteError,
             awaitTask(exportReport({.bytes = "x", .suggestedFileName = QStringLiteral("x.csv"), .mimeType = {}})));
+    }
+
+    // The folder of a saved file is where the next save dialog starts; a save that failed, or a
+    // cancelled dialog, leaves it as it was.
+    void savedFolderIsWhereTheNextDialogStarts()
+    {
+        const QString reports = m_dir.filePath(QStringLiteral("Reports"));
+        QVERIFY(QDir().mkpath(reports));
+        m_dialogs->answer = reports + QStringLiteral("/units.csv");
+        QVERIFY(
+            awaitTask(exportReport({.bytes = "x", .suggestedFileName = QStringLiteral("units.csv"), .mimeType = {}}))
+                .saved);
+        QCOMPARE(SaveFolder::start(), reports);
+
+        m_dialogs->answer = m_dir.filePath(QStringLiteral("gone/units.csv"));
+        QVERIFY_THROWS_EXCEPTION(
+            FileWriteError,
+            awaitTask(exportReport({.bytes = "x", .suggestedFileName = QStringLiteral("a.csv"), .mimeType = {}})));
+        m_dialogs->answer = std::nullopt;
+        QVERIFY(!awaitTask(exportReport({.bytes = "x", .suggestedFileName = QStringLiteral("a.csv"), .mimeType = {}}))
+                     .saved);
+        QCOMPARE(SaveFolder::start(), reports);
     }
 };
 

@@ -1,5 +1,6 @@
 // The report page against the local back end: the filters each area offers, the summary, and a
-// report generated, cancelled, saved, stopped by a data problem or failing in the export.
+// report generated, cancelled, saved, stopped by a data problem, failing in the export or saved onto
+// a full disk.
 
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_filter_chip.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/navigator.h"
 
 #include "support/fake_report_export.h"
+#include "support/full_disk.h"
 #include "support/ledger_seed.h"
 #include "support/live_client.h"
 #include "support/live_sign_in.h"
@@ -25,6 +27,7 @@
 #include <stdexcept>
 
 Q_DECLARE_METATYPE(ReportArea)
+Q_DECLARE_METATYPE(ExportFormat)
 
 namespace {
 
@@ -41,9 +44,11 @@ private:
     std::unique_ptr<WindowLayers> m_window;
     FakeReportExport m_export;
 
-    ReportDetailScreen* open(ReportArea area)
+    ReportDetailScreen* open(ReportArea area) { return open(area, m_export.function()); }
+
+    ReportDetailScreen* open(ReportArea area, ReportExportFunction exportFunction)
     {
-        m_window->navigator()->push<bool>(std::make_unique<ReportDetailScreen>(area, m_export.function()));
+        m_window->navigator()->push<bool>(std::make_unique<ReportDetailScreen>(area, std::move(exportFunction)));
         auto* page = qobject_cast<ReportDetailScreen*>(m_window->navigator()->topRoute());
         const bool loaded =
             page &&
@@ -174,6 +179,45 @@ private Q_SLOTS:
         page->formatPicker()->chip(ExportFormat::pdf)->click();
         QCOMPARE(page->generateState(), ReportGenerateState::idle);
         QCOMPARE(page->statusMessage(), std::nullopt);
+        close(page);
+    }
+
+    // Each format saved through the save dialog onto a disk that fills up as the report is saved,
+    // over the report saved there before: the page says why, never "Saved to", and the earlier
+    // report stays as it was.
+    void aFullDiskKeepsTheEarlierReport_data()
+    {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::addColumn<qint64>("room");
+        QTest::newRow("CSV, no room") << ExportFormat::csv << qint64(0);
+        QTest::newRow("Excel, 4 KiB of room") << ExportFormat::excel << qint64(4096);
+        QTest::newRow("PDF, 4 KiB of room") << ExportFormat::pdf << qint64(4096);
+    }
+    void aFullDiskKeepsTheEarlierReport()
+    {
+        QFETCH(ExportFormat, format);
+        QFETCH(qint64, room);
+        FullDiskSave save(QStringLiteral("units-report"), "Property,Unit\r\nLake View,A-101\r\n", room);
+        QVERIFY(save.disk.isReady());
+        ReportDetailScreen* page = open(ReportArea::units, ReportExportFunction(&exportReport));
+        QVERIFY(page);
+        page->formatPicker()->chip(format)->click();
+        page->generateButton()->button()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->generateState(), ReportGenerateState::failure, kTimeout);
+        save.disk.release();
+        QCOMPARE(save.dialogs->proposed.size(), 1);
+        QCOMPARE(page->statusMessage(), std::optional<QString>(save.disk.refusalSentence()));
+        QVERIFY(page->statusLabel()->isVisible());
+        QVERIFY(page->statusLabel()->styleSheet().contains(QStringLiteral("#b91c1c")));
+        QCOMPARE(page->generateButton()->label(), QStringLiteral("Try again"));
+        QCOMPARE(save.changeToTheEarlierFile(), QString());
+
+        // With room again the report replaces the earlier one and says where.
+        save.dialogs->whenSaveAnswered = {};
+        page->generateButton()->button()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(page->generateState(), ReportGenerateState::success, kTimeout);
+        QCOMPARE(page->statusMessage(), std::optional<QString>(QStringLiteral("Saved to ") + *save.dialogs->answer));
+        QVERIFY(save.changeToTheEarlierFile().startsWith(QStringLiteral("the file holds")));
         close(page);
     }
 

@@ -188,8 +188,8 @@ private Q_SLOTS:
             if (row->isVisibleTo(screen))
                 amounts.append(row->findChild<QLabel*>(QStringLiteral("transactionAmount"))->text());
         }
-        QCOMPARE(amounts, (QStringList{QStringLiteral("+₹10,000"), QStringLiteral("\u2212₹2,500"),
-                                       QStringLiteral("\u2212₹7,500")}));
+        QCOMPARE(amounts, (QStringList{QStringLiteral("+₹10,000.00"), QStringLiteral("\u2212₹2,500.00"),
+                                       QStringLiteral("\u2212₹7,500.00")}));
 
         shownChild<AppButton>(screen, QStringLiteral("settleDepositButton"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(screen->deposit()->state, SecurityDepositState::settled, kTimeout);
@@ -210,6 +210,75 @@ private Q_SLOTS:
         screen->chooseTenancy(ended);
         QVERIFY(!screen->isSwitching());
         screen->dismiss();
+    }
+
+    // Received ₹10,000.40, refunded ₹10,000: the 40 paise left show on the card, in the history and in
+    // the refund dialog, the page says what clears them, and once they are refunded the deposit is
+    // settled at exactly ₹0.
+    void aDepositLeftWithPaiseShowsThemAndSettlesOnceTheyAreRefunded()
+    {
+        const auto tenancy = LedgerSeed::addTenancy(m_owner.workspaceId, Clock::today().addDays(-40), 1000000);
+        UnitSecurityDepositScreen* screen = open(unitOf(tenancy));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->status(), UnitSecurityDepositScreen::LoadStatus::loaded, kTimeout);
+        auto* setup = openDialog<SecurityDepositSetupDialog>(screen, QStringLiteral("setUpButton"));
+        QVERIFY(setup);
+        setup->amountField()->setText(QStringLiteral("10000.40"));
+        setup->submit();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->deposit().has_value(), kTimeout);
+        record(screen, QStringLiteral("recordReceivedButton"), QStringLiteral("10000.40"), QString());
+        record(screen, QStringLiteral("recordRefundButton"), QStringLiteral("10000"), QString());
+        QCOMPARE(screen->balanceMinorUnits(), 40);
+
+        const auto shownTexts = [screen](const QString& name) {
+            QStringList texts;
+            for (auto* label : screen->findChildren<QLabel*>(name)) {
+                if (label->isVisibleTo(screen))
+                    texts.append(label->text());
+            }
+            return texts;
+        };
+        // Agreed amount, then the balance.
+        QCOMPARE(shownTexts(QStringLiteral("figureAmount")), (QStringList{"₹10,000.40", "₹0.40"}));
+        QCOMPARE(shownTexts(QStringLiteral("transactionAmount")), (QStringList{"+₹10,000.40", "\u2212₹10,000.00"}));
+        QVERIFY(!shownChild<AppButton>(screen, QStringLiteral("settleDepositButton"))->hasAction());
+        QCOMPARE(shownTexts(QStringLiteral("settleNote")),
+                 QStringList{"The balance must be exactly ₹0 before this deposit can be settled."});
+        QCOMPARE(shownTexts(QStringLiteral("settleClearingNote")),
+                 QStringList{"Record a refund or a deduction of ₹0.40 to bring it to ₹0."});
+
+        auto* refund = openDialog<SecurityDepositTransactionDialog>(screen, QStringLiteral("recordRefundButton"));
+        QVERIFY(refund);
+        QCOMPARE(refund->findChild<QLabel*>(QStringLiteral("balanceLine"))->text(),
+                 QStringLiteral("Current refundable balance: ₹0.40"));
+        refund->dismiss();
+        QCoreApplication::sendPostedEvents();
+        record(screen, QStringLiteral("recordRefundButton"), QStringLiteral("0.40"), QString());
+        QCOMPARE(screen->balanceMinorUnits(), 0);
+        QCOMPARE(shownTexts(QStringLiteral("figureAmount")), (QStringList{"₹10,000.40", "₹0.00"}));
+        QVERIFY(shownTexts(QStringLiteral("settleNote")).isEmpty());
+        QVERIFY(shownTexts(QStringLiteral("settleClearingNote")).isEmpty());
+        shownChild<AppButton>(screen, QStringLiteral("settleDepositButton"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(screen->deposit()->state, SecurityDepositState::settled, kTimeout);
+        screen->dismiss();
+    }
+
+    void balanceClearingTexts_data()
+    {
+        QTest::addColumn<qint64>("balance");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("whole rupees say nothing more") << qint64(750000) << QString();
+        QTest::newRow("paise alone") << qint64(40)
+                                     << QStringLiteral("Record a refund or a deduction of ₹0.40 to bring it to ₹0.");
+        QTest::newRow("rupees and paise")
+            << qint64(750001) << QStringLiteral("Record a refund or a deduction of ₹7,500.01 to bring it to ₹0.");
+        QTest::newRow("more taken out than received")
+            << qint64(-40) << QStringLiteral("Record ₹0.40 received to bring it to ₹0.");
+    }
+    void balanceClearingTexts()
+    {
+        QFETCH(qint64, balance);
+        QFETCH(QString, expected);
+        QCOMPARE(UnitSecurityDepositScreen::balanceClearingText(balance), expected);
     }
 };
 

@@ -81,10 +81,9 @@ void PaymentHistoryRow::buildCard(const Payment& payment, const PaymentDetailsDa
 
     const std::optional<BillingPeriod> period = details.commonPeriod();
     column->addWidget(ledgerSecondaryText(QStringLiteral("Billing Period"), QStringLiteral("billingPeriodCaption")));
-    column->addWidget(ledgerPrimaryText(period ? formatReceiptDate(period->start) + QStringLiteral(" - ") +
-                                                     formatReceiptDate(period->end)
-                                               : QStringLiteral("Multiple billing periods"),
-                                        QStringLiteral("billingPeriod")));
+    column->addWidget(
+        ledgerPrimaryText(period ? formatBillingPeriod(*period) : QStringLiteral("Multiple billing periods"),
+                          QStringLiteral("billingPeriod")));
 
     column->addWidget(ledgerPrimaryText(details.snapshot.tenantName, QStringLiteral("receiptTenant")));
     column->addWidget(

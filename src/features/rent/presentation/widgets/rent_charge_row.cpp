@@ -1,5 +1,6 @@
 #include "features/rent/presentation/widgets/rent_charge_row.h"
 
+#include "core/utils/date_period.h"
 #include "core/utils/money_format.h"
 #include "core/utils/short_date.h"
 #include "core/widgets/elided_label.h"
@@ -17,10 +18,10 @@ RentChargeRow::RentChargeRow(const RentCharge& charge, qint64 outstandingMinorUn
                                     ? QStringLiteral("Fully paid")
                                     : formatRupeesOfPaise(outstandingMinorUnits) + QStringLiteral(" outstanding");
     // A first part-period is named with its dates; a monthly charge by its due date.
-    const QString when = charge.firstPartPeriodEnd
-                             ? QStringLiteral("%1 – %2 (first part-period)")
-                                   .arg(formatShortDate(charge.dueDate), formatShortDate(*charge.firstPartPeriodEnd))
-                             : formatShortDate(charge.dueDate);
+    const QString when = charge.firstPartPeriodEnd ? formatDatePeriod(charge.dueDate, *charge.firstPartPeriodEnd,
+                                                                      &formatShortDate, QStringLiteral(" – ")) +
+                                                         QStringLiteral(" (first part-period)")
+                                                   : formatShortDate(charge.dueDate);
     m_dueDate = ledgerPrimaryText(when, QStringLiteral("rentChargeDueDate"));
     m_dueDate->setWordWrap(true); // a part-period's dates may not fit beside the amount on a narrow page
     m_outstanding = ledgerSecondaryText(outstanding, QStringLiteral("rentChargeOutstanding"));

@@ -1,5 +1,6 @@
 #include "features/utilities/presentation/widgets/utility_charge_row.h"
 
+#include "core/utils/date_period.h"
 #include "core/utils/money_format.h"
 #include "core/widgets/app_status_badge.h"
 #include "core/widgets/elided_label.h"
@@ -23,7 +24,7 @@ QString shortDate(const QDate& date)
 
 QString periodLabel(const UtilityCharge& charge)
 {
-    return shortDate(charge.periodStart) + QStringLiteral(" – ") + shortDate(charge.periodEnd);
+    return formatDatePeriod(charge.periodStart, charge.periodEnd, &shortDate, QStringLiteral(" – "));
 }
 
 QString detailLabel(const UtilityCharge& charge)

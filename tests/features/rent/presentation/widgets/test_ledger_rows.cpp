@@ -2,10 +2,13 @@
 
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_status_badge.h"
+#include "features/rent/domain/payment_details.h"
+#include "features/rent/domain/receipt_formatting.h"
 #include "features/rent/presentation/widgets/late_fee_charge_row.h"
 #include "features/rent/presentation/widgets/payment_history_row.h"
 #include "features/rent/presentation/widgets/payment_status_chip.h"
 #include "features/rent/presentation/widgets/rent_charge_row.h"
+#include "features/utilities/presentation/widgets/utility_charge_row.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -120,6 +123,47 @@ private Q_SLOTS:
         QCOMPARE(row.outstandingText(), outstandingText);
         QCOMPARE(row.amountText(), QStringLiteral("₹15,000"));
         QCOMPARE(row.badge()->status(), badge);
+    }
+
+    // A first part-period is named by its days; one of a single day by that day alone. The receipt's
+    // form of a billing period (payment details, the payment card, the receipt PDF) follows the same
+    // rule, and so does a utility bill's period.
+    void periodTexts_data()
+    {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QString>("rentRow");
+        QTest::addColumn<QString>("billingPeriod");
+        QTest::addColumn<QString>("billPeriod");
+        QTest::newRow("one day") << QDate(2026, 12, 9) << QDate(2026, 12, 9)
+                                 << QStringLiteral("9 Dec 2026 (first part-period)") << QStringLiteral("09/12/2026")
+                                 << QStringLiteral("9 Dec");
+        QTest::newRow("two days") << QDate(2026, 12, 9) << QDate(2026, 12, 10)
+                                  << QStringLiteral("9 Dec 2026 – 10 Dec 2026 (first part-period)")
+                                  << QStringLiteral("09/12/2026 - 10/12/2026") << QStringLiteral("9 Dec – 10 Dec");
+        QTest::newRow("into the next year")
+            << QDate(2025, 12, 16) << QDate(2026, 1, 4)
+            << QStringLiteral("16 Dec 2025 – 4 Jan 2026 (first part-period)")
+            << QStringLiteral("16/12/2025 - 04/01/2026") << QStringLiteral("16 Dec – 4 Jan");
+    }
+    void periodTexts()
+    {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QString, rentRow);
+        QFETCH(QString, billingPeriod);
+        QFETCH(QString, billPeriod);
+        RentCharge charge = rentCharge(first, 15000, RentChargeStatus::pending);
+        charge.firstPartPeriodEnd = last;
+        QCOMPARE(RentChargeRow(charge, 15000, kNow).dueDateText(), rentRow);
+        QCOMPARE(formatBillingPeriod(rentBillingPeriod(charge)), billingPeriod);
+
+        UtilityCharge bill;
+        bill.periodStart = first;
+        bill.periodEnd = last;
+        bill.billingMode = UtilityBillingMode::fixed;
+        bill.totalAmountMinorUnits = 50000;
+        QCOMPARE(UtilityChargeRow(bill).periodText(), billPeriod);
     }
 
     void lateFeeRow_data()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/clock/clock.h"
-
 #include <QDate>
 #include <QDateTime>
 

@@ -15,8 +15,15 @@ namespace CsvText {
 template <typename Text>
 bool needsQuotes(const Text& text)
 {
-    return text.contains(u',') || text.contains(u'\n') || text.contains(u'\r') || text.contains(u'"') ||
-           text.startsWith(u' ') || text.endsWith(u' ');
+    if (text.isEmpty())
+        return false;
+    if (text.front() == u' ' || text.back() == u' ')
+        return true;
+    for (const auto c : text) { // one pass: a backup writes millions of fields
+        if (c == u',' || c == u'\n' || c == u'\r' || c == u'"')
+            return true;
+    }
+    return false;
 }
 
 // One field as written: enclosed in double quotes (inner quotes doubled) when it needs them; else bare.

@@ -120,14 +120,52 @@ void PdfCanvas::showGlyphs(cairo_font_face_t* face, qreal pointSize, const QColo
                            clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
 }
 
+PdfCanvas::Part PdfCanvas::drawPart(const std::function<void()>& draw)
+{
+    if (m_inPart)
+        throw std::logic_error("A part of a PDF page is already being drawn.");
+    // A group keeps the state (the margins' translation, the font options) and records what is drawn
+    // in it; on a PDF surface it is a recording that cairo writes as a form XObject.
+    cairo_push_group(m_cairo);
+    m_inPart = true;
+    try {
+        draw();
+    } catch (...) {
+        m_inPart = false;
+        cairo_pattern_destroy(cairo_pop_group(m_cairo));
+        throw;
+    }
+    m_inPart = false;
+    Part part;
+    part.m_pattern.reset(cairo_pop_group(m_cairo), cairo_pattern_destroy);
+    check("draw a part of a page");
+    if (cairo_pattern_status(part.m_pattern.get()) != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error(std::string("The PDF writer could not draw a part of a page: ") +
+                                 cairo_status_to_string(cairo_pattern_status(part.m_pattern.get())));
+    return part;
+}
+
+void PdfCanvas::showPart(const Part& part)
+{
+    if (part.isNull())
+        return;
+    // The same recording every time: the file holds it once, however many pages show it.
+    cairo_set_source(m_cairo, part.m_pattern.get());
+    cairo_paint(m_cairo);
+}
+
 void PdfCanvas::newPage()
 {
+    if (m_inPart)
+        throw std::logic_error("A page ended while a part of it was being drawn.");
     cairo_show_page(m_cairo);
     check("add a page");
 }
 
 QByteArray PdfCanvas::finish()
 {
+    if (m_inPart)
+        throw std::logic_error("The document ended while a part of a page was being drawn.");
     if (!m_finished) {
         cairo_show_page(m_cairo);
         cairo_surface_finish(m_surface);

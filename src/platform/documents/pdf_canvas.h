@@ -10,6 +10,8 @@
 
 #include <cairo.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 // A PDF document drawn page by page with cairo, in points from the top left of each page's content
@@ -18,6 +20,18 @@
 // document is built in memory.
 class PdfCanvas {
 public:
+    // A drawing made once and shown on any number of pages: the file holds it once (a form XObject)
+    // and every page that shows it refers to it, so that what the pages of a long document repeat is
+    // written once rather than on every page.
+    class Part {
+    public:
+        bool isNull() const { return !m_pattern; }
+
+    private:
+        friend class PdfCanvas;
+        std::shared_ptr<cairo_pattern_t> m_pattern;
+    };
+
     // Throws std::runtime_error when cairo cannot start the document.
     PdfCanvas(QSizeF pageSize, qreal margin);
     ~PdfCanvas();
@@ -40,6 +54,13 @@ public:
                     const std::vector<cairo_glyph_t>& glyphs, const QByteArray& utf8,
                     const std::vector<cairo_text_cluster_t>& clusters);
 
+    // The part of what `draw` draws, into it rather than onto the page; parts do not nest, and a page
+    // does not end while one is drawn (std::logic_error). Throws when cairo fails, and what `draw`
+    // throws, the page left as it was.
+    Part drawPart(const std::function<void()>& draw);
+    // Draws `part` on the page where it was drawn into it.
+    void showPart(const Part& part);
+
     // Ends the page and starts the next; throws when cairo fails.
     void newPage();
     // Ends the last page and the document and returns its bytes; throws when cairo fails.
@@ -54,4 +75,5 @@ private:
     cairo_t* m_cairo = nullptr;
     QSizeF m_content;
     bool m_finished = false;
+    bool m_inPart = false;
 };

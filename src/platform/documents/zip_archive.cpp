@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -162,6 +164,19 @@ QByteArray writeDeflated(std::vector<DeflatedEntry> entries)
     return sourceBytes(target.get());
 }
 
+// A Deflate entry read as its compressed data and inflated here (ISA-L, a few times quicker than the
+// zlib that libzip inflates with), its length and CRC-32 checked against the directory at its end as
+// libzip checks them.
+struct Inflation {
+    inflate_state state;
+    QByteArray compressed = QByteArray(64 * 1024, Qt::Uninitialized);
+    bool inputEnded = false;
+    quint32 crc32 = 0;
+    qint64 size = 0;
+    quint32 statedCrc32 = 0;
+    qint64 statedSize = 0;
+};
+
 struct Reader::State {
     QByteArray bytes; // shared with the caller's, kept while libzip reads it
     Limits limits;
@@ -169,9 +184,12 @@ struct Reader::State {
     QList<zip_uint64_t> indexes; // of the file entries, in archive order
     QStringList paths;
     File file;
+    std::unique_ptr<Inflation> inflation; // of the entry being read, when it is one libzip hands over raw
     qint64 entryBytes = 0;
     qint64 totalBytes = 0;
     QByteArray piece = QByteArray(64 * 1024, Qt::Uninitialized);
+
+    QByteArrayView inflatePiece();
 };
 
 Reader::Reader(std::unique_ptr<State> state)
@@ -242,11 +260,65 @@ qint64 Reader::statedSize(qsizetype index) const
 
 void Reader::openEntry(qsizetype index)
 {
-    m_state->file.reset();
-    m_state->file.reset(zip_fopen_index(m_state->archive.get(), m_state->indexes.at(index), 0));
-    if (!m_state->file)
+    State& state = *m_state;
+    state.file.reset();
+    state.inflation.reset();
+    const zip_uint64_t entry = state.indexes.at(index);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    constexpr zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+    // Deflate data that is not encrypted is inflated here; anything else libzip reads as it is.
+    const bool raw = zip_stat_index(state.archive.get(), entry, 0, &stat) == 0 && (stat.valid & needed) == needed &&
+                     stat.comp_method == ZIP_CM_DEFLATE && stat.encryption_method == ZIP_EM_NONE;
+    state.file.reset(zip_fopen_index(state.archive.get(), entry, raw ? ZIP_FL_COMPRESSED : 0));
+    if (!state.file)
         throw ReadError("An entry of the archive cannot be opened.");
-    m_state->entryBytes = 0;
+    if (raw) {
+        state.inflation = std::make_unique<Inflation>();
+        isal_inflate_init(&state.inflation->state);
+        state.inflation->state.crc_flag = ISAL_DEFLATE;
+        state.inflation->statedCrc32 = quint32(stat.crc);
+        state.inflation->statedSize = qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(INT64_MAX)));
+    }
+    state.entryBytes = 0;
+}
+
+QByteArrayView Reader::State::inflatePiece()
+{
+    Inflation& inflating = *inflation;
+    inflate_state& z = inflating.state;
+    for (;;) {
+        if (z.block_state == ISAL_BLOCK_FINISH) {
+            if (inflating.size != inflating.statedSize || inflating.crc32 != inflating.statedCrc32)
+                throw ReadError("An entry of the archive cannot be decompressed.");
+            return {};
+        }
+        if (z.avail_in == 0 && !inflating.inputEnded) {
+            const zip_int64_t got =
+                zip_fread(file.get(), inflating.compressed.data(), zip_uint64_t(inflating.compressed.size()));
+            if (got < 0)
+                throw ReadError("An entry of the archive cannot be decompressed.");
+            inflating.inputEnded = got == 0;
+            z.next_in = reinterpret_cast<uint8_t*>(inflating.compressed.data());
+            z.avail_in = uint32_t(got);
+        }
+        z.next_out = reinterpret_cast<uint8_t*>(piece.data());
+        z.avail_out = uint32_t(piece.size());
+        const uint32_t given = z.avail_in;
+        if (isal_inflate(&z) < 0)
+            throw ReadError("An entry of the archive cannot be decompressed.");
+        const auto produced = qsizetype(piece.size() - qsizetype(z.avail_out));
+        if (produced == 0 && given > 0 && z.avail_in == given && z.block_state != ISAL_BLOCK_FINISH)
+            throw ReadError("An entry of the archive cannot be decompressed."); // no way on
+        if (produced > 0) {
+            inflating.crc32 =
+                crc32_gzip_refl(inflating.crc32, reinterpret_cast<uint8_t*>(piece.data()), uint64_t(produced));
+            inflating.size += produced;
+            return QByteArrayView(piece.constData(), produced);
+        }
+        if (inflating.inputEnded && z.avail_in == 0 && z.block_state != ISAL_BLOCK_FINISH)
+            throw ReadError("An entry of the archive cannot be decompressed."); // its data stops short
+    }
 }
 
 QByteArrayView Reader::readPiece()
@@ -254,11 +326,17 @@ QByteArrayView Reader::readPiece()
     State& state = *m_state;
     if (!state.file)
         return {};
-    const zip_int64_t got = zip_fread(state.file.get(), state.piece.data(), zip_uint64_t(state.piece.size()));
-    if (got < 0)
-        throw ReadError("An entry of the archive cannot be decompressed.");
+    zip_int64_t got = 0;
+    if (state.inflation) {
+        got = state.inflatePiece().size();
+    } else {
+        got = zip_fread(state.file.get(), state.piece.data(), zip_uint64_t(state.piece.size()));
+        if (got < 0)
+            throw ReadError("An entry of the archive cannot be decompressed.");
+    }
     if (got == 0) {
         state.file.reset();
+        state.inflation.reset();
         return {};
     }
     state.entryBytes += got;

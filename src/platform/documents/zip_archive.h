@@ -32,7 +32,7 @@ struct DeflatedEntry {
     qint64 size = 0;
 };
 
-// Compresses one entry's bytes as they come (zlib, at its fastest level).
+// Compresses one entry's bytes as they come (ISA-L, at its fastest level).
 class Deflater {
 public:
     explicit Deflater(QString path);

@@ -1,6 +1,7 @@
 #include "platform/supabase/json_outline.h"
 
 #include "platform/supabase/json_bytes.h"
+#include "platform/supabase/json_plain_ascii.h"
 
 #include <algorithm>
 #include <cstring>
@@ -154,8 +155,11 @@ qsizetype JsonOutlineReader::scan(const char* text, qsizetype size, qsizetype fr
                             ++p;
                             continue;
                         }
-                        while (p < size && text[p] != '"' && text[p] != '\\')
-                            ++p;
+                        for (const char* const end = text + size; p < size; ++p) {
+                            p = jsonPlainAsciiEnd(text + p, end) - text;
+                            if (p == size || text[p] == '"' || text[p] == '\\')
+                                break;
+                        }
                         if (p == size)
                             break;
                         if (text[p++] == '\\') {

@@ -4,7 +4,9 @@
 
 #include "platform/supabase/backend_error.h"
 #include "platform/supabase/in_filter_matcher.h"
+#include "platform/supabase/list_page.h"
 #include "platform/supabase/list_read_plan.h"
+#include "platform/supabase/list_rest_reader.h"
 #include "platform/supabase/quick_json_reader.h"
 #include "platform/supabase/supabase_client.h"
 
@@ -17,35 +19,6 @@ namespace {
 
 // Tries of a read whose list changes while it is read, before the read fails.
 constexpr int kListReadTries = 3;
-
-// The whole list's length stated by an answer's Content-Range ("0-999/2500", "*/0"), if any.
-std::optional<qint64> statedTotal(const QByteArray& contentRange)
-{
-    const qsizetype slash = contentRange.lastIndexOf('/');
-    if (slash < 0)
-        return std::nullopt;
-    bool ok = false;
-    const qint64 total = contentRange.mid(slash + 1).trimmed().toLongLong(&ok);
-    if (!ok || total < 0)
-        return std::nullopt;
-    return total;
-}
-
-// How many rows an answer holds by its Content-Range ("0-999/2500" holds 1,000, "*/0" none), if stated.
-std::optional<qint64> statedRows(const QByteArray& contentRange)
-{
-    const QByteArray range = contentRange.left(contentRange.indexOf('/')).trimmed();
-    if (range == "*")
-        return 0;
-    const qsizetype dash = range.indexOf('-');
-    bool firstOk = false;
-    bool lastOk = false;
-    const qint64 first = range.left(dash).toLongLong(&firstOk);
-    const qint64 last = range.mid(dash + 1).toLongLong(&lastOk);
-    if (dash < 0 || !firstOk || !lastOk || last < first)
-        return std::nullopt;
-    return last - first + 1;
-}
 
 std::runtime_error incompleteList(const char* why)
 {
@@ -243,14 +216,6 @@ PostgrestQuery ListPager::firstPage(const PostgrestQuery& query)
     return first;
 }
 
-PostgrestQuery ListPager::pageAt(const PostgrestQuery& query, qint64 offset, qint64 count)
-{
-    PostgrestQuery page = query;
-    page.m_offset = offset;
-    page.m_limit = count;
-    return page;
-}
-
 QCoro::Task<void> ListPager::forEachRow(PostgrestQuery query, PostgrestQuery::RowSink take,
                                         std::function<void()> restart)
 {
@@ -293,7 +258,7 @@ QCoro::Task<void> ListPager::readPages(PostgrestQuery query, PageSink* sink)
 QCoro::Task<bool> ListPager::readPagesOnce(PostgrestQuery query, PageSink* sink)
 {
     const PostgrestQuery first = firstPage(query);
-    const Page answer = co_await sendPage(first, true);
+    const ListPage answer = co_await ListPage::send(first, true);
     if (answer.beyondEnd)
         co_return false;
     const std::optional<std::size_t> received = sink->take(0, answer.body);
@@ -311,12 +276,13 @@ QCoro::Task<bool> ListPager::readPagesOnce(PostgrestQuery query, PageSink* sink)
         throw incompleteList("the back end counted rows that it did not send.");
 
     // The back end answers at most `have` rows at a time: the rest in pages of that size.
-    if (!co_await readRest(first, answer.body, have, target, have,
-                           [sink](std::size_t part, const QByteArray& body) { return sink->take(part, body); }))
+    if (!co_await ListRestReader::read(
+            first, answer.body, have, target, have,
+            [sink](std::size_t part, const QByteArray& body) { return sink->take(part, body); }))
         co_return false;
     // Counted once more at the end: another length means the list changed while it was read.
-    PostgrestQuery closing = pageAt(first, 0, 1);
-    const Page check = co_await sendPage(std::move(closing), true);
+    PostgrestQuery closing = ListPage::at(first, 0, 1);
+    const ListPage check = co_await ListPage::send(std::move(closing), true);
     co_return check.total == total;
 }
 
@@ -329,8 +295,8 @@ QCoro::Task<bool> ListPager::readUntilEmptyPage(PostgrestQuery first, qint64 hav
         if (first.m_limit && have >= *first.m_limit)
             break;
         const qint64 count = first.m_limit ? std::min(pageSize, *first.m_limit - have) : pageSize;
-        PostgrestQuery page = pageAt(first, have, count);
-        const Page answer = co_await sendPage(std::move(page), false);
+        PostgrestQuery page = ListPage::at(first, have, count);
+        const ListPage answer = co_await ListPage::send(std::move(page), false);
         if (answer.beyondEnd)
             break;
         const std::optional<std::size_t> taken = sink->take(0, answer.body);
@@ -341,22 +307,4 @@ QCoro::Task<bool> ListPager::readUntilEmptyPage(PostgrestQuery first, qint64 hav
         have += static_cast<qint64>(*taken);
     }
     co_return true;
-}
-
-QCoro::Task<ListPager::Page> ListPager::sendPage(PostgrestQuery page, bool counted)
-{
-    HttpRequest built = PostgrestQuery::request(page, PostgrestQuery::Shape::list);
-    if (counted)
-        built.setHeader("Prefer", "count=exact");
-    HttpResponse response = co_await page.m_client->sendData(std::move(built));
-    Page answer;
-    if (response.status == 416) {
-        answer.beyondEnd = true;
-        co_return answer;
-    }
-    PostgrestQuery::throwUnlessSuccess(response);
-    answer.total = statedTotal(response.header("Content-Range"));
-    answer.rows = statedRows(response.header("Content-Range"));
-    answer.body = std::move(response.body);
-    co_return answer;
 }

@@ -92,6 +92,8 @@ private:
     // The pager and the plan of a long read send pages and parts of a read built here.
     friend class ListPager;
     friend class ListReadPlan;
+    friend class ListRestReader;
+    friend struct ListPage;
 
     enum class Shape { list, maybeSingle, single };
 

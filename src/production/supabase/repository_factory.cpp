@@ -20,117 +20,67 @@
 #include "production/supabase/repositories/supabase_utility_config_repository.h"
 #include "production/supabase/repositories/supabase_workspace_repository.h"
 
-template <>
-std::unique_ptr<AuthRepository> makeRepository<AuthRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseAuthRepository>(client);
-}
+#include <stdexcept>
+#include <string>
+#include <type_traits>
 
-template <>
-std::unique_ptr<BackupRepository> makeRepository<BackupRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseBackupRepository>(client);
-}
+namespace {
 
-template <>
-std::unique_ptr<CurrentMemberRepository> makeRepository<CurrentMemberRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseCurrentMemberRepository>(client);
-}
+// A contract and the class of the back end that implements it.
+template <typename Contract, typename Implementation>
+struct Binding {
+};
 
-template <>
-std::unique_ptr<LateFeeRepository> makeRepository<LateFeeRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseLateFeeRepository>(client);
-}
+template <typename... Bound>
+struct Bindings;
 
-template <>
-std::unique_ptr<OtherChargeRepository> makeRepository<OtherChargeRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseOtherChargeRepository>(client);
-}
+template <typename... Contracts, typename... Implementations>
+struct Bindings<Binding<Contracts, Implementations>...> {
+    static_assert((std::is_base_of_v<Contracts, Implementations> && ...), "a repository implements its contract");
+    static_assert((std::has_virtual_destructor_v<Contracts> && ...), "a repository is deleted through its contract");
+    static_assert((std::is_constructible_v<Implementations, SupabaseClient&> && ...),
+                  "a repository is made over the client");
 
-template <>
-std::unique_ptr<PaymentAllocationRepository> makeRepository<PaymentAllocationRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabasePaymentAllocationRepository>(client);
-}
+    // The repository of the binding whose contract was asked for, as a pointer to that contract;
+    // null when none is bound to it.
+    static void* make(const std::type_info& contract, SupabaseClient& client)
+    {
+        void* made = nullptr;
+        (void)((contract == typeid(Contracts) && (made = static_cast<Contracts*>(new Implementations(client)))) || ...);
+        return made;
+    }
+};
 
-template <>
-std::unique_ptr<PaymentReceiptSnapshotRepository>
-makeRepository<PaymentReceiptSnapshotRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabasePaymentReceiptSnapshotRepository>(client);
-}
+// Every contract with its repository: a new repository is added here, and only here.
+// clang-format off
+using Repositories = Bindings<
+    Binding<AuthRepository, SupabaseAuthRepository>,
+    Binding<BackupRepository, SupabaseBackupRepository>,
+    Binding<CurrentMemberRepository, SupabaseCurrentMemberRepository>,
+    Binding<LateFeeRepository, SupabaseLateFeeRepository>,
+    Binding<OtherChargeRepository, SupabaseOtherChargeRepository>,
+    Binding<PaymentAllocationRepository, SupabasePaymentAllocationRepository>,
+    Binding<PaymentReceiptSnapshotRepository, SupabasePaymentReceiptSnapshotRepository>,
+    Binding<PaymentRepository, SupabasePaymentRepository>,
+    Binding<PropertyRepository, SupabasePropertyRepository>,
+    Binding<RentChargeRepository, SupabaseRentChargeRepository>,
+    Binding<SecurityDepositRepository, SupabaseSecurityDepositRepository>,
+    Binding<TenancyRepository, SupabaseTenancyRepository>,
+    Binding<TenancySettlementRepository, SupabaseTenancySettlementRepository>,
+    Binding<TenantCreditRepository, SupabaseTenantCreditRepository>,
+    Binding<TenantRepository, SupabaseTenantRepository>,
+    Binding<UnitRepository, SupabaseUnitRepository>,
+    Binding<UtilityChargeRepository, SupabaseUtilityChargeRepository>,
+    Binding<UtilityConfigRepository, SupabaseUtilityConfigRepository>,
+    Binding<WorkspaceRepository, SupabaseWorkspaceRepository>>;
+// clang-format on
 
-template <>
-std::unique_ptr<PaymentRepository> makeRepository<PaymentRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabasePaymentRepository>(client);
-}
+} // namespace
 
-template <>
-std::unique_ptr<PropertyRepository> makeRepository<PropertyRepository>(SupabaseClient& client)
+void* repository_factory_detail::make(const std::type_info& contract, SupabaseClient& client)
 {
-    return std::make_unique<SupabasePropertyRepository>(client);
-}
-
-template <>
-std::unique_ptr<RentChargeRepository> makeRepository<RentChargeRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseRentChargeRepository>(client);
-}
-
-template <>
-std::unique_ptr<SecurityDepositRepository> makeRepository<SecurityDepositRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseSecurityDepositRepository>(client);
-}
-
-template <>
-std::unique_ptr<TenancyRepository> makeRepository<TenancyRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseTenancyRepository>(client);
-}
-
-template <>
-std::unique_ptr<TenancySettlementRepository> makeRepository<TenancySettlementRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseTenancySettlementRepository>(client);
-}
-
-template <>
-std::unique_ptr<TenantCreditRepository> makeRepository<TenantCreditRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseTenantCreditRepository>(client);
-}
-
-template <>
-std::unique_ptr<TenantRepository> makeRepository<TenantRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseTenantRepository>(client);
-}
-
-template <>
-std::unique_ptr<UnitRepository> makeRepository<UnitRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseUnitRepository>(client);
-}
-
-template <>
-std::unique_ptr<UtilityChargeRepository> makeRepository<UtilityChargeRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseUtilityChargeRepository>(client);
-}
-
-template <>
-std::unique_ptr<UtilityConfigRepository> makeRepository<UtilityConfigRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseUtilityConfigRepository>(client);
-}
-
-template <>
-std::unique_ptr<WorkspaceRepository> makeRepository<WorkspaceRepository>(SupabaseClient& client)
-{
-    return std::make_unique<SupabaseWorkspaceRepository>(client);
+    void* made = Repositories::make(contract, client);
+    if (!made)
+        throw std::logic_error(std::string("No repository of the back end implements ") + contract.name());
+    return made;
 }

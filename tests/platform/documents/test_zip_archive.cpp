@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <zip.h>
+#include <zlib.h>
 
 namespace {
 
@@ -57,6 +58,39 @@ std::vector<qint64> compressedSizesOf(const QByteArray& bytes)
     for (const zip_stat_t& stat : statsOf(bytes))
         found.push_back(qint64(stat.comp_size));
     return found;
+}
+
+// An archive of one entry that libzip stores as it is (method 0), as other tools may write one.
+QByteArray storedArchive(const QByteArray& path, const QByteArray& content)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(target);
+    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    zip_source_t* file = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+    const zip_int64_t index = zip_file_add(archive, path.constData(), file, ZIP_FL_ENC_UTF_8);
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    zip_close(archive);
+    QByteArray bytes;
+    zip_stat_t stat;
+    if (zip_source_stat(target, &stat) == 0 && zip_source_open(target) == 0) {
+        bytes.resize(qsizetype(stat.size));
+        zip_source_read(target, bytes.data(), stat.size);
+        zip_source_close(target);
+    }
+    zip_source_free(target);
+    zip_error_fini(&error);
+    return bytes;
+}
+
+// The four bytes of `value`, least significant first, as a ZIP header holds them.
+QByteArray littleEndian(quint32 value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char((value >> (8 * i)) & 0xFF);
+    return bytes;
 }
 
 } // namespace
@@ -173,6 +207,54 @@ private Q_SLOTS:
         for (int i = 40; i < 60; ++i)
             bytes[i] = char(bytes[i] ^ 0x5A);
         QVERIFY_THROWS_EXCEPTION(ZipArchive::ReadError, ZipArchive::read(bytes));
+    }
+
+    // Data that inflates well but not to what the archive states of it (its CRC-32 or its length, in
+    // the local header and the directory alike) is not taken.
+    void anEntryNotAsStatedIsAReadError_data()
+    {
+        QTest::addColumn<bool>("crc");
+        QTest::newRow("CRC-32") << true;
+        QTest::newRow("length") << false;
+    }
+    void anEntryNotAsStatedIsAReadError()
+    {
+        QFETCH(bool, crc);
+        const QByteArray content = QByteArray("ledger row 12345,").repeated(300);
+        QByteArray bytes = ZipArchive::write({{QStringLiteral("data.csv"), content}});
+        const quint32 stated =
+            crc ? quint32(crc32(0, reinterpret_cast<const Bytef*>(content.constData()), uInt(content.size())))
+                : quint32(content.size());
+        QCOMPARE(bytes.count(littleEndian(stated)), 2);
+        bytes.replace(littleEndian(stated), littleEndian(stated + 1));
+        QVERIFY_THROWS_EXCEPTION(ZipArchive::ReadError, ZipArchive::read(bytes));
+    }
+
+    // Compressed data that stops short of its end is not taken.
+    void compressedDataCutShortIsAReadError()
+    {
+        QByteArray content;
+        for (int i = 0; content.size() < 300000; ++i)
+            content += "row " + QByteArray::number(i * 7919 % 100003) + ",Asha\r\n";
+        ZipArchive::DeflatedEntry entry = ZipArchive::deflated(QStringLiteral("data.csv"), content);
+        entry.deflated.chop(entry.deflated.size() / 2);
+        std::vector<ZipArchive::DeflatedEntry> entries;
+        entries.push_back(std::move(entry));
+        QVERIFY_THROWS_EXCEPTION(ZipArchive::ReadError,
+                                 ZipArchive::read(ZipArchive::writeDeflated(std::move(entries))));
+    }
+
+    // An entry stored without compression, as other tools may write one, is read as it stands.
+    void aStoredEntryIsRead()
+    {
+        const QByteArray content = QStringLiteral("id,name\r\n1,Asha — ₹ 1500").toUtf8().repeated(5000);
+        const QByteArray bytes = storedArchive("Data/tenants.csv", content);
+        QCOMPARE(methods(bytes), QList<int>({ZIP_CM_STORE}));
+        const auto entries = ZipArchive::read(bytes);
+        QVERIFY(entries.has_value());
+        QCOMPARE(entries->size(), 1);
+        QCOMPARE(entries->at(0).path, QStringLiteral("Data/tenants.csv"));
+        QCOMPARE(entries->at(0).bytes, content);
     }
 
     void limitsBoundWhatIsRead()

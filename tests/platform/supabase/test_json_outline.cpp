@@ -129,7 +129,14 @@ private Q_SLOTS:
             "[\"]\", \"[\", \"}\", \"{\", \"\\\\\"]",
             "{\"big\": 18446744073709551615, \"f\": 1.0, \"n\": -9223372036854775808}",
             "{\"deep\": [[[[[[{\"x\": [[[]]]}]]]]]]}",
+            // long texts, passed over eight bytes at a time: quotes, escapes and other bytes anywhere
+            "[\"abcdefg\", \"abcdefgh\", \"abcdefghi\", \"abcdefghijklmno\", \"abcdefghijklmnop\"]",
+            "{\"long\": \"0123456789abcdef\\\"ghij\\\\klmnopq\\u20b9rstuvwx\\\"\", \"after\": [\"]}\"]}",
+            "{\"script\": \"Lake View, Flat 2 — आशा राव, கமலா நகர and the rest of a long name\"}",
             // refused
+            "{\"a\": \"abcdefghijklmnop\x01qrstuvwxyz\"}",
+            "{\"a\": \"abcdefghijklmnopqrstuvwxyz",
+            "[\"abcdefghijklmnop\\\"]",
             "",
             " ",
             "{",

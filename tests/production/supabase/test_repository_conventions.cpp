@@ -1,19 +1,30 @@
 #include "platform/supabase/auth_error.h"
+#include "platform/supabase/supabase_client.h"
 #include "production/repositories/auth_failure.h"
 #include "production/repositories/state_error.h"
+#include "production/repositories/tenancy_repository.h"
 #include "production/supabase/lazy_repository.h"
 #include "production/supabase/repositories/guarded_call.h"
 #include "production/supabase/repositories/supabase_auth_repository.h"
+#include "production/supabase/repositories/supabase_tenancy_repository.h"
+#include "production/supabase/repository_factory.h"
 #include "production/supabase/supabase_initializer.h"
 
 #include "support/await_task.h"
 #include "support/sample_failure.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
 
 namespace {
+
+// A contract no repository of the back end implements.
+class UnboundRepository {
+public:
+    virtual ~UnboundRepository() = default;
+};
 
 enum class Thrown { backend, connection, state, mapper, ownFailure, nothing };
 
@@ -102,6 +113,21 @@ private Q_SLOTS:
         QFETCH(QString, code);
         const AuthError error(code, QStringLiteral("The service's own words."), 400);
         QTEST(SupabaseAuthRepository::messageFor(error), "sentence");
+    }
+
+    // A contract gets the back end's repository of it; a contract without one is a fault of the
+    // program, said at once.
+    void aContractGetsItsBackEndRepository()
+    {
+        QTemporaryDir dir;
+        SupabaseClientOptions options;
+        options.url = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        options.publishableKey = QStringLiteral("key");
+        options.preferencesFile = dir.filePath(QStringLiteral("preferences.ini"));
+        SupabaseClient client(options);
+        const std::unique_ptr<TenancyRepository> tenancies = makeRepository<TenancyRepository>(client);
+        QVERIFY(dynamic_cast<SupabaseTenancyRepository*>(tenancies.get()) != nullptr);
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, makeRepository<UnboundRepository>(client));
     }
 
     void missingSettingsAreAStateError()

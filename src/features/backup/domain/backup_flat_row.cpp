@@ -1,5 +1,7 @@
 #include "features/backup/domain/backup_flat_row.h"
 
+#include "platform/supabase/json_plain_ascii.h"
+
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -48,23 +50,19 @@ public:
         if (!take('"'))
             return false;
         const char* first = m_at;
-        while (m_at != m_end) {
+        for (;;) {
+            m_at = jsonPlainAsciiEnd(m_at, m_end);
+            if (m_at == m_end)
+                return false;
             const auto c = static_cast<unsigned char>(*m_at);
             if (c == '"') {
                 inner = QByteArrayView(first, m_at - first);
                 ++m_at;
                 return true;
             }
-            if (c == '\\' || c < 0x20)
-                return false;
-            if (c < 0x80) {
-                ++m_at;
-                continue;
-            }
-            if (!utf8Sequence())
+            if (c < 0x80 || !utf8Sequence()) // a backslash or a control character, or not UTF-8
                 return false;
         }
-        return false;
     }
 
     // A value: a text, a whole number, true, false or null.

@@ -1,4 +1,4 @@
-#include "features/rent/presentation/move_out_settlement_screen.h"
+#include "features/rent/presentation/move_out_settlement_result.h"
 
 #include "app/theme/app_colors.h"
 #include "core/utils/money_format.h"
@@ -7,8 +7,8 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/label_style.h"
-#include "core/widgets/max_width_column.h"
 #include "core/widgets/page_text.h"
+#include "features/rent/presentation/move_out_deposit_allocation.h"
 #include "features/rent/presentation/move_out_settlement_rows.h"
 #include "features/reports/domain/report_dataset_builder.h"
 #include "features/reports/export/report_exporter.h"
@@ -17,19 +17,26 @@
 #include "platform/diagnostics/caught_failure.h"
 #include "platform/files/file_writer.h"
 #include "production/repositories/tenancy_settlement_failure.h"
+#include "production/repositories/tenancy_settlement_repository.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-// The booked settlement: its figures, "Download Statement" and "Done".
+#include <utility>
 
-QWidget* MoveOutSettlementScreen::buildSuccess(const TenancySettlement& settlement)
+MoveOutSettlementResult::MoveOutSettlementResult(TaskScope& pageTasks, TenancySettlement settlement,
+                                                 QString workspaceId, Tenant tenant,
+                                                 std::shared_ptr<TenancySettlementRepository> settlements,
+                                                 QWidget* parent)
+    : MaxWidthColumn(720, parent)
+    , m_tasks(pageTasks)
+    , m_settlement(std::move(settlement))
+    , m_workspaceId(std::move(workspaceId))
+    , m_tenant(std::move(tenant))
+    , m_settlements(std::move(settlements))
 {
-    m_allocationArea = nullptr;
-    m_creditArea = nullptr;
-    auto* scroll = new MaxWidthColumn(720);
-    scroll->setObjectName(QStringLiteral("settlementResult"));
+    setObjectName(QStringLiteral("settlementResult"));
     auto* card = new AppCard(nullptr, 24);
     card->setObjectName(QStringLiteral("settlementResultCard"));
     QVBoxLayout* rows = card->contentLayout();
@@ -45,24 +52,24 @@ QWidget* MoveOutSettlementScreen::buildSuccess(const TenancySettlement& settleme
     heading->addWidget(title, 1);
     rows->addLayout(heading);
 
-    rows->addWidget(settlementLineRow(QStringLiteral("Rent"), settlement.finalRentMinorUnits));
-    rows->addWidget(settlementLineRow(QStringLiteral("Utilities"), settlement.finalUtilityMinorUnits));
-    rows->addWidget(settlementLineRow(QStringLiteral("Late Fees"), settlement.finalLateFeeMinorUnits));
-    rows->addWidget(settlementLineRow(QStringLiteral("Other Charges"), settlement.finalOtherMinorUnits));
-    if (settlement.unallocatedAppliedMinorUnits > 0)
-        rows->addWidget(settlementLineRow(QStringLiteral("Unallocated Payments Applied"),
-                                          -settlement.unallocatedAppliedMinorUnits));
-    rows->addWidget(settlementLineRow(QStringLiteral("Deposit Applied"), -settlement.depositAppliedMinorUnits));
-    if (settlement.depositRefundedMinorUnits > 0)
-        rows->addWidget(settlementLineRow(QStringLiteral("Deposit Refunded"), -settlement.depositRefundedMinorUnits));
-    if (settlement.tenantCreditIssuedMinorUnits > 0)
+    const TenancySettlement& s = m_settlement;
+    rows->addWidget(settlementLineRow(QStringLiteral("Rent"), s.finalRentMinorUnits));
+    rows->addWidget(settlementLineRow(QStringLiteral("Utilities"), s.finalUtilityMinorUnits));
+    rows->addWidget(settlementLineRow(QStringLiteral("Late Fees"), s.finalLateFeeMinorUnits));
+    rows->addWidget(settlementLineRow(QStringLiteral("Other Charges"), s.finalOtherMinorUnits));
+    if (s.unallocatedAppliedMinorUnits > 0)
         rows->addWidget(
-            settlementLineRow(QStringLiteral("Tenant Credit Issued"), -settlement.tenantCreditIssuedMinorUnits));
+            settlementLineRow(QStringLiteral("Unallocated Payments Applied"), -s.unallocatedAppliedMinorUnits));
+    rows->addWidget(settlementLineRow(QStringLiteral("Deposit Applied"), -s.depositAppliedMinorUnits));
+    if (s.depositRefundedMinorUnits > 0)
+        rows->addWidget(settlementLineRow(QStringLiteral("Deposit Refunded"), -s.depositRefundedMinorUnits));
+    if (s.tenantCreditIssuedMinorUnits > 0)
+        rows->addWidget(settlementLineRow(QStringLiteral("Tenant Credit Issued"), -s.tenantCreditIssuedMinorUnits));
     rows->addWidget(dividerLine());
 
     // What becomes of the money, each part on its own line: the credit is refunded from Tenant
     // Credits, so it is not among what to pay out now.
-    const MoveOutOutcome outcome = moveOutOutcome(settlement);
+    const MoveOutOutcome outcome = moveOutOutcome(s);
     QStringList outcomeLines;
     if (outcome.owed >= 1)
         outcomeLines.append(QStringLiteral("Tenant owes ") + formatRupeesOfPaise(outcome.owed));
@@ -84,47 +91,41 @@ QWidget* MoveOutSettlementScreen::buildSuccess(const TenancySettlement& settleme
 
     m_downloadButton = new AppButton(QStringLiteral("Download Statement"), AppButtonVariant::secondary);
     m_downloadButton->setObjectName(QStringLiteral("downloadStatementButton"));
-    auto* done = new AppButton(QStringLiteral("Done"));
-    done->setObjectName(QStringLiteral("doneButton"));
-    done->setAction([this] { closeWith(true); });
+    auto* doneButton = new AppButton(QStringLiteral("Done"));
+    doneButton->setObjectName(QStringLiteral("doneButton"));
+    doneButton->setAction([this] { Q_EMIT done(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_downloadButton);
-    buttons->addWidget(done);
+    buttons->addWidget(doneButton);
     rows->addLayout(buttons);
 
-    scroll->columnLayout()->addWidget(card);
-    scroll->columnLayout()->addStretch(1);
+    columnLayout()->addWidget(card);
+    columnLayout()->addStretch(1);
     refreshDownloadViews();
-    return scroll;
 }
 
-void MoveOutSettlementScreen::refreshDownloadViews()
+void MoveOutSettlementResult::refreshDownloadViews()
 {
-    if (m_downloadErrorLabel) {
-        m_downloadErrorLabel->setText(m_downloadError.value_or(QString()));
-        m_downloadErrorLabel->setVisible(m_downloadError.has_value());
-    }
-    if (m_downloadButton && m_settlement) {
-        m_downloadButton->setBusy(m_downloading);
-        if (m_downloading) {
-            m_downloadButton->setAction({});
-        } else {
-            const TenancySettlement settlement = *m_settlement;
-            m_downloadButton->setAction([this, settlement] { downloadStatement(settlement); });
-        }
-    }
+    m_downloadErrorLabel->setText(m_downloadError.value_or(QString()));
+    m_downloadErrorLabel->setVisible(m_downloadError.has_value());
+    m_downloadButton->setBusy(m_downloading);
+    if (m_downloading)
+        m_downloadButton->setAction({});
+    else
+        m_downloadButton->setAction([this] { downloadStatement(); });
 }
 
-ScopedTask<> MoveOutSettlementScreen::downloadStatement(TenancySettlement settlement)
+ScopedTask<> MoveOutSettlementResult::downloadStatement()
 {
-    const std::shared_ptr<TenancySettlementRepository> settlements = m_settlements.shared();
+    const std::shared_ptr<TenancySettlementRepository> settlements = m_settlements;
     if (m_downloading || !settlements)
         co_return;
     m_downloading = true;
     m_downloadError.reset();
     refreshDownloadViews();
 
+    const TenancySettlement settlement = m_settlement;
     std::optional<QString> failure;
     try {
         const QList<SettlementStatementLine> lines =

@@ -2,14 +2,17 @@
 
 #include "core/widgets/load_state_view.h"
 #include "features/rent/presentation/add_other_charge_dialog.h"
+#include "features/rent/presentation/move_out_settlement_loader.h"
+#include "features/rent/presentation/move_out_settlement_result.h"
+#include "features/rent/presentation/move_out_settlement_view.h"
 #include "platform/clock/clock.h"
 #include "platform/diagnostics/caught_failure.h"
+#include "platform/ui/confirm_dialog.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/pushed_page_frame.h"
 #include "production/repositories/request_key.h"
 #include "production/repositories/tenancy_settlement_failure.h"
-
-#include <QLayout>
-#include <QPushButton>
+#include "production/repositories/write_outcome_watch.h"
 
 namespace {
 
@@ -21,6 +24,15 @@ QCoro::Task<std::optional<OtherCharge>> openAddOtherChargeDialog(Page& opener,
         return submit(charge.amountMinorUnits, charge.chargeDate.date(), charge.description);
     };
     co_return co_await AddOtherChargeDialog::show(&opener, std::move(store));
+}
+
+// Stores the charge; it keeps the repository until the answer has come back.
+QCoro::Task<OtherCharge> createOtherChargeWith(std::shared_ptr<OtherChargeRepository> otherCharges, QString workspaceId,
+                                               QString tenancyId, qint64 amountMinorUnits, QDate chargeDate,
+                                               QString description, QString key)
+{
+    co_return co_await otherCharges->createOtherCharge(workspaceId, tenancyId, std::move(description), amountMinorUnits,
+                                                       chargeDate, key);
 }
 
 } // namespace
@@ -39,16 +51,34 @@ MoveOutSettlementScreen::MoveOutSettlementScreen(QString workspaceId, Tenant ten
     load();
 }
 
-MoveOutSettlementScreen::~MoveOutSettlementScreen()
+const MoveOutDepositAllocation& MoveOutSettlementScreen::allocation() const
 {
-    disposeAllocationControllers();
+    static const MoveOutDepositAllocation none;
+    const MoveOutDepositCard* card = m_view ? m_view->depositCard() : nullptr;
+    return card ? card->allocation() : none;
+}
+
+bool MoveOutSettlementScreen::isAdjusting() const
+{
+    const MoveOutDepositCard* card = m_view ? m_view->depositCard() : nullptr;
+    return card && card->isAdjusting();
+}
+
+bool MoveOutSettlementScreen::isDownloading() const
+{
+    return m_result && m_result->isDownloading();
+}
+
+std::optional<QString> MoveOutSettlementScreen::downloadError() const
+{
+    return m_result ? m_result->downloadError() : std::nullopt;
 }
 
 std::optional<MoveOutFigures> MoveOutSettlementScreen::figures() const
 {
     if (!m_preview)
         return std::nullopt;
-    return computeMoveOutFigures(*m_preview, m_lines, m_allocation.total());
+    return computeMoveOutFigures(*m_preview, m_lines, allocation().total());
 }
 
 void MoveOutSettlementScreen::pickMoveOutDate(QDate date)
@@ -65,27 +95,21 @@ ScopedTask<> MoveOutSettlementScreen::load()
     const int read = m_load.start();
     render();
 
-    const std::optional<QString> tenancyId = m_tenant.activeTenancyId;
-    const std::optional<QString> unitId = m_tenant.unitId;
-    const auto settlements = m_settlements.shared();
-    const auto rentCharges = m_rentCharges.shared();
-    const auto allocations = m_allocations.shared();
-    const auto utilityCharges = m_utilityCharges.shared();
-    const auto lateFees = m_lateFees.shared();
-    const auto otherCharges = m_otherCharges.shared();
-    if (!tenancyId || !unitId || !settlements || !rentCharges || !allocations || !utilityCharges || !lateFees ||
-        !otherCharges) {
+    const std::optional<MoveOutSettlementLoader> reads =
+        MoveOutSettlementLoader::of(m_workspaceId, m_tenant,
+                                    {m_settlements.shared(), m_rentCharges.shared(), m_allocations.shared(),
+                                     m_utilityCharges.shared(), m_lateFees.shared(), m_otherCharges.shared()});
+    if (!reads) {
         m_load.setFailed(QString::fromUtf8(kSignInMessage));
         render();
         co_return;
     }
 
-    const QString workspaceId = m_workspaceId;
     std::optional<QString> failure;
     try {
         // A tenancy settled already (from this page, with its answer lost, or elsewhere) shows its
         // settlement and statement.
-        const std::optional<TenancySettlement> settled = co_await settlements->getSettlement(workspaceId, *tenancyId);
+        const std::optional<TenancySettlement> settled = co_await reads->bookedSettlement();
         if (!m_load.isLatest(read))
             co_return;
         if (settled) {
@@ -94,26 +118,18 @@ ScopedTask<> MoveOutSettlementScreen::load()
             render();
             co_return;
         }
-        const SettlementPreview preview =
-            co_await settlements->previewSettlement(workspaceId, *tenancyId, m_moveOutDate.date());
+        const SettlementPreview preview = co_await reads->preview(m_moveOutDate.date());
         if (!m_load.isLatest(read))
             co_return;
-
-        TenancyChargesLoader loader(*rentCharges, *allocations, *utilityCharges, *lateFees, *otherCharges);
-        TenancyCharges charges =
-            co_await loader.load(workspaceId, *tenancyId, *unitId, LateFeeAllocations::unadjustedFees);
+        MoveOutChargeLines lines = co_await reads->chargeLines(preview);
         if (!m_load.isLatest(read))
             co_return;
-        const MoveOutChargeSources sources{std::move(charges), *tenancyId, preview.currentCycleRentChargeIds,
-                                           preview.laterRentChargeIds};
 
         m_preview = preview;
         m_tenancyStart = preview.tenancyStartDate;
         m_dateRefusal.reset();
-        m_lines = buildMoveOutChargeLines(sources);
+        m_lines = std::move(lines);
         m_load.setLoaded();
-        m_adjusting = false;
-        resetAllocationToRecommended();
         render();
         co_return;
     } catch (const TenancySettlementFailure& error) {
@@ -132,8 +148,6 @@ ScopedTask<> MoveOutSettlementScreen::load()
         m_lines = {};
         m_dateRefusal = failure;
         m_load.setLoaded();
-        m_adjusting = false;
-        resetAllocationToRecommended();
         render();
         co_return;
     }
@@ -144,43 +158,112 @@ ScopedTask<> MoveOutSettlementScreen::load()
 void MoveOutSettlementScreen::render()
 {
     if (m_settlement) {
-        // The tenancy has ended: leaving the result any way is leaving it with "Done".
+        // The tenancy has ended: leaving the result any way is leaving it with "Done". The result
+        // stays for the rest of the page's life, a download it runs with it.
         setDismissResult(true);
-        m_body->setContent(buildSuccess(*m_settlement));
+        if (!m_result) {
+            m_result =
+                new MoveOutSettlementResult(tasks(), *m_settlement, m_workspaceId, m_tenant, m_settlements.shared());
+            connect(m_result, &MoveOutSettlementResult::done, this, [this] { closeWith(true); });
+            m_body->setContent(m_result);
+        }
         m_body->showContent();
         return;
     }
-    showLoadTracker(*m_body, m_load, [this] { return buildContent(); });
-    if (m_load.status() == LoadStatus::loaded)
-        refreshAllocationViews();
+    showLoadTracker(*m_body, m_load, [this] { return buildView(); });
 }
 
-void MoveOutSettlementScreen::setAdjusting(bool adjusting)
+QWidget* MoveOutSettlementScreen::buildView()
 {
-    m_adjusting = adjusting;
-    if (m_adjustButton)
-        m_adjustButton->setText(adjusting ? QStringLiteral("Done") : QStringLiteral("Adjust"));
-    if (adjusting && !m_editor && m_allocationArea) {
-        m_editor = buildAllocationEditor();
-        m_allocationArea->layout()->addWidget(m_editor);
+    // Every new preview starts with the recommended allocation, the editor closed.
+    auto* view = new MoveOutSettlementView(m_moveOutDate.date(), m_tenancyStart, m_preview, m_lines, m_dateRefusal,
+                                           isSubmitting(), m_settleError);
+    connect(view, &MoveOutSettlementView::moveOutDatePicked, this, &MoveOutSettlementScreen::pickMoveOutDate);
+    connect(view, &MoveOutSettlementView::addChargeRequested, this,
+            [this] { startOnce<&MoveOutSettlementScreen::addOtherCharge>(*this); });
+    connect(view, &MoveOutSettlementView::confirmRequested, this,
+            [this] { startOnce<&MoveOutSettlementScreen::confirmTapped>(*this); });
+    m_view = view;
+    return view;
+}
+
+void MoveOutSettlementScreen::refreshConfirmState()
+{
+    if (m_view && !m_settlement)
+        m_view->setConfirmState(isSubmitting(), m_settleError);
+}
+
+ScopedTask<> MoveOutSettlementScreen::addOtherCharge()
+{
+    const std::shared_ptr<OtherChargeRepository> otherCharges = m_otherCharges.shared();
+    if (!otherCharges || !m_tenant.activeTenancyId)
+        co_return;
+    const AddOtherChargeOpener opener = m_addOtherChargeOpener;
+    if (!opener)
+        co_return;
+    WriteOutcomeWatch outcome;
+    OtherChargeSubmit submit = outcome.watch(
+        OtherChargeSubmit([otherCharges, workspaceId = m_workspaceId, tenancyId = *m_tenant.activeTenancyId,
+                           key = newRequestKey()](qint64 amountMinorUnits, QDate chargeDate, QString description) {
+            return createOtherChargeWith(otherCharges, workspaceId, tenancyId, amountMinorUnits, chargeDate,
+                                         std::move(description), key);
+        }));
+    const std::optional<OtherCharge> charge = co_await opener(*this, std::move(submit));
+    // Left after a lost answer, the charge may be booked: the figures show what is.
+    if (!charge && !outcome.mayHaveWritten())
+        co_return;
+    co_await load();
+}
+
+ScopedTask<> MoveOutSettlementScreen::confirmTapped()
+{
+    Navigator* nav = navigator();
+    if (!nav)
+        co_return;
+    auto dialog = std::make_unique<ConfirmDialog>(
+        QStringLiteral("Confirm this settlement?"),
+        QStringLiteral("This ends the tenancy and records a final settlement using the numbers shown above. "
+                       "This cannot be undone."),
+        QStringLiteral("Cancel"), QStringLiteral("Confirm Settlement"));
+    dialog->setObjectName(QStringLiteral("confirmSettlementDialog"));
+    const std::optional<bool> confirmed = co_await nav->showDialog<bool>(std::move(dialog));
+    if (!confirmed || !*confirmed)
+        co_return;
+    co_await confirm();
+}
+
+ScopedTask<> MoveOutSettlementScreen::confirm()
+{
+    const std::shared_ptr<TenancySettlementRepository> settlements = m_settlements.shared();
+    if (isSubmitting() || allocation().hasUnreadableField() || !m_tenant.activeTenancyId || !settlements)
+        co_return;
+    // While the settlement is booked the page cannot be left, so its answer reaches the page.
+    setSubmitting(true);
+    m_settleError.reset();
+    refreshConfirmState();
+
+    bool reload = false;
+    try {
+        const TenancySettlement settlement = co_await settlements->settleMoveOut(
+            m_workspaceId, *m_tenant.activeTenancyId, m_moveOutDate.date(), allocation().lines(), m_settlementKey);
+        m_settlement = settlement;
+        setSubmitting(false);
+        render();
+        co_return;
+    } catch (const TenancySettlementFailure& failure) {
+        logCaught("Settling a move-out");
+        // A lost answer reloads into the booked settlement, when it was booked; figures that
+        // changed meanwhile are shown as they are now.
+        m_settleError = failure.figuresChanged()
+                            ? failure.message() + QStringLiteral(" ") + QString::fromUtf8(kFiguresReloadedMessage)
+                            : failure.message();
+        reload = true;
+    } catch (...) {
+        logCaught("Settling a move-out");
+        m_settleError = QString::fromUtf8(kSettleFailedMessage);
     }
-    refreshAllocationViews();
-}
-
-void MoveOutSettlementScreen::setCurrentCycleAllocation(qint64 amountMinorUnits)
-{
-    m_allocation.setCurrentCycle(amountMinorUnits);
-    refreshAllocationViews();
-}
-
-void MoveOutSettlementScreen::setChargeAllocation(const QString& chargeId, qint64 amountMinorUnits)
-{
-    m_allocation.setCharge(chargeId, amountMinorUnits);
-    refreshAllocationViews();
-}
-
-void MoveOutSettlementScreen::resetAllocationToRecommended()
-{
-    disposeAllocationControllers();
-    m_allocation = MoveOutDepositAllocation::recommended(m_preview, m_lines);
+    if (reload)
+        co_await load();
+    setSubmitting(false);
+    refreshConfirmState();
 }

@@ -21,36 +21,40 @@ void PdfGlyphRuns::add(const ShapedText& text, int first, int end, QPointF origi
 {
     const QList<ShapedText::Cluster>& clusters = text.clusters();
     const QList<ShapedText::Glyph>& glyphs = text.glyphs();
-    const QByteArray& utf8 = text.utf8();
+    const char* const utf8 = text.utf8().constData();
     const qreal shift = first < end ? clusters[first].x : 0;
-    Face* face = nullptr;
-    const PdfFace* pdfFace = nullptr;
-    int faceIndex = -1;
-    for (int c = first; c < end; ++c) {
-        const ShapedText::Cluster& cluster = clusters[c];
-        const int clusterFace = text.clusterFace(c);
-        if (clusterFace != faceIndex) {
-            faceIndex = clusterFace;
-            pdfFace = &text.fonts().face(faceIndex, text.font().weight);
-            face = &faceOf(pdfFace->drawing, text.font().pointSize, colour);
+    const qreal x = origin.x() - shift;
+    const qreal y = origin.y();
+    for (int runStart = first; runStart < end;) {
+        // The clusters of one face in a row: their glyphs, and their characters, follow one another.
+        const int faceIndex = text.clusterFace(runStart);
+        int runEnd = runStart + 1;
+        while (runEnd < end && text.clusterFace(runEnd) == faceIndex)
+            ++runEnd;
+        const PdfFace& pdfFace = text.fonts().face(faceIndex, text.font().weight);
+        Face& face = faceOf(pdfFace.drawing, text.font().pointSize, colour);
+        for (int c = runStart; c < runEnd; ++c) {
+            const ShapedText::Cluster& cluster = clusters[c];
+            // The characters of a cluster of several glyphs (a conjunct, a letter with its marks) are
+            // given for the glyphs together, and a reader takes them to run from where the first glyph
+            // starts to where the last ends. A mark drawn under or over the letter before it ends short
+            // of the cluster, and a reader would see a gap there, a space that is not in the text: an
+            // invisible glyph at each end of the cluster gives its true extent.
+            const bool bracketed = cluster.glyphCount > 1 && pdfFace.invisibleGlyph != 0;
+            if (bracketed)
+                face.glyphs.push_back(cairo_glyph_t{pdfFace.invisibleGlyph, x + cluster.x, y});
+            for (int g = cluster.firstGlyph; g < cluster.firstGlyph + cluster.glyphCount; ++g) {
+                const ShapedText::Glyph& glyph = glyphs[g];
+                face.glyphs.push_back(cairo_glyph_t{glyph.id, x + glyph.x, y + glyph.y});
+            }
+            if (bracketed)
+                face.glyphs.push_back(cairo_glyph_t{pdfFace.invisibleGlyph, x + cluster.x + cluster.advance, y});
+            face.clusters.push_back(cairo_text_cluster_t{cluster.utf8Length, cluster.glyphCount + (bracketed ? 2 : 0)});
         }
-        // The characters of a cluster of several glyphs (a conjunct, a letter with its marks) are given
-        // for the glyphs together, and a reader takes them to run from where the first glyph starts to
-        // where the last ends. A mark drawn under or over the letter before it ends short of the
-        // cluster, and a reader would see a gap there, a space that is not in the text: an invisible
-        // glyph at each end of the cluster gives its true extent.
-        const bool bracketed = cluster.glyphCount > 1 && pdfFace->invisibleGlyph != 0;
-        const qreal left = origin.x() + cluster.x - shift;
-        if (bracketed)
-            face->glyphs.push_back(cairo_glyph_t{pdfFace->invisibleGlyph, left, origin.y()});
-        for (int g = cluster.firstGlyph; g < cluster.firstGlyph + cluster.glyphCount; ++g) {
-            const ShapedText::Glyph& glyph = glyphs[g];
-            face->glyphs.push_back(cairo_glyph_t{glyph.id, origin.x() + glyph.x - shift, origin.y() + glyph.y});
-        }
-        if (bracketed)
-            face->glyphs.push_back(cairo_glyph_t{pdfFace->invisibleGlyph, left + cluster.advance, origin.y()});
-        face->utf8.append(utf8.constData() + cluster.utf8Start, cluster.utf8Length);
-        face->clusters.push_back(cairo_text_cluster_t{cluster.utf8Length, cluster.glyphCount + (bracketed ? 2 : 0)});
+        const int utf8Start = clusters[runStart].utf8Start;
+        const ShapedText::Cluster& last = clusters[runEnd - 1];
+        face.utf8.append(utf8 + utf8Start, last.utf8Start + last.utf8Length - utf8Start);
+        runStart = runEnd;
     }
 }
 

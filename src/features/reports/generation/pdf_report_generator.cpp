@@ -47,7 +47,7 @@ public:
 
     qreal height() const { return m_firstLine + 4 + m_title.height() + 2 + m_subtitle.height() + 10 + kRule; }
 
-    // Draws the rule and adds the texts to `glyphs`.
+    // Draws the rule, and the texts through `glyphs`.
     void paint(PdfCanvas& canvas, PdfGlyphRuns& glyphs) const
     {
         m_brand.place(glyphs, QPointF(0, (m_firstLine - m_brand.height()) / 2));
@@ -58,10 +58,12 @@ public:
         m_subtitle.place(glyphs, QPointF(0, y));
         y += m_subtitle.height() + 10;
         canvas.fillRect(QRectF(0, y, m_width, kRule), Qt::black);
+        glyphs.draw(canvas);
     }
 
 private:
     static constexpr qreal kRule = 0.5;
+
     qreal m_width;
     PdfTextBlock m_brand;
     PdfTextBlock m_date;
@@ -102,7 +104,8 @@ struct PdfReportWriter::State {
     qreal tableTop = 0;
     qreal tableRoom = 0;
     std::optional<PdfTableLayout> table;
-    // The heading's and the footer's texts of a page, drawn together.
+    // The heading, drawn once for every page, and the texts of the footer.
+    PdfCanvas::Part headingPart;
     PdfGlyphRuns pageTexts;
     bool laidOut = false;
     int pagesWritten = 0;
@@ -177,8 +180,12 @@ void PdfReportWriter::step()
         const int page = d->pagesWritten;
         if (page > 0)
             d->canvas.newPage();
-        d->heading->paint(d->canvas, d->pageTexts);
         d->table->paintPage(d->canvas, page, d->tableTop);
+        // The same on every page: the file holds it once. Drawn after the table, which it does not
+        // touch, so that a reader meets the texts of a page in the order they always had.
+        if (d->headingPart.isNull())
+            d->headingPart = d->canvas.drawPart([&] { d->heading->paint(d->canvas, d->pageTexts); });
+        d->canvas.showPart(d->headingPart);
         const PdfTextBlock footer(d->fonts, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount), kFooterFont,
                                   d->content.width(), Qt::AlignRight);
         footer.place(d->pageTexts, QPointF(0, d->content.height() - footer.height()));

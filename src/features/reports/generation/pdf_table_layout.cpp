@@ -16,6 +16,8 @@ const QColor kHeaderFill(0xEE, 0xEE, 0xEE);
 constexpr qreal kFitSlack = 0.1;
 // Laid-out cell texts kept for reuse while pages are painted; beyond this many the store starts afresh.
 constexpr size_t kKeptCellTexts = 20000;
+// Distinct texts kept shaped from their measuring to their painting; those after are shaped again.
+constexpr size_t kKeptShapedTexts = 20000;
 
 // The widest words of all columns do not fit: the columns whose widest words are the widest share the
 // shortfall, all cut to one width, so that every other column keeps its words whole.
@@ -75,7 +77,8 @@ QList<qreal> PdfTableLayout::distribute(const QList<qreal>& natural, const QList
     return widths;
 }
 
-// What the table needs to know of each distinct text in one font, worked out once.
+// What the table needs to know of each distinct text in one font, worked out once; and, for the first
+// many of them, the text shaped, for its cells to be set from when their pages are painted.
 class PdfTableLayout::Measures {
 public:
     Measures(const PdfFonts& fonts, PdfFont font)
@@ -88,20 +91,42 @@ public:
     {
         const auto known = m_known.constFind(text);
         if (known != m_known.constEnd())
-            return *known;
-        return *m_known.insert(text, PdfTextBlock::measure(m_fonts, text, m_font));
+            return known->measure;
+        Known measured;
+        measured.shaped = PdfTextBlock::shape(m_fonts, text, m_font);
+        measured.measure = PdfTextBlock::measure(measured.shaped);
+        if (m_keptShapes < kKeptShapedTexts)
+            ++m_keptShapes;
+        else
+            measured.shaped.clear();
+        return m_known.insert(text, std::move(measured))->measure;
     }
 
     const PdfTextBlock::Measure* find(const QString& text) const
     {
         const auto known = m_known.constFind(text);
-        return known == m_known.constEnd() ? nullptr : &*known;
+        return known == m_known.constEnd() ? nullptr : &known->measure;
+    }
+
+    // The text laid out at `width`: from its shaped paragraphs when they were kept.
+    PdfTextBlock block(const QString& text, qreal width) const
+    {
+        const auto known = m_known.constFind(text);
+        if (known != m_known.constEnd() && !known->shaped.empty())
+            return PdfTextBlock(known->shaped, width); // shares the shaped text's lists
+        return PdfTextBlock(m_fonts, text, m_font, width);
     }
 
 private:
+    struct Known {
+        PdfTextBlock::Measure measure;
+        std::vector<ShapedText> shaped;
+    };
+
     const PdfFonts& m_fonts;
     PdfFont m_font;
-    QHash<QString, PdfTextBlock::Measure> m_known;
+    QHash<QString, Known> m_known;
+    size_t m_keptShapes = 0;
 };
 
 // Body texts laid out for painting, one per column and distinct text, reused while they last:
@@ -127,8 +152,8 @@ public:
         if (found != known.constEnd())
             return m_blocks[*found];
         known.insert(text, m_blocks.size());
-        return m_blocks.emplace_back(table.m_fonts, text, table.m_style.bodyFont,
-                                     table.m_widths[column] - 2 * table.m_style.padding);
+        return m_blocks.emplace_back(
+            table.m_bodyMeasures->block(text, table.m_widths[column] - 2 * table.m_style.padding));
     }
 
 private:
@@ -199,7 +224,7 @@ qreal PdfTableLayout::rowHeight(int row) const
             tallest = std::max(tallest, measured->oneLineHeight);
             continue;
         }
-        tallest = std::max(tallest, PdfTextBlock(m_fonts, text, m_style.bodyFont, room).height());
+        tallest = std::max(tallest, m_bodyMeasures->block(text, room).height());
     }
     return tallest + 2 * m_style.padding;
 }
@@ -210,8 +235,8 @@ std::vector<PdfTextBlock> PdfTableLayout::rowBlocks(int row) const
     std::vector<PdfTextBlock> blocks;
     blocks.reserve(size_t(m_widths.size()));
     for (qsizetype c = 0; c < m_widths.size(); ++c)
-        blocks.emplace_back(m_fonts, c < texts.size() ? texts[c] : QString(), m_style.bodyFont,
-                            m_widths[c] - 2 * m_style.padding);
+        blocks.push_back(
+            m_bodyMeasures->block(c < texts.size() ? texts[c] : QString(), m_widths[c] - 2 * m_style.padding));
     return blocks;
 }
 
@@ -281,20 +306,63 @@ void PdfTableLayout::placeCell(const PdfTextBlock& block, int column, qreal x, c
     block.place(m_glyphs, QPointF(x + m_style.padding, y), first, end);
 }
 
+bool PdfTableLayout::sameGrid(int page, int other) const
+{
+    if (other < 0 || other >= int(m_pages.size()))
+        return false;
+    const QList<Slice>& a = m_pages[page];
+    const QList<Slice>& b = m_pages[other];
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](const Slice& x, const Slice& y) { return x.height == y.height; });
+}
+
+void PdfTableLayout::paintHeader(PdfCanvas& canvas, qreal top, qreal width)
+{
+    canvas.fillRect(QRectF(0, top, width, m_headerHeight), kHeaderFill);
+    const Slice header{0, {}, {}, m_headerHeight};
+    qreal x = 0;
+    for (qsizetype c = 0; c < m_widths.size(); ++c) {
+        placeCell(m_header[size_t(c)], int(c), x, header, top);
+        x += m_widths[c];
+    }
+    m_glyphs.draw(canvas);
+}
+
+void PdfTableLayout::paintGrid(PdfCanvas& canvas, const QList<qreal>& rowLines, qreal width)
+{
+    // Its outline, and a line along every edge between cells, each drawn once however many cells it
+    // bounds. Those lines end flat where the outline's stroke begins, so that the grid covers just what
+    // every cell's own box would.
+    const qreal top = rowLines.first();
+    const qreal bottom = rowLines.last();
+    m_grid.clear();
+    const qreal inside = m_style.lineWidth / 2;
+    for (qsizetype line = 1; line + 1 < rowLines.size(); ++line)
+        m_grid.append(QLineF(inside, rowLines[line], width - inside, rowLines[line]));
+    qreal edge = 0;
+    for (qsizetype c = 0; c + 1 < m_widths.size(); ++c) {
+        edge += m_widths[c];
+        m_grid.append(QLineF(edge, top + inside, edge, bottom - inside));
+    }
+    canvas.strokeRect(QRectF(0, top, width, bottom - top), kGridColor, m_style.lineWidth);
+    canvas.strokeLines(m_grid, kGridColor, m_style.lineWidth);
+}
+
 void PdfTableLayout::paintPage(PdfCanvas& canvas, int page, qreal top)
 {
     m_cellTexts->trim();
     const qsizetype columns = m_widths.size();
     const qreal width = std::accumulate(m_widths.begin(), m_widths.end(), qreal(0));
-    canvas.fillRect(QRectF(0, top, width, m_headerHeight), kHeaderFill);
-    const Slice header{0, {}, {}, m_headerHeight};
-    qreal x = 0;
-    for (qsizetype c = 0; c < columns; ++c) {
-        placeCell(m_header[size_t(c)], int(c), x, header, top);
-        x += m_widths[c];
+    // The header row is the same on every page, and so is the grid of pages whose rows are as high as
+    // those of the page before or after: each is drawn once and shown on every page it is on.
+    if (m_headerPart.isNull() || m_headerPartTop != top) {
+        m_headerPart = canvas.drawPart([&] { paintHeader(canvas, top, width); });
+        m_headerPartTop = top;
     }
+    canvas.showPart(m_headerPart);
     qreal y = top + m_headerHeight;
     QList<qreal> rowLines{top, y};
+    qreal x = 0;
     for (const Slice& slice : m_pages[page]) {
         const QStringList& texts = m_rows[slice.row];
         // A row split over pages is set afresh; whole rows take their texts from the store.
@@ -310,19 +378,15 @@ void PdfTableLayout::paintPage(PdfCanvas& canvas, int page, qreal top)
         y += slice.height;
         rowLines.append(y);
     }
-    // The texts of the page at once, then the grid in one go: its outline, and a line along every edge
-    // between cells, each drawn once however many cells it bounds. Those lines end flat where the
-    // outline's stroke begins, so that the grid covers just what every cell's own box would.
+    // The texts of the page at once, then the grid in one go.
     m_glyphs.draw(canvas);
-    m_grid.clear();
-    const qreal inside = m_style.lineWidth / 2;
-    for (qsizetype line = 1; line + 1 < rowLines.size(); ++line)
-        m_grid.append(QLineF(inside, rowLines[line], width - inside, rowLines[line]));
-    qreal edge = 0;
-    for (qsizetype c = 0; c + 1 < columns; ++c) {
-        edge += m_widths[c];
-        m_grid.append(QLineF(edge, top + inside, edge, y - inside));
+    if (!sameGrid(page, page - 1) && !sameGrid(page, page + 1)) {
+        paintGrid(canvas, rowLines, width);
+        return;
     }
-    canvas.strokeRect(QRectF(0, top, width, y - top), kGridColor, m_style.lineWidth);
-    canvas.strokeLines(m_grid, kGridColor, m_style.lineWidth);
+    if (m_gridPart.isNull() || m_gridPartLines != rowLines) {
+        m_gridPart = canvas.drawPart([&] { paintGrid(canvas, rowLines, width); });
+        m_gridPartLines = rowLines;
+    }
+    canvas.showPart(m_gridPart);
 }

@@ -2,6 +2,7 @@
 
 #include "features/reports/generation/pdf_glyph_runs.h"
 #include "features/reports/generation/pdf_text_block.h"
+#include "platform/documents/pdf_canvas.h"
 
 #include <QLineF>
 #include <QList>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-class PdfCanvas;
 class PdfFonts;
 
 // A bordered table laid out over pages: column widths, row heights and where the pages break. Rows
@@ -66,8 +66,10 @@ public:
     // At least one page once laid out, also for a table without rows.
     const QList<QList<Slice>>& pages() const { return m_pages; }
 
-    // Paints the header row and the page's slices from `top`: the header's fill, then every text of
-    // the page at once, then the grid.
+    // Paints the header row and the page's slices from `top`: the header's fill and texts, then every
+    // text of the page at once, then the grid. The header row, and the grid of pages whose rows are as
+    // high as those of the page before or after, are parts of the document (PdfCanvas::Part), each
+    // drawn once for the pages that show it.
     void paintPage(PdfCanvas& canvas, int page, qreal top);
 
     // Widths for columns of `natural` widths over `total`, none below its `minimum` while another
@@ -83,6 +85,11 @@ private:
     void paginate(qreal pageHeight);
     // Adds the cell's text (its lines on this slice) to the page's glyphs.
     void placeCell(const PdfTextBlock& block, int column, qreal x, const Slice& slice, qreal top);
+    void paintHeader(PdfCanvas& canvas, qreal top, qreal width);
+    // The grid of rows between `rowLines` (the top of the table, the lines between rows, its bottom).
+    void paintGrid(PdfCanvas& canvas, const QList<qreal>& rowLines, qreal width);
+    // Whether the rows of page `other` are as high as those of `page`, one by one.
+    bool sameGrid(int page, int other) const;
 
     const PdfFonts& m_fonts;
     const QList<QStringList>& m_rows;
@@ -100,4 +107,8 @@ private:
     // What one page gathers before it is drawn; kept for the room of their lists.
     PdfGlyphRuns m_glyphs;
     QList<QLineF> m_grid;
+    PdfCanvas::Part m_headerPart;
+    qreal m_headerPartTop = 0;
+    PdfCanvas::Part m_gridPart;
+    QList<qreal> m_gridPartLines;
 };

@@ -71,20 +71,34 @@ QStringList PdfTextBlock::paragraphs(const QString& text)
     return resolved.mid(start, end - start).split(QLatin1Char('\n'));
 }
 
-PdfTextBlock::PdfTextBlock(const PdfFonts& fonts, const QString& text, PdfFont font, qreal width,
-                           Qt::Alignment alignment)
+std::vector<ShapedText> PdfTextBlock::shape(const PdfFonts& fonts, const QString& text, PdfFont font)
 {
     const QStringList lines = paragraphs(text);
-    m_paragraphs.reserve(size_t(lines.size()));
+    std::vector<ShapedText> shaped;
+    shaped.reserve(size_t(lines.size()));
+    for (const QString& line : lines)
+        shaped.emplace_back(fonts, line, font);
+    return shaped;
+}
+
+PdfTextBlock::PdfTextBlock(const PdfFonts& fonts, const QString& text, PdfFont font, qreal width,
+                           Qt::Alignment alignment)
+    : PdfTextBlock(shape(fonts, text, font), width, alignment)
+{
+}
+
+PdfTextBlock::PdfTextBlock(std::vector<ShapedText> paragraphs, qreal width, Qt::Alignment alignment)
+    : m_paragraphs(std::move(paragraphs))
+{
     qreal y = 0;
-    for (const QString& line : lines) {
-        const ShapedText& shaped = m_paragraphs.emplace_back(fonts, line, font);
+    for (std::size_t p = 0; p < m_paragraphs.size(); ++p) {
+        const ShapedText& shaped = m_paragraphs[p];
         const int count = int(shaped.clusters().size());
         int first = 0;
         do {
             const int end = lineEnd(shaped, first, width);
             Line placed;
-            placed.paragraph = int(m_paragraphs.size()) - 1;
+            placed.paragraph = int(p);
             placed.first = first;
             placed.end = end;
             placed.ascent = shaped.ascent(first, end);
@@ -139,12 +153,10 @@ void PdfTextBlock::place(PdfGlyphRuns& runs, QPointF topLeft, int first, int end
     }
 }
 
-PdfTextBlock::Measure PdfTextBlock::measure(const PdfFonts& fonts, const QString& text, PdfFont font)
+PdfTextBlock::Measure PdfTextBlock::measure(const std::vector<ShapedText>& paragraphs)
 {
     Measure measured;
-    const QStringList lines = paragraphs(text);
-    for (const QString& line : lines) {
-        const ShapedText shaped(fonts, line, font);
+    for (const ShapedText& shaped : paragraphs) {
         const QList<ShapedText::Cluster>& clusters = shaped.clusters();
         const int count = int(clusters.size());
         measured.natural = std::max(measured.natural, visibleWidth(shaped, 0, count));
@@ -155,7 +167,7 @@ PdfTextBlock::Measure PdfTextBlock::measure(const PdfFonts& fonts, const QString
             measured.widestWord = std::max(measured.widestWord, visibleWidth(shaped, start, end));
             start = end + 1;
         }
-        if (lines.size() == 1)
+        if (paragraphs.size() == 1)
             measured.oneLineHeight = shaped.ascent(0, count) + shaped.descent(0, count);
     }
     return measured;

@@ -28,6 +28,8 @@ public:
 
     PdfTextBlock(const PdfFonts& fonts, const QString& text, PdfFont font, qreal width,
                  Qt::Alignment alignment = Qt::AlignLeft);
+    // The same text from its paragraphs shaped already (shape()).
+    PdfTextBlock(std::vector<ShapedText> paragraphs, qreal width, Qt::Alignment alignment = Qt::AlignLeft);
 
     int lineCount() const { return int(m_lines.size()); }
     // The height of lines [first, end).
@@ -45,7 +47,13 @@ public:
         place(runs, topLeft, 0, lineCount(), colour);
     }
 
-    static Measure measure(const PdfFonts& fonts, const QString& text, PdfFont font);
+    // Each of the text's paragraphs shaped, as a block sets them.
+    static std::vector<ShapedText> shape(const PdfFonts& fonts, const QString& text, PdfFont font);
+    static Measure measure(const std::vector<ShapedText>& paragraphs);
+    static Measure measure(const PdfFonts& fonts, const QString& text, PdfFont font)
+    {
+        return measure(shape(fonts, text, font));
+    }
     static qreal naturalWidth(const PdfFonts& fonts, const QString& text, PdfFont font)
     {
         return measure(fonts, text, font).natural;

@@ -1,6 +1,5 @@
 #include "production/supabase/mappers/utility_mapper.h"
 
-#include "features/reports/generation/report_document.h"
 #include "production/meter_reading.h"
 #include "production/supabase/backend_date.h"
 #include "production/supabase/mappers/row_reading.h"
@@ -86,9 +85,8 @@ ordered_json utilityConfigToUpdateRow(const UtilityConfigSettings& values)
     row["meter_number"] = optionalTextValue(values.meterNumber);
     row["default_rate_minor_units"] = optionalIntegerValue(values.defaultRateMinorUnits);
     row["default_fixed_charge_minor_units"] = optionalIntegerValue(values.defaultFixedChargeMinorUnits);
-    row["auto_bill_start_date"] = values.autoBillStartDate
-                                      ? textValue(ReportDocument::formatIsoDate(*values.autoBillStartDate))
-                                      : ordered_json(nullptr);
+    row["auto_bill_start_date"] =
+        values.autoBillStartDate ? textValue(dateOnly(*values.autoBillStartDate)) : ordered_json(nullptr);
     return row;
 }
 

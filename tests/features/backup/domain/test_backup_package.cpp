@@ -353,6 +353,11 @@ private Q_SLOTS:
             << true;
         QTest::newRow("UTF-8 texts")
             << QList<QByteArray>{"{\"id\": \"₹ 1,500 — Śrī ✓ 𝄞 \u00e9\", \"name\": \"\xc3\xa9\x7f\"}"} << true;
+        QTest::newRow("long texts")
+            << QList<QByteArray>{R"j({"id": "0b5a1c9e-7d3f-4a2b-9c8d-1e2f3a4b5c6d", "name": "abcdefgh"})j",
+                                 "{\"id\": \"abcdefghi\", \"name\": \"Lake View, Flat 12 — आशा राव of Pune\"}",
+                                 "{\"id\": \"abcdefghijklmnopq₹\", \"name\": \"abcdefg\", \"note\": \" padded text \"}"}
+            << true;
         QTest::newRow("the widest whole numbers")
             << QList<QByteArray>{R"j({"amount": 999999999999999999, "late": -999999999999999999})j"} << true;
         QTest::newRow("numbers a parser reads otherwise") << QList<QByteArray>{R"j({"amount": 9223372036854775807})j",
@@ -368,6 +373,8 @@ private Q_SLOTS:
                                                       "{\"name\": \"a\\/b\"}", "{\"name\": \"\\u20b9 \\u0001\"}",
                                                       "{\"id\\u0041\": \"k\"}"}
                                  << false;
+        QTest::newRow("an escape deep in a long text")
+            << QList<QByteArray>{"{\"name\": \"abcdefghijklmnop\\\"quoted\\\" and more\"}"} << false;
         QTest::newRow("nested values") << QList<QByteArray>{R"j({"id": "n1", "tags": ["a", 1]})j",
                                                             R"j({"id": "n2", "map": {"k": {}}})j",
                                                             R"j({"id": "n3", "list": []})j"}
@@ -422,6 +429,10 @@ private Q_SLOTS:
         QTest::newRow("more after the row") << QByteArray(R"({"id": "p3"} x)");
         QTest::newRow("a leading zero") << QByteArray(R"({"amount": 012})");
         QTest::newRow("a control character") << QByteArray("{\"name\": \"a\tb\"}");
+        QTest::newRow("a control character deep in a long text")
+            << QByteArray("{\"name\": \"abcdefghijklmnopq\x1fr\"}");
+        QTest::newRow("a lone continuation deep in a long text")
+            << QByteArray("{\"name\": \"abcdefghijklm\x80nopqrstu\"}");
         QTest::newRow("an overlong form") << QByteArray("{\"name\": \"\xc0\xaf\"}");
         QTest::newRow("a surrogate") << QByteArray("{\"name\": \"\xed\xa0\x80\"}");
         QTest::newRow("a cut character") << QByteArray("{\"name\": \"\xe2\x82\"}");

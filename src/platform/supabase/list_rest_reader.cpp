@@ -1,11 +1,7 @@
-// The rest of a long list read after its first answer: pages that each start after the last row
-// read (rows_after.h), so that the back end finds every page directly instead of stepping over all
-// the rows before it. A long rest is read as a few runs side by side, each from a row fetched at
-// its starting position; each run is a part of the list of its own, and its answers are taken as
-// they arrive.
-#include "platform/supabase/list_pager.h"
+#include "platform/supabase/list_rest_reader.h"
 
 #include "core/utils/settled_task.h"
+#include "platform/supabase/list_page.h"
 #include "platform/supabase/rows_after.h"
 #include "platform/supabase/supabase_client.h"
 
@@ -123,7 +119,7 @@ std::vector<Json> keysOf(const std::optional<QByteArray>& object, const std::vec
 
 } // namespace
 
-std::vector<SortKey> ListPager::sortKeys(const PostgrestQuery& query)
+std::vector<SortKey> ListRestReader::sortKeys(const PostgrestQuery& query)
 {
     std::vector<SortKey> keys;
     for (const PostgrestQuery::Order& order : query.m_orders) {
@@ -134,7 +130,7 @@ std::vector<SortKey> ListPager::sortKeys(const PostgrestQuery& query)
     return {};
 }
 
-std::vector<std::string> ListPager::sortKeyColumns(const PostgrestQuery& query)
+std::vector<std::string> ListRestReader::sortKeyColumns(const PostgrestQuery& query)
 {
     std::vector<std::string> columns;
     for (const SortKey& key : sortKeys(query))
@@ -142,8 +138,8 @@ std::vector<std::string> ListPager::sortKeyColumns(const PostgrestQuery& query)
     return columns;
 }
 
-std::optional<PostgrestQuery> ListPager::pageAfter(const PostgrestQuery& query, const std::vector<Json>& last,
-                                                   RowsAfter step, qint64 count)
+std::optional<PostgrestQuery> ListRestReader::pageAfter(const PostgrestQuery& query, const std::vector<Json>& last,
+                                                        RowsAfter step, qint64 count)
 {
     std::optional<QueryParameters> after = rowsAfterFilters(sortKeys(query), last, step);
     if (!after)
@@ -159,8 +155,8 @@ std::optional<PostgrestQuery> ListPager::pageAfter(const PostgrestQuery& query, 
     return page;
 }
 
-QCoro::Task<bool> ListPager::readRest(PostgrestQuery first, QByteArray firstBody, qint64 have, qint64 target,
-                                      qint64 pageSize, AnswerSink take)
+QCoro::Task<bool> ListRestReader::read(PostgrestQuery first, QByteArray firstBody, qint64 have, qint64 target,
+                                       qint64 pageSize, AnswerSink take)
 {
     const std::vector<std::string> columns = sortKeyColumns(first);
     const qint64 remaining = target - have;
@@ -204,9 +200,9 @@ QCoro::Task<bool> ListPager::readRest(PostgrestQuery first, QByteArray firstBody
             reads.push_back(readRun(first, before[0], starts[0], rows, pageSize, std::move(deliver), &lasts[0]));
             continue;
         }
-        PostgrestQuery boundary = pageAt(first, starts[run] - 1, 1);
+        PostgrestQuery boundary = ListPage::at(first, starts[run] - 1, 1);
         boundary.m_select = keyColumns.join(QLatin1Char(','));
-        reads.push_back(readRunAfter(first, sendPage(std::move(boundary), false), starts[run], rows, pageSize,
+        reads.push_back(readRunAfter(first, ListPage::send(std::move(boundary), false), starts[run], rows, pageSize,
                                      std::move(deliver), &before[run], &lasts[run]));
     }
     std::exception_ptr failure;
@@ -226,20 +222,21 @@ QCoro::Task<bool> ListPager::readRest(PostgrestQuery first, QByteArray firstBody
     co_return true;
 }
 
-QCoro::Task<bool> ListPager::readRunAfter(PostgrestQuery first, QCoro::Task<Page> boundary, qint64 position,
-                                          qint64 rows, qint64 pageSize, std::function<void(const QByteArray&)> deliver,
-                                          std::vector<Json>* before, std::vector<Json>* last)
+QCoro::Task<bool> ListRestReader::readRunAfter(PostgrestQuery first, QCoro::Task<ListPage> boundary, qint64 position,
+                                               qint64 rows, qint64 pageSize,
+                                               std::function<void(const QByteArray&)> deliver,
+                                               std::vector<Json>* before, std::vector<Json>* last)
 {
-    const Page page = co_await std::move(boundary);
+    const ListPage page = co_await std::move(boundary);
     if (page.beyondEnd || page.rows != 1)
         co_return false; // the list has fewer rows than it was counted with
     *before = keysOf(lastObject(page.body), sortKeyColumns(first));
     co_return co_await readRun(std::move(first), *before, position, rows, pageSize, std::move(deliver), last);
 }
 
-QCoro::Task<bool> ListPager::readRun(PostgrestQuery first, std::vector<Json> after, qint64 position, qint64 rows,
-                                     qint64 pageSize, std::function<void(const QByteArray&)> deliver,
-                                     std::vector<Json>* last)
+QCoro::Task<bool> ListRestReader::readRun(PostgrestQuery first, std::vector<Json> after, qint64 position, qint64 rows,
+                                          qint64 pageSize, std::function<void(const QByteArray&)> deliver,
+                                          std::vector<Json>* last)
 {
     const std::vector<std::string> columns = sortKeyColumns(first);
     RowsAfter step = RowsAfter::row;
@@ -254,8 +251,8 @@ QCoro::Task<bool> ListPager::readRun(PostgrestQuery first, std::vector<Json> aft
             page = pageAfter(first, after, step, asked);
         const bool byPosition = !page;
         if (byPosition)
-            page = pageAt(first, position + got, asked);
-        Page answer = co_await sendPage(std::move(*page), false);
+            page = ListPage::at(first, position + got, asked);
+        ListPage answer = co_await ListPage::send(std::move(*page), false);
         if (answer.beyondEnd || !answer.rows || *answer.rows > asked)
             co_return false;
         const qint64 count = *answer.rows;

@@ -1,0 +1,53 @@
+# cmake -DULMORA_SOURCE_ROOT=<src> [-DULMORA_STAMP=<file>] -P check_layers.cmake
+# Fails, naming every include of a file of <src> that lies in a layer above the file's own (or, from a
+# feature, in the shell beyond what features may use of it); writes the stamp when there is none.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/layer_rules.cmake)
+
+if(NOT ULMORA_SOURCE_ROOT)
+  message(FATAL_ERROR "ULMORA_SOURCE_ROOT is not set")
+endif()
+
+function(ulmora_layer_rank layer out)
+  list(FIND ULMORA_LAYERS "${layer}" rank)
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE sources ${ULMORA_SOURCE_ROOT}/*.cpp ${ULMORA_SOURCE_ROOT}/*.h)
+set(refusals "")
+foreach(source IN LISTS sources)
+  file(RELATIVE_PATH relative ${ULMORA_SOURCE_ROOT} ${source})
+  if(relative STREQUAL "app/main.cpp")
+    set(layer app)
+  else()
+    ulmora_layer_of(${relative} layer)
+  endif()
+  if(NOT layer)
+    list(APPEND refusals "src/${relative} lies in no layer")
+    continue()
+  endif()
+  ulmora_layer_rank(${layer} rank)
+  file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" included "${line}")
+    if(NOT EXISTS ${ULMORA_SOURCE_ROOT}/${included})
+      continue() # a header of a library, or generated
+    endif()
+    ulmora_layer_of(${included} target)
+    ulmora_layer_rank("${target}" target_rank)
+    if(target_rank GREATER rank)
+      list(APPEND refusals "src/${relative} (${layer}) includes ${included} (${target}, above it)")
+    elseif(layer STREQUAL "features" AND relative MATCHES "^features/" AND included MATCHES "^app/navigation/"
+           AND NOT included IN_LIST ULMORA_SHELL_HEADERS_FOR_FEATURES)
+      list(APPEND refusals "src/${relative} (features) includes ${included}, a part of the shell that features do not use")
+    endif()
+  endforeach()
+endforeach()
+
+if(refusals)
+  list(JOIN refusals "\n  " listed)
+  message(FATAL_ERROR "Includes against the layers (theme <- core <- platform <- production <- features <- app):\n  ${listed}")
+endif()
+if(ULMORA_STAMP)
+  file(TOUCH ${ULMORA_STAMP})
+endif()

@@ -70,12 +70,21 @@ bool waitFor(const std::function<bool()>& done)
     return true;
 }
 
-// Lets every posted layout and paint happen, then draws the window now.
+// Lets every posted event happen as the event loop would, the deletes of what was let go
+// (deleteLater: the rows a list drops, the page a new one replaced) among them, then draws the
+// window now. Outside an event loop the deletes would wait for good.
 void drawNow(QWidget& window)
 {
     QApplication::processEvents();
     QApplication::sendPostedEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     window.repaint();
+}
+
+// The widgets that exist now.
+qsizetype widgetCount()
+{
+    return QApplication::allWidgets().size();
 }
 
 struct PageRun {
@@ -166,9 +175,9 @@ void measureScrolling(VirtualRowList* rows, QWidget& window)
     drawNow(window);
     releaseFreedHeapMemory();
     std::printf("           %-20s %6.1f ms median, %.1f ms at most a view, %zu views, at most %d rows made; "
-                "resident memory %+.1f MiB\n",
+                "resident memory %+.1f MiB, %lld widgets\n",
                 "scrolling", median(steps), *std::max_element(steps.begin(), steps.end()), steps.size(), mostMade,
-                residentMiB() - residentBefore);
+                residentMiB() - residentBefore, static_cast<long long>(widgetCount()));
 }
 
 // What a screen reader does on coming to the list: counts its items and reads each one's name.

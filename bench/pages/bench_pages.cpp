@@ -8,9 +8,12 @@
 //      1,000 rows; ULMORA_TEST_MAX_ROWS sets another) and through a service on the same database
 //      without a cap;
 //   2. beside each page, the same reads sent straight to the database over libpq (bench/support/
-//      direct_reads), one after another, each for its whole list: the reads are those the page sent
-//      in a visit of its own, recorded by a proxy in front of the uncapped service; a paged read's
-//      later pages are left out, as its first request names the whole list;
+//      direct_reads), one after another, each for its whole list, and the server functions it called
+//      (the Rent page's generation of due charges) called the same way with the same arguments: the
+//      requests are those the page sent in a visit of its own, recorded by a proxy in front of the
+//      uncapped service; a paged read's later pages are left out, as its first request names the whole
+//      list. Each page's figure is judged by its ratio, the page's median through the cap over the
+//      median of those reads and calls together;
 //   3. the peak resident memory of a process that has visited every page (the goal: under 200 MB
 //      at 2,000 tenancies);
 //   4. through the capped service, the Rent Charges report of all time as CSV, XLSX and PDF from the
@@ -22,7 +25,9 @@
 // Each back end's pages are visited by a new process of this benchmark (--visit), so that its peak
 // memory is its own. The heap is set up as the program sets it up; ULMORA_BENCH_DEFAULT_HEAP=1 leaves
 // the C library's defaults. Run with QT_QPA_PLATFORM=offscreen (set when unset).
-// ULMORA_BENCH_SHOW_READS=1 lists each page's recorded requests under its line.
+// ULMORA_BENCH_SHOW_READS=1 lists each page's recorded requests under its line; --only REGEX visits only
+// the pages whose names it matches, and ULMORA_BENCH_VISIT_WRAPPER (say "valgrind --tool=callgrind")
+// runs the process that visits them through the cap under that command, to profile them.
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
 
@@ -37,6 +42,7 @@
 
 #include <QApplication>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -89,11 +95,12 @@ void printLine(const QStringList& fields)
     std::printf("%s\n", fields.join(QLatin1Char('\t')).toUtf8().constData());
 }
 
-// In a process of its own: the window signed in as `email` against `url`, every page visited `runs`
-// times after a warm-up; with `record`, once each through a proxy that notes the requests. Prints
-// one tab-separated line per figure for the parent to read.
+// In a process of its own: the window signed in as `email` against `url`, every page whose name
+// `only` matches visited `runs` times after a warm-up; with `record`, once each through a proxy that
+// notes the requests (each line and its body, in base64). Prints one tab-separated line per figure
+// for the parent to read.
 int visitPages(const QString& url, const QString& email, const QString& workspaceId, int runs, bool exports,
-               bool record)
+               bool record, const QRegularExpression& only)
 {
     std::unique_ptr<FaultProxy> proxy;
     if (record)
@@ -103,14 +110,17 @@ int visitPages(const QString& url, const QString& email, const QString& workspac
     QTemporaryDir folder;
     PageVisits visits(workspaceId, folder.path());
     for (const PageVisit& page : pageVisits()) {
+        if (!only.match(page.name).hasMatch())
+            continue;
         std::vector<double> times;
         for (int i = 0; i <= runs; ++i) {
             if (proxy)
-                proxy->takeRequestLines();
+                proxy->takeRequests();
             const Milliseconds time = page.show(visits);
             if (proxy) {
-                for (const QByteArray& line : proxy->takeRequestLines())
-                    printLine({QStringLiteral("read"), page.name, QString::fromUtf8(line)});
+                for (const FaultProxy::Request& request : proxy->takeRequests())
+                    printLine({QStringLiteral("read"), page.name, QString::fromUtf8(request.line),
+                               QString::fromLatin1(request.body.toBase64())});
             }
             if (page.pushed)
                 visits.leavePushedPage();
@@ -143,12 +153,13 @@ int visitPages(const QString& url, const QString& email, const QString& workspac
     return 0;
 }
 
-// The lines a --visit process printed, split into their fields.
+// The lines a --visit process printed, split into their fields. `wrapper` goes before its command
+// (a profiler's, say).
 QList<QStringList> runVisits(const char* self, const QString& url, const LedgerSeed::Owner& owner, int runs,
-                             const QString& flags)
+                             const QString& flags, const QString& wrapper = {})
 {
-    const QString command = QStringLiteral("'%1' --visit '%2' '%3' '%4' %5 %6")
-                                .arg(QString::fromLocal8Bit(self), url, owner.email, owner.workspaceId)
+    const QString command = QStringLiteral("%1 '%2' --visit '%3' '%4' '%5' %6 %7")
+                                .arg(wrapper, QString::fromLocal8Bit(self), url, owner.email, owner.workspaceId)
                                 .arg(runs)
                                 .arg(flags);
     FILE* child = popen(command.toLocal8Bit().constData(), "r");
@@ -179,19 +190,42 @@ QList<QStringList> linesOf(const QList<QStringList>& lines, const QString& kind)
     return found;
 }
 
-// The reads a page sent, each for its whole list, from its recorded request lines
-// ("GET /rest/v1/table?query HTTP/1.1"); `others` counts what cannot be sent over libpq as a read
-// (server functions, writes).
-std::vector<DirectReads::Read> readsOf(const QStringList& requestLines, int& others)
-{
+// A request a page sent: its request line ("GET /rest/v1/table?query HTTP/1.1") and its body.
+struct RecordedRequest {
+    QString line;
+    QByteArray body;
+};
+
+// A server function a page called, with the JSON object of its arguments.
+struct Call {
+    std::string function;
+    std::string arguments;
+};
+
+// What a page sent that can go over libpq: its reads, each for its whole list, and its server
+// functions; `others` counts the rest (writes).
+struct SameRequests {
     std::vector<DirectReads::Read> reads;
-    for (const QString& requestLine : requestLines) {
-        const QStringList parts = requestLine.split(QLatin1Char(' '));
+    std::vector<Call> calls;
+    int others = 0;
+};
+
+SameRequests sameRequestsOf(const QList<RecordedRequest>& requests)
+{
+    SameRequests same;
+    const QString prefix = QStringLiteral("/rest/v1/");
+    const QString rpcPrefix = QStringLiteral("/rest/v1/rpc/");
+    for (const RecordedRequest& request : requests) {
+        const QStringList parts = request.line.split(QLatin1Char(' '));
         const QUrl target = parts.size() > 1 ? QUrl::fromEncoded(parts[1].toUtf8()) : QUrl();
-        const QString prefix = QStringLiteral("/rest/v1/");
+        if (target.path().startsWith(QStringLiteral("/auth/")))
+            continue;
+        if (parts.front() == QStringLiteral("POST") && target.path().startsWith(rpcPrefix)) {
+            same.calls.push_back({target.path().mid(rpcPrefix.size()).toStdString(), request.body.toStdString()});
+            continue;
+        }
         if (parts.front() != QStringLiteral("GET") || !target.path().startsWith(prefix)) {
-            if (!target.path().startsWith(QStringLiteral("/auth/")))
-                ++others;
+            ++same.others;
             continue;
         }
         const QUrlQuery query(target);
@@ -200,37 +234,44 @@ std::vector<DirectReads::Read> readsOf(const QStringList& requestLines, int& oth
         DirectReads::Read read{target.path().mid(prefix.size()).toStdString(), {}};
         for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
             read.parameters.emplace_back(name.toStdString(), value.toStdString());
-        reads.push_back(std::move(read));
+        same.reads.push_back(std::move(read));
     }
-    return reads;
+    return same;
 }
 
 struct DirectFigure {
     double medianMs = 0;
     long rows = 0;
     std::size_t reads = 0;
+    std::size_t calls = 0;
     int others = 0;
 };
 
-DirectFigure directFigure(DirectReads& direct, const QStringList& requestLines)
+// The page's reads and server functions over libpq, one after another: the median of their total.
+DirectFigure directFigure(DirectReads& direct, const QList<RecordedRequest>& requests)
 {
     DirectFigure figure;
-    const std::vector<DirectReads::Read> reads = readsOf(requestLines, figure.others);
-    figure.reads = reads.size();
-    if (reads.empty())
+    const SameRequests same = sameRequestsOf(requests);
+    figure.reads = same.reads.size();
+    figure.calls = same.calls.size();
+    figure.others = same.others;
+    if (same.reads.empty() && same.calls.empty())
         return figure;
-    direct.run(reads); // warms the same pages of the database
-    std::vector<double> totals;
-    for (int i = 0; i < kDirectRuns; ++i) {
+    const auto runAll = [&](long& rows) {
         double total = 0;
-        long rows = 0;
-        for (const DirectReads::Timed& read : direct.run(reads)) {
+        rows = 0;
+        for (const Call& call : same.calls)
+            total += direct.call(call.function, call.arguments).time.count();
+        for (const DirectReads::Timed& read : direct.run(same.reads)) {
             total += read.time.count();
             rows += read.rows;
         }
-        totals.push_back(total);
-        figure.rows = rows;
-    }
+        return total;
+    };
+    runAll(figure.rows); // warms the same pages of the database
+    std::vector<double> totals;
+    for (int i = 0; i < kDirectRuns; ++i)
+        totals.push_back(runAll(figure.rows));
     figure.medianMs = median(totals);
     return figure;
 }
@@ -240,7 +281,7 @@ double mebibytes(const QString& kib)
     return kib.toDouble() / 1024.0;
 }
 
-void runBenchmark(const char* self, int tenancies, int runs, bool exports, bool showReads)
+void runBenchmark(const char* self, int tenancies, int runs, bool exports, bool showReads, const QString& only)
 {
     const QString cap = LocalBackend::value(QStringLiteral("MAX_ROWS"));
     const QString capLabel = cap == QStringLiteral("0") ? QStringLiteral("no cap") : cap + QStringLiteral("-row cap");
@@ -250,39 +291,43 @@ void runBenchmark(const char* self, int tenancies, int runs, bool exports, bool 
                 tenancies, tenancies * 25, seeded.seedMs / 1000.0, runs);
 
     CappedService uncapped(0, 12, QStringLiteral(ULMORA_BENCH_SERVICE_LOG));
-    const QList<QStringList> recorded =
-        linesOf(runVisits(self, uncapped.url(), owner, 1, QStringLiteral("--record")), QStringLiteral("read"));
-    QMap<QString, QStringList> requestsOf;
+    const QString onlyFlag = only.isEmpty() ? QString() : QStringLiteral(" --only '%1'").arg(only);
+    const QList<QStringList> recorded = linesOf(
+        runVisits(self, uncapped.url(), owner, 1, QStringLiteral("--record") + onlyFlag), QStringLiteral("read"));
+    QMap<QString, QList<RecordedRequest>> requestsOf;
     for (const QStringList& fields : recorded)
-        requestsOf[fields.value(0)].append(fields.value(1));
+        requestsOf[fields.value(0)].append({fields.value(1), QByteArray::fromBase64(fields.value(2).toLatin1())});
 
-    const QList<QStringList> cappedLines =
-        runVisits(self, LocalBackend::url(), owner, runs, exports ? QStringLiteral("--exports") : QString());
-    const QList<QStringList> uncappedLines = runVisits(self, uncapped.url(), owner, runs, {});
+    const QList<QStringList> cappedLines = runVisits(self, LocalBackend::url(), owner, runs,
+                                                     (exports ? QStringLiteral("--exports") : QString()) + onlyFlag,
+                                                     qEnvironmentVariable("ULMORA_BENCH_VISIT_WRAPPER"));
+    const QList<QStringList> uncappedLines = runVisits(self, uncapped.url(), owner, runs, onlyFlag);
 
     DirectReads direct(LocalBackend::databaseUrl().toStdString(),
                        owner.client->auth().currentSession()->accessToken.toStdString());
     QMap<QString, QStringList> uncappedPages;
     for (const QStringList& fields : linesOf(uncappedLines, QStringLiteral("page")))
         uncappedPages.insert(fields.value(0), fields);
-    std::printf("\n%-22s %17s %17s %26s %8s\n", "page (ms, median/max)", capLabel.toUtf8().constData(), "no cap",
-                "same reads over libpq", "cap/libpq");
+    std::printf("\n%-22s %17s %17s %36s %10s\n", "page (ms, median/max)", capLabel.toUtf8().constData(), "no cap",
+                "same reads and calls over libpq", "ratio");
     for (const QStringList& capped : linesOf(cappedLines, QStringLiteral("page"))) {
         const QString name = capped.value(0);
         const QStringList uncappedPage = uncappedPages.value(name);
         const DirectFigure same = directFigure(direct, requestsOf.value(name));
         const QString others = same.others ? QStringLiteral(" +%1 other").arg(same.others) : QString();
+        // The page's median through the cap over the median of the same reads and calls over libpq.
         const QString ratio =
-            same.reads
+            same.reads + same.calls
                 ? QString::number(capped.value(1).toDouble() / std::max(same.medianMs, 1.0), 'f', 2) + QLatin1Char('x')
                 : QStringLiteral("-");
-        std::printf("%-22s %8s / %6s %8s / %6s %7.0f ms %2zu reads %7ld rows%s %8s\n", name.toUtf8().constData(),
-                    capped.value(1).toUtf8().constData(), capped.value(2).toUtf8().constData(),
-                    uncappedPage.value(1).toUtf8().constData(), uncappedPage.value(2).toUtf8().constData(),
-                    same.medianMs, same.reads, same.rows, others.toUtf8().constData(), ratio.toUtf8().constData());
+        std::printf("%-22s %8s / %6s %8s / %6s %7.0f ms %2zu reads %zu calls %7ld rows%s %8s\n",
+                    name.toUtf8().constData(), capped.value(1).toUtf8().constData(),
+                    capped.value(2).toUtf8().constData(), uncappedPage.value(1).toUtf8().constData(),
+                    uncappedPage.value(2).toUtf8().constData(), same.medianMs, same.reads, same.calls, same.rows,
+                    others.toUtf8().constData(), ratio.toUtf8().constData());
         if (showReads) {
-            for (const QString& request : requestsOf.value(name))
-                std::printf("    %s\n", request.left(240).toUtf8().constData());
+            for (const RecordedRequest& request : requestsOf.value(name))
+                std::printf("    %s\n", request.line.left(240).toUtf8().constData());
         }
     }
     const auto printPeak = [](const char* label, const QList<QStringList>& lines) {
@@ -329,9 +374,9 @@ void runBenchmark(const char* self, int tenancies, int runs, bool exports, bool 
 int usage(const char* self)
 {
     std::fprintf(stderr,
-                 "usage: %s [--tenancies N] [--runs R] [--no-exports]\n"
+                 "usage: %s [--tenancies N] [--runs R] [--no-exports] [--only REGEX]\n"
                  "  N tenancies (2000 by default), R visits of each page (5 by default); --no-exports leaves the\n"
-                 "  exports and the backup out\n",
+                 "  exports and the backup out; --only visits only the pages whose names REGEX matches\n",
                  self);
     return 2;
 }
@@ -345,9 +390,13 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         const std::vector<std::string> flags(argv + 6, argv + argc);
         const auto has = [&](const char* flag) { return std::find(flags.begin(), flags.end(), flag) != flags.end(); };
+        const auto only = std::find(flags.begin(), flags.end(), "--only");
+        const QRegularExpression pages(
+            only != flags.end() && only + 1 != flags.end() ? QString::fromLocal8Bit((only + 1)->c_str()) : QString());
         try {
             return visitPages(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                              QString::fromLocal8Bit(argv[4]), std::atoi(argv[5]), has("--exports"), has("--record"));
+                              QString::fromLocal8Bit(argv[4]), std::atoi(argv[5]), has("--exports"), has("--record"),
+                              pages);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "visiting the pages failed: %s\n", error.what());
             return 1;
@@ -357,10 +406,13 @@ int main(int argc, char** argv)
     int tenancies = Bench::kDefaultTenancies;
     int runs = kDefaultRuns;
     bool exports = true;
+    QString only;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
         if (flag == "--no-exports") {
             exports = false;
+        } else if (flag == "--only" && i + 1 < argc) {
+            only = QString::fromLocal8Bit(argv[++i]);
         } else if ((flag == "--tenancies" || flag == "--runs") && i + 1 < argc) {
             (flag == "--tenancies" ? tenancies : runs) = std::atoi(argv[++i]);
         } else {
@@ -370,6 +422,6 @@ int main(int argc, char** argv)
     if (tenancies < 1 || runs < 1)
         return usage(argv[0]);
     return Bench::runWithBackend([&] {
-        runBenchmark(argv[0], tenancies, runs, exports, !qEnvironmentVariableIsEmpty("ULMORA_BENCH_SHOW_READS"));
+        runBenchmark(argv[0], tenancies, runs, exports, !qEnvironmentVariableIsEmpty("ULMORA_BENCH_SHOW_READS"), only);
     });
 }

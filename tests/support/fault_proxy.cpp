@@ -164,6 +164,14 @@ void FaultProxy::release()
     }
 }
 
+QList<QByteArray> FaultProxy::takeRequestLines()
+{
+    QList<QByteArray> lines;
+    for (const Request& request : takeRequests())
+        lines.append(request.line);
+    return lines;
+}
+
 void FaultProxy::accept()
 {
     while (QTcpSocket* client = m_server.nextPendingConnection()) {
@@ -192,7 +200,7 @@ void FaultProxy::fromClient(Pair& pair)
         pair.queued.append(request);
         pair.incoming.remove(0, *length);
         const QByteArray requestLine = request.left(request.indexOf("\r\n"));
-        m_requestLines.append(requestLine);
+        m_requests.append({requestLine, request.mid(request.indexOf("\r\n\r\n") + 4)});
         if (m_faultsLeft > 0 && requestLine.contains(m_faultMatch)) {
             --m_faultsLeft;
             pair.answerFault = m_fault;

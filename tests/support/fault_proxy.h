@@ -69,9 +69,16 @@ public:
     void lineDownFor(std::chrono::milliseconds duration);
     bool isLineDown() const { return !m_server.isListening(); }
 
-    // The request lines ("GET /rest/v1/units?select=... HTTP/1.1") that reached the proxy since the
-    // last call, in order of arrival.
-    QList<QByteArray> takeRequestLines() { return std::exchange(m_requestLines, {}); }
+    // A request that reached the proxy: its request line ("GET /rest/v1/units?select=... HTTP/1.1")
+    // and its body (empty when it has none).
+    struct Request {
+        QByteArray line;
+        QByteArray body;
+    };
+    // The requests that reached the proxy since the last call, in order of arrival.
+    QList<Request> takeRequests() { return std::exchange(m_requests, {}); }
+    // Their request lines alone.
+    QList<QByteArray> takeRequestLines();
 
 private:
     struct Pair;
@@ -89,7 +96,7 @@ private:
     std::chrono::milliseconds m_lineDownAfterDrop{3000};
     int m_lineDowns = 0; // to tell a line that came up again from one that went down once more
     std::vector<std::unique_ptr<Pair>> m_pairs;
-    QList<QByteArray> m_requestLines;
+    QList<Request> m_requests;
     int m_passBeforeHold = -1; // requests still to let through before holding; -1: hold nothing
     QByteArray m_holdMatch;
     Pair* m_holding = nullptr;

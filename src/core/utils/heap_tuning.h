@@ -15,9 +15,10 @@
 void tuneHeapForLargeReads();
 
 // Hands the freed memory that those settings keep back to the system. A large export (a report of
-// tens of thousands of rows, the account backup) frees hundreds of megabytes at once, which the
-// heap would otherwise keep for good; after such work the program calls this. Does nothing where
-// the C library has no such call.
+// tens of thousands of rows, the account backup), or a page that reads a workspace's whole lists
+// of charges and allocations, frees hundreds of megabytes at once, which the heap would otherwise
+// keep for good; after such work the program calls this. Does nothing where the C library has no
+// such call.
 void releaseFreedHeapMemory();
 
 // Calls releaseFreedHeapMemory() when it goes. Large work declares it before everything it

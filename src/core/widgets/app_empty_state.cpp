@@ -2,6 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/measured_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -10,7 +11,7 @@ AppEmptyState::AppEmptyState(const QString& symbol, const QString& message, QWid
     : QWidget(parent)
     , m_symbol(symbol)
     , m_icon(new QLabel(this))
-    , m_message(new QLabel(message, this))
+    , m_message(new MeasuredLabel(message, this))
 {
     m_icon->setObjectName(QStringLiteral("emptyStateIcon"));
     m_icon->setAlignment(Qt::AlignCenter);

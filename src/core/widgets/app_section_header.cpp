@@ -3,7 +3,7 @@
 #include "app/theme/app_colors.h"
 
 AppSectionHeader::AppSectionHeader(const QString& title, QWidget* parent)
-    : QLabel(title, parent)
+    : MeasuredLabel(title, parent)
 {
     QFont f = font();
     f.setWeight(QFont::DemiBold);

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "core/widgets/measured_label.h"
+
 #include <QFontMetrics>
-#include <QLabel>
 
 // The text, or the text cut with an ellipsis when it is wider than `width`. (QFontMetrics::elidedText
 // alone cuts texts that fit exactly.)
 QString elideToWidth(const QFontMetrics& metrics, const QString& text, int width);
 
 // A one-line label that cuts its text with an ellipsis when it is too narrow; text() stays whole.
-class ElidedLabel : public QLabel {
+class ElidedLabel : public MeasuredLabel {
     Q_OBJECT
 public:
     explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);

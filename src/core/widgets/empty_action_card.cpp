@@ -4,6 +4,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/label_style.h"
+#include "core/widgets/measured_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -11,8 +12,8 @@
 EmptyActionCard::EmptyActionCard(const QString& symbol, const QString& title, const QString& text,
                                  const QString& buttonLabel, std::function<void()> action, QWidget* parent)
     : AppCard(parent, 32)
-    , m_title(new QLabel(title))
-    , m_text(new QLabel(text))
+    , m_title(new MeasuredLabel(title))
+    , m_text(new MeasuredLabel(text))
     , m_button(new AppButton(buttonLabel))
 {
     auto* icon = new QLabel;

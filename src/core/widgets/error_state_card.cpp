@@ -3,13 +3,14 @@
 #include "app/theme/app_colors.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/measured_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 ErrorStateCard::ErrorStateCard(const QString& message, std::function<void()> retry, QWidget* parent)
     : AppCard(parent, 24)
-    , m_message(new QLabel(message))
+    , m_message(new MeasuredLabel(message))
     , m_retry(new AppButton(QStringLiteral("Retry")))
 {
     setObjectName(QStringLiteral("errorStateCard"));

@@ -1,7 +1,7 @@
 #include "core/widgets/form_error_label.h"
 
 FormErrorLabel::FormErrorLabel(QWidget* parent, Kind kind)
-    : QLabel(parent)
+    : MeasuredLabel({}, parent)
 {
     setObjectName(kind == Kind::form ? QStringLiteral("formError") : QStringLiteral("fieldError"));
     setProperty("role", "error");

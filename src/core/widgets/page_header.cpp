@@ -2,6 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "core/widgets/label_style.h"
+#include "core/widgets/measured_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +10,7 @@
 
 QLabel* pageTitleLabel(const QString& text)
 {
-    auto* title = new QLabel(text);
+    auto* title = new MeasuredLabel(text);
     title->setObjectName(QStringLiteral("pageTitle"));
     setFontStyle(title, QFont::Bold, 1.7);
     setTextColor(title, color(AppColors::ink));
@@ -19,7 +20,7 @@ QLabel* pageTitleLabel(const QString& text)
 PageHeader::PageHeader(const QString& title, const QString& subtitle, bool showTitle, QWidget* parent)
     : QWidget(parent)
     , m_title(showTitle ? pageTitleLabel(title) : nullptr)
-    , m_subtitle(new QLabel(subtitle))
+    , m_subtitle(new MeasuredLabel(subtitle))
     , m_actions(new QHBoxLayout)
 {
     m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));

@@ -1,13 +1,14 @@
 #include "core/widgets/page_text.h"
 
 #include "app/theme/app_colors.h"
+#include "core/widgets/measured_label.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 
 QLabel* pageLabel(const QString& text, const QString& objectName, QRgb rgba, QFont::Weight weight, qreal scale)
 {
-    auto* label = new QLabel(text);
+    auto* label = new MeasuredLabel(text);
     label->setObjectName(objectName);
     label->setWordWrap(true);
     setTextColor(label, rgba);

@@ -243,7 +243,7 @@ bool VirtualRowList::event(QEvent* event)
 
 bool VirtualRowList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize) {
+    if (event->type() == QEvent::Resize || (event->type() == QEvent::ParentChange && watched == m_watchedTop)) {
         placeRows();
     }
     return QWidget::eventFilter(watched, event);
@@ -372,6 +372,21 @@ QRect VirtualRowList::visibleRect() const
     return shown;
 }
 
+bool VirtualRowList::inItsWindow()
+{
+    QWidget* top = window();
+    const bool inWindow = top->testAttribute(Qt::WA_WState_Created) || top->isVisible();
+    QWidget* watch = inWindow || top == this ? nullptr : top;
+    if (m_watchedTop != watch) {
+        if (m_watchedTop)
+            m_watchedTop->removeEventFilter(this);
+        m_watchedTop = watch;
+        if (watch)
+            watch->installEventFilter(this);
+    }
+    return inWindow;
+}
+
 void VirtualRowList::watchScrollAreas()
 {
     for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
@@ -393,7 +408,7 @@ void VirtualRowList::watchScrollAreas()
 
 void VirtualRowList::placeRows()
 {
-    if (m_placing || !m_makeRow) {
+    if (m_placing || !m_makeRow || (!isVisible() && !inItsWindow())) {
         return;
     }
     const QRect area = contentsRect();
@@ -453,8 +468,9 @@ void VirtualRowList::placeRows()
         }
     } else if (m_count > 0 && m_rows.size() < 2) {
         // Not laid out or not shown yet: the rows of a first screen, so that the list is whole when
-        // it first appears. Rows made already stay while the list is hidden.
-        const int screen = std::max(window()->height(), 800) * 2;
+        // it first appears: as many as the window shows, and the margin made below a view. Rows made
+        // already stay while the list is hidden.
+        const int screen = std::max(window()->height(), 800) + std::max(m_rowHeight + m_gap, kMinimumOverscan);
         const int rows = std::min(m_count, screen / std::max(m_rowHeight, 1) + 1);
         for (int index = 0; index < rows; ++index) {
             if (!rowAt(index)) {

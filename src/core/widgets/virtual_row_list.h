@@ -15,6 +15,9 @@ class QAbstractScrollArea;
 // together, so the scroll area around it scrolls as if every row were there; rows are made as they
 // scroll into view and deleted once they are far out of it (never the row that holds the focus).
 // A row not made yet counts as tall as the first row made: the rows of one list should be alike.
+// While the list is in widgets that are not in a window yet (a card being built), it makes no rows:
+// a row is styled when it is measured, and the style sheet styles every widget of a tree again
+// each time the tree is put in another widget. It makes its first screen once it is in its window.
 //
 // Its items are its rows, or its cards when they stand in lines. Assistive technology finds every
 // item of the list, made or not (virtual_row_list_accessible.h); the keyboard moves the focus from
@@ -84,6 +87,9 @@ private:
     int layoutWidth() const;
     // The part of the list the window shows, in the list's coordinates.
     QRect visibleRect() const;
+    // Whether the list is in the window it will be shown in (a window made or shown); if not, it
+    // watches the outermost widget around it until that is put in one.
+    bool inItsWindow();
     void watchScrollAreas();
     // Makes the rows in and around view, drops the others and places them all.
     void placeRows();
@@ -115,4 +121,6 @@ private:
     int m_generation = 0;
     bool m_placing = false;
     QList<QPointer<QAbstractScrollArea>> m_scrollAreas;
+    // The outermost widget around the list while that is not in a window.
+    QPointer<QWidget> m_watchedTop;
 };

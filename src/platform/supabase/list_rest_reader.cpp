@@ -164,40 +164,21 @@ QCoro::Task<bool> ListRestReader::read(PostgrestQuery first, QByteArray firstBod
     const std::size_t runs =
         columns.empty() ? 1 : static_cast<std::size_t>(std::clamp<qint64>(pages / kPagesPerRun, 1, kRunsAtOnce));
 
-    // Where each run starts, and the row just before: the first answer's last row, then rows read
-    // at those positions (their sort keys only), side by side.
+    // Where each run starts, on a page's boundary so that every page but the list's last is whole,
+    // and the row just before: the first answer's last row, then rows read at those positions
+    // (their sort keys only), all asked for at once. The first run starts at once; each other one
+    // as soon as its row is there.
     std::vector<qint64> starts(runs + 1);
     for (std::size_t run = 0; run < runs; ++run)
-        starts[run] = have + remaining * static_cast<qint64>(run) / static_cast<qint64>(runs);
+        starts[run] = have + pages * static_cast<qint64>(run) / static_cast<qint64>(runs) * pageSize;
     starts[runs] = target;
     std::vector<std::vector<Json>> before(runs);
     before[0] = keysOf(lastObject(firstBody), columns);
     firstBody.clear();
-    std::exception_ptr failure;
-    bool shorter = false;
-    {
-        QStringList keyColumns;
-        for (const std::string& column : columns)
-            keyColumns << QString::fromStdString(column);
-        std::vector<QCoro::Task<ListPage>> boundaries;
-        for (std::size_t run = 1; run < runs; ++run) {
-            PostgrestQuery boundary = ListPage::at(first, starts[run] - 1, 1);
-            boundary.m_select = keyColumns.join(QLatin1Char(','));
-            boundaries.push_back(ListPage::send(std::move(boundary), false));
-        }
-        for (std::size_t run = 1; run < runs; ++run) {
-            const ListPage page = co_await settled(std::move(boundaries[run - 1]), failure);
-            if (page.beyondEnd || page.rows != 1)
-                shorter = true;
-            else
-                before[run] = keysOf(lastObject(page.body), columns);
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    QStringList keyColumns;
+    for (const std::string& column : columns)
+        keyColumns << QString::fromStdString(column);
 
-    if (shorter)
-        co_return false; // the list has fewer rows than it was counted with
     // Once an answer cannot be taken the read starts over, and the answers still on their way are
     // passed over.
     qint64 taken = 0;
@@ -206,18 +187,25 @@ QCoro::Task<bool> ListRestReader::read(PostgrestQuery first, QByteArray firstBod
     std::vector<QCoro::Task<bool>> reads;
     for (std::size_t run = 0; run < runs; ++run) {
         const std::size_t part = run + 1;
-        reads.push_back(readRun(
-            first, before[run], starts[run], starts[run + 1] - starts[run], pageSize,
-            [&take, &taken, &failed, part](const QByteArray& body) {
-                if (failed)
-                    return;
-                if (const std::optional<std::size_t> count = take(part, body))
-                    taken += static_cast<qint64>(*count);
-                else
-                    failed = true;
-            },
-            &lasts[run]));
+        std::function<void(const QByteArray&)> deliver = [&take, &taken, &failed, part](const QByteArray& body) {
+            if (failed)
+                return;
+            if (const std::optional<std::size_t> count = take(part, body))
+                taken += static_cast<qint64>(*count);
+            else
+                failed = true;
+        };
+        const qint64 rows = starts[run + 1] - starts[run];
+        if (run == 0) {
+            reads.push_back(readRun(first, before[0], starts[0], rows, pageSize, std::move(deliver), &lasts[0]));
+            continue;
+        }
+        PostgrestQuery boundary = ListPage::at(first, starts[run] - 1, 1);
+        boundary.m_select = keyColumns.join(QLatin1Char(','));
+        reads.push_back(readRunAfter(first, ListPage::send(std::move(boundary), false), starts[run], rows, pageSize,
+                                     std::move(deliver), &before[run], &lasts[run]));
     }
+    std::exception_ptr failure;
     bool complete = true;
     for (std::size_t run = 0; run < runs; ++run)
         complete = co_await settled(std::move(reads[run]), failure) && complete;
@@ -232,6 +220,18 @@ QCoro::Task<bool> ListRestReader::read(PostgrestQuery first, QByteArray firstBod
             co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<bool> ListRestReader::readRunAfter(PostgrestQuery first, QCoro::Task<ListPage> boundary, qint64 position,
+                                               qint64 rows, qint64 pageSize,
+                                               std::function<void(const QByteArray&)> deliver,
+                                               std::vector<Json>* before, std::vector<Json>* last)
+{
+    const ListPage page = co_await std::move(boundary);
+    if (page.beyondEnd || page.rows != 1)
+        co_return false; // the list has fewer rows than it was counted with
+    *before = keysOf(lastObject(page.body), sortKeyColumns(first));
+    co_return co_await readRun(std::move(first), *before, position, rows, pageSize, std::move(deliver), last);
 }
 
 QCoro::Task<bool> ListRestReader::readRun(PostgrestQuery first, std::vector<Json> after, qint64 position, qint64 rows,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/supabase/json_bytes.h"
+#include "platform/supabase/list_page.h"
 #include "platform/supabase/postgrest_query.h"
 
 #include <QByteArray>
@@ -41,6 +42,11 @@ private:
     static QCoro::Task<bool> readRun(PostgrestQuery first, std::vector<Json> after, qint64 position, qint64 rows,
                                      qint64 pageSize, std::function<void(const QByteArray&)> deliver,
                                      std::vector<Json>* last);
+    // The same for a run that starts after the row `boundary` brings (its sort keys only, which end
+    // in `before`), read once that row is there.
+    static QCoro::Task<bool> readRunAfter(PostgrestQuery first, QCoro::Task<ListPage> boundary, qint64 position,
+                                          qint64 rows, qint64 pageSize, std::function<void(const QByteArray&)> deliver,
+                                          std::vector<Json>* before, std::vector<Json>* last);
     // The sort keys of a read by the first page, up to and with the unique page key; none when it
     // is not sorted by that key.
     static std::vector<SortKey> sortKeys(const PostgrestQuery& query);

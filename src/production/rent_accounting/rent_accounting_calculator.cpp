@@ -1,11 +1,13 @@
 #include "production/rent_accounting/rent_accounting_calculator.h"
 
+#include "core/utils/id_table.h"
 #include "core/utils/short_date.h"
-#include "production/rent_accounting/allocation_totals.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -55,46 +57,96 @@ qint64 RentAccountingCalculator::daysOverdue(const QDate& dueDate, const QDateTi
 
 namespace {
 
-// One running breakdown per tenancy in `slotOfTenancy`, filled in a single pass over the charges in
-// list order: each tenancy's charges are taken in the order they come, and the charges are walked
-// through memory once instead of once per tenancy at scattered places.
-QList<TenancyRentBreakdown> fillBreakdowns(const QHash<QString, qsizetype>& slotOfTenancy, qsizetype count,
-                                           const AllocationTotals& allocated, const QDate& today,
-                                           const QList<RentCharge>& rentCharges)
-{
-    QList<TenancyRentBreakdown> running(count);
-    for (const RentCharge& charge : rentCharges) {
-        const auto slot = slotOfTenancy.constFind(charge.tenancyId);
-        if (slot == slotOfTenancy.constEnd())
-            continue;
-        TenancyRentBreakdown& breakdown = running[*slot];
-        const qint64 amount = charge.amountMinorUnits;
-        const qint64 paid = allocated.forRentCharge(charge.id);
-        const RentChargeStatus status = charge.effectiveStatusOn(today);
+// The figures of one tenancy's breakdown, summed over its charges.
+struct RentFigures {
+    std::optional<RentChargeStatus> worstStatus;
+    std::optional<QDate> worstStatusDueDate;
+    qint64 balance = 0;
+    qint64 dueThisMonth = 0;
+    qint64 collectedThisMonth = 0;
+    qint64 outstandingThisMonth = 0;
+    qint64 pendingOutstanding = 0;
+    qint64 overdueOutstanding = 0;
 
-        if (!breakdown.worstStatus || RentAccountingCalculator::statusRank(status) >
-                                          RentAccountingCalculator::statusRank(*breakdown.worstStatus)) {
-            breakdown.worstStatus = status;
-            breakdown.worstStatusDueDate = charge.dueDate;
-        }
-        if (sameMonth(charge.dueDate, today)) {
-            // What the tenancy's end took off the charge (cancelled, or paid for days after the end
-            // and given back as a credit) was never owed for the month, nor collected.
-            const qint64 cancelledPart = charge.cancelledAtEndMinorUnits;
-            const qint64 owed = amount - cancelledPart;
-            const qint64 collected = std::min(owed, paid - cancelledPart);
-            breakdown.dueThisMonthMinorUnits += owed;
-            breakdown.collectedThisMonthMinorUnits += collected;
-            breakdown.outstandingThisMonthMinorUnits += owed - collected;
-        }
-        if (status != RentChargeStatus::paid)
-            breakdown.balanceMinorUnits += amount - paid;
-        if (status == RentChargeStatus::pending || status == RentChargeStatus::partial)
-            breakdown.pendingOutstandingMinorUnits += amount - paid;
-        else if (status == RentChargeStatus::overdue)
-            breakdown.overdueOutstandingMinorUnits += amount - paid;
+    void writeTo(TenancyRentBreakdown& breakdown) const
+    {
+        breakdown.worstStatus = worstStatus;
+        breakdown.worstStatusDueDate = worstStatusDueDate;
+        breakdown.balanceMinorUnits = balance;
+        breakdown.dueThisMonthMinorUnits = dueThisMonth;
+        breakdown.collectedThisMonthMinorUnits = collectedThisMonth;
+        breakdown.outstandingThisMonthMinorUnits = outstandingThisMonth;
+        breakdown.pendingOutstandingMinorUnits = pendingOutstanding;
+        breakdown.overdueOutstandingMinorUnits = overdueOutstanding;
     }
-    return running;
+};
+
+// Adds one charge, with `paid` allocated to it, to its tenancy's figures.
+void addCharge(RentFigures& figures, const RentCharge& charge, qint64 paid, const QDate& today, const QDate& monthStart,
+               const QDate& monthEnd)
+{
+    const qint64 amount = charge.amountMinorUnits;
+    const RentChargeStatus status = charge.effectiveStatusOn(today);
+
+    if (!figures.worstStatus ||
+        RentAccountingCalculator::statusRank(status) > RentAccountingCalculator::statusRank(*figures.worstStatus)) {
+        figures.worstStatus = status;
+        figures.worstStatusDueDate = charge.dueDate;
+    }
+    if (charge.dueDate >= monthStart && charge.dueDate <= monthEnd) {
+        // What the tenancy's end took off the charge (cancelled, or paid for days after the end
+        // and given back as a credit) was never owed for the month, nor collected.
+        const qint64 cancelledPart = charge.cancelledAtEndMinorUnits;
+        const qint64 owed = amount - cancelledPart;
+        const qint64 collected = std::min(owed, paid - cancelledPart);
+        figures.dueThisMonth += owed;
+        figures.collectedThisMonth += collected;
+        figures.outstandingThisMonth += owed - collected;
+    }
+    if (status != RentChargeStatus::paid)
+        figures.balance += amount - paid;
+    if (status == RentChargeStatus::pending || status == RentChargeStatus::partial)
+        figures.pendingOutstanding += amount - paid;
+    else if (status == RentChargeStatus::overdue)
+        figures.overdueOutstanding += amount - paid;
+}
+
+// The figures of each tenancy of `slotOfTenancy`, by its slot, filled in one pass over the charges
+// in list order: each tenancy's charges are taken in the order they come. What was allocated to
+// each charge and the slot of each charge's tenancy are looked up for all the charges at once
+// (IdTable), so that the time grows with the lists' length and no faster.
+std::vector<RentFigures> fillFigures(const QHash<QString, qsizetype>& slotOfTenancy, qsizetype count,
+                                     const QList<PaymentAllocation>& allocations, const QDate& today,
+                                     const QList<RentCharge>& rentCharges)
+{
+    IdTable places(IdTable::Repeated::firstKept);
+    places.reserve(slotOfTenancy.size());
+    for (auto slot = slotOfTenancy.cbegin(); slot != slotOfTenancy.cend(); ++slot)
+        places.add(slot.key(), slot.value());
+    const std::vector<qint64> slotOfCharge = places.lookUp(
+        rentCharges.size(), [&rentCharges](qsizetype i) -> const QString& { return rentCharges[i].tenancyId; });
+
+    IdTable allocated(IdTable::Repeated::summed);
+    allocated.reserve(allocations.size());
+    for (const PaymentAllocation& allocation : allocations) {
+        if (allocation.rentChargeId)
+            allocated.add(*allocation.rentChargeId, allocation.amountMinorUnits);
+    }
+    const std::vector<qint64> paidOfCharge = allocated.lookUp(
+        rentCharges.size(), [&rentCharges](qsizetype i) -> const QString& { return rentCharges[i].id; });
+
+    const QDate monthStart(today.year(), today.month(), 1);
+    const QDate monthEnd = monthStart.addMonths(1).addDays(-1);
+    std::vector<RentFigures> figures(static_cast<std::size_t>(count));
+    for (qsizetype i = 0; i < rentCharges.size(); ++i) {
+        const qint64 slot = slotOfCharge[static_cast<std::size_t>(i)];
+        if (slot == IdTable::kNone)
+            continue;
+        const qint64 paid = paidOfCharge[static_cast<std::size_t>(i)];
+        addCharge(figures[static_cast<std::size_t>(slot)], rentCharges[i], paid == IdTable::kNone ? 0 : paid, today,
+                  monthStart, monthEnd);
+    }
+    return figures;
 }
 
 // The slots of the active tenancies of `tenants`, in their order.
@@ -112,15 +164,16 @@ QHash<QString, qsizetype> activeTenancySlots(const QList<Tenant>& tenants)
 // One breakdown per tenant with an active tenancy, in the tenants' order.
 QList<TenancyRentBreakdown> activeBreakdowns(const QList<Tenant>& tenants,
                                              const QHash<QString, qsizetype>& slotOfTenancy,
-                                             const QList<TenancyRentBreakdown>& running)
+                                             const std::vector<RentFigures>& figures)
 {
     QList<TenancyRentBreakdown> breakdowns;
     breakdowns.reserve(tenants.size());
     for (const Tenant& tenant : tenants) {
         if (!tenant.activeTenancyId)
             continue;
-        TenancyRentBreakdown breakdown = running.at(slotOfTenancy.value(*tenant.activeTenancyId));
+        TenancyRentBreakdown breakdown;
         breakdown.tenant = tenant;
+        figures[static_cast<std::size_t>(slotOfTenancy.value(*tenant.activeTenancyId))].writeTo(breakdown);
         breakdowns.append(std::move(breakdown));
     }
     return breakdowns;
@@ -133,10 +186,9 @@ RentAccountingCalculator::computeTenancyBreakdowns(const QList<PaymentAllocation
                                                    const QList<RentCharge>& rentCharges, const QList<Tenant>& tenants)
 {
     const QHash<QString, qsizetype> slotOfTenancy = activeTenancySlots(tenants);
-    const AllocationTotals allocated(allocations, AllocationTotals::Keys::rentOnly);
-    const QList<TenancyRentBreakdown> running =
-        fillBreakdowns(slotOfTenancy, slotOfTenancy.size(), allocated, localDay(now), rentCharges);
-    return activeBreakdowns(tenants, slotOfTenancy, running);
+    const std::vector<RentFigures> figures =
+        fillFigures(slotOfTenancy, slotOfTenancy.size(), allocations, localDay(now), rentCharges);
+    return activeBreakdowns(tenants, slotOfTenancy, figures);
 }
 
 QList<TenancyRentBreakdown>
@@ -156,17 +208,17 @@ RentAccountingCalculator::computeMonthBreakdowns(const QList<PaymentAllocation>&
         }
     }
 
-    const AllocationTotals allocated(allocations, AllocationTotals::Keys::rentOnly);
-    const QList<TenancyRentBreakdown> running =
-        fillBreakdowns(slotOfTenancy, slotOfTenancy.size(), allocated, today, rentCharges);
+    const std::vector<RentFigures> figures =
+        fillFigures(slotOfTenancy, slotOfTenancy.size(), allocations, today, rentCharges);
 
-    QList<TenancyRentBreakdown> breakdowns = activeBreakdowns(tenants, slotOfTenancy, running);
+    QList<TenancyRentBreakdown> breakdowns = activeBreakdowns(tenants, slotOfTenancy, figures);
     QHash<QString, const Tenant*> tenantById;
     tenantById.reserve(tenants.size());
     for (const Tenant& tenant : tenants)
         tenantById.insert(tenant.id, &tenant);
     for (const Tenancy* tenancy : std::as_const(ended)) {
-        TenancyRentBreakdown breakdown = running.at(slotOfTenancy.value(tenancy->id));
+        TenancyRentBreakdown breakdown;
+        figures[static_cast<std::size_t>(slotOfTenancy.value(tenancy->id))].writeTo(breakdown);
         const Tenant* tenant = tenantById.value(tenancy->tenantId, nullptr);
         breakdown.tenant.id = tenancy->tenantId;
         breakdown.tenant.fullName = tenant ? tenant->fullName : QStringLiteral("Unknown tenant");

@@ -152,7 +152,9 @@ private Q_SLOTS:
         ScriptedListServer server;
         server.rows = 40;
         server.cap = 3; // the first answer holds rows 0 to 2; four runs read the rest from 3, 12, 21 and 30
-        server.holdBack = [](int position) { return position >= 3 && position < 21 ? 150 : 0; };
+        // The pages of the first two runs are held back (not the rows 11 and 20 that the later runs
+        // start after).
+        server.holdBack = [](int position) { return position >= 3 && position < 21 && position % 3 == 0 ? 150 : 0; };
         SupabaseClient client(optionsFor(server));
         PostgrestQuery query = client.from(QStringLiteral("items"));
         query.select();

@@ -1,6 +1,7 @@
 #include "production/mappers/mapper_test_support.h"
 #include "production/supabase/mappers/row_reading.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using nlohmann::ordered_json;
@@ -156,6 +157,49 @@ private Q_SLOTS:
         QCOMPARE(read.timeSpec(), Qt::LocalTime);
         QCOMPARE(read.date(), expected.date());
         QCOMPARE(read.time(), expected.time());
+    }
+
+    // An instant is read straight from its fields; it comes out as the general reading of its text
+    // makes it (the same moment, in local time, with the same offset), also in a zone whose clocks
+    // move in the year, and on either side of a move.
+    void instantsAsTheGeneralReadingMakesThem_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("text");
+        const QList<QByteArray> zones = {"Asia/Kolkata", "America/New_York"};
+        const QStringList texts = {
+            "2026-03-05T10:30:00.123456+00:00",
+            "2026-03-08T06:59:59.999Z",
+            "2026-03-08T07:00:00Z",
+            "2026-11-01T05:30:00-00:30",
+            "1969-12-31T23:59:59.999Z",
+            "1900-03-01T00:00:00+05:30",
+            "0001-01-01T00:00:00Z",
+            "9999-12-31T23:59:59.999+23:59",
+            "2024-02-29 12:00:00-11:15",
+        };
+        for (const QByteArray& zone : zones) {
+            for (const QString& text : texts)
+                QTest::newRow(qPrintable(zone + ' ' + text)) << zone << text;
+        }
+    }
+    void instantsAsTheGeneralReadingMakesThem()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, text);
+        qputenv("TZ", zone);
+        tzset();
+        const auto backToIndia = qScopeGuard([] { useIndiaAsLocalZone(); });
+        const ordered_json row = {{"paid_at", text.toStdString()}};
+        const QDateTime read = requiredDateTime(row, "paid_at");
+        const QDateTime general = parseBackendDateTime(text, "paid_at");
+        QVERIFY(general.isValid());
+        QCOMPARE(read.timeSpec(), general.timeSpec());
+        QCOMPARE(read.toMSecsSinceEpoch(), general.toMSecsSinceEpoch());
+        QCOMPARE(read.offsetFromUtc(), general.offsetFromUtc());
+        QCOMPARE(read.date(), general.date());
+        QCOMPARE(read.time(), general.time());
+        QCOMPARE(optionalDateTime(row, "paid_at"), std::optional<QDateTime>(read));
     }
 
     void calendarDates()

@@ -8,6 +8,7 @@
 #include "core/widgets/app_section_header.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
+#include "core/widgets/measured_label.h"
 #include "platform/diagnostics/caught_failure.h"
 #include "platform/files/file_dialogs.h"
 #include "platform/files/file_writer.h"
@@ -29,7 +30,7 @@ constexpr QRgb kValidGreen = 0xFF0D9457;
 
 QLabel* bodyText(const QString& text, QRgb colour, const QString& objectName = {})
 {
-    auto* label = new QLabel(text);
+    auto* label = new MeasuredLabel(text);
     label->setObjectName(objectName);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -5,6 +5,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/label_style.h"
 #include "core/widgets/linear_progress.h"
+#include "core/widgets/measured_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +43,7 @@ DashboardKpiCard::DashboardKpiCard(const Spec& spec, QWidget* parent)
     contentLayout()->addWidget(m_value);
 
     for (const QString& note : spec.notes) {
-        auto* line = new QLabel(note);
+        auto* line = new MeasuredLabel(note);
         line->setObjectName(QStringLiteral("kpiNote"));
         line->setWordWrap(true);
         setTextColor(line, color(AppColors::muted));

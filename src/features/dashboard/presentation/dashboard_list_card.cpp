@@ -2,6 +2,7 @@
 
 #include "core/widgets/app_section_header.h"
 #include "core/widgets/divider.h"
+#include "core/widgets/measured_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,7 +15,7 @@ DashboardListCard::DashboardListCard(const QString& title, const QString& emptyT
     contentLayout()->setSpacing(8);
     contentLayout()->addWidget(new AppSectionHeader(title));
     if (rows.isEmpty()) {
-        m_empty = new QLabel(emptyText);
+        m_empty = new MeasuredLabel(emptyText);
         m_empty->setObjectName(QStringLiteral("listCardEmpty"));
         m_empty->setWordWrap(true);
         m_empty->setProperty("role", QStringLiteral("caption"));

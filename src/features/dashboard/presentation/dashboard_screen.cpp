@@ -3,6 +3,7 @@
 #include "app/navigation/shell_navigation_intent.h"
 #include "app/theme/app_colors.h"
 #include "core/utils/collection_ratio.h"
+#include "core/utils/heap_tuning.h"
 #include "core/utils/money_format.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/load_state_view.h"
@@ -119,6 +120,9 @@ DashboardScreen::~DashboardScreen() = default;
 
 ScopedTask<> DashboardScreen::load()
 {
+    // The workspace's whole lists are read here: the memory they leave freed goes back to the system
+    // once the page has shown them.
+    const FreedHeapMemoryReleaser releaser;
     const int read = m_load.start();
     showStatus();
     const auto workspaces = m_workspaceRepository.shared();

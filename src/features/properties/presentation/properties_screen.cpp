@@ -2,6 +2,7 @@
 
 #include "app/navigation/shell_navigation_intent.h"
 #include "app/theme/app_colors.h"
+#include "core/utils/heap_tuning.h"
 #include "core/utils/record_list_edits.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -125,6 +126,9 @@ AppFilterChip* PropertiesScreen::typeChip(TypeFilter filter) const
 
 ScopedTask<> PropertiesScreen::load()
 {
+    // The workspace's whole lists are read here: the memory they leave freed goes back to the system
+    // once the page has shown them.
+    const FreedHeapMemoryReleaser releaser;
     const int read = m_load.start();
     showStatus();
     const auto workspaces = m_workspaceRepository.shared();

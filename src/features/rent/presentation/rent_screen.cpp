@@ -1,6 +1,7 @@
 #include "features/rent/presentation/rent_screen.h"
 
 #include "app/theme/app_colors.h"
+#include "core/utils/heap_tuning.h"
 #include "core/utils/money_format.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_filter_chip.h"
@@ -11,6 +12,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
+#include "core/widgets/measured_label.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/responsive_grid.h"
 #include "core/widgets/text_button.h"
@@ -82,7 +84,7 @@ QWidget* bannerCard(const QString& text)
     row->setSpacing(10);
     auto* icon = new QLabel;
     icon->setPixmap(Icons::pixmap(QStringLiteral("info"), color(AppColors::warning), 20, card->devicePixelRatioF()));
-    auto* label = new QLabel(text);
+    auto* label = new MeasuredLabel(text);
     label->setObjectName(QStringLiteral("generationBannerText"));
     label->setWordWrap(true);
     row->addWidget(icon, 0, Qt::AlignTop);
@@ -277,6 +279,9 @@ void RentScreen::startLoad()
 
 ScopedTask<> RentScreen::load()
 {
+    // The workspace's whole lists are read here: the memory they leave freed goes back to the system
+    // once the page has shown them.
+    const FreedHeapMemoryReleaser releaser;
     const int read = m_load.start();
     m_data->rentBanner.reset();
     m_data->lateFeeBanner.reset();

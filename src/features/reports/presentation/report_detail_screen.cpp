@@ -5,6 +5,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
+#include "core/widgets/measured_label.h"
 #include "features/reports/data/report_data_failure.h"
 #include "features/reports/data/report_data_source.h"
 #include "features/reports/domain/report_dataset_builder.h"
@@ -131,7 +132,7 @@ void ReportDetailScreen::buildContent()
 {
     auto* scroll = new MaxWidthColumn(720);
     QVBoxLayout* column = scroll->columnLayout();
-    auto* description = new QLabel(reportAreaDescription(m_area));
+    auto* description = new MeasuredLabel(reportAreaDescription(m_area));
     description->setObjectName(QStringLiteral("reportDescription"));
     description->setWordWrap(true);
     description->setStyleSheet(QStringLiteral("color: %1;").arg(color(AppColors::muted).name()));
@@ -176,7 +177,7 @@ void ReportDetailScreen::buildContent()
     m_generateButton = new ReportGenerateButton([this] { startOnce<&ReportDetailScreen::generate>(*this); });
     column->addWidget(m_generateButton);
 
-    m_statusLabel = new QLabel;
+    m_statusLabel = new MeasuredLabel;
     m_statusLabel->setObjectName(QStringLiteral("reportStatus"));
     m_statusLabel->setWordWrap(true);
     m_statusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);

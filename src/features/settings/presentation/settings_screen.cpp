@@ -4,6 +4,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/max_width_column.h"
+#include "core/widgets/measured_label.h"
 #include "core/widgets/page_header.h"
 #include "features/backup/presentation/backup_data_screen.h"
 #include "features/reports/export/report_exporter.h"
@@ -21,7 +22,7 @@ namespace {
 
 QLabel* text(const QString& content, QRgb colour, qreal scale = 1.0, QFont::Weight weight = QFont::Normal)
 {
-    auto* label = new QLabel(content);
+    auto* label = new MeasuredLabel(content);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * scale);
     font.setWeight(weight);

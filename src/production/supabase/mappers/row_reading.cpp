@@ -357,6 +357,29 @@ QDateTime momentDateTime(const ParsedMoment& moment)
     return QDateTime(moment.date, *moment.time, Qt::OffsetFromUTC, *moment.offsetSeconds).toLocalTime();
 }
 
+// Days from 1970-01-01 to a day of the proleptic Gregorian calendar (the one QDate counts in).
+qint64 daysSinceEpoch(int year, int month, int day)
+{
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468;
+}
+
+// The local time of an instant written in a form the back end writes, with its zone: the same
+// date-time momentDateTime() makes of it, without a date-time of the written zone made first.
+std::optional<QDateTime> canonicalInstant(const std::string& text)
+{
+    const std::optional<CanonicalFields> fields = canonicalFields(text.data(), qsizetype(text.size()));
+    if (!fields || !fields->hasTime || !fields->offsetSeconds)
+        return std::nullopt;
+    const qint64 seconds = daysSinceEpoch(fields->year, fields->month, fields->day) * 86400 +
+                           (fields->hour * 60 + fields->minute) * 60 + fields->second - *fields->offsetSeconds;
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + fields->millisecond, Qt::LocalTime);
+}
+
 // The moment a text column names, read from its UTF-8 bytes when it is in a form the back end
 // writes: no text of Qt's is made for it.
 ParsedMoment momentOf(const ordered_json& value, std::string_view column)
@@ -400,11 +423,21 @@ PreciseDateTime requiredPreciseDateTime(const ordered_json& row, std::string_vie
 
 QDateTime requiredDateTime(const ordered_json& row, std::string_view column)
 {
-    return momentDateTime(requiredMoment(row, column));
+    const ordered_json& value = requiredValue(row, column, "text");
+    if (!value.is_string())
+        typeError(column, "text", &value);
+    if (std::optional<QDateTime> instant = canonicalInstant(value.get_ref<const std::string&>()))
+        return *instant;
+    return momentDateTime(momentOf(value, column));
 }
 
 std::optional<QDateTime> optionalDateTime(const ordered_json& row, std::string_view column)
 {
+    const ordered_json* value = columnValue(row, column);
+    if (value && value->is_string()) {
+        if (std::optional<QDateTime> instant = canonicalInstant(value->get_ref<const std::string&>()))
+            return instant;
+    }
     const std::optional<ParsedMoment> moment = optionalMoment(row, column);
     if (!moment)
         return std::nullopt;

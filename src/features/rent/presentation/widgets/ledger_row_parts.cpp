@@ -2,6 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/measured_label.h"
 
 AppStatus appStatusForRentCharge(RentChargeStatus status)
 {
@@ -20,7 +21,7 @@ AppStatus appStatusForRentCharge(RentChargeStatus status)
 
 QLabel* ledgerPrimaryText(const QString& text, const QString& objectName)
 {
-    auto* label = new QLabel(text);
+    auto* label = new MeasuredLabel(text);
     label->setObjectName(objectName);
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);

@@ -26,3 +26,6 @@ ulmora_ensure_packages() {
 ulmora_jobs() { # ULMORA_JOBS overrides the core count (several builds sharing one machine)
     if [[ -n "${ULMORA_JOBS:-}" ]]; then echo "$ULMORA_JOBS"; else nproc 2>/dev/null || echo 2; fi
 }
+ulmora_test_jobs() { # tests spend much of their time waiting on the local back end: two per core
+    echo $(($(ulmora_jobs) * 2))
+}

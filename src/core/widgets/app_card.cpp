@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr qreal kRadius = 12.0;
+constexpr qreal kCardRadius = 12.0;
 }
 
 AppCard::AppCard(QWidget* parent, int spacing)
@@ -55,11 +55,11 @@ void AppCard::paintEvent(QPaintEvent*)
         QColor shade = color(AppColors::ink);
         shade.setAlphaF(0.012 * (kShadow + 1 - i));
         p.setBrush(shade);
-        p.drawRoundedRect(panel.adjusted(-i, -i + 1.5, i, i + 1.5), kRadius + i, kRadius + i);
+        p.drawRoundedRect(panel.adjusted(-i, -i + 1.5, i, i + 1.5), kCardRadius + i, kCardRadius + i);
     }
 
     QPainterPath path;
-    path.addRoundedRect(panel, kRadius, kRadius);
+    path.addRoundedRect(panel, kCardRadius, kCardRadius);
     p.fillPath(path, Qt::white);
     if (isTappable() && (m_pressed || m_hovered)) {
         QColor overlay = color(AppColors::ink);
@@ -68,7 +68,7 @@ void AppCard::paintEvent(QPaintEvent*)
     }
     p.setPen(QPen(hasFocus() && isTappable() ? color(AppColors::primary) : color(AppColors::border), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    p.drawRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
 }
 
 void AppCard::tap()

@@ -5,10 +5,10 @@
 #include <QPainter>
 
 namespace {
-constexpr int kPaddingX = 10;
+constexpr int kBadgePaddingX = 10;
 constexpr int kDot = 6;
 constexpr int kGap = 6;
-constexpr int kHeight = 24;
+constexpr int kBadgeHeight = 24;
 } // namespace
 
 QString appStatusDefaultText(AppStatus status)
@@ -82,13 +82,13 @@ QString AppStatusBadge::text() const
 QSize AppStatusBadge::sizeHint() const
 {
     ensurePolished();
-    return {2 * kPaddingX + kDot + kGap + fontMetrics().horizontalAdvance(text()), kHeight};
+    return {2 * kBadgePaddingX + kDot + kGap + fontMetrics().horizontalAdvance(text()), kBadgeHeight};
 }
 
 QSize AppStatusBadge::minimumSizeHint() const
 {
     ensurePolished();
-    return {2 * kPaddingX + kDot + kGap + fontMetrics().horizontalAdvance(QStringLiteral("…")), kHeight};
+    return {2 * kBadgePaddingX + kDot + kGap + fontMetrics().horizontalAdvance(QStringLiteral("…")), kBadgeHeight};
 }
 
 void AppStatusBadge::paintEvent(QPaintEvent*)
@@ -96,7 +96,7 @@ void AppStatusBadge::paintEvent(QPaintEvent*)
     const StatusColorFamily& family = appStatusFamily(m_status);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const int h = qMin(height(), kHeight);
+    const int h = qMin(height(), kBadgeHeight);
     const QRectF pill(0.5, (height() - h) / 2.0 + 0.5, width() - 1.0, h - 1.0);
     p.setPen(QPen(family.borderColor(), 1));
     p.setBrush(family.panelColor());
@@ -104,10 +104,10 @@ void AppStatusBadge::paintEvent(QPaintEvent*)
 
     p.setPen(Qt::NoPen);
     p.setBrush(family.textColor());
-    p.drawEllipse(QRectF(kPaddingX, height() / 2.0 - kDot / 2.0, kDot, kDot));
+    p.drawEllipse(QRectF(kBadgePaddingX, height() / 2.0 - kDot / 2.0, kDot, kDot));
 
-    const int x = kPaddingX + kDot + kGap;
-    const QString shown = elideToWidth(fontMetrics(), text(), width() - x - kPaddingX);
+    const int x = kBadgePaddingX + kDot + kGap;
+    const QString shown = elideToWidth(fontMetrics(), text(), width() - x - kBadgePaddingX);
     p.setPen(family.textColor());
     p.setFont(font());
     p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);

@@ -6,10 +6,10 @@
 #include <QPainter>
 
 namespace {
-constexpr int kHeight = 44;
+constexpr int kSwitchHeight = 44;
 constexpr int kTrackWidth = 40;
 constexpr int kTrackHeight = 22;
-constexpr int kGap = 12;
+constexpr int kSwitchGap = 12;
 } // namespace
 
 AppSwitch::AppSwitch(const QString& label, bool on, QWidget* parent)
@@ -25,12 +25,12 @@ AppSwitch::AppSwitch(const QString& label, bool on, QWidget* parent)
 
 QSize AppSwitch::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(text()) + kGap + kTrackWidth, kHeight};
+    return {fontMetrics().horizontalAdvance(text()) + kSwitchGap + kTrackWidth, kSwitchHeight};
 }
 
 QSize AppSwitch::minimumSizeHint() const
 {
-    return {kTrackWidth + kGap + fontMetrics().horizontalAdvance(QStringLiteral("…")), kHeight};
+    return {kTrackWidth + kSwitchGap + fontMetrics().horizontalAdvance(QStringLiteral("…")), kSwitchHeight};
 }
 
 void AppSwitch::paintEvent(QPaintEvent*)
@@ -55,7 +55,7 @@ void AppSwitch::paintEvent(QPaintEvent*)
         p.drawRoundedRect(track.adjusted(-2, -2, 2, 2), kTrackHeight / 2.0 + 2, kTrackHeight / 2.0 + 2);
     }
     p.setPen(isEnabled() ? color(AppColors::ink) : color(AppColors::faint));
-    const int textWidth = width() - kTrackWidth - kGap;
+    const int textWidth = width() - kTrackWidth - kSwitchGap;
     p.drawText(QRect(0, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
                elideToWidth(fontMetrics(), text(), textWidth));
 }

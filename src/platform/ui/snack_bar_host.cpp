@@ -14,7 +14,7 @@
 #include <QToolButton>
 
 namespace {
-constexpr int kMargin = 24;
+constexpr int kSnackBarMargin = 24;
 constexpr int kMaxWidth = 640;
 constexpr int kMinWidth = 288;
 } // namespace
@@ -140,7 +140,7 @@ void SnackBarHost::place(const QRect& area)
     if (area.isEmpty()) {
         return;
     }
-    const int available = qMax(0, area.width() - 2 * kMargin);
+    const int available = qMax(0, area.width() - 2 * kSnackBarMargin);
     // as wide as the text on one line needs, within the bar's limits; longer texts wrap
     int wanted = m_text->fontMetrics().horizontalAdvance(m_text->text()) + 16 + 8 + 2;
     if (m_current && m_current->action) {
@@ -150,7 +150,7 @@ void SnackBarHost::place(const QRect& area)
     }
     const int w = qMin(available, qBound(kMinWidth, wanted, kMaxWidth));
     const int h = layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height();
-    setGeometry(area.x() + (area.width() - w) / 2, area.bottom() - kMargin - h + 1, w, h);
+    setGeometry(area.x() + (area.width() - w) / 2, area.bottom() - kSnackBarMargin - h + 1, w, h);
 }
 
 void SnackBarHost::paintEvent(QPaintEvent*)

@@ -37,14 +37,14 @@ QLabel* caption(const QString& text, const QString& objectName)
     return label;
 }
 
-void clearLayout(QLayout* layout)
+void deleteLayoutItems(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             delete widget;
         }
         if (QLayout* inner = item->layout()) {
-            clearLayout(inner);
+            deleteLayoutItems(inner);
         }
         delete item;
     }
@@ -197,7 +197,7 @@ void RecordPaymentDialog::rebuildPreview()
     // Drawn afresh on each change of the amount; the last selectable payment date is today as of now.
     m_date->setLastDate(Clock::today());
 
-    clearLayout(m_previewLines);
+    deleteLayoutItems(m_previewLines);
     const QList<QPair<QString, qint64>> preview = allocationPreview();
     m_preview->setVisible(!preview.isEmpty());
     if (preview.isEmpty()) {

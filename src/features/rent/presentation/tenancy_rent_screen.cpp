@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kMaxWidth = 960;
+constexpr int kTenancyRentMaxWidth = 960;
 
 } // namespace
 
@@ -29,7 +29,7 @@ TenancyRentScreen::TenancyRentScreen(QString workspaceId, Tenant tenant, ShareDu
                                        this))
 {
     setObjectName(QStringLiteral("tenancyRentScreen"));
-    auto* scroll = new MaxWidthColumn(kMaxWidth);
+    auto* scroll = new MaxWidthColumn(kTenancyRentMaxWidth);
     m_appBar = buildPushedPageFrame(*this, m_tenant.fullName, scroll);
     m_planButton = m_appBar->addAction(QStringLiteral("event"), QStringLiteral("Plan Move-Out"),
                                        [this] { startOnce<&TenancyRentActions::planMoveOut>(*m_actions); });

@@ -20,10 +20,10 @@
 
 namespace {
 
-QLabel* caption(const QString& text)
+QLabel* fieldCaption(const QString& text)
 {
     auto* label = new QLabel(text);
-    label->setProperty("role", "caption");
+    label->setProperty("role", "fieldCaption");
     return label;
 }
 
@@ -50,7 +50,7 @@ TenancyFormDialog::TenancyFormDialog(TenancyStartSubmit onSubmit, NewTenantSubmi
 
     auto* unitBlock = new QVBoxLayout;
     unitBlock->setSpacing(4);
-    unitBlock->addWidget(caption(QStringLiteral("Unit")));
+    unitBlock->addWidget(fieldCaption(QStringLiteral("Unit")));
     auto* unitName = new QLabel(m_unit.propertyName + QStringLiteral(" • ") + m_unit.label);
     unitName->setObjectName(QStringLiteral("tenancyUnitName"));
     unitName->setWordWrap(true);
@@ -58,7 +58,7 @@ TenancyFormDialog::TenancyFormDialog(TenancyStartSubmit onSubmit, NewTenantSubmi
     form->addLayout(unitBlock);
 
     auto* tenantRow = new QHBoxLayout;
-    tenantRow->addWidget(caption(QStringLiteral("Tenant")), 1);
+    tenantRow->addWidget(fieldCaption(QStringLiteral("Tenant")), 1);
     m_addTenantButton->setObjectName(QStringLiteral("addTenantButton"));
     tenantRow->addWidget(m_addTenantButton);
     auto* tenantBlock = new QVBoxLayout;

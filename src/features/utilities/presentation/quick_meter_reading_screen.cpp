@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kMaxWidth = 420;
+constexpr int kQuickMeterReadingMaxWidth = 420;
 const char* kNone = "—";
 
 QLabel* caption(const QString& text)
@@ -77,7 +77,7 @@ QuickMeterReadingScreen::QuickMeterReadingScreen(RentalUnit unit, UtilityType ut
     m_periodStart = nextUtilityBillingPeriodStart(&m_lastCharge, Clock::today());
     m_periodEnd = utilityBillingPeriodEnd(m_periodStart);
 
-    auto* body = new MaxWidthColumn(kMaxWidth);
+    auto* body = new MaxWidthColumn(kQuickMeterReadingMaxWidth);
     QVBoxLayout* column = body->columnLayout();
 
     auto* unitLabel = new QLabel(m_unit.label);

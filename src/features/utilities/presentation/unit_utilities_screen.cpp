@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kMaxWidth = 760;
+constexpr int kUnitUtilitiesMaxWidth = 760;
 const UtilityType kTypes[] = {UtilityType::electricity, UtilityType::water};
 
 QString sectionName(UtilityType type)
@@ -123,7 +123,7 @@ void UnitUtilitiesScreen::showState()
 
 QWidget* UnitUtilitiesScreen::buildContent()
 {
-    auto* column = new MaxWidthColumn(kMaxWidth);
+    auto* column = new MaxWidthColumn(kUnitUtilitiesMaxWidth);
     column->setObjectName(QStringLiteral("utilitiesContent"));
     for (UtilityType type : kTypes)
         column->columnLayout()->addWidget(buildSection(type));

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kContentWidth = 380;
+constexpr int kUtilityConfigFormContentWidth = 380;
 constexpr int kMetered = 0;
 constexpr int kFixed = 1;
 
@@ -38,7 +38,7 @@ AppTextField* moneyField(const QString& objectName, const QString& hint, const Q
 UtilityConfigFormDialog::UtilityConfigFormDialog(UtilityType utilityType, std::optional<UtilityConfig> existing,
                                                  UtilityConfigSubmit onSubmit, QDate today, QWidget* parent)
     : AppDialog((existing ? QStringLiteral("Edit ") : QStringLiteral("Set up ")) + utilityTypeLabel(utilityType),
-                kContentWidth, parent)
+                kUtilityConfigFormContentWidth, parent)
     , m_utilityType(utilityType)
     , m_existing(std::move(existing))
     , m_onSubmit(std::move(onSubmit))

@@ -52,7 +52,7 @@ QCoro::Task<LateFeeRule> writeRule(PostgrestQuery query)
     co_return lateFeeRuleFromRow(co_await query.single());
 }
 
-QCoro::Task<QList<LateFeeCharge>> fetchCharges(SupabaseClient& client, QString workspaceId,
+QCoro::Task<QList<LateFeeCharge>> fetchLateFeeCharges(SupabaseClient& client, QString workspaceId,
                                                std::optional<QString> tenancyId)
 {
     PostgrestQuery chargesQuery = client.from(QStringLiteral("late_fee_charges"));
@@ -149,7 +149,7 @@ QCoro::Task<QList<LateFeeCharge>> SupabaseLateFeeRepository::getCharges(QString 
                                                                         std::optional<QString> tenancyId)
 {
     co_return co_await guarded<LateFeeFailure>(&messageFor,
-                                               fetchCharges(m_client, std::move(workspaceId), std::move(tenancyId)));
+                                               fetchLateFeeCharges(m_client, std::move(workspaceId), std::move(tenancyId)));
 }
 
 QCoro::Task<LateFeeAdjustment> SupabaseLateFeeRepository::waiveCharge(QString workspaceId, QString lateFeeChargeId,

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr ErrorMessageRule kRules[] = {
+constexpr ErrorMessageRule kOtherChargeRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
     kAmountBoundRule,
     {"23514", {}, "Enter a valid amount."},
@@ -23,9 +23,9 @@ constexpr ErrorMessageRule kRules[] = {
      {kKeyUsedForOtherValues},
      "This charge was already added with other details. Close the dialog and check the charges."},
 };
-constexpr const char* kFallback = "Something went wrong saving this charge. Please try again.";
+constexpr const char* kOtherChargeFallback = "Something went wrong saving this charge. Please try again.";
 
-QCoro::Task<QList<OtherCharge>> fetchCharges(SupabaseClient& client, QString workspaceId,
+QCoro::Task<QList<OtherCharge>> fetchOtherCharges(SupabaseClient& client, QString workspaceId,
                                              std::optional<QString> tenancyId)
 {
     PostgrestQuery query = client.from(QStringLiteral("other_charges"));
@@ -50,14 +50,14 @@ SupabaseOtherChargeRepository::SupabaseOtherChargeRepository(SupabaseClient& cli
 
 QString SupabaseOtherChargeRepository::messageFor(const BackendError& error)
 {
-    return chooseErrorMessage(error, kRules, kFallback);
+    return chooseErrorMessage(error, kOtherChargeRules, kOtherChargeFallback);
 }
 
 QCoro::Task<QList<OtherCharge>> SupabaseOtherChargeRepository::getCharges(QString workspaceId,
                                                                           std::optional<QString> tenancyId)
 {
     co_return co_await guarded<OtherChargeFailure>(
-        &messageFor, fetchCharges(m_client, std::move(workspaceId), std::move(tenancyId)));
+        &messageFor, fetchOtherCharges(m_client, std::move(workspaceId), std::move(tenancyId)));
 }
 
 QCoro::Task<OtherCharge> SupabaseOtherChargeRepository::createOtherCharge(QString workspaceId, QString tenancyId,

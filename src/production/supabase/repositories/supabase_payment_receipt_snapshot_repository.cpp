@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr ErrorMessageRule kRules[] = {
+constexpr ErrorMessageRule kPaymentReceiptSnapshotRules[] = {
     {"42501", {}, "You don't have permission to view that receipt."},
 };
-constexpr const char* kFallback = "Something went wrong loading this receipt. Please try again.";
+constexpr const char* kPaymentReceiptSnapshotFallback = "Something went wrong loading this receipt. Please try again.";
 
 using PaymentReceipt = std::pair<QString, PaymentReceiptSnapshot>;
 
@@ -46,7 +46,7 @@ SupabasePaymentReceiptSnapshotRepository::SupabasePaymentReceiptSnapshotReposito
 
 QString SupabasePaymentReceiptSnapshotRepository::messageFor(const BackendError& error)
 {
-    return chooseErrorMessage(error, kRules, kFallback);
+    return chooseErrorMessage(error, kPaymentReceiptSnapshotRules, kPaymentReceiptSnapshotFallback);
 }
 
 QCoro::Task<std::optional<PaymentReceiptSnapshot>>

@@ -14,8 +14,8 @@ namespace {
 constexpr const char* kTenancyNotFound = "That tenancy could not be found. Please try again.";
 constexpr const char* kAboveOutstanding = "That amount is more than this charge's remaining outstanding balance.";
 
-constexpr const char* kFallback = "Something went wrong recording this payment. Please try again.";
-constexpr ErrorMessageRule kRules[] = {
+constexpr const char* kPaymentFallback = "Something went wrong recording this payment. Please try again.";
+constexpr ErrorMessageRule kPaymentRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
     kAmountBoundRule,
     {"23503", {}, kTenancyNotFound},
@@ -32,9 +32,9 @@ constexpr ErrorMessageRule kRules[] = {
     {"P0001", {"exceed utility charge amount"}, kAboveOutstanding, true},
     // Paid or waived from another window meanwhile: these have no sentence of their own, but the
     // page's figures are out of date all the same.
-    {"P0001", {"exceed late fee charge amount"}, kFallback, true},
-    {"P0001", {"exceed other charge amount"}, kFallback, true},
-    {"P0001", {"waived, reversed, or corrected and can no longer be paid"}, kFallback, true},
+    {"P0001", {"exceed late fee charge amount"}, kPaymentFallback, true},
+    {"P0001", {"exceed other charge amount"}, kPaymentFallback, true},
+    {"P0001", {"waived, reversed, or corrected and can no longer be paid"}, kPaymentFallback, true},
     {"P0001", {"payment date", "is after today"}, "The payment date can't be after today."},
     {"P0001",
      {"payment key", "already used"},
@@ -71,12 +71,12 @@ SupabasePaymentRepository::SupabasePaymentRepository(SupabaseClient& client)
 
 QString SupabasePaymentRepository::messageFor(const BackendError& error)
 {
-    return chooseErrorMessage(error, kRules, kFallback);
+    return chooseErrorMessage(error, kPaymentRules, kPaymentFallback);
 }
 
 std::pair<QString, RepositoryFailure::Kind> SupabasePaymentRepository::refusalFor(const BackendError& error)
 {
-    return chooseRefusal(error, kRules, kFallback);
+    return chooseRefusal(error, kPaymentRules, kPaymentFallback);
 }
 
 Json SupabasePaymentRepository::recordPaymentParameters(const QString& workspaceId, const QString& tenancyId,

@@ -12,21 +12,21 @@
 
 namespace {
 
-constexpr const char* kTenancyNotFound = "That tenancy could not be found. Please try again.";
+constexpr const char* kRentChargeTenancyNotFound = "That tenancy could not be found. Please try again.";
 
-constexpr ErrorMessageRule kRules[] = {
+constexpr ErrorMessageRule kRentChargeRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
     kAmountBoundRule,
     {"P0001", {"amount_minor_units must be"}, "Enter a valid amount."},
-    {"P0001", {"not found in workspace"}, kTenancyNotFound},
+    {"P0001", {"not found in workspace"}, kRentChargeTenancyNotFound},
     {"P0001", {"not a member of workspace"}, RepositoryFailure::kPermissionMessage},
-    {"23503", {}, kTenancyNotFound},
+    {"23503", {}, kRentChargeTenancyNotFound},
     {"23514", {}, "Enter a valid amount and due date."},
     {"P0001",
      {kKeyUsedForOtherValues},
      "This rent charge was already added with other details. Close the dialog and check the charges."},
 };
-constexpr const char* kFallback = "Something went wrong saving this rent charge. Please try again.";
+constexpr const char* kRentChargeFallback = "Something went wrong saving this rent charge. Please try again.";
 
 QCoro::Task<QList<RentCharge>> fetchRentCharges(SupabaseClient& client, QString workspaceId,
                                                 std::optional<QString> tenancyId, RowsRead rowsRead)
@@ -61,7 +61,7 @@ SupabaseRentChargeRepository::SupabaseRentChargeRepository(SupabaseClient& clien
 
 QString SupabaseRentChargeRepository::messageFor(const BackendError& error)
 {
-    return chooseErrorMessage(error, kRules, kFallback);
+    return chooseErrorMessage(error, kRentChargeRules, kRentChargeFallback);
 }
 
 QCoro::Task<QList<RentCharge>>

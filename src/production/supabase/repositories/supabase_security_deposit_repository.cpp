@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr ErrorMessageRule kRules[] = {
+constexpr ErrorMessageRule kSecurityDepositRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
     kAmountBoundRule,
     {"23505", {}, "This tenancy already has a security deposit."},
@@ -32,7 +32,7 @@ constexpr ErrorMessageRule kRules[] = {
      {kKeyUsedForOtherValues, "different security_deposit_transactions row"},
      "This transaction was already recorded with other details. Close the dialog and check the history."},
 };
-constexpr const char* kFallback = "Something went wrong saving this. Please try again.";
+constexpr const char* kSecurityDepositFallback = "Something went wrong saving this. Please try again.";
 
 QCoro::Task<std::optional<SecurityDeposit>> fetchDeposit(SupabaseClient& client, QString workspaceId, QString tenancyId)
 {
@@ -75,7 +75,7 @@ SupabaseSecurityDepositRepository::SupabaseSecurityDepositRepository(SupabaseCli
 
 QString SupabaseSecurityDepositRepository::messageFor(const BackendError& error)
 {
-    return chooseErrorMessage(error, kRules, kFallback);
+    return chooseErrorMessage(error, kSecurityDepositRules, kSecurityDepositFallback);
 }
 
 QCoro::Task<std::optional<SecurityDeposit>> SupabaseSecurityDepositRepository::getDeposit(QString workspaceId,

@@ -12,13 +12,13 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("tenancies");
+const QString kTenancyTable = QStringLiteral("tenancies");
 const QString kAllColumns = QStringLiteral("*");
 
 // An update of one tenancy that returns the stored row.
 PostgrestQuery updateOf(SupabaseClient& client, const QString& tenancyId, Json values)
 {
-    return client.from(kTable).update(std::move(values)).select(kAllColumns).eq(QStringLiteral("id"), tenancyId);
+    return client.from(kTenancyTable).update(std::move(values)).select(kAllColumns).eq(QStringLiteral("id"), tenancyId);
 }
 
 QCoro::Task<MoneyToSettle> callMoneyToSettle(SupabaseClient& client, Json parameters)
@@ -70,7 +70,7 @@ QString SupabaseTenancyRepository::messageFor(const BackendError& error)
 
 QCoro::Task<QList<Tenancy>> SupabaseTenancyRepository::getTenancies(QString workspaceId, std::optional<QString> unitId)
 {
-    PostgrestQuery query = m_client.from(kTable).select(kAllColumns).eq(QStringLiteral("workspace_id"), workspaceId);
+    PostgrestQuery query = m_client.from(kTenancyTable).select(kAllColumns).eq(QStringLiteral("workspace_id"), workspaceId);
     if (unitId)
         query.eq(QStringLiteral("unit_id"), *unitId);
     query.order(QStringLiteral("created_at"));
@@ -79,7 +79,7 @@ QCoro::Task<QList<Tenancy>> SupabaseTenancyRepository::getTenancies(QString work
 
 QCoro::Task<std::optional<Tenancy>> SupabaseTenancyRepository::getTenancy(QString tenancyId)
 {
-    PostgrestQuery query = m_client.from(kTable).select(kAllColumns).eq(QStringLiteral("id"), tenancyId);
+    PostgrestQuery query = m_client.from(kTenancyTable).select(kAllColumns).eq(QStringLiteral("id"), tenancyId);
     co_return co_await guarded<TenancyFailure>(&messageFor, mappedOptionalRow(std::move(query), &tenancyFromRow));
 }
 
@@ -91,7 +91,7 @@ QCoro::Task<Tenancy> SupabaseTenancyRepository::startTenancy(QString unitId, QSt
     values["workspace_id"] = textValue(workspaceId);
     values.update(tenancyToStartRow(unitId, tenantId, startDate, agreedRentMinorUnits, dueDay));
     PostgrestQuery query =
-        m_client.from(kTable).insertOnce(withRowId(requestKeyOr(requestKey), values)).select(kAllColumns);
+        m_client.from(kTenancyTable).insertOnce(withRowId(requestKeyOr(requestKey), values)).select(kAllColumns);
     co_return co_await guardedWrite<TenancyFailure>(&messageFor, mappedSingleRow(std::move(query), &tenancyFromRow));
 }
 

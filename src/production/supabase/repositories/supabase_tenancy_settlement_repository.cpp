@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr ErrorMessageRule kRules[] = {
+constexpr ErrorMessageRule kTenancySettlementRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
     {"P0001", {"is not active"}, "This tenancy is no longer active and cannot be settled again."},
     {"P0001", {"already been settled"}, "This tenancy has already been settled."},
@@ -48,7 +48,7 @@ constexpr ErrorMessageRule kRules[] = {
     {"P0001", {kKeyUsedForOtherValues}, "This tenancy was already settled with other figures."},
     {"P0001", {"not found"}, "That could not be found. Please try again."},
 };
-constexpr const char* kFallback = "Something went wrong settling this tenancy. Please try again.";
+constexpr const char* kTenancySettlementFallback = "Something went wrong settling this tenancy. Please try again.";
 
 QCoro::Task<SettlementPreview> callPreview(SupabaseClient& client, Json parameters)
 {
@@ -81,12 +81,12 @@ SupabaseTenancySettlementRepository::SupabaseTenancySettlementRepository(Supabas
 
 QString SupabaseTenancySettlementRepository::messageFor(const BackendError& error)
 {
-    return chooseErrorMessage(error, kRules, kFallback);
+    return chooseErrorMessage(error, kTenancySettlementRules, kTenancySettlementFallback);
 }
 
 std::pair<QString, RepositoryFailure::Kind> SupabaseTenancySettlementRepository::refusalFor(const BackendError& error)
 {
-    return chooseRefusal(error, kRules, kFallback);
+    return chooseRefusal(error, kTenancySettlementRules, kTenancySettlementFallback);
 }
 
 Json SupabaseTenancySettlementRepository::settleParameters(const QString& workspaceId, const QString& tenancyId,

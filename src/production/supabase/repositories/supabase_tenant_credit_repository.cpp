@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr ErrorMessageRule kRules[] = {
+constexpr ErrorMessageRule kTenantCreditRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
     kAmountBoundRule,
     {"23514", {}, "Enter a valid amount."},
@@ -22,7 +22,7 @@ constexpr ErrorMessageRule kRules[] = {
     {"P0001", {"not found"}, "That tenant credit could not be found. Please try again."},
     {"P0001", {"not a member of workspace"}, RepositoryFailure::kPermissionMessage},
 };
-constexpr const char* kFallback = "Something went wrong recording this refund. Please try again.";
+constexpr const char* kTenantCreditFallback = "Something went wrong recording this refund. Please try again.";
 
 QCoro::Task<QList<TenantCredit>> fetchCredits(PostgrestQuery query)
 {
@@ -57,7 +57,7 @@ SupabaseTenantCreditRepository::SupabaseTenantCreditRepository(SupabaseClient& c
 
 QString SupabaseTenantCreditRepository::messageFor(const BackendError& error)
 {
-    return chooseErrorMessage(error, kRules, kFallback);
+    return chooseErrorMessage(error, kTenantCreditRules, kTenantCreditFallback);
 }
 
 QCoro::Task<QList<TenantCredit>> SupabaseTenantCreditRepository::getCreditsForWorkspace(QString workspaceId)

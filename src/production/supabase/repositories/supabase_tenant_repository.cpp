@@ -11,8 +11,8 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("tenants");
-const QString kSelection = QString::fromLatin1(SupabaseTenantRepository::kSelection);
+const QString kTenantTable = QStringLiteral("tenants");
+const QString kTenantSelection = QString::fromLatin1(SupabaseTenantRepository::kSelection);
 
 // Asks for at most one active tenancy of the tenant: a tenant with several makes the read
 // itself fail, so nothing is archived then either.
@@ -24,7 +24,7 @@ QCoro::Task<void> archiveWithoutActiveTenancy(SupabaseClient& client, QString te
                                      .eq(QStringLiteral("state"), QStringLiteral("active"));
     if (co_await check.maybeSingle())
         throw TenantFailure(QString::fromLatin1(SupabaseTenantRepository::kActiveTenancyMessage));
-    co_await archiveRow(client, kTable, tenantId);
+    co_await archiveRow(client, kTenantTable, tenantId);
 }
 
 } // namespace
@@ -45,7 +45,7 @@ QString SupabaseTenantRepository::messageFor(const BackendError& error)
 
 QCoro::Task<QList<Tenant>> SupabaseTenantRepository::getTenants(QString workspaceId)
 {
-    PostgrestQuery query = m_client.from(kTable).select(kSelection);
+    PostgrestQuery query = m_client.from(kTenantTable).select(kTenantSelection);
     query.eq(QStringLiteral("workspace_id"), workspaceId)
         .isNull(QStringLiteral("archived_at"))
         .order(QStringLiteral("created_at"));
@@ -54,7 +54,7 @@ QCoro::Task<QList<Tenant>> SupabaseTenantRepository::getTenants(QString workspac
 
 QCoro::Task<std::optional<Tenant>> SupabaseTenantRepository::getTenant(QString tenantId)
 {
-    PostgrestQuery query = m_client.from(kTable).select(kSelection).eq(QStringLiteral("id"), tenantId);
+    PostgrestQuery query = m_client.from(kTenantTable).select(kTenantSelection).eq(QStringLiteral("id"), tenantId);
     co_return co_await guarded<TenantFailure>(&messageFor, mappedOptionalRow(std::move(query), &tenantFromRow));
 }
 
@@ -65,16 +65,16 @@ QCoro::Task<Tenant> SupabaseTenantRepository::createTenant(QString fullName, std
     values["workspace_id"] = textValue(workspaceId);
     values.update(tenantToRow(fullName, phone));
     PostgrestQuery query =
-        m_client.from(kTable).insertOnce(withRowId(requestKeyOr(requestKey), values)).select(kSelection);
+        m_client.from(kTenantTable).insertOnce(withRowId(requestKeyOr(requestKey), values)).select(kTenantSelection);
     co_return co_await guardedWrite<TenantFailure>(&messageFor, mappedSingleRow(std::move(query), &tenantFromRow));
 }
 
 QCoro::Task<Tenant> SupabaseTenantRepository::updateTenant(QString tenantId, QString fullName,
                                                            std::optional<QString> phone)
 {
-    PostgrestQuery query = m_client.from(kTable)
+    PostgrestQuery query = m_client.from(kTenantTable)
                                .update(tenantToRow(fullName, phone))
-                               .select(kSelection)
+                               .select(kTenantSelection)
                                .eq(QStringLiteral("id"), tenantId);
     co_return co_await guardedWrite<TenantFailure>(&messageFor, mappedSingleRow(std::move(query), &tenantFromRow));
 }

@@ -12,8 +12,8 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("units");
-const QString kSelection = QString::fromLatin1(SupabaseUnitRepository::kSelection);
+const QString kUnitTable = QStringLiteral("units");
+const QString kUnitSelection = QString::fromLatin1(SupabaseUnitRepository::kSelection);
 
 // The reader that takes the property's name and type from the embedded `properties` object
 // (unitFromRow is overloaded, so it is named once here).
@@ -46,7 +46,7 @@ QString SupabaseUnitRepository::messageFor(const BackendError& error)
 
 QCoro::Task<QList<RentalUnit>> SupabaseUnitRepository::getUnits(QString workspaceId, std::optional<QString> propertyId)
 {
-    PostgrestQuery query = m_client.from(kTable).select(kSelection);
+    PostgrestQuery query = m_client.from(kUnitTable).select(kUnitSelection);
     query.eq(QStringLiteral("workspace_id"), workspaceId).isNull(QStringLiteral("archived_at"));
     if (propertyId)
         query.eq(QStringLiteral("property_id"), *propertyId);
@@ -56,7 +56,7 @@ QCoro::Task<QList<RentalUnit>> SupabaseUnitRepository::getUnits(QString workspac
 
 QCoro::Task<std::optional<RentalUnit>> SupabaseUnitRepository::getUnit(QString unitId)
 {
-    PostgrestQuery query = m_client.from(kTable).select(kSelection).eq(QStringLiteral("id"), unitId);
+    PostgrestQuery query = m_client.from(kUnitTable).select(kUnitSelection).eq(QStringLiteral("id"), unitId);
     co_return co_await guarded<UnitFailure>(&messageFor, mappedOptionalRow(std::move(query), &unitOfRow));
 }
 
@@ -68,18 +68,18 @@ QCoro::Task<RentalUnit> SupabaseUnitRepository::createUnit(QString label, qint64
     values["property_id"] = textValue(propertyId);
     values.update(unitToRow(label, monthlyRent));
     PostgrestQuery query =
-        m_client.from(kTable).insertOnce(withRowId(requestKeyOr(requestKey), values)).select(kSelection);
+        m_client.from(kUnitTable).insertOnce(withRowId(requestKeyOr(requestKey), values)).select(kUnitSelection);
     co_return co_await guardedWrite<UnitFailure>(&messageFor, mappedSingleRow(std::move(query), &unitOfRow));
 }
 
 QCoro::Task<RentalUnit> SupabaseUnitRepository::updateUnit(QString unitId, QString label, qint64 monthlyRent)
 {
     PostgrestQuery query =
-        m_client.from(kTable).update(unitToRow(label, monthlyRent)).select(kSelection).eq(QStringLiteral("id"), unitId);
+        m_client.from(kUnitTable).update(unitToRow(label, monthlyRent)).select(kUnitSelection).eq(QStringLiteral("id"), unitId);
     co_return co_await guardedWrite<UnitFailure>(&messageFor, mappedSingleRow(std::move(query), &unitOfRow));
 }
 
 QCoro::Task<void> SupabaseUnitRepository::archiveUnit(QString unitId)
 {
-    co_await guardedWrite<UnitFailure>(&messageFor, archiveRow(m_client, kTable, std::move(unitId)));
+    co_await guardedWrite<UnitFailure>(&messageFor, archiveRow(m_client, kUnitTable, std::move(unitId)));
 }

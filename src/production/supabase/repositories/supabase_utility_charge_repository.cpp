@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kNegativeAmounts = "Rate and fixed charge cannot be negative.";
 
-constexpr ErrorMessageRule kRules[] = {
+constexpr ErrorMessageRule kUtilityChargeRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
     kAmountBoundRule,
     {"P0001", {"not a member of workspace"}, RepositoryFailure::kPermissionMessage},
@@ -37,7 +37,7 @@ constexpr ErrorMessageRule kRules[] = {
      {kKeyUsedForOtherValues},
      "This bill was already saved with other details. Close the dialog and check the bills."},
 };
-constexpr const char* kFallback = "Something went wrong saving this bill. Please try again.";
+constexpr const char* kUtilityChargeFallback = "Something went wrong saving this bill. Please try again.";
 
 QCoro::Task<QList<UtilityCharge>> fetchCharges(SupabaseClient& client, QString workspaceId,
                                                std::optional<QString> unitId, std::optional<UtilityType> utilityType)
@@ -74,7 +74,7 @@ SupabaseUtilityChargeRepository::SupabaseUtilityChargeRepository(SupabaseClient&
 
 QString SupabaseUtilityChargeRepository::messageFor(const BackendError& error)
 {
-    return chooseErrorMessage(error, kRules, kFallback);
+    return chooseErrorMessage(error, kUtilityChargeRules, kUtilityChargeFallback);
 }
 
 QCoro::Task<QList<UtilityCharge>> SupabaseUtilityChargeRepository::getCharges(QString workspaceId,

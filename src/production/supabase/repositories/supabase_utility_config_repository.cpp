@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr ErrorMessageRule kRules[] = {
+constexpr ErrorMessageRule kUtilityConfigRules[] = {
     {"42501", {}, RepositoryFailure::kPermissionMessage},
     kAmountBoundRule,
     {"23505", {}, "This unit already has an active configuration for that utility."},
@@ -23,7 +23,7 @@ constexpr ErrorMessageRule kRules[] = {
      {kKeyUsedForOtherValues},
      "This configuration was already saved with other details. Close the dialog and check the utilities."},
 };
-constexpr const char* kFallback = "Something went wrong saving this configuration. Please try again.";
+constexpr const char* kUtilityConfigFallback = "Something went wrong saving this configuration. Please try again.";
 
 QCoro::Task<QList<UtilityConfig>> fetchConfigs(SupabaseClient& client, QString workspaceId, QString unitId)
 {
@@ -59,7 +59,7 @@ SupabaseUtilityConfigRepository::SupabaseUtilityConfigRepository(SupabaseClient&
 
 QString SupabaseUtilityConfigRepository::messageFor(const BackendError& error)
 {
-    return chooseErrorMessage(error, kRules, kFallback);
+    return chooseErrorMessage(error, kUtilityConfigRules, kUtilityConfigFallback);
 }
 
 QCoro::Task<QList<UtilityConfig>> SupabaseUtilityConfigRepository::getConfigs(QString workspaceId, QString unitId)

@@ -120,6 +120,8 @@ private Q_SLOTS:
         QCOMPARE(w.statusOf(setUp), std::optional<Status>(Status::setupRequired));
         QCOMPARE(w.statusOf(vacant), std::optional<Status>(Status::vacant));
         QCOMPARE(w.headerText(), QStringLiteral("1 / 5 complete"));
+        // The rows below the first screen are made once the list has been laid out in the window.
+        QTRY_VERIFY(w.actionOf(advanced));
         QCOMPARE(w.actionOf(readyNewer)->text(), QStringLiteral("Enter Reading"));
         QCOMPARE(w.actionOf(setUp)->text(), QStringLiteral("Set up"));
         QCOMPARE(w.actionOf(advanced)->text(), QStringLiteral("Advanced"));

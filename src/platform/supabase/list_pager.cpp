@@ -2,6 +2,7 @@
 // its count, and where the rows of each answer go (one JSON list, or row by row as it is read).
 #include "platform/supabase/list_pager.h"
 
+#include "core/utils/settled_task.h"
 #include "platform/supabase/backend_error.h"
 #include "platform/supabase/in_filter_matcher.h"
 #include "platform/supabase/list_page.h"
@@ -11,6 +12,7 @@
 #include "platform/supabase/supabase_client.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -261,6 +263,31 @@ QCoro::Task<bool> ListPager::readPagesOnce(PostgrestQuery query, PageSink* sink)
     const ListPage answer = co_await ListPage::send(first, true);
     if (answer.beyondEnd)
         co_return false;
+    const auto takeRest = [sink](std::size_t part, const QByteArray& body) { return sink->take(part, body); };
+    const std::optional<qint64> counted =
+        answer.total ? std::optional(query.m_limit ? std::min(*answer.total, *query.m_limit) : *answer.total)
+                     : std::nullopt;
+    if (counted && answer.rows && *answer.rows > 0 && *answer.rows < *counted) {
+        // The first answer states that it holds less than the list: the rest is asked for by what
+        // it states before its rows are taken here, so that the back end reads on while they are.
+        // Rows that do not add up to what it stated start the read over.
+        const qint64 have = *answer.rows;
+        QCoro::Task<bool> rest = ListRestReader::read(first, answer.body, have, *counted, have, takeRest);
+        std::optional<std::size_t> received;
+        std::exception_ptr failure;
+        try {
+            received = sink->take(0, answer.body);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Awaited even after the first answer failed, so that nothing is left running.
+        const bool restRead = co_await settled(std::move(rest), failure);
+        if (failure)
+            std::rethrow_exception(failure);
+        if (!received || static_cast<qint64>(*received) != have || !restRead)
+            co_return false;
+        co_return co_await countedAgain(first, *answer.total);
+    }
     const std::optional<std::size_t> received = sink->take(0, answer.body);
     if (!received)
         co_return false;
@@ -276,10 +303,13 @@ QCoro::Task<bool> ListPager::readPagesOnce(PostgrestQuery query, PageSink* sink)
         throw incompleteList("the back end counted rows that it did not send.");
 
     // The back end answers at most `have` rows at a time: the rest in pages of that size.
-    if (!co_await ListRestReader::read(
-            first, answer.body, have, target, have,
-            [sink](std::size_t part, const QByteArray& body) { return sink->take(part, body); }))
+    if (!co_await ListRestReader::read(first, answer.body, have, target, have, takeRest))
         co_return false;
+    co_return co_await countedAgain(first, total);
+}
+
+QCoro::Task<bool> ListPager::countedAgain(PostgrestQuery first, qint64 total)
+{
     // Counted once more at the end: another length means the list changed while it was read.
     PostgrestQuery closing = ListPage::at(first, 0, 1);
     const ListPage check = co_await ListPage::send(std::move(closing), true);

@@ -38,6 +38,8 @@ private:
     static QCoro::Task<void> readPages(PostgrestQuery query, PageSink* sink);
     // One try of readPages(): false when the read must start over.
     static QCoro::Task<bool> readPagesOnce(PostgrestQuery query, PageSink* sink);
+    // Whether the list `first` reads is still `total` rows long.
+    static QCoro::Task<bool> countedAgain(PostgrestQuery first, qint64 total);
     // The rest of a list whose length the back end does not state: pages until an empty one.
     static QCoro::Task<bool> readUntilEmptyPage(PostgrestQuery first, qint64 have, PageSink* sink);
     // The first request of a list read: as built, sorted after the query's own keys by the page key

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -242,6 +243,9 @@ QCoro::Task<bool> ListRestReader::readRun(PostgrestQuery first, std::vector<Json
     RowsAfter step = RowsAfter::row;
     int pagesOfOneKey = 0;
     qint64 got = 0;
+    // The rows of an answer are handed over once the next page is asked for, so that the back end
+    // finds that page while they are read here.
+    QByteArray held;
     while (got < rows) {
         const qint64 asked = std::min(pageSize, rows - got);
         if (step == RowsAfter::row && pagesOfOneKey >= kPagesOfOneKey && after.size() == 2)
@@ -252,7 +256,10 @@ QCoro::Task<bool> ListRestReader::readRun(PostgrestQuery first, std::vector<Json
         const bool byPosition = !page;
         if (byPosition)
             page = ListPage::at(first, position + got, asked);
-        ListPage answer = co_await ListPage::send(std::move(*page), false);
+        QCoro::Task<ListPage> request = ListPage::send(std::move(*page), false);
+        if (!held.isEmpty())
+            deliver(std::exchange(held, QByteArray()));
+        ListPage answer = co_await std::move(request);
         if (answer.beyondEnd || !answer.rows || *answer.rows > asked)
             co_return false;
         const qint64 count = *answer.rows;
@@ -263,7 +270,7 @@ QCoro::Task<bool> ListRestReader::readRun(PostgrestQuery first, std::vector<Json
                 !keys.empty() && !firstKeys.empty() && !after.empty() && firstKeys[0] == keys[0] && after[0] == keys[0];
             pagesOfOneKey = oneKey ? pagesOfOneKey + 1 : 0;
             after = std::move(keys);
-            deliver(answer.body);
+            held = std::move(answer.body);
             got += count;
         }
         if (byPosition) {
@@ -287,6 +294,8 @@ QCoro::Task<bool> ListRestReader::readRun(PostgrestQuery first, std::vector<Json
             co_return false;
         step = RowsAfter::nullsOfFirstKey;
     }
+    if (!held.isEmpty())
+        deliver(held);
     *last = std::move(after);
     co_return true;
 }

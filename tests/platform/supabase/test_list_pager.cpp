@@ -2,6 +2,7 @@
 // rather than hand over part of a list as the whole. A scripted data interface on a local port
 // answers each page from a numbered list, stating its length or not, and changes the list on
 // demand between two pages, which the real back end cannot be made to do at a chosen moment.
+#include "platform/supabase/http_transport.h"
 #include "platform/supabase/list_parts.h"
 #include "platform/supabase/postgrest_query.h"
 #include "platform/supabase/supabase_client.h"
@@ -179,6 +180,30 @@ private Q_SLOTS:
         QVERIFY(firstOf(4) < firstOf(2));
 
         QCOMPARE(idsOf(awaitTask(query.execute())), expectedIds(40));
+    }
+
+    // While the rows of an answer are read here, the back end is already asked for the next page:
+    // the rest of the list while the first answer's rows are taken, the next page of a run while
+    // the rows of its last one are.
+    void theNextPageIsOnItsWayWhileTheRowsOfAnAnswerAreTaken()
+    {
+        ScriptedListServer server;
+        server.rows = 7;
+        server.cap = 3; // the first answer holds rows 0 to 2; one run reads 3 to 5, then 6
+        SupabaseClient client(optionsFor(server));
+        PostgrestQuery query = client.from(QStringLiteral("items"));
+        query.select();
+        std::vector<int> inFlight;
+        QStringList ids;
+        awaitTask(query.forEachRow(
+            [&](std::size_t, const Json& row) {
+                ids << QString::fromStdString(row.at("id").get<std::string>());
+                inFlight.push_back(HttpTransport::requestsInFlight());
+            },
+            [] { QFAIL("the read started over"); }));
+        QCOMPARE(ids, expectedIds(7));
+        for (std::size_t row = 0; row < 6; ++row)
+            QVERIFY2(inFlight[row] > 0, qPrintable(QStringLiteral("row %1 was taken with no page asked for").arg(row)));
     }
 
     // Rather an error than part of a list shown as the whole.

@@ -6,6 +6,26 @@
 
 #include <algorithm>
 
+namespace {
+
+// Whether cluster `cluster` is one glyph that the face maps to the cluster's one character.
+bool mappedByFace(const ShapedText& text, const PdfFace& face, int cluster)
+{
+    const ShapedText::Cluster& shown = text.clusters()[cluster];
+    if (shown.glyphCount != 1)
+        return false;
+    const QString& characters = text.text();
+    const qsizetype length = shown.end - shown.start;
+    char32_t letter = 0;
+    if (length == 1)
+        letter = characters[shown.start].unicode();
+    else if (length == 2 && characters[shown.start].isHighSurrogate() && characters[shown.start + 1].isLowSurrogate())
+        letter = QChar::surrogateToUcs4(characters[shown.start], characters[shown.start + 1]);
+    return letter != 0 && face.showsOnly(text.glyphs()[shown.firstGlyph].id, letter);
+}
+
+} // namespace
+
 PdfGlyphRuns::Face& PdfGlyphRuns::faceOf(cairo_font_face_t* face, qreal pointSize, const QColor& colour)
 {
     // A page uses a few faces at most.
@@ -14,7 +34,7 @@ PdfGlyphRuns::Face& PdfGlyphRuns::faceOf(cairo_font_face_t* face, qreal pointSiz
     });
     if (known != m_faces.end())
         return *known;
-    return m_faces.emplace_back(Face{face, pointSize, colour, {}, {}, {}});
+    return m_faces.emplace_back(Face{face, pointSize, colour, {}, {}, {}, false});
 }
 
 void PdfGlyphRuns::add(const ShapedText& text, int first, int end, QPointF origin, const QColor& colour)
@@ -50,6 +70,7 @@ void PdfGlyphRuns::add(const ShapedText& text, int first, int end, QPointF origi
             if (bracketed)
                 face.glyphs.push_back(cairo_glyph_t{pdfFace.invisibleGlyph, x + cluster.x + cluster.advance, y});
             face.clusters.push_back(cairo_text_cluster_t{cluster.utf8Length, cluster.glyphCount + (bracketed ? 2 : 0)});
+            face.needsText = face.needsText || !mappedByFace(text, pdfFace, c);
         }
         const int utf8Start = clusters[runStart].utf8Start;
         const ShapedText::Cluster& last = clusters[runEnd - 1];
@@ -68,10 +89,14 @@ void PdfGlyphRuns::draw(PdfCanvas& canvas)
     for (Face& face : m_faces) {
         if (face.glyphs.empty())
             continue;
-        canvas.showGlyphs(face.face, face.pointSize, face.colour, face.glyphs, face.utf8, face.clusters);
+        if (face.needsText)
+            canvas.showGlyphs(face.face, face.pointSize, face.colour, face.glyphs, face.utf8, face.clusters);
+        else
+            canvas.showGlyphs(face.face, face.pointSize, face.colour, face.glyphs);
         // Emptied, not released: the lists keep their room for the next page.
         face.glyphs.clear();
         face.utf8.resize(0);
         face.clusters.clear();
+        face.needsText = false;
     }
 }

@@ -13,7 +13,8 @@ class ShapedText;
 
 // Glyphs gathered from many texts and drawn at once: one call per face, size and colour. A PDF page of
 // a long report holds hundreds of short texts; drawn one by one, each would open a text object of its
-// own in the PDF. Every glyph keeps the characters it shows.
+// own in the PDF. Every glyph keeps the characters it shows: glyphs that the face's character map
+// gives their characters already are drawn without them, as the document would map them the same.
 class PdfGlyphRuns {
 public:
     // Adds clusters [first, end) of `text` with its baseline starting at `origin`, in `colour`.
@@ -30,6 +31,8 @@ private:
         std::vector<cairo_glyph_t> glyphs;
         QByteArray utf8;
         std::vector<cairo_text_cluster_t> clusters;
+        // Whether a cluster shows characters other than the one its face maps to its single glyph.
+        bool needsText = false;
     };
     Face& faceOf(cairo_font_face_t* face, qreal pointSize, const QColor& colour);
 

@@ -6,35 +6,27 @@
 
 #include <algorithm>
 
-namespace {
-
-// Whether cluster `cluster` is one glyph that the face maps to the cluster's one character.
-bool mappedByFace(const ShapedText& text, const PdfFace& face, int cluster)
-{
-    const ShapedText::Cluster& shown = text.clusters()[cluster];
-    if (shown.glyphCount != 1)
-        return false;
-    const QString& characters = text.text();
-    const qsizetype length = shown.end - shown.start;
-    char32_t letter = 0;
-    if (length == 1)
-        letter = characters[shown.start].unicode();
-    else if (length == 2 && characters[shown.start].isHighSurrogate() && characters[shown.start + 1].isLowSurrogate())
-        letter = QChar::surrogateToUcs4(characters[shown.start], characters[shown.start + 1]);
-    return letter != 0 && face.showsOnly(text.glyphs()[shown.firstGlyph].id, letter);
-}
-
-} // namespace
-
-PdfGlyphRuns::Face& PdfGlyphRuns::faceOf(cairo_font_face_t* face, qreal pointSize, const QColor& colour)
+PdfGlyphRuns::Face& PdfGlyphRuns::faceOf(const PdfFace& face, qreal pointSize, const QColor& colour)
 {
     // A page uses a few faces at most.
     const auto known = std::find_if(m_faces.begin(), m_faces.end(), [&](const Face& f) {
-        return f.face == face && f.pointSize == pointSize && f.colour == colour;
+        return f.face == &face && f.pointSize == pointSize && f.colour == colour;
     });
     if (known != m_faces.end())
         return *known;
-    return m_faces.emplace_back(Face{face, pointSize, colour, {}, {}, {}, false});
+    return m_faces.emplace_back(Face{&face, pointSize, colour, {}, {}, {}, false});
+}
+
+void PdfGlyphRuns::addTextOfGlyphs(Face& face)
+{
+    // Each glyph so far shows the one character its face's character map gives it.
+    for (const cairo_glyph_t& glyph : face.glyphs) {
+        const char32_t letter = face.face->glyphLetters[glyph.index];
+        const QByteArray utf8 = QString::fromUcs4(&letter, 1).toUtf8();
+        face.utf8.append(utf8);
+        face.clusters.push_back(cairo_text_cluster_t{int(utf8.size()), 1});
+    }
+    face.needsText = true;
 }
 
 void PdfGlyphRuns::add(const ShapedText& text, int first, int end, QPointF origin, const QColor& colour)
@@ -52,7 +44,18 @@ void PdfGlyphRuns::add(const ShapedText& text, int first, int end, QPointF origi
         while (runEnd < end && text.clusterFace(runEnd) == faceIndex)
             ++runEnd;
         const PdfFace& pdfFace = text.fonts().face(faceIndex, text.font().weight);
-        Face& face = faceOf(pdfFace.drawing, text.font().pointSize, colour);
+        Face& face = faceOf(pdfFace, text.font().pointSize, colour);
+        if (!face.needsText && text.glyphsTellText()) {
+            // One glyph a cluster, and the glyphs alone tell the text.
+            for (int c = runStart; c < runEnd; ++c) {
+                const ShapedText::Glyph& glyph = glyphs[clusters[c].firstGlyph];
+                face.glyphs.push_back(cairo_glyph_t{glyph.id, x + glyph.x, y + glyph.y});
+            }
+            runStart = runEnd;
+            continue;
+        }
+        if (!face.needsText)
+            addTextOfGlyphs(face);
         for (int c = runStart; c < runEnd; ++c) {
             const ShapedText::Cluster& cluster = clusters[c];
             // The characters of a cluster of several glyphs (a conjunct, a letter with its marks) are
@@ -70,7 +73,6 @@ void PdfGlyphRuns::add(const ShapedText& text, int first, int end, QPointF origi
             if (bracketed)
                 face.glyphs.push_back(cairo_glyph_t{pdfFace.invisibleGlyph, x + cluster.x + cluster.advance, y});
             face.clusters.push_back(cairo_text_cluster_t{cluster.utf8Length, cluster.glyphCount + (bracketed ? 2 : 0)});
-            face.needsText = face.needsText || !mappedByFace(text, pdfFace, c);
         }
         const int utf8Start = clusters[runStart].utf8Start;
         const ShapedText::Cluster& last = clusters[runEnd - 1];
@@ -90,9 +92,9 @@ void PdfGlyphRuns::draw(PdfCanvas& canvas)
         if (face.glyphs.empty())
             continue;
         if (face.needsText)
-            canvas.showGlyphs(face.face, face.pointSize, face.colour, face.glyphs, face.utf8, face.clusters);
+            canvas.showGlyphs(face.face->drawing, face.pointSize, face.colour, face.glyphs, face.utf8, face.clusters);
         else
-            canvas.showGlyphs(face.face, face.pointSize, face.colour, face.glyphs);
+            canvas.showGlyphs(face.face->drawing, face.pointSize, face.colour, face.glyphs);
         // Emptied, not released: the lists keep their room for the next page.
         face.glyphs.clear();
         face.utf8.resize(0);

@@ -10,6 +10,7 @@
 
 class PdfCanvas;
 class ShapedText;
+struct PdfFace;
 
 // Glyphs gathered from many texts and drawn at once: one call per face, size and colour. A PDF page of
 // a long report holds hundreds of short texts; drawn one by one, each would open a text object of its
@@ -25,16 +26,19 @@ public:
 
 private:
     struct Face {
-        cairo_font_face_t* face = nullptr;
+        const PdfFace* face = nullptr;
         qreal pointSize = 0;
         QColor colour;
         std::vector<cairo_glyph_t> glyphs;
         QByteArray utf8;
         std::vector<cairo_text_cluster_t> clusters;
-        // Whether a cluster shows characters other than the one its face maps to its single glyph.
+        // Whether a text whose glyphs alone do not tell it (ShapedText::glyphsTellText) was added: the
+        // characters of every cluster go with the glyphs. Until then only the glyphs are gathered.
         bool needsText = false;
     };
-    Face& faceOf(cairo_font_face_t* face, qreal pointSize, const QColor& colour);
+    Face& faceOf(const PdfFace& face, qreal pointSize, const QColor& colour);
+    // The characters of the glyphs gathered so far, from their face's character map.
+    static void addTextOfGlyphs(Face& face);
 
     std::vector<Face> m_faces;
 };

@@ -46,11 +46,14 @@ void PdfGlyphRuns::add(const ShapedText& text, int first, int end, QPointF origi
         const PdfFace& pdfFace = text.fonts().face(faceIndex, text.font().weight);
         Face& face = faceOf(pdfFace, text.font().pointSize, colour);
         if (!face.needsText && text.glyphsTellText()) {
-            // One glyph a cluster, and the glyphs alone tell the text.
-            for (int c = runStart; c < runEnd; ++c) {
-                const ShapedText::Glyph& glyph = glyphs[clusters[c].firstGlyph];
-                face.glyphs.push_back(cairo_glyph_t{glyph.id, x + glyph.x, y + glyph.y});
-            }
+            // One glyph a cluster, in order, and the glyphs alone tell the text.
+            const size_t at = face.glyphs.size();
+            face.glyphs.resize(at + size_t(runEnd - runStart));
+            cairo_glyph_t* out = face.glyphs.data() + at;
+            for (const ShapedText::Glyph *glyph = glyphs.constData() + clusters[runStart].firstGlyph,
+                                         *last = glyph + (runEnd - runStart);
+                 glyph != last; ++glyph)
+                *out++ = cairo_glyph_t{glyph->id, x + glyph->x, y + glyph->y};
             runStart = runEnd;
             continue;
         }

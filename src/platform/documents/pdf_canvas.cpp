@@ -63,6 +63,13 @@ void PdfCanvas::setColour(const QColor& colour)
     cairo_set_source_rgba(m_cairo, colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF());
 }
 
+void PdfCanvas::setFont(cairo_font_face_t* face, qreal pointSize, const QColor& colour)
+{
+    cairo_set_font_face(m_cairo, face);
+    cairo_set_font_size(m_cairo, pointSize);
+    setColour(colour);
+}
+
 void PdfCanvas::fillRect(const QRectF& rect, const QColor& colour)
 {
     setColour(colour);
@@ -113,11 +120,18 @@ void PdfCanvas::showGlyphs(cairo_font_face_t* face, qreal pointSize, const QColo
 {
     if (glyphs.empty())
         return;
-    cairo_set_font_face(m_cairo, face);
-    cairo_set_font_size(m_cairo, pointSize);
-    setColour(colour);
+    setFont(face, pointSize, colour);
     cairo_show_text_glyphs(m_cairo, utf8.constData(), int(utf8.size()), glyphs.data(), int(glyphs.size()),
                            clusters.data(), int(clusters.size()), cairo_text_cluster_flags_t(0));
+}
+
+void PdfCanvas::showGlyphs(cairo_font_face_t* face, qreal pointSize, const QColor& colour,
+                           const std::vector<cairo_glyph_t>& glyphs)
+{
+    if (glyphs.empty())
+        return;
+    setFont(face, pointSize, colour);
+    cairo_show_glyphs(m_cairo, glyphs.data(), int(glyphs.size()));
 }
 
 PdfCanvas::Part PdfCanvas::drawPart(const std::function<void()>& draw)

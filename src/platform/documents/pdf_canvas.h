@@ -53,6 +53,10 @@ public:
     void showGlyphs(cairo_font_face_t* face, qreal pointSize, const QColor& colour,
                     const std::vector<cairo_glyph_t>& glyphs, const QByteArray& utf8,
                     const std::vector<cairo_text_cluster_t>& clusters);
+    // Glyphs that each show the one character the face's character map gives them, which is the
+    // text the document maps them to.
+    void showGlyphs(cairo_font_face_t* face, qreal pointSize, const QColor& colour,
+                    const std::vector<cairo_glyph_t>& glyphs);
 
     // The part of what `draw` draws, into it rather than onto the page; parts do not nest, and a page
     // does not end while one is drawn (std::logic_error). Throws when cairo fails, and what `draw`
@@ -68,6 +72,7 @@ public:
 
 private:
     void setColour(const QColor& colour);
+    void setFont(cairo_font_face_t* face, qreal pointSize, const QColor& colour);
     void check(const char* what) const;
 
     QByteArray m_bytes;

@@ -74,6 +74,19 @@ const PdfFace& loadedFace(const QString& path)
             break;
         }
     }
+    face.glyphLetters.assign(hb_face_get_glyph_count(hb_font_get_face(face.shaping)), 0);
+    std::vector<bool> sharedGlyph(face.glyphLetters.size(), false);
+    for (hb_codepoint_t letter = HB_SET_VALUE_INVALID; hb_set_next(face.letters, &letter);) {
+        hb_codepoint_t glyph = 0;
+        if (!hb_font_get_nominal_glyph(face.shaping, letter, &glyph) || glyph >= face.glyphLetters.size())
+            continue;
+        if (face.glyphLetters[glyph] != 0 || sharedGlyph[glyph]) {
+            sharedGlyph[glyph] = true;
+            face.glyphLetters[glyph] = 0;
+        } else {
+            face.glyphLetters[glyph] = char32_t(letter);
+        }
+    }
     if (hb_set_is_empty(face.letters) || face.unitsPerEm <= 0)
         throw std::runtime_error("The font " + path.toStdString() + " has no characters");
 

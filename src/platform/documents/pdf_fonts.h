@@ -22,8 +22,16 @@ struct PdfFace {
     qreal descender = 0; // font units below the baseline
     // A glyph that draws nothing and takes no room (that of a zero-width character), 0 when it has none.
     quint32 invisibleGlyph = 0;
+    // By glyph: the one character its character map gives that glyph; 0 when none does, or several.
+    std::vector<char32_t> glyphLetters;
 
     bool has(char32_t letter) const { return hb_set_has(letters, letter); }
+    // Whether `glyph` is the glyph of `letter` and of no other character, so that a reader of the
+    // document takes it for that character from the face alone.
+    bool showsOnly(quint32 glyph, char32_t letter) const
+    {
+        return glyph < glyphLetters.size() && glyphLetters[glyph] == letter && letter != 0;
+    }
 };
 
 // A document face at a size: the weight picks Noto Sans Regular or Bold, and with it the script

@@ -37,7 +37,22 @@ ShapedText::ShapedText(const PdfFonts& fonts, QString text, PdfFont font)
         cluster.utf8Start = utf8Offsets[cluster.start];
         cluster.utf8Length = utf8Offsets[cluster.end] - cluster.utf8Start;
         cluster.space = std::all_of(m_text.begin() + cluster.start, m_text.begin() + cluster.end, breakingSpace);
+        m_glyphsTellText = m_glyphsTellText && glyphTellsCluster(cluster);
     }
+}
+
+bool ShapedText::glyphTellsCluster(const Cluster& cluster) const
+{
+    if (cluster.glyphCount != 1)
+        return false;
+    const qsizetype length = cluster.end - cluster.start;
+    char32_t letter = 0;
+    if (length == 1)
+        letter = m_text[cluster.start].unicode();
+    else if (length == 2 && m_text[cluster.start].isHighSurrogate() && m_text[cluster.start + 1].isLowSurrogate())
+        letter = QChar::surrogateToUcs4(m_text[cluster.start], m_text[cluster.start + 1]);
+    const Glyph& glyph = m_glyphs[cluster.firstGlyph];
+    return m_fonts->face(glyph.face, m_font.weight).showsOnly(glyph.id, letter);
 }
 
 void ShapedText::shapeRun(const PdfFonts::Run& run)

@@ -45,6 +45,9 @@ public:
     qreal descent(int first, int end) const { return extent(first, end, &PdfFace::descender); }
     // Whether a character fell to a face without it: glyph 0, drawn as an empty box.
     bool hasMissingGlyph() const { return m_missingGlyph; }
+    // Whether every cluster is one glyph that its face's character map gives the cluster's one
+    // character (PdfFace::showsOnly), so that the glyphs alone tell the text.
+    bool glyphsTellText() const { return m_glyphsTellText; }
 
     // The face of the glyphs of cluster `index`.
     int clusterFace(int index) const { return m_glyphs.isEmpty() ? 0 : m_glyphs[m_clusters[index].firstGlyph].face; }
@@ -52,6 +55,7 @@ public:
 
 private:
     void shapeRun(const PdfFonts::Run& run);
+    bool glyphTellsCluster(const Cluster& cluster) const;
     qreal extent(int first, int end, qreal PdfFace::*metric) const;
 
     const PdfFonts* m_fonts;
@@ -62,4 +66,5 @@ private:
     QList<Cluster> m_clusters;
     qreal m_width = 0;
     bool m_missingGlyph = false;
+    bool m_glyphsTellText = true;
 };

@@ -6,15 +6,27 @@
 
 #include <algorithm>
 
-PdfGlyphRuns::Face& PdfGlyphRuns::faceOf(cairo_font_face_t* face, qreal pointSize, const QColor& colour)
+PdfGlyphRuns::Face& PdfGlyphRuns::faceOf(const PdfFace& face, qreal pointSize, const QColor& colour)
 {
     // A page uses a few faces at most.
     const auto known = std::find_if(m_faces.begin(), m_faces.end(), [&](const Face& f) {
-        return f.face == face && f.pointSize == pointSize && f.colour == colour;
+        return f.face == &face && f.pointSize == pointSize && f.colour == colour;
     });
     if (known != m_faces.end())
         return *known;
-    return m_faces.emplace_back(Face{face, pointSize, colour, {}, {}, {}});
+    return m_faces.emplace_back(Face{&face, pointSize, colour, {}, {}, {}, false});
+}
+
+void PdfGlyphRuns::addTextOfGlyphs(Face& face)
+{
+    // Each glyph so far shows the one character its face's character map gives it.
+    for (const cairo_glyph_t& glyph : face.glyphs) {
+        const char32_t letter = face.face->glyphLetters[glyph.index];
+        const QByteArray utf8 = QString::fromUcs4(&letter, 1).toUtf8();
+        face.utf8.append(utf8);
+        face.clusters.push_back(cairo_text_cluster_t{int(utf8.size()), 1});
+    }
+    face.needsText = true;
 }
 
 void PdfGlyphRuns::add(const ShapedText& text, int first, int end, QPointF origin, const QColor& colour)
@@ -32,7 +44,21 @@ void PdfGlyphRuns::add(const ShapedText& text, int first, int end, QPointF origi
         while (runEnd < end && text.clusterFace(runEnd) == faceIndex)
             ++runEnd;
         const PdfFace& pdfFace = text.fonts().face(faceIndex, text.font().weight);
-        Face& face = faceOf(pdfFace.drawing, text.font().pointSize, colour);
+        Face& face = faceOf(pdfFace, text.font().pointSize, colour);
+        if (!face.needsText && text.glyphsTellText()) {
+            // One glyph a cluster, in order, and the glyphs alone tell the text.
+            const size_t at = face.glyphs.size();
+            face.glyphs.resize(at + size_t(runEnd - runStart));
+            cairo_glyph_t* out = face.glyphs.data() + at;
+            for (const ShapedText::Glyph *glyph = glyphs.constData() + clusters[runStart].firstGlyph,
+                                         *last = glyph + (runEnd - runStart);
+                 glyph != last; ++glyph)
+                *out++ = cairo_glyph_t{glyph->id, x + glyph->x, y + glyph->y};
+            runStart = runEnd;
+            continue;
+        }
+        if (!face.needsText)
+            addTextOfGlyphs(face);
         for (int c = runStart; c < runEnd; ++c) {
             const ShapedText::Cluster& cluster = clusters[c];
             // The characters of a cluster of several glyphs (a conjunct, a letter with its marks) are
@@ -68,10 +94,14 @@ void PdfGlyphRuns::draw(PdfCanvas& canvas)
     for (Face& face : m_faces) {
         if (face.glyphs.empty())
             continue;
-        canvas.showGlyphs(face.face, face.pointSize, face.colour, face.glyphs, face.utf8, face.clusters);
+        if (face.needsText)
+            canvas.showGlyphs(face.face->drawing, face.pointSize, face.colour, face.glyphs, face.utf8, face.clusters);
+        else
+            canvas.showGlyphs(face.face->drawing, face.pointSize, face.colour, face.glyphs);
         // Emptied, not released: the lists keep their room for the next page.
         face.glyphs.clear();
         face.utf8.resize(0);
         face.clusters.clear();
+        face.needsText = false;
     }
 }

@@ -8,6 +8,8 @@
 #include "platform/documents/pdf_canvas.h"
 #include "platform/documents/pdf_fonts.h"
 
+#include <QHash>
+
 #include <optional>
 #include <stdexcept>
 
@@ -22,13 +24,27 @@ constexpr qreal kBodyGap = 8;
 constexpr qsizetype kRowsPerStep = 500;
 const PdfFont kFooterFont = PdfFont::regular(8);
 
+// Amounts written already, for the same amounts further down a long report; beyond this many the
+// store starts afresh.
+constexpr qsizetype kKeptAmountTexts = 20000;
+
 struct PdfCellText {
+    QHash<qint64, QString>& amounts;
+
     QString operator()(std::monostate) const { return QStringLiteral("—"); }
     QString operator()(const QString& text) const { return text; }
     QString operator()(qint64 number) const { return QString::number(number); }
     QString operator()(double number) const { return ReportDocument::formatDecimal(number); }
     QString operator()(const QDate& date) const { return ReportDocument::formatIsoDate(date); }
-    QString operator()(const MoneyCell& money) const { return formatRupeesWithPaise(money.amountMinorUnits); }
+    QString operator()(const MoneyCell& money) const
+    {
+        const auto known = amounts.constFind(money.amountMinorUnits);
+        if (known != amounts.constEnd())
+            return *known;
+        if (amounts.size() >= kKeptAmountTexts)
+            amounts.clear();
+        return *amounts.insert(money.amountMinorUnits, formatRupeesWithPaise(money.amountMinorUnits));
+    }
 };
 
 // The heading block repeated at the top of every page.
@@ -97,6 +113,7 @@ struct PdfReportWriter::State {
     QList<qsizetype> kept;
     qsizetype rowCount = 0;
     QList<QStringList> rows;
+    QHash<qint64, QString> amountTexts;
     PdfCanvas canvas;
     QByteArray bytes;
     QSizeF content;
@@ -163,7 +180,7 @@ void PdfReportWriter::step()
             QStringList texts;
             texts.reserve(d->kept.size());
             for (qsizetype index : d->kept)
-                texts.append(std::visit(PdfCellText{}, row[index]));
+                texts.append(std::visit(PdfCellText{d->amountTexts}, row[index]));
             d->rows.append(std::move(texts));
         }
         d->table->measureRows(first, end);
@@ -171,6 +188,7 @@ void PdfReportWriter::step()
     }
     if (!d->laidOut) {
         d->dataset.reset();
+        d->amountTexts = QHash<qint64, QString>();
         d->table->layOut(d->content.width(), d->tableRoom);
         d->laidOut = true;
         // The first page follows in the same step, so that no page count is ever shown at page 0.

@@ -77,8 +77,9 @@ QList<qreal> PdfTableLayout::distribute(const QList<qreal>& natural, const QList
     return widths;
 }
 
-// What the table needs to know of each distinct text in one font, worked out once; and, for the first
-// many of them, the text shaped, for its cells to be set from when their pages are painted.
+// What the table needs to know of each distinct text in one font, worked out once and numbered in the
+// order the texts came; and, for the first many of them, the text shaped, for its cells to be set from
+// when their pages are painted.
 class PdfTableLayout::Measures {
 public:
     Measures(const PdfFonts& fonts, PdfFont font)
@@ -87,46 +88,47 @@ public:
     {
     }
 
-    const PdfTextBlock::Measure& of(const QString& text)
+    // The text's number, measuring it when it is new.
+    int idOf(const QString& text)
     {
-        const auto known = m_known.constFind(text);
-        if (known != m_known.constEnd())
-            return known->measure;
+        const auto known = m_ids.constFind(text);
+        if (known != m_ids.constEnd())
+            return *known;
         Known measured;
+        measured.text = text;
         measured.shaped = PdfTextBlock::shape(m_fonts, text, m_font);
         measured.measure = PdfTextBlock::measure(measured.shaped);
-        if (m_keptShapes < kKeptShapedTexts)
-            ++m_keptShapes;
-        else
+        if (m_known.size() >= kKeptShapedTexts)
             measured.shaped.clear();
-        return m_known.insert(text, std::move(measured))->measure;
+        const int id = int(m_known.size());
+        m_known.push_back(std::move(measured));
+        m_ids.insert(text, id);
+        return id;
     }
 
-    const PdfTextBlock::Measure* find(const QString& text) const
-    {
-        const auto known = m_known.constFind(text);
-        return known == m_known.constEnd() ? nullptr : &known->measure;
-    }
+    const PdfTextBlock::Measure& of(int id) const { return m_known[size_t(id)].measure; }
+    const PdfTextBlock::Measure& of(const QString& text) { return of(idOf(text)); }
 
     // The text laid out at `width`: from its shaped paragraphs when they were kept.
-    PdfTextBlock block(const QString& text, qreal width) const
+    PdfTextBlock block(int id, qreal width) const
     {
-        const auto known = m_known.constFind(text);
-        if (known != m_known.constEnd() && !known->shaped.empty())
-            return PdfTextBlock(known->shaped, width); // shares the shaped text's lists
-        return PdfTextBlock(m_fonts, text, m_font, width);
+        const Known& known = m_known[size_t(id)];
+        if (!known.shaped.empty())
+            return PdfTextBlock(known.shaped, width); // shares the shaped text's lists
+        return PdfTextBlock(m_fonts, known.text, m_font, width);
     }
 
 private:
     struct Known {
+        QString text;
         PdfTextBlock::Measure measure;
         std::vector<ShapedText> shaped;
     };
 
     const PdfFonts& m_fonts;
     PdfFont m_font;
-    QHash<QString, Known> m_known;
-    size_t m_keptShapes = 0;
+    QHash<QString, int> m_ids;
+    std::vector<Known> m_known;
 };
 
 // Body texts laid out for painting, one per column and distinct text, reused while they last:
@@ -142,22 +144,24 @@ public:
         }
     }
 
-    // The text as set in `column`; valid until the next call.
-    const PdfTextBlock& block(const PdfTableLayout& table, int column, const QString& text)
+    // Text `id` as set in `column`; valid until the next call.
+    const PdfTextBlock& block(const PdfTableLayout& table, int column, int id)
     {
         if (m_columns.size() < size_t(table.m_widths.size()))
             m_columns.resize(size_t(table.m_widths.size()));
-        QHash<QString, size_t>& known = m_columns[size_t(column)];
-        const auto found = known.constFind(text);
-        if (found != known.constEnd())
-            return m_blocks[*found];
-        known.insert(text, m_blocks.size());
+        // By text number: one more than the place of its block, 0 while it has none.
+        std::vector<int>& known = m_columns[size_t(column)];
+        if (known.size() <= size_t(id))
+            known.resize(size_t(id) + 1, 0);
+        if (known[size_t(id)] > 0)
+            return m_blocks[size_t(known[size_t(id)]) - 1];
+        known[size_t(id)] = int(m_blocks.size()) + 1;
         return m_blocks.emplace_back(
-            table.m_bodyMeasures->block(text, table.m_widths[column] - 2 * table.m_style.padding));
+            table.m_bodyMeasures->block(id, table.m_widths[column] - 2 * table.m_style.padding));
     }
 
 private:
-    std::vector<QHash<QString, size_t>> m_columns;
+    std::vector<std::vector<int>> m_columns;
     std::vector<PdfTextBlock> m_blocks;
 };
 
@@ -188,14 +192,29 @@ void PdfTableLayout::measureRows(qsizetype first, qsizetype end)
 {
     const qreal inner = 2 * m_style.padding;
     const qsizetype columns = m_natural.size();
+    if (m_cellTextIds.size() < size_t(end * columns))
+        m_cellTextIds.resize(size_t(end * columns), -1);
     for (qsizetype r = first; r < end; ++r) {
         const QStringList& row = m_rows[r];
-        for (qsizetype c = 0; c < columns && c < row.size(); ++c) {
-            const PdfTextBlock::Measure& text = m_bodyMeasures->of(row[c]);
+        for (qsizetype c = 0; c < columns; ++c) {
+            const int id = m_bodyMeasures->idOf(c < row.size() ? row[c] : QString());
+            m_cellTextIds[size_t(r * columns + c)] = id;
+            if (c >= row.size())
+                continue;
+            const PdfTextBlock::Measure& text = m_bodyMeasures->of(id);
             m_natural[c] = std::max(m_natural[c], text.natural + inner);
             m_minimum[c] = std::max(m_minimum[c], text.widestWord + inner);
         }
     }
+}
+
+int PdfTableLayout::cellTextId(int row, qsizetype column) const
+{
+    const size_t at = size_t(row) * size_t(m_natural.size()) + size_t(column);
+    if (at < m_cellTextIds.size() && m_cellTextIds[at] >= 0)
+        return m_cellTextIds[at];
+    const QStringList& texts = m_rows[row];
+    return m_bodyMeasures->idOf(column < texts.size() ? texts[column] : QString());
 }
 
 void PdfTableLayout::layOut(qreal width, qreal pageHeight)
@@ -214,29 +233,26 @@ void PdfTableLayout::layOut(qreal width, qreal pageHeight)
 
 qreal PdfTableLayout::rowHeight(int row) const
 {
-    const QStringList& texts = m_rows[row];
     qreal tallest = 0;
     for (qsizetype c = 0; c < m_widths.size(); ++c) {
-        const QString text = c < texts.size() ? texts[c] : QString();
+        const int id = cellTextId(row, c);
         const qreal room = m_widths[c] - 2 * m_style.padding;
-        const PdfTextBlock::Measure* measured = m_bodyMeasures->find(text);
-        if (measured && measured->oneLineHeight > 0 && measured->natural <= room - kFitSlack) {
-            tallest = std::max(tallest, measured->oneLineHeight);
+        const PdfTextBlock::Measure& measured = m_bodyMeasures->of(id);
+        if (measured.oneLineHeight > 0 && measured.natural <= room - kFitSlack) {
+            tallest = std::max(tallest, measured.oneLineHeight);
             continue;
         }
-        tallest = std::max(tallest, m_bodyMeasures->block(text, room).height());
+        tallest = std::max(tallest, m_bodyMeasures->block(id, room).height());
     }
     return tallest + 2 * m_style.padding;
 }
 
 std::vector<PdfTextBlock> PdfTableLayout::rowBlocks(int row) const
 {
-    const QStringList& texts = m_rows[row];
     std::vector<PdfTextBlock> blocks;
     blocks.reserve(size_t(m_widths.size()));
     for (qsizetype c = 0; c < m_widths.size(); ++c)
-        blocks.push_back(
-            m_bodyMeasures->block(c < texts.size() ? texts[c] : QString(), m_widths[c] - 2 * m_style.padding));
+        blocks.push_back(m_bodyMeasures->block(cellTextId(row, c), m_widths[c] - 2 * m_style.padding));
     return blocks;
 }
 
@@ -364,14 +380,12 @@ void PdfTableLayout::paintPage(PdfCanvas& canvas, int page, qreal top)
     QList<qreal> rowLines{top, y};
     qreal x = 0;
     for (const Slice& slice : m_pages[page]) {
-        const QStringList& texts = m_rows[slice.row];
         // A row split over pages is set afresh; whole rows take their texts from the store.
         const std::vector<PdfTextBlock> split = slice.wholeRow() ? std::vector<PdfTextBlock>() : rowBlocks(slice.row);
         x = 0;
         for (qsizetype c = 0; c < columns; ++c) {
-            const PdfTextBlock& block = slice.wholeRow()
-                                            ? m_cellTexts->block(*this, int(c), c < texts.size() ? texts[c] : QString())
-                                            : split[size_t(c)];
+            const PdfTextBlock& block =
+                slice.wholeRow() ? m_cellTexts->block(*this, int(c), cellTextId(slice.row, c)) : split[size_t(c)];
             placeCell(block, int(c), x, slice, y);
             x += m_widths[c];
         }

@@ -80,6 +80,8 @@ private:
     class Measures;
     class CellTexts;
 
+    // The number of the cell's text among the body's distinct texts.
+    int cellTextId(int row, qsizetype column) const;
     qreal rowHeight(int row) const;
     std::vector<PdfTextBlock> rowBlocks(int row) const;
     void paginate(qreal pageHeight);
@@ -97,6 +99,8 @@ private:
     std::unique_ptr<Measures> m_headerMeasures;
     std::unique_ptr<Measures> m_bodyMeasures;
     std::unique_ptr<CellTexts> m_cellTexts;
+    // By row and column, the number of each measured cell's text; -1 for a cell not measured.
+    std::vector<int> m_cellTextIds;
     QStringList m_headers;
     QList<qreal> m_natural;
     QList<qreal> m_minimum;

@@ -142,6 +142,16 @@ private Q_SLOTS:
             << QList<QStringList>{{QStringLiteral("आशा राव"), QStringLiteral("கமலா நகர"), QStringLiteral("ਗੁਰਪ੍ਰੀਤ ਸਿੰਘ")},
                                   {QStringLiteral("Ravi Kumar"), QStringLiteral("శ్రీనివాస్"), QStringLiteral("—")}}
             << qreal(600) << qreal(400);
+        // Texts whose glyphs alone tell them come before one set with a ligature in the same face, from
+        // which on the page carries the characters of every glyph of that face.
+        QTest::newRow("glyphs that tell their text and glyphs that do not")
+            << headers
+            << QList<QStringList>{{QStringLiteral("Ravi Kumar"), QStringLiteral("Asha Rao"),
+                                   QStringLiteral("₹1,000.00")},
+                                  {QStringLiteral("Lake View"), QStringLiteral("office fittings"),
+                                   QStringLiteral("₹2.00")},
+                                  {QStringLiteral("आशा"), QStringLiteral("Tenant 3"), QStringLiteral("₹3.00")}}
+            << qreal(600) << qreal(400);
         QTest::newRow("wrapping, line breaks and empty cells")
             << headers
             << QList<QStringList>{{QStringLiteral("A long note that has to wrap more than once inside its cell"),

@@ -53,7 +53,7 @@ QCoro::Task<LateFeeRule> writeRule(PostgrestQuery query)
 }
 
 QCoro::Task<QList<LateFeeCharge>> fetchLateFeeCharges(SupabaseClient& client, QString workspaceId,
-                                               std::optional<QString> tenancyId)
+                                                      std::optional<QString> tenancyId)
 {
     PostgrestQuery chargesQuery = client.from(QStringLiteral("late_fee_charges"));
     chargesQuery.select().eq(QStringLiteral("workspace_id"), workspaceId);
@@ -148,8 +148,8 @@ QCoro::Task<LateFeeRule> SupabaseLateFeeRepository::updateRule(QString ruleId, L
 QCoro::Task<QList<LateFeeCharge>> SupabaseLateFeeRepository::getCharges(QString workspaceId,
                                                                         std::optional<QString> tenancyId)
 {
-    co_return co_await guarded<LateFeeFailure>(&messageFor,
-                                               fetchLateFeeCharges(m_client, std::move(workspaceId), std::move(tenancyId)));
+    co_return co_await guarded<LateFeeFailure>(
+        &messageFor, fetchLateFeeCharges(m_client, std::move(workspaceId), std::move(tenancyId)));
 }
 
 QCoro::Task<LateFeeAdjustment> SupabaseLateFeeRepository::waiveCharge(QString workspaceId, QString lateFeeChargeId,

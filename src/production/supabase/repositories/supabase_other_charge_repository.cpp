@@ -26,7 +26,7 @@ constexpr ErrorMessageRule kOtherChargeRules[] = {
 constexpr const char* kOtherChargeFallback = "Something went wrong saving this charge. Please try again.";
 
 QCoro::Task<QList<OtherCharge>> fetchOtherCharges(SupabaseClient& client, QString workspaceId,
-                                             std::optional<QString> tenancyId)
+                                                  std::optional<QString> tenancyId)
 {
     PostgrestQuery query = client.from(QStringLiteral("other_charges"));
     query.select().eq(QStringLiteral("workspace_id"), workspaceId);

@@ -70,7 +70,8 @@ QString SupabaseTenancyRepository::messageFor(const BackendError& error)
 
 QCoro::Task<QList<Tenancy>> SupabaseTenancyRepository::getTenancies(QString workspaceId, std::optional<QString> unitId)
 {
-    PostgrestQuery query = m_client.from(kTenancyTable).select(kAllColumns).eq(QStringLiteral("workspace_id"), workspaceId);
+    PostgrestQuery query =
+        m_client.from(kTenancyTable).select(kAllColumns).eq(QStringLiteral("workspace_id"), workspaceId);
     if (unitId)
         query.eq(QStringLiteral("unit_id"), *unitId);
     query.order(QStringLiteral("created_at"));

@@ -74,8 +74,10 @@ QCoro::Task<RentalUnit> SupabaseUnitRepository::createUnit(QString label, qint64
 
 QCoro::Task<RentalUnit> SupabaseUnitRepository::updateUnit(QString unitId, QString label, qint64 monthlyRent)
 {
-    PostgrestQuery query =
-        m_client.from(kUnitTable).update(unitToRow(label, monthlyRent)).select(kUnitSelection).eq(QStringLiteral("id"), unitId);
+    PostgrestQuery query = m_client.from(kUnitTable)
+                               .update(unitToRow(label, monthlyRent))
+                               .select(kUnitSelection)
+                               .eq(QStringLiteral("id"), unitId);
     co_return co_await guardedWrite<UnitFailure>(&messageFor, mappedSingleRow(std::move(query), &unitOfRow));
 }
 

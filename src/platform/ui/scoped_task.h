@@ -444,7 +444,7 @@ ScopedTask<T> scoped_task_detail::PromiseCommon<T>::get_return_object() noexcept
 // Starts the member coroutine `Method` of `owner` unless the same action, started earlier in
 // `owner`'s scope, is still running: a second press of a button whose work runs does nothing.
 //
-//     connect(row, &UnitRow::tapped, this, [this, unit] { startOnce<&UnitsScreen::openTenancy>(*this, unit); });
+//     connect(row, &UnitRow::tapped, this, [this, unit] { startOnce<&UnitsScreen::tapUnit>(*this, unit); });
 template <auto Method, class Owner, class... Args>
 void startOnce(Owner& owner, Args&&... args)
 {

@@ -80,19 +80,21 @@ QCoro::Task<DashboardData> RentAccountingLoader::loadDashboardData(QString works
     co_return data;
 }
 
-QCoro::Task<PropertyRentSummaries> RentAccountingLoader::loadPropertySummaries(QList<QString> propertyIds,
-                                                                               QString workspaceId)
+QCoro::Task<PropertiesWithRent> RentAccountingLoader::loadProperties(QString workspaceId)
 {
     const QDateTime now = Clock::now();
 
-    // As for the dashboard, the workspace's allocations are read beside the charges, and the month
-    // counts every tenancy active in it. A tenancy that ended this month is placed by its unit,
-    // read on its own (archived since or not): there are few of them.
+    // As for the dashboard, the properties, the workspace's allocations and the charges are read
+    // side by side, and the month counts every tenancy active in it. A tenancy that ended this
+    // month is placed by its unit, read on its own (archived since or not): there are few of them.
+    auto propertiesRead = m_properties.getProperties(workspaceId);
     auto tenantsRead = m_tenants.getTenants(workspaceId);
     auto chargesRead = m_rentCharges.getRentCharges(workspaceId);
     auto allocationsRead = m_allocations.getAllocationsForWorkspace(workspaceId);
     auto tenanciesRead = m_tenancies.getTenancies(workspaceId);
     std::exception_ptr failure;
+    PropertiesWithRent result;
+    result.properties = co_await settled(std::move(propertiesRead), failure);
     const QList<Tenant> tenants = co_await settled(std::move(tenantsRead), failure);
     const QList<RentCharge> charges = co_await settled(std::move(chargesRead), failure);
     const QList<PaymentAllocation> allocations = co_await settled(std::move(allocationsRead), failure);
@@ -119,6 +121,11 @@ QCoro::Task<PropertyRentSummaries> RentAccountingLoader::loadPropertySummaries(Q
     if (failure)
         std::rethrow_exception(failure);
 
-    co_return RentAccountingCalculator::computePropertySummaries(allocations, now, charges, propertyIds, tenants,
-                                                                 tenancies, propertyOfUnit);
+    QList<QString> propertyIds;
+    propertyIds.reserve(result.properties.size());
+    for (const Property& property : std::as_const(result.properties))
+        propertyIds.append(property.id);
+    result.summaries = RentAccountingCalculator::computePropertySummaries(allocations, now, charges, propertyIds,
+                                                                          tenants, tenancies, propertyOfUnit);
+    co_return result;
 }

@@ -2,6 +2,7 @@
 
 #include "features/dashboard/domain/dashboard_data.h"
 #include "features/properties/domain/property_rent_summary.h"
+#include "production/entities/property.h"
 
 #include <QList>
 #include <QString>
@@ -16,6 +17,12 @@ class TenancyRepository;
 class TenantRepository;
 class UnitRepository;
 
+// The property cards' rows: the properties and their month's rent.
+struct PropertiesWithRent {
+    QList<Property> properties;
+    PropertyRentSummaries summaries;
+};
+
 // Gathers the rows behind the dashboard and the property cards, its requests side by side, and
 // hands them to RentAccountingCalculator at one moment "now", read once per load from the program's
 // clock. The repositories must outlive the loader. A repository's failure passes out unchanged.
@@ -26,8 +33,8 @@ public:
                          PaymentAllocationRepository& allocations, PaymentRepository& payments);
 
     QCoro::Task<DashboardData> loadDashboardData(QString workspaceId);
-    // The current month's rent of each given property, in the given order.
-    QCoro::Task<PropertyRentSummaries> loadPropertySummaries(QList<QString> propertyIds, QString workspaceId);
+    // The workspace's properties and the current month's rent of each, in their order.
+    QCoro::Task<PropertiesWithRent> loadProperties(QString workspaceId);
 
 private:
     PropertyRepository& m_properties;

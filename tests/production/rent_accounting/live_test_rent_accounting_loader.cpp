@@ -119,10 +119,16 @@ private Q_SLOTS:
     {
         const ClockOverride clock = ClockOverride::frozenAt(kNow);
         const QString unknown = LedgerSeed::unknownId();
-        const PropertyRentSummaries summaries = awaitTask(loader().loadPropertySummaries(
-            {m_ravi.propertyId, m_asha.propertyId, m_vacantPropertyId, unknown}, m_owner.workspaceId));
+        const PropertiesWithRent loaded = awaitTask(loader().loadProperties(m_owner.workspaceId));
+        const PropertyRentSummaries& summaries = loaded.summaries;
 
-        QCOMPARE(summaries.ids(), (QList<QString>{m_ravi.propertyId, m_asha.propertyId, m_vacantPropertyId, unknown}));
+        // A summary for each property, in the properties' order.
+        QList<QString> propertyIds;
+        for (const Property& property : loaded.properties)
+            propertyIds.append(property.id);
+        QCOMPARE(summaries.ids(), propertyIds);
+        for (const QString& id : {m_ravi.propertyId, m_asha.propertyId, m_vacantPropertyId})
+            QVERIFY(propertyIds.contains(id));
         const PropertyRentSummary asha = summaries.value(m_asha.propertyId);
         QCOMPARE(asha.expectedMinorUnits, 1500000);
         QCOMPARE(asha.collectedMinorUnits, 1000050);
@@ -184,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(data.attention.size(), 1);
         QCOMPARE(data.attention.first().label, QStringLiteral("12 days overdue"));
         const PropertyRentSummary property =
-            awaitTask(judged.loadPropertySummaries({tenancy.propertyId}, owner.workspaceId)).value(tenancy.propertyId);
+            awaitTask(judged.loadProperties(owner.workspaceId)).summaries.value(tenancy.propertyId);
         QCOMPARE(property.expectedMinorUnits, part.amountMinorUnits + 1500000);
         QCOMPARE(property.collectedMinorUnits, 1500000);
         QCOMPARE(property.outstandingMinorUnits, part.amountMinorUnits);

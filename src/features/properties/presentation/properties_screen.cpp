@@ -141,22 +141,18 @@ ScopedTask<> PropertiesScreen::load()
     QString failure;
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        QList<Property> properties = co_await propertyRepository->getProperties(workspace.id);
-        PropertyRentSummaries summaries;
+        PropertiesWithRent loaded;
         if (const std::shared_ptr<RentAccountingLoader> loader = m_accounting.loader()) {
-            QList<QString> ids;
-            ids.reserve(properties.size());
-            for (const Property& property : std::as_const(properties)) {
-                ids.append(property.id);
-            }
-            summaries = co_await loader->loadPropertySummaries(ids, workspace.id);
+            loaded = co_await loader->loadProperties(workspace.id);
+        } else {
+            loaded.properties = co_await propertyRepository->getProperties(workspace.id);
         }
         if (!m_load.isLatest(read)) {
             co_return;
         }
         m_workspaceId = workspace.id;
-        m_properties = std::move(properties);
-        m_summaries = std::move(summaries);
+        m_properties = std::move(loaded.properties);
+        m_summaries = std::move(loaded.summaries);
         m_load.setLoaded();
         showStatus();
         co_return;

@@ -2,6 +2,7 @@
 
 #include "app/theme/app_colors.h"
 #include "core/utils/heap_tuning.h"
+#include "core/utils/settled_task.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/load_state_view.h"
 #include "core/widgets/max_width_column.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <exception>
 #include <variant>
 
 namespace {
@@ -281,9 +283,16 @@ ScopedTask<> ReportDetailScreen::load()
     }
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        const QList<Property> propertyList = co_await properties->getProperties(workspace.id);
-        const QList<RentalUnit> unitList = co_await units->getUnits(workspace.id);
-        const QList<Tenant> tenantList = co_await tenants->getTenants(workspace.id);
+        // The filters' three lists are read side by side.
+        auto propertiesRead = properties->getProperties(workspace.id);
+        auto unitsRead = units->getUnits(workspace.id);
+        auto tenantsRead = tenants->getTenants(workspace.id);
+        std::exception_ptr failure;
+        const QList<Property> propertyList = co_await settled(std::move(propertiesRead), failure);
+        const QList<RentalUnit> unitList = co_await settled(std::move(unitsRead), failure);
+        const QList<Tenant> tenantList = co_await settled(std::move(tenantsRead), failure);
+        if (failure)
+            std::rethrow_exception(failure);
         m_properties.clear();
         m_units.clear();
         m_tenants.clear();

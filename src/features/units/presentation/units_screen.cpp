@@ -3,6 +3,7 @@
 #include "app/navigation/shell_navigation_intent.h"
 #include "app/theme/app_colors.h"
 #include "core/utils/record_list_edits.h"
+#include "core/utils/settled_task.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_empty_state.h"
@@ -27,6 +28,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace {
 
@@ -307,9 +310,17 @@ ScopedTask<> UnitsScreen::load()
     QString failure;
     try {
         const Workspace workspace = co_await workspaces->getCurrentWorkspace();
-        QList<Property> loadedProperties = co_await properties->getProperties(workspace.id);
-        QList<RentalUnit> loadedUnits = co_await units->getUnits(workspace.id, propertyId);
-        QList<Tenant> loadedTenants = co_await tenants->getTenants(workspace.id);
+        // The three lists are read side by side.
+        auto propertiesRead = properties->getProperties(workspace.id);
+        auto unitsRead = units->getUnits(workspace.id, propertyId);
+        auto tenantsRead = tenants->getTenants(workspace.id);
+        std::exception_ptr readFailure;
+        QList<Property> loadedProperties = co_await settled(std::move(propertiesRead), readFailure);
+        QList<RentalUnit> loadedUnits = co_await settled(std::move(unitsRead), readFailure);
+        QList<Tenant> loadedTenants = co_await settled(std::move(tenantsRead), readFailure);
+        if (readFailure) {
+            std::rethrow_exception(readFailure);
+        }
         // A later load (a filter changed meanwhile) replaces this one.
         if (!m_load.isLatest(generation)) {
             co_return;

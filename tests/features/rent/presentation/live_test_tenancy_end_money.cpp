@@ -254,12 +254,11 @@ class LiveTestTenancyEndMoney : public QObject {
     }
 
     // The month's figures of the property cards of a day's month.
-    PropertyRentSummaries propertiesOn(const QString& workspaceId, const QList<QString>& propertyIds,
-                                       const QDateTime& now)
+    PropertyRentSummaries propertiesOn(const QString& workspaceId, const QDateTime& now)
     {
         RentAccountingReads accounting(*m_client);
         const ClockOverride day = ClockOverride::frozenAt(now);
-        return awaitTask(accounting.loader.loadPropertySummaries(propertyIds, workspaceId));
+        return awaitTask(accounting.loader.loadProperties(workspaceId)).summaries;
     }
 
 private Q_SLOTS:
@@ -410,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(after.pendingOutstanding + after.overdueOutstanding, owedToday / 100);
 
         // Each property's card counts its tenancy that moved out this month the same way.
-        const PropertyRentSummaries cards = propertiesOn(owner.workspaceId, {paid.propertyId, unpaid.propertyId}, now);
+        const PropertyRentSummaries cards = propertiesOn(owner.workspaceId, now);
         QCOMPARE(cards.value(paid.propertyId).expectedMinorUnits, owedToday);
         QCOMPARE(cards.value(paid.propertyId).collectedMinorUnits, owedToday);
         QCOMPARE(cards.value(paid.propertyId).outstandingMinorUnits, 0);
@@ -515,8 +514,7 @@ private Q_SLOTS:
         const qint64 due = owedForTheMonth + stayingRent;
         const qint64 collected = collectedOfTheMonth + stayingPaid;
 
-        const PropertyRentSummaries cards =
-            propertiesOn(owner.workspaceId, {leaving.propertyId, staying.propertyId}, Clock::now());
+        const PropertyRentSummaries cards = propertiesOn(owner.workspaceId, Clock::now());
         QCOMPARE(cards.value(leaving.propertyId).expectedMinorUnits, owedForTheMonth);
         QCOMPARE(cards.value(leaving.propertyId).collectedMinorUnits, collectedOfTheMonth);
         QCOMPARE(cards.value(leaving.propertyId).outstandingMinorUnits, owedForTheMonth - collectedOfTheMonth);

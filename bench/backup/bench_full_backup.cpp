@@ -12,6 +12,7 @@
 //      program's thread spent in it (what the machine's load does not stretch).
 //      ULMORA_BENCH_STAGE_PEAKS=1 prints the peak by the end of each stage.
 // The heap is set up as the program sets it up.
+#include "core/utils/heap_tuning.h"
 #include "features/backup/generation/full_backup.h"
 #include "platform/supabase/supabase_auth.h"
 #include "platform/supabase/supabase_client.h"
@@ -130,6 +131,8 @@ void runBenchmark(int tenancies)
     std::vector<BackupRun> runs;
     for (int i = 0; i < kRuns; ++i) {
         runs.push_back(runBackup(backups, owner));
+        // What the program does once it has been without large work for a moment.
+        releaseFreedHeapMemory();
         const BackupRun& run = runs.back();
         std::printf("  backup %d: read %6.0f ms, written %6.0f ms, compressed %6.0f ms, verified %6.0f ms, "
                     "total %6.0f ms (%d progress reports); afterwards resident %.1f MiB, heap in use %.1f MiB\n",

@@ -14,12 +14,13 @@
 //      uncapped service; a paged read's later pages are left out, as its first request names the whole
 //      list. Each page's figure is judged by its ratio, the page's median through the cap over the
 //      median of those reads and calls together;
-//   3. the peak resident memory of a process that has visited every page (the goal: under 200 MB
-//      at 2,000 tenancies);
+//   3. the peak resident memory of a process that has visited every page, and what is resident once
+//      it has handed back the memory its large work freed (the goal: under 200 MB);
 //   4. through the capped service, the Rent Charges report of all time as CSV, XLSX and PDF from the
 //      report page's Generate, and the full backup from the backup page's download: until the save
 //      dialog is asked, until the page shows the file saved, the file's size, the process's peak and
-//      resident memory afterwards and what its heap still has in use, and for the backup when each
+//      resident memory afterwards (once it has handed back what the work freed) and what its heap
+//      still has in use, and for the backup when each
 //      stage of its progress showed and its time to the save dialog against the server function's own
 //      time over libpq (--no-exports leaves these out, for a run at another scale).
 // Each back end's pages are visited by a new process of this benchmark (--visit), so that its peak
@@ -132,10 +133,12 @@ int visitPages(const QString& url, const QString& email, const QString& workspac
         printLine({QStringLiteral("page"), page.name, QString::number(median(times), 'f', 0),
                    QString::number(*std::max_element(times.begin(), times.end()), 'f', 0)});
     }
+    visits.idleUntilFreedMemoryIsReleased();
     printLine({QStringLiteral("peak"), QString::number(peakResidentKiB()), QString::number(residentKiB())});
     if (!exports)
         return 0;
-    const auto printExport = [](const QString& name, const PageVisits::Export& result) {
+    const auto printExport = [&visits](const QString& name, const PageVisits::Export& result) {
+        visits.idleUntilFreedMemoryIsReleased();
         printLine({QStringLiteral("export"), name, QString::number(result.untilSaveDialog.count(), 'f', 0),
                    QString::number(result.untilSaved.count(), 'f', 0), QString::number(result.bytes),
                    QString::number(peakResidentKiB()), QString::number(residentKiB()),

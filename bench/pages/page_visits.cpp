@@ -3,6 +3,7 @@
 #include "app/navigation/app_shell.h"
 #include "app/navigation/desktop_shell.h"
 #include "app/ulmora_app.h"
+#include "core/utils/heap_tuning.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/error_state_card.h"
@@ -210,6 +211,11 @@ void PageVisits::leavePushedPage()
         fail(QStringLiteral("No page is pushed."));
     top->dismiss();
     settle();
+}
+
+void PageVisits::idleUntilFreedMemoryIsReleased()
+{
+    pump(kFreedMemoryQuietMs + 200);
 }
 
 PageVisits::Export PageVisits::runUntil(const std::function<void()>& press,

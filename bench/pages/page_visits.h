@@ -56,6 +56,9 @@ public:
     Milliseconds showBackup();
     // Back to the shell alone: the pushed page closed.
     void leavePushedPage();
+    // The window left alone until the program has handed back the memory its large work freed (it
+    // waits for a quiet moment first): what is resident then is what it keeps.
+    void idleUntilFreedMemoryIsReleased();
 
     // Rent Charges, all time, generated in `format` and saved.
     Export exportRentCharges(ExportFormat format);

@@ -177,6 +177,8 @@ int generateInNewProcess(const std::string& formatName, const QString& email)
             const ReportDataset dataset = rentChargesDataset(*client);
             format.write(dataset);
         }
+        // What the program does once it has been without large work for a moment.
+        releaseFreedHeapMemory();
         const double ms = millisecondsSince(start);
         std::printf("%.0f %.1f %.1f\n", ms, statusMiB("VmHWM"), statusMiB("VmRSS"));
         return 0;

@@ -7,6 +7,11 @@
 #include <malloc.h>
 #endif
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
 void tuneHeapForLargeReads()
 {
 #if defined(__GLIBC__)
@@ -22,4 +27,45 @@ void releaseFreedHeapMemory()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+namespace {
+
+// Large work running now: the memory is handed back only once none is.
+int largeWorkRunning = 0;
+
+// The timer that hands the memory back once the program has been without large work for a moment,
+// made with the application (and gone with it).
+QTimer* quietTimer()
+{
+    static QPointer<QTimer> timer;
+    if (!timer && QCoreApplication::instance()) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        timer->setInterval(kFreedMemoryQuietMs);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            if (largeWorkRunning == 0)
+                releaseFreedHeapMemory();
+        });
+    }
+    return timer;
+}
+
+} // namespace
+
+FreedHeapMemoryReleaser::FreedHeapMemoryReleaser()
+{
+    ++largeWorkRunning;
+}
+
+FreedHeapMemoryReleaser::~FreedHeapMemoryReleaser()
+{
+    --largeWorkRunning;
+    if (largeWorkRunning > 0)
+        return;
+    QTimer* timer = quietTimer();
+    if (timer && QCoreApplication::instance()->thread() == QThread::currentThread())
+        timer->start();
+    else
+        releaseFreedHeapMemory();
 }

@@ -14,19 +14,24 @@
 // Call it at start, before any thread is running.
 void tuneHeapForLargeReads();
 
-// Hands the freed memory that those settings keep back to the system. A large export (a report of
-// tens of thousands of rows, the account backup), or a page that reads a workspace's whole lists
-// of charges and allocations, frees hundreds of megabytes at once, which the heap would otherwise
-// keep for good; after such work the program calls this. Does nothing where the C library has no
-// such call.
+// Hands the freed memory that those settings keep back to the system, at once. Does nothing where
+// the C library has no such call.
 void releaseFreedHeapMemory();
 
-// Calls releaseFreedHeapMemory() when it goes. Large work declares it before everything it
-// allocates, so that it goes last, however the work ends.
+// Large work (a report or the account backup of tens of thousands of rows, or a page that reads a
+// workspace's whole lists of charges and allocations) declares one of these before everything it
+// allocates. It frees hundreds of megabytes at once, which the heap would otherwise keep for good:
+// once no such work has run for a moment (kFreedMemoryQuietMs), the freed memory is handed back.
+// Until then the next large work reuses it instead of touching fresh pages, so a person who goes
+// from one large page to the next does not pay for the memory twice. Without an application
+// object (or off its thread) the memory is handed back as soon as the work ends.
 class FreedHeapMemoryReleaser {
 public:
-    FreedHeapMemoryReleaser() = default;
-    ~FreedHeapMemoryReleaser() { releaseFreedHeapMemory(); }
+    FreedHeapMemoryReleaser();
+    ~FreedHeapMemoryReleaser();
     FreedHeapMemoryReleaser(const FreedHeapMemoryReleaser&) = delete;
     FreedHeapMemoryReleaser& operator=(const FreedHeapMemoryReleaser&) = delete;
 };
+
+// How long the program stays without large work before the freed memory is handed back.
+inline constexpr int kFreedMemoryQuietMs = 1500;

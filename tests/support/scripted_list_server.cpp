@@ -24,13 +24,15 @@ void ScriptedListServer::onData(QTcpSocket* socket)
         buffer.remove(0, end + 4);
         const QUrl target = QUrl::fromEncoded(head.split(' ').value(1));
         paths << target.path();
-        answer(socket, QUrlQuery(target.query()));
+        const bool countAsked = head.toLower().contains("\r\nprefer: count=exact");
+        answer(socket, QUrlQuery(target.query()), countAsked);
     }
 }
 
-void ScriptedListServer::answer(QTcpSocket* socket, const QUrlQuery& query)
+void ScriptedListServer::answer(QTcpSocket* socket, const QUrlQuery& query, bool countAsked)
 {
     requests << query;
+    countsAsked << countAsked;
     if (beforeAnswer)
         beforeAnswer(*this, static_cast<int>(requests.size()));
     int offset = query.queryItemValue(QStringLiteral("offset")).toInt();
@@ -61,10 +63,11 @@ void ScriptedListServer::answer(QTcpSocket* socket, const QUrlQuery& query)
                     .toUtf8();
     }
     body += ']';
-    const QByteArray total = counted ? QByteArray::number(rows) : QByteArray("*");
+    const bool stated = counted && countAsked;
+    const QByteArray total = stated ? QByteArray::number(rows) : QByteArray("*");
     const QByteArray range =
         count > 0 ? QByteArray::number(offset) + '-' + QByteArray::number(offset + count - 1) : QByteArray("*");
-    const bool partial = counted && count < rows;
+    const bool partial = stated && count < rows;
     QByteArray reply = partial ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
     reply += "Content-Type: application/json\r\nContent-Range: " + range + '/' + total +
              "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;

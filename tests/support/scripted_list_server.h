@@ -15,9 +15,10 @@ class QTcpSocket;
 // chosen moment. It serves every GET from the list "id-0000", "id-0001", ... of `rows` rows, at most
 // `cap` rows an answer (0: all; below 0: none), honouring `offset` and `limit`, and taking its list's
 // order for the one asked for: a page asked for after a row (`id=lt.id-0003`, or that condition
-// inside an `or` group) starts at the row after that one. With `counted` the
-// answer states the list's length in Content-Range. `beforeAnswer` may change the list before the
-// nth answer (from 1). It keeps the query of every request it was sent, and its path.
+// inside an `or` group) starts at the row after that one. With `counted` an answer asked for the
+// count (`Prefer: count=exact`) states the list's length in Content-Range, as the back end does.
+// `beforeAnswer` may change the list before the nth answer (from 1). It keeps the query of every
+// request it was sent, whether it asked for the count, and its path.
 class ScriptedListServer : public QObject {
 public:
     int rows = 0;
@@ -28,6 +29,7 @@ public:
     // when unset): the answers of one read can be made to arrive in another order than asked.
     std::function<int(int position)> holdBack;
     QList<QUrlQuery> requests;
+    QList<bool> countsAsked;
     QStringList paths;
 
     ScriptedListServer();
@@ -36,7 +38,7 @@ public:
 
 private:
     void onData(QTcpSocket* socket);
-    void answer(QTcpSocket* socket, const QUrlQuery& query);
+    void answer(QTcpSocket* socket, const QUrlQuery& query, bool countAsked);
 
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_buffers;

@@ -272,7 +272,8 @@ QCoro::Task<bool> ListPager::readPagesOnce(PostgrestQuery query, PageSink* sink)
         // it states before its rows are taken here, so that the back end reads on while they are.
         // Rows that do not add up to what it stated start the read over.
         const qint64 have = *answer.rows;
-        QCoro::Task<bool> rest = ListRestReader::read(first, answer.body, have, *counted, have, takeRest);
+        QCoro::Task<bool> rest =
+            ListRestReader::read(first, answer.body, have, *counted, *answer.total, have, takeRest);
         std::optional<std::size_t> received;
         std::exception_ptr failure;
         try {
@@ -284,9 +285,7 @@ QCoro::Task<bool> ListPager::readPagesOnce(PostgrestQuery query, PageSink* sink)
         const bool restRead = co_await settled(std::move(rest), failure);
         if (failure)
             std::rethrow_exception(failure);
-        if (!received || static_cast<qint64>(*received) != have || !restRead)
-            co_return false;
-        co_return co_await countedAgain(first, *answer.total);
+        co_return received&& static_cast<qint64>(*received) == have&& restRead;
     }
     const std::optional<std::size_t> received = sink->take(0, answer.body);
     if (!received)
@@ -303,17 +302,7 @@ QCoro::Task<bool> ListPager::readPagesOnce(PostgrestQuery query, PageSink* sink)
         throw incompleteList("the back end counted rows that it did not send.");
 
     // The back end answers at most `have` rows at a time: the rest in pages of that size.
-    if (!co_await ListRestReader::read(first, answer.body, have, target, have, takeRest))
-        co_return false;
-    co_return co_await countedAgain(first, total);
-}
-
-QCoro::Task<bool> ListPager::countedAgain(PostgrestQuery first, qint64 total)
-{
-    // Counted once more at the end: another length means the list changed while it was read.
-    PostgrestQuery closing = ListPage::at(first, 0, 1);
-    const ListPage check = co_await ListPage::send(std::move(closing), true);
-    co_return check.total == total;
+    co_return co_await ListRestReader::read(first, answer.body, have, target, total, have, takeRest);
 }
 
 QCoro::Task<bool> ListPager::readUntilEmptyPage(PostgrestQuery first, qint64 have, PageSink* sink)

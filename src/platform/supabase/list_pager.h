@@ -14,11 +14,11 @@
 // after the query's own sort keys. Each page asks for the rows after the last row read
 // (rows_after.h), so the back end finds it without stepping over the rows before it; a long rest is
 // read as a few runs side by side, each after a row read at its starting position, and taken in
-// order (by position where a row's keys cannot be written back): list_rest_reader.h. Then the list
-// is counted once more. Pages that do not add up, runs that do not meet, or another length at the
-// end (the list changed while it was read) start the read over; a list that changes under every try
-// fails the read. A back end that does not count is read on by position until an empty page comes
-// back. A read too long for one URL is sent as its ListReadPlan says.
+// order (by position where a row's keys cannot be written back): list_rest_reader.h. The list is
+// counted once more beside the last pages. Pages that do not add up, runs that do not meet, or
+// another length at the end (the list changed while it was read) start the read over; a list that
+// changes under every try fails the read. A back end that does not count is read on by position
+// until an empty page comes back. A read too long for one URL is sent as its ListReadPlan says.
 class ListPager {
 public:
     // Every row of a list read, as PostgrestQuery::execute() gives them.
@@ -38,8 +38,6 @@ private:
     static QCoro::Task<void> readPages(PostgrestQuery query, PageSink* sink);
     // One try of readPages(): false when the read must start over.
     static QCoro::Task<bool> readPagesOnce(PostgrestQuery query, PageSink* sink);
-    // Whether the list `first` reads is still `total` rows long.
-    static QCoro::Task<bool> countedAgain(PostgrestQuery first, qint64 total);
     // The rest of a list whose length the back end does not state: pages until an empty one.
     static QCoro::Task<bool> readUntilEmptyPage(PostgrestQuery first, qint64 have, PageSink* sink);
     // The first request of a list read: as built, sorted after the query's own keys by the page key

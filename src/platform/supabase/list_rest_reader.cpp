@@ -156,8 +156,33 @@ std::optional<PostgrestQuery> ListRestReader::pageAfter(const PostgrestQuery& qu
     return page;
 }
 
+// The list counted once more, from the first request, as soon as every run has asked for the page
+// that ends it: the count and the last pages are on their way together.
+class ListRestReader::ClosingCount {
+public:
+    ClosingCount(const PostgrestQuery& first, std::size_t runs)
+        : m_first(first)
+        , m_runsToEnd(runs)
+    {
+    }
+
+    // A run has asked for its last page.
+    void runEnds()
+    {
+        if (--m_runsToEnd == 0)
+            answer.emplace(ListPage::send(ListPage::at(m_first, 0, 1), true));
+    }
+
+    // The count's answer on its way, once every run has asked for its last page.
+    std::optional<QCoro::Task<ListPage>> answer;
+
+private:
+    PostgrestQuery m_first;
+    std::size_t m_runsToEnd;
+};
+
 QCoro::Task<bool> ListRestReader::read(PostgrestQuery first, QByteArray firstBody, qint64 have, qint64 target,
-                                       qint64 pageSize, AnswerSink take)
+                                       qint64 total, qint64 pageSize, AnswerSink take)
 {
     const std::vector<std::string> columns = sortKeyColumns(first);
     const qint64 remaining = target - have;
@@ -185,6 +210,7 @@ QCoro::Task<bool> ListRestReader::read(PostgrestQuery first, QByteArray firstBod
     qint64 taken = 0;
     bool failed = false;
     std::vector<std::vector<Json>> lasts(runs);
+    ClosingCount closing(first, runs);
     std::vector<QCoro::Task<bool>> reads;
     for (std::size_t run = 0; run < runs; ++run) {
         const std::size_t part = run + 1;
@@ -198,21 +224,28 @@ QCoro::Task<bool> ListRestReader::read(PostgrestQuery first, QByteArray firstBod
         };
         const qint64 rows = starts[run + 1] - starts[run];
         if (run == 0) {
-            reads.push_back(readRun(first, before[0], starts[0], rows, pageSize, std::move(deliver), &lasts[0]));
+            reads.push_back(
+                readRun(first, before[0], starts[0], rows, pageSize, &closing, std::move(deliver), &lasts[0]));
             continue;
         }
         PostgrestQuery boundary = ListPage::at(first, starts[run] - 1, 1);
         boundary.m_select = keyColumns.join(QLatin1Char(','));
         reads.push_back(readRunAfter(first, ListPage::send(std::move(boundary), false), starts[run], rows, pageSize,
-                                     std::move(deliver), &before[run], &lasts[run]));
+                                     &closing, std::move(deliver), &before[run], &lasts[run]));
     }
     std::exception_ptr failure;
     bool complete = true;
     for (std::size_t run = 0; run < runs; ++run)
         complete = co_await settled(std::move(reads[run]), failure) && complete;
+    std::optional<qint64> counted;
+    if (closing.answer) {
+        const ListPage check = co_await settled(std::move(*closing.answer), failure);
+        counted = check.total;
+    }
     if (failure)
         std::rethrow_exception(failure);
-    if (!complete || failed || taken != remaining)
+    // Another length now means the list changed while it was read.
+    if (!complete || failed || taken != remaining || counted != total)
         co_return false;
     // Each run ends on the row the next one started after, or the list changed between them (a run
     // whose rows do not hold the sort keys went by position, as a read without runs does).
@@ -224,7 +257,7 @@ QCoro::Task<bool> ListRestReader::read(PostgrestQuery first, QByteArray firstBod
 }
 
 QCoro::Task<bool> ListRestReader::readRunAfter(PostgrestQuery first, QCoro::Task<ListPage> boundary, qint64 position,
-                                               qint64 rows, qint64 pageSize,
+                                               qint64 rows, qint64 pageSize, ClosingCount* closing,
                                                std::function<void(const QByteArray&)> deliver,
                                                std::vector<Json>* before, std::vector<Json>* last)
 {
@@ -232,17 +265,18 @@ QCoro::Task<bool> ListRestReader::readRunAfter(PostgrestQuery first, QCoro::Task
     if (page.beyondEnd || page.rows != 1)
         co_return false; // the list has fewer rows than it was counted with
     *before = keysOf(lastObject(page.body), sortKeyColumns(first));
-    co_return co_await readRun(std::move(first), *before, position, rows, pageSize, std::move(deliver), last);
+    co_return co_await readRun(std::move(first), *before, position, rows, pageSize, closing, std::move(deliver), last);
 }
 
 QCoro::Task<bool> ListRestReader::readRun(PostgrestQuery first, std::vector<Json> after, qint64 position, qint64 rows,
-                                          qint64 pageSize, std::function<void(const QByteArray&)> deliver,
-                                          std::vector<Json>* last)
+                                          qint64 pageSize, ClosingCount* closing,
+                                          std::function<void(const QByteArray&)> deliver, std::vector<Json>* last)
 {
     const std::vector<std::string> columns = sortKeyColumns(first);
     RowsAfter step = RowsAfter::row;
     int pagesOfOneKey = 0;
     qint64 got = 0;
+    bool ended = false; // the page that should end the run has been asked for
     // The rows of an answer are handed over once the next page is asked for, so that the back end
     // finds that page while they are read here.
     QByteArray held;
@@ -257,6 +291,10 @@ QCoro::Task<bool> ListRestReader::readRun(PostgrestQuery first, std::vector<Json
         if (byPosition)
             page = ListPage::at(first, position + got, asked);
         QCoro::Task<ListPage> request = ListPage::send(std::move(*page), false);
+        if (!ended && got + asked == rows) {
+            ended = true;
+            closing->runEnds();
+        }
         if (!held.isEmpty())
             deliver(std::exchange(held, QByteArray()));
         ListPage answer = co_await std::move(request);

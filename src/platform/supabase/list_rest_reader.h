@@ -28,25 +28,30 @@ public:
     // the read must start over.
     using AnswerSink = std::function<std::optional<std::size_t>(std::size_t part, const QByteArray& body)>;
 
-    // The rest of a counted read whose first answer (`firstBody`, `have` rows; part 0) held less than
-    // the `target` rows, in pages of `pageSize`, to `take`: each run of pages as a part of its own,
-    // numbered from 1 in the list's order. False when it must start over.
-    static QCoro::Task<bool> read(PostgrestQuery first, QByteArray firstBody, qint64 have, qint64 target,
+    // The rest of a read whose first answer (`firstBody`, `have` rows; part 0) counted the list at
+    // `total` rows and held less than the `target` rows, in pages of `pageSize`, to `take`: each run
+    // of pages as a part of its own, numbered from 1 in the list's order. The list is counted once
+    // more beside the last pages: another length means it changed while it was read. False when it
+    // must start over.
+    static QCoro::Task<bool> read(PostgrestQuery first, QByteArray firstBody, qint64 have, qint64 target, qint64 total,
                                   qint64 pageSize, AnswerSink take);
 
 private:
+    class ClosingCount;
+
     // One run of a read's rest: `rows` rows from position `position` on, the first after the row
     // whose sort keys are `after` (by position where there are none), a page at a time; each
-    // answer goes to `deliver` as it arrives, and the last row's keys end in `last`. False when it
-    // must start over.
+    // answer goes to `deliver` as it arrives, and the last row's keys end in `last`. It tells
+    // `closing` when it asks for its last page. False when it must start over.
     static QCoro::Task<bool> readRun(PostgrestQuery first, std::vector<Json> after, qint64 position, qint64 rows,
-                                     qint64 pageSize, std::function<void(const QByteArray&)> deliver,
-                                     std::vector<Json>* last);
+                                     qint64 pageSize, ClosingCount* closing,
+                                     std::function<void(const QByteArray&)> deliver, std::vector<Json>* last);
     // The same for a run that starts after the row `boundary` brings (its sort keys only, which end
     // in `before`), read once that row is there.
     static QCoro::Task<bool> readRunAfter(PostgrestQuery first, QCoro::Task<ListPage> boundary, qint64 position,
-                                          qint64 rows, qint64 pageSize, std::function<void(const QByteArray&)> deliver,
-                                          std::vector<Json>* before, std::vector<Json>* last);
+                                          qint64 rows, qint64 pageSize, ClosingCount* closing,
+                                          std::function<void(const QByteArray&)> deliver, std::vector<Json>* before,
+                                          std::vector<Json>* last);
     // The sort keys of a read by the first page, up to and with the unique page key; none when it
     // is not sorted by that key.
     static std::vector<SortKey> sortKeys(const PostgrestQuery& query);

@@ -48,7 +48,7 @@ QStringList expectedIds(int count)
 enum class Change { none, growsOnce, growsEveryTry, countsButSendsNone, capShrinks };
 
 // What a read of `rows` rows may ask at most: about one request for each cap's worth of them, and a
-// few more (the first answer, a count at the end, the first row of each run read side by side);
+// few more (the first answer, the first row of each run read side by side);
 // twice that for a read that starts over. How the pager spends them is its own affair.
 int requestBound(int rows, int cap, int limit, bool startsOver)
 {
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("expectedRows");
         QTest::addColumn<bool>("startsOver");
         QTest::newRow("no cap: one answer") << 10 << 0 << true << 0 << int(Change::none) << 10 << false;
-        QTest::newRow("capped at 3, counted, and counted again at the end")
+        QTest::newRow("capped at 3, counted, and counted again by the last page")
             << 10 << 3 << true << 0 << int(Change::none) << 10 << false;
         QTest::newRow("a long list: runs side by side") << 100 << 3 << true << 0 << int(Change::none) << 100 << false;
         QTest::newRow("a long list that grows during the read")
@@ -251,12 +251,21 @@ private Q_SLOTS:
         query.select().order(QStringLiteral("n"));
         const Json rows = awaitTask(query.execute());
         QCOMPARE(idsOf(rows), expectedIds(7));
+        // The first page, two more, and the list counted once more beside the last of them: the
+        // whole list, not the rows after a row.
         QCOMPARE(server.requests.size(), 4);
+        QVERIFY(server.countsAsked[0]);
+        const qsizetype closing = server.countsAsked.lastIndexOf(true);
+        QVERIFY(closing >= 2);
+        QVERIFY(!server.requests[closing].hasQueryItem(QStringLiteral("n")));
+        QCOMPARE(server.requests[closing].queryItemValue(QStringLiteral("limit")), QStringLiteral("1"));
+        QCOMPARE(server.countsAsked.count(true), 2);
+        const int lastPage = closing == 2 ? 3 : 2;
         for (const QUrlQuery& request : server.requests)
             QCOMPARE(request.queryItemValue(QStringLiteral("order")),
                      QStringLiteral("n.desc.nullslast,id.desc.nullslast"));
         QVERIFY(!server.requests[1].hasQueryItem(QStringLiteral("offset")));
-        QVERIFY(!server.requests[2].hasQueryItem(QStringLiteral("offset")));
+        QVERIFY(!server.requests[lastPage].hasQueryItem(QStringLiteral("offset")));
         QVERIFY(!server.requests[0].hasQueryItem(QStringLiteral("limit")));
         const auto filter = [&](int request, const QString& name) {
             return server.requests[request].queryItemValue(name, QUrl::FullyDecoded);
@@ -264,11 +273,9 @@ private Q_SLOTS:
         QCOMPARE(filter(1, QStringLiteral("n")), QStringLiteral("lte.2"));
         QCOMPARE(filter(1, QStringLiteral("or")), QStringLiteral("(n.lt.2,and(n.eq.2,id.lt.\"id-0002\"))"));
         QCOMPARE(filter(1, QStringLiteral("limit")), QStringLiteral("3"));
-        QCOMPARE(filter(2, QStringLiteral("n")), QStringLiteral("lte.5"));
-        QCOMPARE(filter(2, QStringLiteral("or")), QStringLiteral("(n.lt.5,and(n.eq.5,id.lt.\"id-0005\"))"));
-        QCOMPARE(filter(2, QStringLiteral("limit")), QStringLiteral("1"));
-        QVERIFY(!server.requests[3].hasQueryItem(QStringLiteral("n"))); // the count at the end, of the whole list
-        QCOMPARE(filter(3, QStringLiteral("limit")), QStringLiteral("1"));
+        QCOMPARE(filter(lastPage, QStringLiteral("n")), QStringLiteral("lte.5"));
+        QCOMPARE(filter(lastPage, QStringLiteral("or")), QStringLiteral("(n.lt.5,and(n.eq.5,id.lt.\"id-0005\"))"));
+        QCOMPARE(filter(lastPage, QStringLiteral("limit")), QStringLiteral("1"));
     }
 };
 

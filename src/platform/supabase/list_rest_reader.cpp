@@ -15,8 +15,9 @@ namespace {
 
 // Runs of one read side by side, at most (Qt keeps six connections to a host).
 constexpr qint64 kRunsAtOnce = 4;
-// A run is worth the request that finds its start when it has at least this many pages to read.
-constexpr qint64 kPagesPerRun = 3;
+// A run is worth the request that finds its start when it has at least this many pages to read:
+// that request and its pages take no more round trips than the pages read after the run before.
+constexpr qint64 kPagesPerRun = 2;
 // Pages in a row of one value of the first sort key after which the rest of that value's rows is
 // asked for alone: a page after the last row would step over all of them read so far.
 constexpr int kPagesOfOneKey = 4;

@@ -285,7 +285,8 @@ QCoro::Task<bool> ListPager::readPagesOnce(PostgrestQuery query, PageSink* sink)
         const bool restRead = co_await settled(std::move(rest), failure);
         if (failure)
             std::rethrow_exception(failure);
-        co_return received&& static_cast<qint64>(*received) == have&& restRead;
+        const bool whole = received && static_cast<qint64>(*received) == have && restRead;
+        co_return whole;
     }
     const std::optional<std::size_t> received = sink->take(0, answer.body);
     if (!received)
